@@ -1,0 +1,18 @@
+# Script mode: copy data/ and the programs into DEST and build quelvo.db.
+file(MAKE_DIRECTORY ${DEST})
+file(COPY ${SRC}/data/ DESTINATION ${DEST} PATTERN "schema.sql" EXCLUDE PATTERN "seed.sql" EXCLUDE)
+string(REPLACE "|" ";" PROGRAMS "${PROGRAMS}")
+foreach(p ${PROGRAMS})
+  if(p)
+    file(COPY ${p} DESTINATION ${DEST})
+  endif()
+endforeach()
+if(EXISTS ${SRC}/data/schema.sql AND NOT EXISTS ${DEST}/quelvo.db)
+  find_program(SQLITE3 sqlite3 REQUIRED)
+  execute_process(COMMAND ${SQLITE3} ${DEST}/quelvo.db ".read ${SRC}/data/schema.sql" ".read ${SRC}/data/seed.sql"
+                  RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    file(REMOVE ${DEST}/quelvo.db)
+    message(FATAL_ERROR "could not build quelvo.db")
+  endif()
+endif()

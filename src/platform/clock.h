@@ -1,0 +1,39 @@
+#pragma once
+// Tick count and waits of the one GUI thread. Every wait runs a local event loop,
+// so windows, serial and socket events and timers keep running while it waits, and
+// an idle wait costs no processor time.
+//
+// Tests may compress time: with a scale of 10, a 1000 ms wait lasts 100 ms of real
+// time and tickCount() advances ten times as fast. Code never needs to know.
+#include <QtGlobal>
+
+#include <functional>
+
+namespace quelvo::platform {
+
+// Milliseconds on the program's clock (monotonic, starts near 0).
+qint64 tickCount();
+
+// Speed-up of the clock for tests (1 = real time). Values below 1 are taken as 1.
+void setTimeScale(double speedup);
+double timeScale();
+
+// Real milliseconds that a span of the program's clock lasts (at least 1 for ms > 0).
+int realMs(int ms);
+
+// One pass over pending events.
+void processEvents();
+
+// Waits ms on the program's clock while events run.
+void pause(int ms);
+
+// Waits until done() holds or timeoutMs pass on the program's clock; done() is
+// checked at the start, after every wakeWaits() and at least every 50 ms of real
+// time. Returns done() at the end. A timeout below 0 waits without limit.
+bool waitFor(const std::function<bool()>& done, int timeoutMs);
+
+// Makes every running waitFor check its condition now; event handlers that change
+// what a wait watches (bytes received, a flag set) call it.
+void wakeWaits();
+
+}  // namespace quelvo::platform

@@ -1,0 +1,109 @@
+#include "platform/dialogs.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace quelvo::platform {
+namespace {
+
+BoxAnswer showQtMessage(const MessageRequest& r, QWidget* parent)
+{
+    QMessageBox box(parent);
+    box.setWindowTitle(r.title);
+    box.setText(r.text);
+    switch (r.icon) {
+    case BoxIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case BoxIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case BoxIcon::Critical: box.setIcon(QMessageBox::Critical); break;
+    case BoxIcon::Question: box.setIcon(QMessageBox::Question); break;
+    case BoxIcon::None: break;
+    }
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    switch (r.buttons) {
+    case BoxButtons::Ok: buttons = QMessageBox::Ok; break;
+    case BoxButtons::YesNo: buttons = QMessageBox::Yes | QMessageBox::No; break;
+    case BoxButtons::OkCancel: buttons = QMessageBox::Ok | QMessageBox::Cancel; break;
+    case BoxButtons::YesNoCancel: buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+    }
+    box.setStandardButtons(buttons);
+    switch (r.defaultAnswer) {
+    case BoxAnswer::Ok: box.setDefaultButton(QMessageBox::Ok); break;
+    case BoxAnswer::Cancel: box.setDefaultButton(QMessageBox::Cancel); break;
+    case BoxAnswer::Yes: box.setDefaultButton(QMessageBox::Yes); break;
+    case BoxAnswer::No: box.setDefaultButton(QMessageBox::No); break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Yes: return BoxAnswer::Yes;
+    case QMessageBox::No: return BoxAnswer::No;
+    case QMessageBox::Cancel: return BoxAnswer::Cancel;
+    default: return BoxAnswer::Ok;
+    }
+}
+
+std::optional<QString> showQtFile(const FileRequest& r, QWidget* parent)
+{
+    QString start = r.directory;
+    if (!r.fileName.isEmpty())
+        start = start.isEmpty() ? r.fileName : start + QChar('/') + r.fileName;
+    const QString path = r.mode == FileDialogMode::Open
+                             ? QFileDialog::getOpenFileName(parent, r.title, start, r.filter)
+                             : QFileDialog::getSaveFileName(parent, r.title, start, r.filter);
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
+std::optional<QString> showQtPrompt(const PromptRequest& r, QWidget* parent)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(parent, r.title, r.label, QLineEdit::Normal, r.text, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+DialogHandlers& handlers()
+{
+    static DialogHandlers h = defaultDialogHandlers();
+    return h;
+}
+
+}  // namespace
+
+DialogHandlers defaultDialogHandlers() { return {showQtMessage, showQtFile, showQtPrompt}; }
+
+DialogHandlers setDialogHandlers(DialogHandlers h)
+{
+    DialogHandlers old = handlers();
+    handlers() = std::move(h);
+    return old;
+}
+
+BoxAnswer messageBox(const MessageRequest& request, QWidget* parent) { return handlers().message(request, parent); }
+
+void showMessage(BoxIcon icon, const QString& title, const QString& text, QWidget* parent)
+{
+    MessageRequest r;
+    r.icon = icon;
+    r.title = title;
+    r.text = text;
+    messageBox(r, parent);
+}
+
+bool askYesNo(const QString& title, const QString& text, QWidget* parent, BoxIcon icon)
+{
+    MessageRequest r;
+    r.icon = icon;
+    r.buttons = BoxButtons::YesNo;
+    r.title = title;
+    r.text = text;
+    r.defaultAnswer = BoxAnswer::Yes;
+    return messageBox(r, parent) == BoxAnswer::Yes;
+}
+
+std::optional<QString> fileDialog(const FileRequest& request, QWidget* parent) { return handlers().file(request, parent); }
+
+std::optional<QString> prompt(const PromptRequest& request, QWidget* parent) { return handlers().prompt(request, parent); }
+
+}  // namespace quelvo::platform

@@ -1,0 +1,61 @@
+#pragma once
+// Message boxes, file dialogs and one-line prompts go through this seam, so tests
+// can answer them and read what the user would have been shown.
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace quelvo::platform {
+
+enum class BoxIcon { None, Information, Warning, Critical, Question };
+enum class BoxButtons { Ok, YesNo, OkCancel, YesNoCancel };
+enum class BoxAnswer { Ok, Cancel, Yes, No };
+
+struct MessageRequest {
+    BoxIcon icon = BoxIcon::None;
+    BoxButtons buttons = BoxButtons::Ok;
+    QString title;
+    QString text;
+    BoxAnswer defaultAnswer = BoxAnswer::Ok;
+};
+
+enum class FileDialogMode { Open, Save };
+
+struct FileRequest {
+    FileDialogMode mode = FileDialogMode::Open;
+    QString title;
+    QString filter;     // Qt filter text, e.g. "CSV (*.csv)"
+    QString directory;  // starting folder
+    QString fileName;   // proposed name
+};
+
+struct PromptRequest {
+    QString title;
+    QString label;
+    QString text;  // initial value
+};
+
+// The handlers that answer dialogs. The default ones show real Qt dialogs.
+struct DialogHandlers {
+    std::function<BoxAnswer(const MessageRequest&, QWidget*)> message;
+    std::function<std::optional<QString>(const FileRequest&, QWidget*)> file;      // nullopt = cancelled
+    std::function<std::optional<QString>(const PromptRequest&, QWidget*)> prompt;  // nullopt = cancelled
+};
+
+BoxAnswer messageBox(const MessageRequest& request, QWidget* parent = nullptr);
+// Shorthand: a box with an OK button.
+void showMessage(BoxIcon icon, const QString& title, const QString& text, QWidget* parent = nullptr);
+// Shorthand: a Yes/No question; true for Yes.
+bool askYesNo(const QString& title, const QString& text, QWidget* parent = nullptr, BoxIcon icon = BoxIcon::Question);
+std::optional<QString> fileDialog(const FileRequest& request, QWidget* parent = nullptr);
+std::optional<QString> prompt(const PromptRequest& request, QWidget* parent = nullptr);
+
+// Replaces the handlers (tests); returns the former ones.
+DialogHandlers setDialogHandlers(DialogHandlers handlers);
+DialogHandlers defaultDialogHandlers();
+
+}  // namespace quelvo::platform

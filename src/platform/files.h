@@ -1,0 +1,14 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+namespace quelvo::platform {
+
+// Replaces the file with bytes through a temporary file: a failed write leaves
+// the old file as it was. True on success.
+bool writeFileReplacing(const QString& path, const QByteArray& bytes);
+
+// The folder of the running program, ending in '/'.
+QString programFolder();
+
+}  // namespace quelvo::platform

@@ -1,0 +1,25 @@
+#pragma once
+// Settings files in INI syntax with the behaviour of the classic private-profile
+// functions: section and key names match without regard to letter case, a value is
+// read without the blanks around it and cut at 254 characters, a missing file,
+// section or key reads as empty, and a write creates the file, section or key when
+// missing and leaves every other line as it was. Files are read as UTF-8 when valid
+// (else Windows-1252) and written as Windows-1252 with CR LF.
+#include <QString>
+#include <QStringList>
+
+namespace quelvo::platform {
+
+inline constexpr int kIniValueMax = 254;
+
+// Value of key in section of the file at path; empty when missing.
+QString iniRead(const QString& path, const QString& section, const QString& key);
+
+// Writes key=value in section; true on success. The old file is replaced only
+// once the new text is completely written.
+bool iniWrite(const QString& path, const QString& section, const QString& key, const QString& value);
+
+// Keys of a section in file order (empty when the section is missing).
+QStringList iniKeys(const QString& path, const QString& section);
+
+}  // namespace quelvo::platform

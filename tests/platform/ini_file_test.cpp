@@ -1,0 +1,84 @@
+#include "platform/codepage.h"
+#include "platform/ini_file.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace quelvo::platform;
+
+namespace {
+
+QByteArray readAll(const QString& p)
+{
+    QFile f(p);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+void writeAll(const QString& p, const QByteArray& b)
+{
+    QFile f(p);
+    f.open(QIODevice::WriteOnly);
+    f.write(b);
+}
+
+}  // namespace
+
+TEST(IniFile, ReadsLikeThePrivateProfileFunctions)
+{
+    QTemporaryDir dir;
+    const QString p = dir.filePath("a.ini");
+    writeAll(p, "; comment\r\n[Config]\r\n  Asdu0 =  1500  \r\nEMPTY=\r\nQ=\"quoted value\"\r\n"
+                "LONG=" + QByteArray(300, 'x') + "\r\n[other]\r\nASDU0=9\r\n");
+    struct Case { const char* section; const char* key; QString expected; };
+    const Case cases[] = {
+        {"CONFIG", "ASDU0", "1500"},        // names without regard to case, blanks trimmed
+        {"config", "asdu0", "1500"},
+        {"OTHER", "ASDU0", "9"},            // same key in another section
+        {"CONFIG", "EMPTY", ""},
+        {"CONFIG", "MISSING", ""},
+        {"NOSECTION", "ASDU0", ""},
+        {"CONFIG", "Q", "quoted value"},
+        {"CONFIG", "LONG", QString(254, 'x')},  // cut at 254 characters
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+        EXPECT_EQ(iniRead(p, c.section, c.key), c.expected);
+    }
+    EXPECT_EQ(iniRead(dir.filePath("missing.ini"), "A", "B"), "");
+}
+
+TEST(IniFile, WriteCreatesReplacesAndKeepsOtherLines)
+{
+    QTemporaryDir dir;
+    const QString p = dir.filePath("b.ini");
+    ASSERT_TRUE(iniWrite(p, "CONFIG", "SET", "9600,N,8,1"));  // creates file and section
+    EXPECT_EQ(readAll(p), "[CONFIG]\r\nSET=9600,N,8,1\r\n");
+    EXPECT_EQ(iniRead(p, "config", "set"), "9600,N,8,1");     // a comma survives the round trip
+
+    writeAll(p, "; keep me\r\n[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n");
+    ASSERT_TRUE(iniWrite(p, "a", "X", "5"));      // replaces in place
+    ASSERT_TRUE(iniWrite(p, "A", "z", "3"));      // new key after the section's last line
+    ASSERT_TRUE(iniWrite(p, "C", "w", "4"));      // new section at the end
+    EXPECT_EQ(readAll(p), "; keep me\r\n[A]\r\nX=5\r\nz=3\r\n\r\n[B]\r\ny=2\r\n[C]\r\nw=4\r\n");
+}
+
+TEST(IniFile, WriteFailureIsReported)
+{
+    EXPECT_FALSE(iniWrite("/nonexistent-folder/x/y.ini", "A", "B", "C"));
+}
+
+TEST(IniFile, Windows1252AndUtf8ReadAlike)
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath("ansi.ini"), u = dir.filePath("utf8.ini");
+    writeAll(a, "[I]\r\nL0=Espa\xF1ol \x80\r\n");
+    writeAll(u, "[I]\r\nL0=Espa\xC3\xB1ol \xE2\x82\xAC\r\n");
+    EXPECT_EQ(iniRead(a, "I", "L0"), QString::fromUtf8("Español €"));
+    EXPECT_EQ(iniRead(u, "I", "L0"), QString::fromUtf8("Español €"));
+    // Written back as Windows-1252.
+    ASSERT_TRUE(iniWrite(u, "I", "L1", QString::fromUtf8("Français")));
+    EXPECT_TRUE(readAll(u).contains("Fran\xE7" "ais"));
+    EXPECT_EQ(iniRead(u, "I", "L0"), QString::fromUtf8("Español €"));
+}

@@ -1,0 +1,69 @@
+#pragma once
+// Answers the program's message boxes, file dialogs and prompts from a script and
+// records what they showed. Installed for the life of the object.
+#include "platform/dialogs.h"
+
+#include <QStringList>
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+namespace quelvo::test {
+
+class ScriptedDialogs {
+public:
+    ScriptedDialogs()
+    {
+        old_ = platform::setDialogHandlers({
+            [this](const platform::MessageRequest& r, QWidget*) {
+                messages.push_back(r);
+                if (answers.empty())
+                    return r.buttons == platform::BoxButtons::YesNo ? platform::BoxAnswer::Yes : platform::BoxAnswer::Ok;
+                auto a = answers.front();
+                answers.pop_front();
+                return a;
+            },
+            [this](const platform::FileRequest& r, QWidget*) -> std::optional<QString> {
+                files.push_back(r);
+                if (filePaths.empty())
+                    return std::nullopt;
+                auto p = filePaths.front();
+                filePaths.pop_front();
+                return p;
+            },
+            [this](const platform::PromptRequest& r, QWidget*) -> std::optional<QString> {
+                prompts.push_back(r);
+                if (promptAnswers.empty())
+                    return std::nullopt;
+                auto p = promptAnswers.front();
+                promptAnswers.pop_front();
+                return p;
+            },
+        });
+    }
+    ~ScriptedDialogs() { platform::setDialogHandlers(old_); }
+    ScriptedDialogs(const ScriptedDialogs&) = delete;
+    ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
+
+    // Texts of the message boxes shown so far.
+    QStringList texts() const
+    {
+        QStringList t;
+        for (const auto& m : messages)
+            t << m.text;
+        return t;
+    }
+
+    std::vector<platform::MessageRequest> messages;
+    std::vector<platform::FileRequest> files;
+    std::vector<platform::PromptRequest> prompts;
+    std::deque<platform::BoxAnswer> answers;             // default: Yes for questions, else Ok
+    std::deque<std::optional<QString>> filePaths;        // default: cancelled
+    std::deque<std::optional<QString>> promptAnswers;    // default: cancelled
+
+private:
+    platform::DialogHandlers old_;
+};
+
+}  // namespace quelvo::test
