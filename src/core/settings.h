@@ -47,6 +47,12 @@ bool EscribirIni(const QString& section, const QString& key, const QString& valu
 QString LeerIniFichero(const QString& section, const QString& key, const QString& path);
 bool EscribirIniFichero(const QString& section, const QString& key, const QString& value, const QString& path);
 
+// The text cut to width characters or padded with blanks on the right to width.
+QString TextoAncho(const QString& texto, int ancho);
+
+// Lookup server address used when section DNS holds none of 5 to 40 characters.
+QString DireccionDnsPorDefecto();
+
 // Fills programa().Configuracion and programa().PreciosTarifa from the settings file.
 void LeerConfiguracion();
 

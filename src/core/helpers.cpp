@@ -1,0 +1,157 @@
+#include "core/helpers.h"
+
+#include "core/numbers.h"
+#include "platform/clock.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace quelvo::core {
+
+void Pausa(int ms)
+{
+    if (ms < 0)
+        return;
+    // "More than ms": the wait ends once ms + 1 milliseconds have gone by.
+    platform::pause(ms + 1);
+}
+
+bool PuedeAbrirseFichero(const QString& ruta)
+{
+    if (ruta.isEmpty())
+        return false;
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    f.close();
+    return true;
+}
+
+namespace {
+
+QString normalizar(QString ruta)
+{
+    ruta.replace(QChar('\\'), QChar('/'));
+    return ruta;
+}
+
+bool esOrdinario(const QFileInfo& info) { return info.exists() && info.isFile() && !info.isHidden(); }
+
+}  // namespace
+
+bool ExisteFichero(const QString& ruta)
+{
+    if (ruta.isEmpty())
+        return false;
+    const QString r = normalizar(ruta);
+    if (r.endsWith(QChar('/'))) {
+        const QDir dir(r);
+        if (!dir.exists())
+            return false;
+        return !dir.entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty();
+    }
+    return esOrdinario(QFileInfo(r));
+}
+
+bool ExisteCarpeta(const QString& ruta)
+{
+    if (ruta.isEmpty())
+        return false;
+    QString r = normalizar(ruta);
+    while (r.size() > 1 && r.endsWith(QChar('/')))
+        r.chop(1);
+    return QFileInfo(r).isDir();
+}
+
+int DireccionIPNoValida(const QString& texto)
+{
+    const QString t = QChar('.') + texto + QChar('.');
+    if (t.size() <= 7)
+        return 1;
+    QList<qsizetype> puntos;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (t[i] == QChar('.')) {
+            puntos << i;
+            if (puntos.size() == 6)
+                return 1;
+        }
+    }
+    if (puntos.size() != 5)
+        return 1;
+    for (int k = 0; k < 4; ++k) {
+        const qsizetype desde = puntos[k] + 1;
+        const qsizetype largo = puntos[k + 1] - desde;
+        if (largo == 0)
+            return 1;
+        const QString parte = t.mid(desde, largo);
+        if (parte.trimmed().isEmpty())
+            return 1;
+        if (ValorNumerico(parte) > 255)
+            return 1;
+    }
+    return 0;
+}
+
+QString TextoAHex(const QByteArray& texto, const QString& separador)
+{
+    QString r;
+    for (const char c : texto)
+        r += QStringLiteral("%1").arg(static_cast<unsigned char>(c), 2, 16, QChar('0')).toUpper() + separador;
+    return r;
+}
+
+QString TextoAHex(const QString& texto, const QString& separador)
+{
+    QString r;
+    for (const QChar c : texto)
+        r += QStringLiteral("%1").arg(c.unicode() & 0xFF, 2, 16, QChar('0')).toUpper() + separador;
+    return r;
+}
+
+int IndiceDeCodigoModelo(int codigo)
+{
+    static constexpr int kCodigos[] = {7315, 8423, 20417, 8422, 8421, 917, 4906};
+    for (int i = 0; i < 7; ++i)
+        if (kCodigos[i] == codigo)
+            return i + 1;
+    return 0;
+}
+
+int VerificarModelo(int codigo, int indiceEsperado)
+{
+    const int indice = IndiceDeCodigoModelo(codigo);
+    if (indice == 0)
+        return 2;
+    return indice == indiceEsperado ? 1 : 0;
+}
+
+QString FechaHoraTrama(const QByteArray& trama, int& posicion)
+{
+    int v[6];
+    for (int k = 0; k < 6; ++k) {
+        const qsizetype i = static_cast<qsizetype>(posicion) - 1 + k;
+        v[k] = i >= 0 && i < trama.size() ? static_cast<unsigned char>(trama[i]) : 0;
+    }
+    posicion += 6;
+    auto d2 = [](int x) { return QStringLiteral("%1").arg(x, 2, 10, QChar('0')); };
+    return d2(v[2]) + QChar('/') + d2(v[1]) + QChar('/') + d2(v[0]) + QChar(' ') + d2(v[3]) + QChar(':') + d2(v[4])
+           + QChar(':') + d2(v[5]);
+}
+
+bool CoincideClave(const QString& texto, const QString& sha256Hex, bool mayusculas)
+{
+    const QString esperado = sha256Hex.trimmed().toLower();
+    if (esperado.isEmpty())
+        return false;
+    QString t = texto.trimmed();
+    if (t.isEmpty())
+        return false;
+    if (mayusculas)
+        t = t.toUpper();
+    const QByteArray hash = QCryptographicHash::hash(t.toUtf8(), QCryptographicHash::Sha256).toHex();
+    return QString::fromLatin1(hash) == esperado;
+}
+
+}  // namespace quelvo::core

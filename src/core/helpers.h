@@ -1,0 +1,49 @@
+#pragma once
+// Small helpers shared by every window of both programs: pauses that keep the
+// windows alive, file and folder tests, the IP-address check, hexadecimal text,
+// the meter model check and the meter date. None keeps state between calls.
+#include <QByteArray>
+#include <QString>
+
+namespace quelvo::core {
+
+// Waits until more than ms milliseconds have passed on the program's clock while
+// window, serial, socket and timer events go on. A negative ms returns at once.
+void Pausa(int ms);
+
+// True when the file opens for reading (it is closed again at once).
+bool PuedeAbrirseFichero(const QString& ruta);
+
+// True when the path names an ordinary file (not a folder, not a hidden file).
+// A path ending in '/' or '\' is true when that folder holds any ordinary file.
+bool ExisteFichero(const QString& ruta);
+
+// True when the path names a folder, with or without a final '/' or '\'.
+bool ExisteCarpeta(const QString& ruta);
+
+// 1 when the text is not a dotted IPv4 address of four parts 0..255 (each part is
+// read as a number and may have blanks around it), 0 when it is.
+int DireccionIPNoValida(const QString& texto);
+
+// Each character's code (0..255) as two upper-case hexadecimal digits followed by
+// the separator: bytes 2 and 96 with "," give "02,60,".
+QString TextoAHex(const QByteArray& texto, const QString& separador);
+QString TextoAHex(const QString& texto, const QString& separador);
+
+// Model index 1..7 of the model code of register 537, 0 when unknown.
+int IndiceDeCodigoModelo(int codigo);
+// 1 when the code is the model of the expected index, 0 when it is another known
+// model, 2 when the code is not a known model.
+int VerificarModelo(int codigo, int indiceEsperado);
+
+// A meter date of six bytes (year of two digits, month, day, hour, minute, second)
+// read at the 1-based position, as "dd/mm/yy hh:mm:ss"; the position moves past
+// the six bytes. Bytes beyond the end of the frame count as 0.
+QString FechaHoraTrama(const QByteArray& trama, int& posicion);
+
+// True when the text, without the blanks around it (and in upper case when
+// mayusculas is set), has the given SHA-256 (hex). An empty hash never matches.
+// Keywords and access codes are kept only as hashes.
+bool CoincideClave(const QString& texto, const QString& sha256Hex, bool mayusculas);
+
+}  // namespace quelvo::core

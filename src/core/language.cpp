@@ -1,0 +1,57 @@
+#include "core/language.h"
+
+#include "core/program.h"
+#include "platform/ini_file.h"
+
+namespace quelvo::core {
+namespace {
+
+constexpr int kUltimoTexto = 590;
+constexpr int kUltimoTextoWeb = 70;
+
+QString clave(int n) { return QStringLiteral("L%1").arg(n, 3, 10, QChar('0')); }
+
+}  // namespace
+
+QString PlaceholderIdioma(const QString& key) { return QStringLiteral("[%-") + key + QStringLiteral("-?]"); }
+
+QString LeerTextoIdioma(const QString& section, const QString& key)
+{
+    const QString valor = platform::iniRead(programa().FicheroIdioma, section, key);
+    return valor.isEmpty() ? PlaceholderIdioma(key) : valor;
+}
+
+bool CargarIdioma()
+{
+    auto& p = programa();
+    QStringList textos;
+    textos.reserve(kUltimoTexto + 1);
+    for (int n = 0; n <= kUltimoTexto; ++n)
+        textos << LeerTextoIdioma(QStringLiteral("G"), clave(n));
+    const bool cargado = textos.at(0).size() > 2;
+    QStringList web;
+    web.reserve(kUltimoTextoWeb + 1);
+    for (int n = 0; n <= kUltimoTextoWeb; ++n)
+        web << LeerTextoIdioma(QStringLiteral("F"), clave(n));
+    p.TextosIdioma = textos;
+    p.TextosWeb = web;
+    return cargado;
+}
+
+QString TextoIdioma(int n)
+{
+    const auto& t = programa().TextosIdioma;
+    if (n >= 0 && n < t.size())
+        return t.at(n);
+    return PlaceholderIdioma(clave(n));
+}
+
+QString TextoWeb(int n)
+{
+    const auto& t = programa().TextosWeb;
+    if (n >= 0 && n < t.size())
+        return t.at(n);
+    return PlaceholderIdioma(clave(n));
+}
+
+}  // namespace quelvo::core
