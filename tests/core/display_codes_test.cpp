@@ -1,0 +1,80 @@
+#include "core/display_codes.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace quelvo::core;
+
+namespace {
+
+class DisplayCodes : public ::testing::Test {
+protected:
+    void SetUp() override { CargarCodigosDisplay(); }
+};
+
+TEST_F(DisplayCodes, EntriesAtChosenIndexes)
+{
+    struct Row {
+        int index;
+        const char* code;
+    };
+    const Row rows[] = {
+        {0, "0210"},   {1, "0216"},   {2, "2100"},   {6, "2108"},   {7, "2200"},   {21, "2508"},
+        {22, "0046"},  {25, "004C"},  {30, "0051"},  {31, "0053"},  {33, "0055"},  {34, "0052"},
+        {35, "0057"},  {36, "005E"},  {37, "005F"},  {38, "0410"},  {41, "0440"},  {42, "0222"},
+        {43, "0220"},  {44, "0211"},  {45, "0212"},  {46, "****"},  {49, "****"},  {50, "2000"},
+        {54, "2008"},  {55, "2300"},  {59, "2308"},  {60, "****"},  {79, "****"},  {80, "0049"},
+        {82, "004B"},  {83, "****"},  {95, "****"},  {96, "005B"},  {98, "005D"},  {99, "027F"},
+        {100, "2600"}, {104, "2608"}, {105, "2700"}, {145, "2F00"}, {149, "2F08"}, {150, "3000"},
+        {154, "3008"}, {185, "3700"}, {189, "3708"}, {190, "****"}, {211, "****"}, {212, "0100"},
+        {213, "0102"}, {214, "0104"}, {215, "****"}, {255, "****"},
+    };
+    const auto& table = CodigosDisplay();
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.index);
+        EXPECT_EQ(table[static_cast<size_t>(r.index)], QString::fromLatin1(r.code));
+    }
+}
+
+TEST_F(DisplayCodes, WholeTableShape)
+{
+    const auto& table = CodigosDisplay();
+    std::set<QString> codes;
+    int withCode = 0;
+    for (int i = 0; i < kNumCodigosDisplay; ++i) {
+        const QString& e = table[static_cast<size_t>(i)];
+        ASSERT_EQ(e.size(), 4) << i;
+        if (e == QLatin1String("****"))
+            continue;
+        ++withCode;
+        EXPECT_LE(i, 214) << i;
+        for (QChar c : e)
+            EXPECT_TRUE(QStringLiteral("0123456789ABCDEF").contains(c)) << i;
+        EXPECT_TRUE(codes.insert(e).second) << "duplicate code at " << i;
+    }
+    EXPECT_EQ(withCode, 156);
+
+    // Building again gives the same table.
+    const auto before = table;
+    CargarCodigosDisplay();
+    EXPECT_EQ(CodigosDisplay(), before);
+}
+
+TEST_F(DisplayCodes, CodesAndBytesBothWays)
+{
+    EXPECT_EQ(ByteCodigoDisplay(QStringLiteral("2100 - Total import")), 2);
+    EXPECT_EQ(ByteCodigoDisplay(QStringLiteral("0052")), 34);
+    EXPECT_EQ(ByteCodigoDisplay(QStringLiteral("3708")), 189);
+    EXPECT_EQ(ByteCodigoDisplay(QStringLiteral("0104")), 214);
+    EXPECT_EQ(ByteCodigoDisplay(QStringLiteral("0999")), -1);
+    EXPECT_EQ(ByteCodigoDisplay(QStringLiteral("****")), -1);
+
+    EXPECT_EQ(CodigoByteDisplay(36), QStringLiteral("005E"));
+    EXPECT_EQ(CodigoByteDisplay(47), QStringLiteral("****"));
+    EXPECT_EQ(CodigoByteDisplay(215), QStringLiteral("****"));
+    EXPECT_EQ(CodigoByteDisplay(255), QStringLiteral("****"));
+    EXPECT_EQ(CodigoByteDisplay(-1), QStringLiteral("****"));
+}
+
+}  // namespace
