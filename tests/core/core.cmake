@@ -1,0 +1,9 @@
+# Start-up, settings file, language texts and shared helpers.
+quelvo_add_test(core_helpers_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/helpers_test.cpp
+  LIBS quelvo_helpers
+  TIMEOUT 60)
+quelvo_add_test(core_settings_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/settings_test.cpp ${CMAKE_CURRENT_LIST_DIR}/language_test.cpp
+  LIBS quelvo_core
+  TIMEOUT 60)

@@ -1,0 +1,269 @@
+#include "core/helpers.h"
+#include "core/key_filter.h"
+#include "core/numbers.h"
+#include "platform/clock.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+using namespace quelvo::core;
+
+namespace {
+
+// Delivers one key press (and its release) to the widget that has the focus, as
+// typing does.
+void press(QWidget* target, int key, const QString& text = QString())
+{
+    QWidget* w = QApplication::focusWidget() ? QApplication::focusWidget() : target;
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &up);
+}
+
+void type(QWidget* target, const QString& text)
+{
+    for (const QChar c : text)
+        press(target, c.toUpper().unicode(), QString(c));
+}
+
+}  // namespace
+
+TEST(Numbers, ValueOfText)
+{
+    struct Row { const char* text; double value; };
+    const Row rows[] = {
+        {"", 0}, {"abc", 0}, {"  42", 42}, {"12abc", 12}, {" -3.5", -3.5}, {"+7", 7},
+        {"1500.5", 1500.5}, {".5", 0.5}, {"9.4", 9.4}, {"1,5", 1}, {"- 3", 0}, {"0.250000", 0.25},
+        {"\t8", 8}, {"65535", 65535}, {"1.2.3", 1.2},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.text);
+        EXPECT_DOUBLE_EQ(ValorNumerico(QString::fromUtf8(r.text)), r.value);
+    }
+}
+
+TEST(Numbers, ValueOfTextIgnoresLocale)
+{
+    const QLocale old;
+    QLocale::setDefault(QLocale(QLocale::German));
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    EXPECT_DOUBLE_EQ(ValorNumerico(QStringLiteral("2.75")), 2.75);
+    EXPECT_EQ(FormatoDecimal(0.25, 6), QStringLiteral("0.250000"));
+    std::setlocale(LC_NUMERIC, "C");
+    QLocale::setDefault(old);
+}
+
+TEST(Numbers, HalvesToEven)
+{
+    struct Row { double in; double out; };
+    const Row rows[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {-2.5, -2}, {-1.5, -2}, {1500.5, 1500},
+                        {1501.5, 1502}, {2.4, 2}, {2.6, 3}, {-0.4, 0}, {7, 7}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.in);
+        EXPECT_EQ(RedondeoPar(r.in), r.out);
+    }
+}
+
+TEST(Numbers, FixedDecimalsRoundHalvesAwayFromZero)
+{
+    struct Row { double v; int d; const char* text; };
+    const Row rows[] = {
+        {0.25, 6, "0.250000"}, {0.125, 2, "0.13"}, {-0.125, 2, "-0.13"}, {2.675, 2, "2.68"},
+        {1.005, 2, "1.01"}, {2.5, 0, "3"}, {-2.5, 0, "-3"}, {0.5, 0, "1"}, {0.0, 3, "0.000"},
+        {-0.0001, 2, "0.00"}, {9.995, 2, "10.00"}, {999.9996, 3, "1000.000"}, {12345.678, 1, "12345.7"},
+        {0.0000004, 6, "0.000000"}, {0.0000005, 6, "0.000001"}, {1e-20, 2, "0.00"}, {123456789.0, 2, "123456789.00"},
+        {10, 0, "10"}, {0.05, 1, "0.1"}, {1.45, 1, "1.5"}, {-1.45, 1, "-1.5"}, {0.005, 2, "0.01"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(QStringLiteral("%1 / %2").arg(r.v, 0, 'g', 17).arg(r.d).toStdString());
+        EXPECT_EQ(FormatoDecimal(r.v, r.d), QString::fromLatin1(r.text));
+    }
+}
+
+TEST(Helpers, IpAddressCheck)
+{
+    struct Row { const char* text; int result; };
+    const Row rows[] = {
+        {"192.168.0.1", 0}, {"1.2.3.4", 0}, {"10. 0 .0.1", 0}, {"a.b.c.d", 0}, {"0.0.0.0", 0},
+        {"255.255.255.255", 0}, {"192.168.0", 1}, {"192.168..1", 1}, {"300.1.1.1", 1}, {"1.2.3.4.5", 1},
+        {"10.0.0.256", 1}, {"1.2.3", 1}, {"", 1}, {"1.2.3.", 1}, {".1.2.3", 1}, {"1. .2.3", 1},
+        {"1.2.3.4.5.6.7", 1}, {"1.1.1", 1}, {"12.1.1.1x", 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.text);
+        EXPECT_EQ(DireccionIPNoValida(QString::fromLatin1(r.text)), r.result);
+    }
+}
+
+TEST(Helpers, TextToHex)
+{
+    EXPECT_EQ(TextoAHex(QByteArray("\x02\x60", 2), QStringLiteral(",")), QStringLiteral("02,60,"));
+    EXPECT_EQ(TextoAHex(QByteArray("\xff\x0a", 2), QString()), QStringLiteral("FF0A"));
+    EXPECT_EQ(TextoAHex(QByteArray(), QStringLiteral(",")), QString());
+    EXPECT_EQ(TextoAHex(QString(QChar(0xE9)) + QChar('A'), QStringLiteral(" ")), QStringLiteral("E9 41 "));
+}
+
+TEST(Helpers, ModelCheck)
+{
+    struct Row { int code; int index; int result; };
+    const Row rows[] = {{917, 6, 1}, {917, 4, 0}, {1234, 4, 2}, {7315, 1, 1}, {8423, 2, 1}, {20417, 3, 1},
+                        {8422, 4, 1}, {8421, 5, 1}, {4906, 7, 1}, {4906, 1, 0}, {0, 0, 2}, {-1, 1, 2}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.code);
+        EXPECT_EQ(VerificarModelo(r.code, r.index), r.result);
+    }
+}
+
+TEST(Helpers, MeterDate)
+{
+    const QByteArray frame = QByteArray::fromHex("aa110c19080500ff") + QByteArray::fromHex("6401020304");
+    int pos = 2;
+    EXPECT_EQ(FechaHoraTrama(frame, pos), QStringLiteral("25/12/17 08:05:00"));
+    EXPECT_EQ(pos, 8);
+    // A byte above 99 shows with three digits; missing bytes count as 0.
+    EXPECT_EQ(FechaHoraTrama(frame, pos), QStringLiteral("01/100/255 02:03:04"));
+    EXPECT_EQ(pos, 14);
+    pos = 10;
+    EXPECT_EQ(FechaHoraTrama(frame, pos), QStringLiteral("03/02/01 04:00:00"));
+    EXPECT_EQ(pos, 16);
+}
+
+TEST(Helpers, KeywordHashes)
+{
+    const QString hash = QString::fromLatin1(
+        QCryptographicHash::hash("SECRETWORD", QCryptographicHash::Sha256).toHex());
+    EXPECT_TRUE(CoincideClave(QStringLiteral("  secretWord "), hash, true));
+    EXPECT_FALSE(CoincideClave(QStringLiteral("secretWord"), hash, false));
+    EXPECT_TRUE(CoincideClave(QStringLiteral(" SECRETWORD\t"), hash.toUpper(), false));
+    EXPECT_FALSE(CoincideClave(QStringLiteral("SECRETWORDS"), hash, true));
+    EXPECT_FALSE(CoincideClave(QStringLiteral("SECRETWORD"), QString(), true));
+    const QString emptyHash = QString::fromLatin1(QCryptographicHash::hash("", QCryptographicHash::Sha256).toHex());
+    EXPECT_FALSE(CoincideClave(QStringLiteral("   "), emptyHash, false));
+}
+
+TEST(Helpers, FileAndFolderTests)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = dir.path() + QChar('/');
+    QDir(root).mkdir(QStringLiteral("LANG"));
+    QDir(root).mkdir(QStringLiteral("full"));
+    QFile f(root + QStringLiteral("full/a.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    f.close();
+    QFile h(root + QStringLiteral(".hidden"));
+    ASSERT_TRUE(h.open(QIODevice::WriteOnly));
+    h.close();
+
+    EXPECT_TRUE(ExisteCarpeta(root + QStringLiteral("LANG/")));
+    EXPECT_TRUE(ExisteCarpeta(root + QStringLiteral("LANG\\")));
+    EXPECT_TRUE(ExisteCarpeta(root + QStringLiteral("LANG")));
+    EXPECT_FALSE(ExisteCarpeta(root + QStringLiteral("server/images/")));
+    EXPECT_FALSE(ExisteCarpeta(root + QStringLiteral("full/a.txt/")));
+    EXPECT_FALSE(ExisteCarpeta(QString()));
+
+    EXPECT_TRUE(ExisteFichero(root + QStringLiteral("full/a.txt")));
+    EXPECT_FALSE(ExisteFichero(root + QStringLiteral("full")));
+    EXPECT_TRUE(ExisteFichero(root + QStringLiteral("full/")));
+    EXPECT_FALSE(ExisteFichero(root + QStringLiteral("LANG/")));
+    EXPECT_FALSE(ExisteFichero(root + QStringLiteral(".hidden")));
+    EXPECT_FALSE(ExisteFichero(root + QStringLiteral("missing.txt")));
+    EXPECT_FALSE(ExisteFichero(QString()));
+
+    EXPECT_TRUE(PuedeAbrirseFichero(root + QStringLiteral("full/a.txt")));
+    EXPECT_FALSE(PuedeAbrirseFichero(root + QStringLiteral("missing.txt")));
+}
+
+TEST(Helpers, PauseKeepsEventsRunning)
+{
+    quelvo::platform::setTimeScale(1);
+    bool timerRan = false;
+    QTimer::singleShot(20, [&] { timerRan = true; });
+    const qint64 start = quelvo::platform::tickCount();
+    Pausa(200);
+    const qint64 elapsed = quelvo::platform::tickCount() - start;
+    EXPECT_GT(elapsed, 200);
+    EXPECT_TRUE(timerRan);
+    const qint64 t0 = quelvo::platform::tickCount();
+    Pausa(-5);
+    EXPECT_LT(quelvo::platform::tickCount() - t0, 50);
+}
+
+TEST(KeyFilter, Table)
+{
+    struct Row { int kind; const char* pass; const char* drop; };
+    const Row rows[] = {
+        {1, "0123456789", ".a-/: *A"},
+        {2, "0123456789.", "a-/: ,"},
+        {6, "0123456789/: ", ".a-*"},
+        {8, "-0123456789", ".+a "},
+        {10, "0123456789/", ": .*"},
+        {11, "0123456789: ", "/.*"},
+        {12, "0123456789/*", ": ."},
+        {0, "0a.Z -/~*", ""},
+        {3, "", "0a."},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.kind);
+        for (const char* c = r.pass; *c; ++c)
+            EXPECT_EQ(FiltrarTecla(*c, r.kind), *c) << *c;
+        for (const char* c = r.drop; *c; ++c)
+            EXPECT_EQ(FiltrarTecla(*c, r.kind), 0) << *c;
+        EXPECT_EQ(FiltrarTecla(8, r.kind), 8);   // Backspace
+        EXPECT_EQ(FiltrarTecla(13, r.kind), 0);  // Enter
+        EXPECT_EQ(FiltrarTecla(3, r.kind), 3);   // Ctrl+C
+    }
+    EXPECT_EQ(FiltrarTecla(0xE9, 0), 0xE9);
+    EXPECT_EQ(FiltrarTecla(0xE9, 1), 0);
+}
+
+TEST(KeyFilter, FieldDropsKeysAndEnterMovesFocus)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* first = new QLineEdit;
+    auto* second = new QLineEdit;
+    layout->addWidget(first);
+    layout->addWidget(second);
+    AplicarFiltroTeclas(first, kFiltroDigitos);
+    AplicarFiltroTeclas(second, kFiltroTodo);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    first->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(first->hasFocus());
+
+    type(first, QStringLiteral("7a.8"));
+    EXPECT_EQ(first->text(), QStringLiteral("78"));
+    press(first, Qt::Key_Backspace);
+    EXPECT_EQ(first->text(), QStringLiteral("7"));
+    press(first, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(first->text(), QStringLiteral("7"));
+    EXPECT_TRUE(second->hasFocus());
+    type(second, QStringLiteral("a.7"));
+    EXPECT_EQ(second->text(), QStringLiteral("a.7"));
+    press(second, Qt::Key_Enter, QStringLiteral("\r"));
+    EXPECT_TRUE(first->hasFocus());
+
+    int code = 13;
+    EXPECT_EQ(FiltroTeclas(code, kFiltroTodo), 0);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(second->hasFocus());
+    code = 'x';
+    EXPECT_EQ(FiltroTeclas(code, kFiltroDigitos), 0);
+    EXPECT_EQ(code, 0);
+}

@@ -1,0 +1,93 @@
+#include "core/language.h"
+#include "core/program.h"
+#include "platform/codepage.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace quelvo::core;
+
+namespace {
+
+class LanguageFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        programa().FicheroIdioma = dir_.filePath(QStringLiteral("IDIOMA01.TXT"));
+        programa().TextosIdioma.clear();
+        programa().TextosWeb.clear();
+    }
+    void write(const QByteArray& bytes)
+    {
+        QFile f(programa().FicheroIdioma);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QTemporaryDir dir_;
+};
+
+}  // namespace
+
+TEST_F(LanguageFile, TextsAndPlaceholders)
+{
+    write("[A]\r\nL0=Loading ...\r\nL2=\r\n"
+          "[G]\r\nL000=Equipment records\r\nL012=Program twelve\r\nL590=Last\r\nL591=Beyond\r\n"
+          "[F]\r\nL012=Web twelve\r\nL070=Web last\r\n");
+    EXPECT_TRUE(CargarIdioma());
+    ASSERT_EQ(programa().TextosIdioma.size(), 591);
+    ASSERT_EQ(programa().TextosWeb.size(), 71);
+    EXPECT_EQ(TextoIdioma(0), QStringLiteral("Equipment records"));
+    EXPECT_EQ(TextoIdioma(12), QStringLiteral("Program twelve"));
+    EXPECT_EQ(TextoWeb(12), QStringLiteral("Web twelve"));
+    EXPECT_EQ(TextoIdioma(590), QStringLiteral("Last"));
+    EXPECT_EQ(TextoWeb(70), QStringLiteral("Web last"));
+    EXPECT_EQ(TextoIdioma(123), QStringLiteral("[%-L123-?]"));
+    EXPECT_EQ(TextoIdioma(591), QStringLiteral("[%-L591-?]"));
+    EXPECT_EQ(TextoWeb(71), QStringLiteral("[%-L071-?]"));
+    EXPECT_EQ(TextoWeb(0), QStringLiteral("[%-L000-?]"));
+    EXPECT_EQ(LeerTextoIdioma(QStringLiteral("A"), QStringLiteral("L0")), QStringLiteral("Loading ..."));
+    EXPECT_EQ(LeerTextoIdioma(QStringLiteral("A"), QStringLiteral("L1")), QStringLiteral("[%-L1-?]"));
+    EXPECT_EQ(LeerTextoIdioma(QStringLiteral("A"), QStringLiteral("L2")), QStringLiteral("[%-L2-?]"));
+}
+
+TEST_F(LanguageFile, FirstTextDecidesTheLoad)
+{
+    struct Row { QByteArray l000; bool loaded; };
+    const Row rows[] = {{"ab", false}, {"a", false}, {"abc", true}, {"", true}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.l000.toStdString());
+        write("[G]\r\nL000=" + r.l000 + "\r\nL001=One\r\n[F]\r\nL001=Web one\r\n");
+        EXPECT_EQ(CargarIdioma(), r.loaded);
+        // The web texts are loaded whatever the result.
+        EXPECT_EQ(TextoWeb(1), QStringLiteral("Web one"));
+        EXPECT_EQ(TextoIdioma(1), QStringLiteral("One"));
+    }
+    EXPECT_EQ(TextoIdioma(0), QStringLiteral("[%-L000-?]"));
+}
+
+TEST_F(LanguageFile, MissingFileStillLoads)
+{
+    EXPECT_TRUE(CargarIdioma());
+    EXPECT_EQ(TextoIdioma(0), QStringLiteral("[%-L000-?]"));
+    EXPECT_EQ(TextoWeb(5), QStringLiteral("[%-L005-?]"));
+}
+
+TEST_F(LanguageFile, Cp1252AndUtf8ReadAlike)
+{
+    const QString text = QString::fromUtf8("Configuración: Größe, français, €");
+    write("[G]\r\nL000=" + quelvo::platform::toCp1252(text) + "\r\n");
+    ASSERT_TRUE(CargarIdioma());
+    EXPECT_EQ(TextoIdioma(0), text);
+    write("[G]\nL000=" + text.toUtf8() + "\n");
+    ASSERT_TRUE(CargarIdioma());
+    EXPECT_EQ(TextoIdioma(0), text);
+}
+
+TEST_F(LanguageFile, LongTextIsCut)
+{
+    write("[G]\r\nL000=" + QByteArray(300, 'x') + "\r\n");
+    ASSERT_TRUE(CargarIdioma());
+    EXPECT_EQ(TextoIdioma(0), QString(254, QChar('x')));
+}
