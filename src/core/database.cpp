@@ -1,0 +1,555 @@
+#include "core/database.h"
+
+#include "core/language.h"
+#include "core/program.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUrl>
+#include <QVariant>
+
+#include <atomic>
+#include <limits>
+
+namespace quelvo::core {
+namespace {
+
+// A fixed-width text field: a longer value is cut at its width.
+QString cortar(const QString& texto, int ancho)
+{
+    return texto.size() > ancho ? texto.left(ancho) : texto;
+}
+
+QString texto(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+// A number column: no value or no number reads as `porDefecto`.
+qint64 numero(const QVariant& v, qint64 porDefecto)
+{
+    if (v.isNull())
+        return porDefecto;
+    bool ok = false;
+    const qint64 n = v.toLongLong(&ok);
+    return ok ? n : porDefecto;
+}
+
+int numero16(const QVariant& v)
+{
+    const qint64 n = numero(v, 0);
+    if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
+        return 0;
+    return static_cast<int>(n);
+}
+
+qint32 puerto(const QVariant& v)
+{
+    const qint64 n = numero(v, kPuertoPorDefecto);
+    if (n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
+        return kPuertoPorDefecto;
+    return static_cast<qint32>(n);
+}
+
+// "number description" of a database error.
+QString numeroYTexto(const QSqlError& e)
+{
+    QString numero = e.nativeErrorCode();
+    if (numero.isEmpty())
+        numero = QString::number(static_cast<int>(e.type()));
+    QString descripcion = e.databaseText();
+    if (descripcion.isEmpty())
+        descripcion = e.text();
+    return numero + QLatin1Char(' ') + descripcion;
+}
+
+// Two rounds of pending window events after a change of the tables, so the local
+// service can answer in between.
+void procesarEventosDosVeces()
+{
+    platform::processEvents();
+    platform::processEvents();
+}
+
+std::function<EquipoMostrado()>& origenSeleccionado()
+{
+    static std::function<EquipoMostrado()> origen;
+    return origen;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- Transaccion
+
+Transaccion::Transaccion(QSqlDatabase db) : db_(std::move(db))
+{
+    static std::atomic<int> contador{0};
+    nombre_ = QStringLiteral("quelvo_sp%1").arg(++contador);
+    QSqlQuery q(db_);
+    iniciada_ = db_.isOpen() && q.exec(QStringLiteral("SAVEPOINT ") + nombre_);
+}
+
+Transaccion::~Transaccion()
+{
+    if (iniciada_ && !terminada_)
+        rollback();
+}
+
+bool Transaccion::commit()
+{
+    if (!iniciada_ || terminada_)
+        return false;
+    QSqlQuery q(db_);
+    if (!q.exec(QStringLiteral("RELEASE SAVEPOINT ") + nombre_)) {
+        rollback();
+        return false;
+    }
+    terminada_ = true;
+    return true;
+}
+
+void Transaccion::rollback()
+{
+    if (!iniciada_ || terminada_)
+        return;
+    QSqlQuery q(db_);
+    q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + nombre_);
+    q.exec(QStringLiteral("RELEASE SAVEPOINT ") + nombre_);
+    terminada_ = true;
+}
+
+// ----------------------------------------------------------- BaseDatosEquipos
+
+BaseDatosEquipos::BaseDatosEquipos(const QString& nombreConexion) : nombreConexion_(nombreConexion) {}
+
+BaseDatosEquipos::~BaseDatosEquipos()
+{
+    // The program-wide object outlives the application object; the SQL module
+    // then closes its connections itself.
+    if (QCoreApplication::instance())
+        cerrar();
+}
+
+bool BaseDatosEquipos::abrir(const QString& fichero, QString* error)
+{
+    cerrar();
+    if (!QFileInfo(fichero).isFile()) {
+        if (error)
+            *error = QStringLiteral("no existe el fichero ") + fichero;
+        return false;
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nombreConexion_);
+        // Opened read-write without create: a missing file is never replaced by an
+        // empty database.
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=2000"));
+        db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(fichero).absoluteFilePath()).toString(QUrl::FullyEncoded) +
+                           QStringLiteral("?mode=rw"));
+        if (!db.open()) {
+            if (error)
+                *error = numeroYTexto(db.lastError());
+        } else {
+            fichero_ = fichero;
+            return true;
+        }
+    }
+    QSqlDatabase::removeDatabase(nombreConexion_);
+    return false;
+}
+
+void BaseDatosEquipos::cerrar()
+{
+    if (!QSqlDatabase::contains(nombreConexion_))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(nombreConexion_, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(nombreConexion_);
+    fichero_.clear();
+}
+
+bool BaseDatosEquipos::abierta() const
+{
+    return QSqlDatabase::contains(nombreConexion_) && QSqlDatabase::database(nombreConexion_, false).isOpen();
+}
+
+QSqlDatabase BaseDatosEquipos::db() const
+{
+    return QSqlDatabase::database(nombreConexion_, false);
+}
+
+QString BaseDatosEquipos::CargarVelocidades()
+{
+    QSqlDatabase base = db();
+    if (!base.isOpen())
+        return TextoIdioma(19);
+    QSqlQuery q(base);
+    if (!q.exec(QStringLiteral("SELECT 1 FROM VELOPAR LIMIT 0")))
+        return TextoIdioma(19);
+    if (!q.exec(QStringLiteral("SELECT Velopar FROM VELOPAR ORDER BY id")))
+        return TextoIdioma(20);
+    QStringList lista{kVeloparPorDefecto};
+    while (q.next())
+        lista << texto(q.value(0)).trimmed();
+    if (lista.size() - 1 <= 1)
+        return TextoIdioma(21);
+    velocidades_ = lista;
+    return {};
+}
+
+QString BaseDatosEquipos::CargarModelos()
+{
+    QSqlDatabase base = db();
+    if (!base.isOpen())
+        return TextoIdioma(22);
+    QSqlQuery q(base);
+    if (!q.exec(QStringLiteral("SELECT 1 FROM modelosequipos LIMIT 0")))
+        return TextoIdioma(22);
+    if (!q.exec(QStringLiteral("SELECT IdModelo, MODELO, DESCRIPCION, PROTOCOLO, Velopar "
+                               "FROM modelosequipos ORDER BY IdModelo")))
+        return TextoIdioma(23);
+    QVector<TipoModelo> lista;
+    lista.append(TipoModelo{TextoIdioma(24), TextoIdioma(24), 0, 0});
+    while (q.next()) {
+        const qint64 id = numero(q.value(0), -1);
+        if (id != lista.size())
+            return TextoIdioma(23);  // the models must be numbered 1, 2, 3 ... without gaps
+        TipoModelo m;
+        m.Modelo = cortar(texto(q.value(1)), 30);
+        m.Descripcion = cortar(texto(q.value(2)), 50);
+        m.Protocolo = numero16(q.value(3));
+        m.Velopar = numero16(q.value(4));
+        lista.append(m);
+    }
+    if (lista.size() - 1 <= 2)
+        return TextoIdioma(25);
+    modelos_ = lista;
+    return {};
+}
+
+QString BaseDatosEquipos::CargarEquipos()
+{
+    QString progreso = QStringLiteral("Apertura Tabla Equipos");
+    auto fallo = [&progreso](const QSqlError& e) {
+        return progreso + QStringLiteral("  ERROR:") + numeroYTexto(e);
+    };
+    QSqlDatabase base = db();
+    if (!base.isOpen())
+        return fallo(base.lastError());
+    QSqlQuery q(base);
+    if (!q.exec(QStringLiteral("SELECT 1 FROM equipos LIMIT 0")))
+        return fallo(q.lastError());
+    progreso = QStringLiteral("Lectura Datos EQUIPOSS CreateQueryDef");
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT IdEquipo, DESCRIPCION, DIRECCION, MODELO, CONEXION, PUERTO, IP, "
+                                  "SETPORT, TELEFONO, CLIENTE, NOMBRE, L1, L2, L3 "
+                                  "FROM equipos ORDER BY IdEquipo")))
+        return fallo(q.lastError());
+    progreso = QStringLiteral("Lectura Datos EQUIPOSS OpenRecordset ");
+    if (!q.exec())
+        return fallo(q.lastError());
+    progreso = QStringLiteral("Lectura Datos EQUIPOSS");
+    QVector<TipoEquipo> lista{TipoEquipo{}};
+    while (q.next()) {
+        const int i = lista.size();
+        progreso = QStringLiteral("Lectura Datos EQUIPOSS FOR ") + QString::number(i);
+        TipoEquipo e;
+        e.IdEquipo = numero(q.value(0), 0);
+        e.Descripcion = cortar(texto(q.value(1)), 50);
+        e.Direccion = cortar(texto(q.value(2)), 30);
+        e.Modelo = numero16(q.value(3));
+        e.Conexion = numero16(q.value(4));
+        e.Puerto = puerto(q.value(5));
+        e.IP = cortar(texto(q.value(6)), 40);
+        e.SetPort = numero16(q.value(7));
+        e.Telefono = cortar(texto(q.value(8)), 15);
+        e.Cliente = cortar(texto(q.value(9)), 50).trimmed();
+        e.Nombre = cortar(texto(q.value(10)), 50);
+        e.L1 = cortar(texto(q.value(11)), 30);
+        e.L2 = cortar(texto(q.value(12)), 30);
+        e.L3 = cortar(texto(q.value(13)), 30);
+        lista.append(e);
+    }
+    if (q.lastError().isValid())
+        return fallo(q.lastError());
+    equipos_ = lista;
+    return {};
+}
+
+qint64 BaseDatosEquipos::BuscarIdEquipo(const QString& descripcion, QString* error) const
+{
+    // Compared here rather than by the database, so letters outside ASCII match
+    // whatever their case too.
+    QSqlQuery q(db());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT IdEquipo, DESCRIPCION FROM equipos ORDER BY IdEquipo"))) {
+        if (error)
+            *error = numeroYTexto(q.lastError());
+        return 0;
+    }
+    while (q.next()) {
+        if (texto(q.value(1)).compare(descripcion, Qt::CaseInsensitive) == 0)
+            return numero(q.value(0), 0);
+    }
+    return 0;
+}
+
+qint64 BaseDatosEquipos::GuardarEquipo(const TipoEquipo& f, QString* error)
+{
+    return GuardarEquipo(f.IdEquipo, f.Descripcion, f.Direccion, f.Modelo, f.Conexion, f.Puerto, f.IP, f.SetPort,
+                         f.Telefono, f.Cliente, f.Nombre, f.L1, f.L2, f.L3, error);
+}
+
+qint64 BaseDatosEquipos::GuardarEquipo(qint64 id, const QString& descripcion, const QString& direccion, int modelo,
+                                       int conexion, qint64 puerto, const QString& ip, int setPort,
+                                       const QString& telefono, const QString& cliente, const QString& nombre,
+                                       const QString& l1, const QString& l2, const QString& l3, QString* error)
+{
+    auto fallar = [error](const QString& motivo) -> qint64 {
+        if (error)
+            *error = motivo;
+        return 0;
+    };
+    if (id < 0)
+        return fallar(QStringLiteral("id ") + QString::number(id));
+    QSqlDatabase base = db();
+    Transaccion t(base);
+    if (!t.iniciada())
+        return fallar(numeroYTexto(base.lastError()));
+
+    QSqlQuery q(base);
+    if (id == 0) {
+        q.prepare(QStringLiteral("INSERT INTO equipos (DESCRIPCION, DIRECCION, MODELO, CONEXION, PUERTO, IP, "
+                                 "SETPORT, TELEFONO, CLIENTE, NOMBRE, L1, L2, L3) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    } else {
+        q.prepare(QStringLiteral("UPDATE equipos SET DESCRIPCION=?, DIRECCION=?, MODELO=?, CONEXION=?, PUERTO=?, "
+                                 "IP=?, SETPORT=?, TELEFONO=?, CLIENTE=?, NOMBRE=?, L1=?, L2=?, L3=? "
+                                 "WHERE IdEquipo=?"));
+    }
+    // An empty text is stored as an empty text, never as a missing value.
+    auto textoNoNulo = [](const QString& s) { return s.isNull() ? QStringLiteral("") : s; };
+    q.addBindValue(textoNoNulo(descripcion));
+    q.addBindValue(textoNoNulo(direccion));
+    q.addBindValue(modelo);
+    q.addBindValue(conexion);
+    q.addBindValue(puerto);
+    q.addBindValue(textoNoNulo(ip));
+    q.addBindValue(setPort);
+    q.addBindValue(textoNoNulo(telefono));
+    q.addBindValue(textoNoNulo(cliente));
+    q.addBindValue(textoNoNulo(nombre));
+    q.addBindValue(textoNoNulo(l1));
+    q.addBindValue(textoNoNulo(l2));
+    q.addBindValue(textoNoNulo(l3));
+    if (id != 0)
+        q.addBindValue(id);
+    if (!q.exec())
+        return fallar(numeroYTexto(q.lastError()));
+
+    qint64 resultado = id;
+    if (id == 0) {
+        bool ok = false;
+        resultado = q.lastInsertId().toLongLong(&ok);
+        if (!ok || resultado <= 0)
+            return fallar(QStringLiteral("sin id nuevo"));
+    } else if (q.numRowsAffected() < 1) {
+        return fallar(QStringLiteral("no existe el equipo ") + QString::number(id));
+    }
+    if (!t.commit())
+        return fallar(numeroYTexto(base.lastError()));
+    procesarEventosDosVeces();
+    return resultado;
+}
+
+qint64 BaseDatosEquipos::BorrarEquipo(qint64 id, QString* error)
+{
+    if (id <= 0) {
+        if (error)
+            *error = QStringLiteral("id ") + QString::number(id);
+        return 0;
+    }
+    QSqlDatabase base = db();
+    Transaccion t(base);
+    if (!t.iniciada()) {
+        if (error)
+            *error = numeroYTexto(base.lastError());
+        return 0;
+    }
+    static const char* const kSentencias[] = {
+        "DELETE FROM equipos WHERE IdEquipo=?",
+        "DELETE FROM ACUMULADOS WHERE IDEQUIPO=?",
+        "DELETE FROM CURVACARGAS WHERE IDEQUIPO=?",
+    };
+    for (const char* sql : kSentencias) {
+        QSqlQuery q(base);
+        q.prepare(QString::fromLatin1(sql));
+        q.addBindValue(id);
+        if (!q.exec()) {
+            if (error)
+                *error = numeroYTexto(q.lastError());
+            return 0;  // the savepoint rolls everything back
+        }
+    }
+    if (!t.commit()) {
+        if (error)
+            *error = numeroYTexto(base.lastError());
+        return 0;
+    }
+    procesarEventosDosVeces();
+    return id;
+}
+
+std::optional<qint64> BaseDatosEquipos::LeerRelacion(qint64 id) const
+{
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("SELECT RELACION FROM equipos WHERE IdEquipo=?"));
+    q.addBindValue(id);
+    if (!q.exec() || !q.next() || q.value(0).isNull())
+        return std::nullopt;
+    return numero(q.value(0), 0);
+}
+
+bool BaseDatosEquipos::RelacionTransformacion(qint64 id, int modelo, bool guardar, qint64 relacion,
+                                               QString* error)
+{
+    if (modelo != 4 && modelo != 6)
+        return true;
+    QSqlDatabase base = db();
+    QSqlQuery q(base);
+    q.prepare(QStringLiteral("SELECT RELACION FROM equipos WHERE IdEquipo=?"));
+    q.addBindValue(id);
+    if (!q.exec()) {
+        if (error)
+            *error = numeroYTexto(q.lastError());
+        return false;
+    }
+    if (!q.next())
+        return true;  // no such record: nothing to keep
+    const QVariant guardada = q.value(0);
+    q.finish();
+    if (!guardar)
+        return true;
+    bool ok = false;
+    const qint64 anterior = guardada.toLongLong(&ok);
+    if (!guardada.isNull() && ok && anterior == relacion)
+        return true;
+
+    Transaccion t(base);
+    QSqlQuery u(base);
+    u.prepare(QStringLiteral("UPDATE equipos SET RELACION=? WHERE IdEquipo=?"));
+    u.addBindValue(relacion);
+    u.addBindValue(id);
+    if (!t.iniciada() || !u.exec() || !t.commit()) {
+        if (error)
+            *error = numeroYTexto(u.lastError().isValid() ? u.lastError() : base.lastError());
+        return false;
+    }
+    procesarEventosDosVeces();
+    return true;
+}
+
+QString BaseDatosEquipos::TextoVelocidad(int indice) const
+{
+    return indice >= 0 && indice < velocidades_.size() ? velocidades_.at(indice) : QString();
+}
+
+QString BaseDatosEquipos::NombreModelo(int indice) const
+{
+    return indice >= 0 && indice < modelos_.size() ? modelos_.at(indice).Modelo : QString();
+}
+
+// ------------------------------------------------------ program-wide functions
+
+BaseDatosEquipos& baseDatos()
+{
+    static BaseDatosEquipos base(QStringLiteral("quelvo"));
+    return base;
+}
+
+QString CargarVelocidades() { return baseDatos().CargarVelocidades(); }
+QString CargarModelos() { return baseDatos().CargarModelos(); }
+QString CargarEquipos() { return baseDatos().CargarEquipos(); }
+
+qint64 BuscarIdEquipo(const QString& descripcion)
+{
+    return baseDatos().BuscarIdEquipo(descripcion);
+}
+
+qint64 BuscarIdEquipo(const QString& descripcion, const QString&, const QString&, const QString&, const QString&)
+{
+    return baseDatos().BuscarIdEquipo(descripcion);
+}
+
+qint64 GuardarEquipo(qint64 id, const QString& descripcion, const QString& direccion, int modelo, int conexion,
+                     qint64 puerto, const QString& ip, int setPort, const QString& telefono, const QString& cliente,
+                     const QString& nombre, const QString& l1, const QString& l2, const QString& l3)
+{
+    return baseDatos().GuardarEquipo(id, descripcion, direccion, modelo, conexion, puerto, ip, setPort, telefono,
+                                     cliente, nombre, l1, l2, l3);
+}
+
+qint64 BorrarEquipo(qint64 id)
+{
+    return baseDatos().BorrarEquipo(id);
+}
+
+void EstablecerOrigenEquipoSeleccionado(std::function<EquipoMostrado()> origen)
+{
+    origenSeleccionado() = std::move(origen);
+}
+
+EquipoMostrado EquipoSeleccionado()
+{
+    const auto& origen = origenSeleccionado();
+    return origen ? origen() : EquipoMostrado{};
+}
+
+qint64 IdEquipoSeleccionado()
+{
+    return ValorEntero(EquipoSeleccionado().IdEquipo);
+}
+
+qint64 ValorEntero(const QString& texto)
+{
+    int i = 0;
+    const int n = texto.size();
+    while (i < n && (texto.at(i) == QLatin1Char(' ') || texto.at(i) == QLatin1Char('\t')))
+        ++i;
+    bool negativo = false;
+    if (i < n && (texto.at(i) == QLatin1Char('-') || texto.at(i) == QLatin1Char('+'))) {
+        negativo = texto.at(i) == QLatin1Char('-');
+        ++i;
+    }
+    qint64 valor = 0;
+    for (; i < n && texto.at(i) >= QLatin1Char('0') && texto.at(i) <= QLatin1Char('9'); ++i) {
+        const int d = texto.at(i).unicode() - '0';
+        if (valor > (std::numeric_limits<qint64>::max() - d) / 10)
+            break;  // beyond 64 bits: keep what fits
+        valor = valor * 10 + d;
+    }
+    return negativo ? -valor : valor;
+}
+
+void RelacionTransformacion(bool guardar, qint64 relacion)
+{
+    const EquipoMostrado e = EquipoSeleccionado();
+    QString error;
+    if (baseDatos().RelacionTransformacion(ValorEntero(e.IdEquipo), e.Modelo, guardar, relacion, &error))
+        return;
+    // error is "number description": no blank between "Error" and the number.
+    const int blanco = error.indexOf(QLatin1Char(' '));
+    const QString numero = blanco < 0 ? error : error.left(blanco);
+    const QString descripcion = blanco < 0 ? QString() : error.mid(blanco + 1);
+    platform::showMessage(platform::BoxIcon::None, QCoreApplication::applicationName(),
+                          QStringLiteral("Error") + numero + QStringLiteral(" Relación transformacion (") +
+                              descripcion + QStringLiteral(")"));
+}
+
+}  // namespace quelvo::core
