@@ -1,0 +1,87 @@
+#include "comms/rtu_frame.h"
+
+#include "comms/crc16.h"
+#include "comms/modbus_codec.h"
+
+namespace quelvo::comms {
+namespace {
+
+quint8 u8(const QByteArray& b, int i) { return static_cast<quint8>(b.at(i)); }
+
+}  // namespace
+
+bool DireccionValida(int eq) { return eq >= kDireccionMinima && eq <= kDireccionMaxima; }
+
+bool FuncionValida(int ord) { return ord >= 1 && ord <= 127; }
+
+QByteArray TramaRTU(int eq, int ord, const QByteArray& datos)
+{
+    if (!DireccionValida(eq))
+        throw ErrorCodec("Modbus address " + std::to_string(eq) + " outside 1..247");
+    if (!FuncionValida(ord))
+        throw ErrorCodec("Modbus function " + std::to_string(ord) + " outside 1..127");
+    if (datos.size() > 252)
+        throw ErrorCodec("request data longer than an RTU frame holds");
+    QByteArray trama;
+    trama.append(static_cast<char>(eq));
+    trama.append(static_cast<char>(ord));
+    trama.append(datos);
+    return AnadirCRC(trama);
+}
+
+ComprobacionRespuesta ComprobarRespuestaRTU(const QByteArray& enviada, const QByteArray& recibido)
+{
+    ComprobacionRespuesta r;
+    if (enviada.size() < 4 || recibido.size() < 5)
+        return r;
+    const quint8 eq = u8(enviada, 0);
+    const quint8 ord = u8(enviada, 1);
+
+    if (u8(recibido, 0) == eq && u8(recibido, 1) == ord) {
+        r.comenzada = true;
+        if (ord == kFuncionEscritura) {
+            if (recibido.size() < 8)
+                return r;
+            if (recibido.left(6) != enviada.left(6)) {
+                r.veredicto = Veredicto::EcoErroneo;
+                return r;
+            }
+            r.veredicto = recibido.mid(6, 2) == CalcularCRC(recibido.left(6)) ? Veredicto::Valida
+                                                                               : Veredicto::CrcErroneo;
+            return r;
+        }
+        const int n = u8(recibido, 2);
+        if (ord == kFuncionLectura) {
+            // The byte count must be what was asked: a meter that answers fewer
+            // or more registers would make the decoders read the wrong values.
+            const int pedidos = RegistrosPedidos(enviada.mid(2, enviada.size() - 4));
+            if (pedidos >= 0 && n != 2 * pedidos) {
+                r.veredicto = Veredicto::Invalida;
+                return r;
+            }
+        }
+        if (recibido.size() < n + 5)
+            return r;
+        if (recibido.mid(n + 3, 2) == CalcularCRC(recibido.left(n + 3))) {
+            r.veredicto = Veredicto::Valida;
+            r.datos = recibido.mid(3, n);
+        } else {
+            r.veredicto = Veredicto::CrcErroneo;
+        }
+        return r;
+    }
+
+    if (u8(recibido, 0) == eq && u8(recibido, 1) == (ord | 0x80) && recibido.size() == 5) {
+        if (recibido.mid(3, 2) != CalcularCRC(recibido.left(3))) {
+            r.veredicto = Veredicto::CrcErroneo;
+            return r;
+        }
+        r.veredicto = Veredicto::Excepcion;
+        r.excepcion = u8(recibido, 2);
+        return r;
+    }
+    r.veredicto = Veredicto::Invalida;
+    return r;
+}
+
+}  // namespace quelvo::comms

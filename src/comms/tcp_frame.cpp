@@ -1,0 +1,93 @@
+#include "comms/tcp_frame.h"
+
+#include "comms/modbus_codec.h"
+
+namespace quelvo::comms {
+namespace {
+
+quint8 u8(const QByteArray& b, int i) { return static_cast<quint8>(b.at(i)); }
+
+}  // namespace
+
+int SiguienteIdTransaccion(int actual)
+{
+    const int siguiente = actual + 1;
+    return (siguiente > 255 || siguiente <= 0) ? 1 : siguiente;
+}
+
+QByteArray TramaTCP(int idTransaccion, int eq, int ord, const QByteArray& datos)
+{
+    if (!DireccionValida(eq))
+        throw ErrorCodec("Modbus address " + std::to_string(eq) + " outside 1..247");
+    if (!FuncionValida(ord))
+        throw ErrorCodec("Modbus function " + std::to_string(ord) + " outside 1..127");
+    if (datos.size() + 2 > kMaximoTCP - 6)
+        throw ErrorCodec("request data longer than a Modbus TCP frame holds");
+    QByteArray unidad;
+    unidad.append(static_cast<char>(eq));
+    unidad.append(static_cast<char>(ord));
+    unidad.append(datos);
+    QByteArray trama = EnteroABytes(idTransaccion & 0xFFFF);
+    trama.append('\0');
+    trama.append('\0');
+    trama.append(EnteroABytes(unidad.size()));
+    trama.append(unidad);
+    return trama;
+}
+
+ComprobacionRespuesta ComprobarRespuestaTCP(const QByteArray& enviada, const QByteArray& recibido)
+{
+    ComprobacionRespuesta r;
+    if (enviada.size() < 8 || recibido.size() < kCabeceraTCP)
+        return r;
+    if (recibido.left(4) != enviada.left(4)) {
+        r.veredicto = Veredicto::OtraTransaccion;
+        return r;
+    }
+    r.comenzada = true;
+    const int largo = u8(recibido, 4) * 256 + u8(recibido, 5);
+    if (largo < 2 || largo > kMaximoTCP - 6) {
+        r.veredicto = Veredicto::Invalida;
+        return r;
+    }
+    if (recibido.size() < 6 + largo)
+        return r;
+    const QByteArray parte = recibido.mid(6, largo);
+    const quint8 eq = u8(enviada, 6);
+    const quint8 ord = u8(enviada, 7);
+    if (u8(parte, 0) != eq) {
+        r.veredicto = Veredicto::OtraTransaccion;
+        return r;
+    }
+    const quint8 funcion = u8(parte, 1);
+    if (funcion == ord) {
+        if (ord == kFuncionEscritura) {
+            r.veredicto = (parte.size() == 6 && parte.mid(2, 4) == enviada.mid(8, 4)) ? Veredicto::Valida
+                                                                                     : Veredicto::EcoErroneo;
+            return r;
+        }
+        if (parte.size() < 3 || u8(parte, 2) != parte.size() - 3) {
+            r.veredicto = Veredicto::Invalida;
+            return r;
+        }
+        if (ord == kFuncionLectura) {
+            const int pedidos = RegistrosPedidos(enviada.mid(8));
+            if (pedidos >= 0 && u8(parte, 2) != 2 * pedidos) {
+                r.veredicto = Veredicto::Invalida;
+                return r;
+            }
+        }
+        r.veredicto = Veredicto::Valida;
+        r.datos = parte.mid(3);
+        return r;
+    }
+    if (funcion == (ord | 0x80) && parte.size() >= 3) {
+        r.veredicto = Veredicto::Excepcion;
+        r.excepcion = u8(parte, 2);
+        return r;
+    }
+    r.veredicto = Veredicto::Invalida;
+    return r;
+}
+
+}  // namespace quelvo::comms
