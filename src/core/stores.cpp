@@ -1,0 +1,123 @@
+#include "core/stores.h"
+
+#include "core/numbers.h"
+#include "platform/clock.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quelvo::core {
+namespace {
+
+double valorListado(const QString& texto)
+{
+    return ValorNumerico(texto);
+}
+
+qint64 entero(double v)
+{
+    return static_cast<qint64>(std::llround(v));
+}
+
+// Deletes the range [desde, hasta] of one meter and code and adds the new rows in
+// one transaction. filas gives, per row, FECHA and the value columns.
+bool reemplazar(QSqlDatabase& db, const QString& tabla, const QStringList& columnasValor, qint64 idEquipo,
+                int magnitud, qint64 desde, qint64 hasta, const QVector<qint64>& fechas,
+                const QVector<QVector<qint64>>& valores)
+{
+    if (!db.isOpen() || !db.transaction())
+        return false;
+    bool bien = true;
+    {
+        QSqlQuery borrar(db);
+        bien = borrar.prepare(QStringLiteral("DELETE FROM %1 WHERE IDEQUIPO=? AND FECHA>=? AND FECHA<=? AND MAGNITUD=?")
+                                  .arg(tabla));
+        if (bien) {
+            borrar.addBindValue(idEquipo);
+            borrar.addBindValue(desde);
+            borrar.addBindValue(hasta);
+            borrar.addBindValue(magnitud);
+            bien = borrar.exec();
+        }
+        QSqlQuery anadir(db);
+        if (bien) {
+            QStringList marcas(columnasValor.size() + 3, QStringLiteral("?"));
+            bien = anadir.prepare(QStringLiteral("INSERT INTO %1 (FECHA, IDEQUIPO, MAGNITUD, %2) VALUES (%3)")
+                                      .arg(tabla, columnasValor.join(QStringLiteral(", ")),
+                                           marcas.join(QStringLiteral(", "))));
+        }
+        for (int i = 0; bien && i < fechas.size(); ++i) {
+            anadir.bindValue(0, fechas[i]);
+            anadir.bindValue(1, idEquipo);
+            anadir.bindValue(2, magnitud);
+            for (int c = 0; c < valores[i].size(); ++c)
+                anadir.bindValue(3 + c, valores[i][c]);
+            bien = anadir.exec();
+        }
+    }
+    if (bien)
+        bien = db.commit();
+    if (!bien)
+        db.rollback();
+    // The tables changed: let waiting events (the local XML service among them) run.
+    platform::processEvents();
+    platform::processEvents();
+    return bien;
+}
+
+bool guardarCurva(QSqlDatabase db, qint64 idEquipo, int magnitud, const QVector<MuestraCurva>& muestras)
+{
+    if (muestras.isEmpty())
+        return true;
+    QVector<qint64> fechas;
+    QVector<QVector<qint64>> valores;
+    fechas.reserve(muestras.size());
+    valores.reserve(muestras.size());
+    for (const auto& m : muestras) {
+        fechas.push_back(entero(valorListado(m.fecha)));
+        valores.push_back({entero(valorListado(m.valor))});
+    }
+    // The window lists the newest sample first; the range is taken from the values
+    // themselves so that a list in any order replaces exactly what it covers.
+    const auto [menor, mayor] = std::minmax_element(fechas.cbegin(), fechas.cend());
+    return reemplazar(db, QStringLiteral("CURVACARGAS"), {QStringLiteral("VALOR")}, idEquipo, magnitud, *menor,
+                      *mayor, fechas, valores);
+}
+
+}  // namespace
+
+bool GuardarAcumulados(QSqlDatabase db, qint64 idEquipo, int magnitud, const QVector<FilaAcumulados>& filas)
+{
+    if (filas.isEmpty())
+        return true;
+    QVector<qint64> fechas;
+    QVector<QVector<qint64>> valores;
+    for (const auto& f : filas) {
+        fechas.push_back(entero(valorListado(f.mes)));
+        QVector<qint64> v;
+        for (const auto& t : f.valores)
+            v.push_back(entero(valorListado(t) * 10.0));
+        valores.push_back(v);
+    }
+    const auto [menor, mayor] = std::minmax_element(fechas.cbegin(), fechas.cend());
+    return reemplazar(db, QStringLiteral("ACUMULADOS"),
+                      {QStringLiteral("T"), QStringLiteral("T1"), QStringLiteral("T2"), QStringLiteral("T3"),
+                       QStringLiteral("T4")},
+                      idEquipo, magnitud, *menor, *mayor, fechas, valores);
+}
+
+bool GuardarCurvaCargas(QSqlDatabase db, qint64 idEquipo, int magnitud, const QVector<MuestraCurva>& muestras)
+{
+    return guardarCurva(db, idEquipo, magnitud, muestras);
+}
+
+bool GuardarCurvaCargas3x1(QSqlDatabase db, qint64 idEquipo, int linea, const QVector<MuestraCurva>& muestras)
+{
+    return guardarCurva(db, idEquipo, linea, muestras);
+}
+
+}  // namespace quelvo::core
