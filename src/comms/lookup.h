@@ -1,0 +1,80 @@
+#pragma once
+// IMEI lookup: meters behind a cellular modem change address and port, so the
+// record keeps the modem's IMEI and the program asks the lookup server of
+// section DNS for the current address before talking to the meter.
+//
+// Wire format, plain text over one TCP connection:
+//   request  "<imei>;<port>#"
+//   answer   "OK;<ip>;<port>#" when found, any text holding "ERROR" when refused.
+#include <QByteArray>
+#include <QString>
+
+namespace quelvo::comms {
+
+// Status texts left in `respuesta` by SolicitarDatosDnsZelmo.
+inline const QString kDnsErrorApertura = QStringLiteral("DNS Error apertura");
+inline const QString kDnsSinRespuesta = QStringLiteral("DNS Sin respuesta");
+inline const QString kImeiRespuestaInesperada = QStringLiteral("IMEI Error respuesta inesperada");
+inline const QString kImeiNoValido = QStringLiteral("IMEI NO VALIDO");
+inline const QString kImeiRespuestaOk = QStringLiteral("IMEI respuesta OK ");
+
+// The request text: the IMEI as passed, ";", the port in decimal, "#".
+QByteArray PeticionDns(const QString& imei, int puerto);
+
+// How one received answer reads.
+struct RespuestaDns {
+    enum class Estado { Aceptada, Rechazada, Inesperada };
+    Estado estado = Estado::Inesperada;
+    QString ip;      // Aceptada only: the address without surrounding blanks
+    int puerto = 0;  // Aceptada only: 1..65535
+    QString texto;   // the status text for this answer
+};
+
+// Examines everything received in one try (it must hold a "#"). Accepted only
+// when the text begins with "OK;", its first "#" is its 13th character or later,
+// the part between "OK;" and that "#" splits at ";" into exactly two fields, the
+// address field is not blank and the port field reads as a port 1..65535.
+// Any text holding "ERROR" is a refusal. Comparisons are case-sensitive.
+RespuestaDns AnalizarRespuestaDns(const QByteArray& recibido);
+
+// Timings of the exchange, in ms of the program's clock.
+inline constexpr int kDnsIntentos = 3;
+inline constexpr int kDnsPausaAntes = 1500;
+inline constexpr int kDnsEspera = 2000;
+inline constexpr int kDnsPausaFallo = 100;
+
+// The link the lookup runs over: the TCP socket, the shared receive buffer, the
+// answer timer and the trace of the link layer. The program's implementation is
+// EnlaceDnsPrograma(); tests may supply their own.
+class EnlaceDns {
+public:
+    virtual ~EnlaceDns() = default;
+    // Connects to host:port or reuses the connection; false when not connected.
+    virtual bool AbrirIP(const QString& host, int puerto) = 0;
+    virtual bool Conectado() = 0;
+    virtual void Escribir(const QByteArray& bytes) = 0;
+    virtual void VaciarRecepcion() = 0;
+    virtual QByteArray Recepcion() = 0;
+    // Switches the answer timer on with this interval and clears the time-out flag.
+    virtual void ArrancarTemporizador(int ms) = 0;
+    virtual void PararTemporizador() = 0;
+    virtual bool TiempoAgotado() = 0;
+    // The trace: a plain line, or a frame (sentido 0 sent, 1 received).
+    virtual void TrazaLinea(const QString& linea) = 0;
+    virtual void TrazaTrama(const QByteArray& bytes, int sentido) = 0;
+};
+
+EnlaceDns& EnlaceDnsPrograma();
+
+// The lookup over a given link and server.
+int SolicitarDatosDnsZelmo(EnlaceDns& enlace, const QString& servidor, int puertoServidor, QString& ip, int& puerto,
+                           QString& respuesta);
+
+// Asks the lookup server (settings DNSDIR, DNSPORT) for the current address of
+// the IMEI in `ip` and the port in `puerto`. 0: `ip` and `puerto` now hold the
+// address and port given by the server; 1: they are unchanged. `respuesta`
+// always receives the status text. Each step goes to the trace window.
+// Up to three tries, each a 1500 ms pause, the request and a 2000 ms wait.
+int SolicitarDatosDnsZelmo(QString& ip, int& puerto, QString& respuesta);
+
+}  // namespace quelvo::comms
