@@ -1,5 +1,7 @@
 #include "core/tariff_tables.h"
 
+#include "core/numbers.h"
+
 #include <QLabel>
 
 #include <cmath>
@@ -13,41 +15,10 @@ TablasDia g_tablas;
 Festivos g_festivos;
 std::map<int, std::function<std::vector<QLabel*>()>> g_etiquetas;
 
-// The number a group of characters begins with: blanks skipped, an optional
-// sign, digits and a point fraction; a group without digits gives 0.
-double valorInicial(const QString& s)
-{
-    int i = 0;
-    const int n = static_cast<int>(s.size());
-    while (i < n && (s[i] == QLatin1Char(' ') || s[i] == QLatin1Char('\t')))
-        ++i;
-    double sign = 1.0;
-    if (i < n && (s[i] == QLatin1Char('-') || s[i] == QLatin1Char('+'))) {
-        if (s[i] == QLatin1Char('-'))
-            sign = -1.0;
-        ++i;
-    }
-    double value = 0.0;
-    while (i < n && s[i].isDigit() && s[i].unicode() < 128) {
-        value = value * 10.0 + (s[i].unicode() - '0');
-        ++i;
-    }
-    if (i < n && s[i] == QLatin1Char('.')) {
-        ++i;
-        double scale = 0.1;
-        while (i < n && s[i].isDigit() && s[i].unicode() < 128) {
-            value += scale * (s[i].unicode() - '0');
-            scale /= 10.0;
-            ++i;
-        }
-    }
-    return sign * value;
-}
-
 // The field as a byte, or -1 when it does not fit one.
 int campoByte(const QString& group)
 {
-    const double v = std::round(valorInicial(group));
+    const double v = std::round(ValorNumerico(group));
     if (v < 0.0 || v > 255.0)
         return -1;
     return static_cast<int>(v);

@@ -1,0 +1,160 @@
+#pragma once
+// Command-line mode: a command line of "/"-separated KEY=value items describes
+// one meter record. It is read into fourteen texts, completed and checked; when
+// something is missing or wrong the user completes it in a modal dialog; then
+// the record with the same description is updated, or a new one created, and
+// shown as the selected equipment.
+//
+// Slots: 0 TEXT, 1 DIR, 2 PORT, 3 MODEL (model index), 4 SET (serial settings
+// index), 5 LANG, 6 CONEX, 7 IP, 8 TEL, 9 CLIENTE, 10 NOMBRE, 11..13 EL1..EL3.
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace quelvo::records {
+
+inline constexpr int kNumParametrosLinea = 14;
+using ParametrosLineaComando = std::array<QString, kNumParametrosLinea>;
+
+enum SlotLinea : int {
+    kSlotTexto = 0,
+    kSlotDireccion = 1,
+    kSlotPuerto = 2,
+    kSlotModelo = 3,
+    kSlotSetting = 4,
+    kSlotIdioma = 5,
+    kSlotConexion = 6,
+    kSlotIp = 7,
+    kSlotTelefono = 8,
+    kSlotCliente = 9,
+    kSlotNombre = 10,
+    kSlotL1 = 11,
+    kSlotL2 = 12,
+    kSlotL3 = 13,
+};
+
+// The result of reading one command line.
+struct LecturaLineaComando {
+    ParametrosLineaComando parametros;
+    // Empty when the record can be stored without the dialog; otherwise the
+    // pieces naming what is missing or refused, in the order they were found.
+    QString error;
+};
+
+// Reads and completes a command line (the text without its double quotes). Pure:
+// the language texts are the only outside input.
+LecturaLineaComando LeerLineaComando(const QString& texto);
+
+// The module-level table, refilled by every ProcesarLineaComando; the dialog
+// reads and rewrites it.
+ParametrosLineaComando& ParametrosLinea();
+
+// What the acting pass needs of the rest of the program. Each member has a
+// default that uses the program-wide database and main window; tests replace them.
+struct EntornoLineaComando {
+    // Shows the dialog over the owner with the error text; true when the user
+    // accepted valid fields (which are then back in the table).
+    std::function<bool(const QString& error, ParametrosLineaComando& parametros, QWidget* owner)> dialogo;
+    // The id of the first record with that description (letter case ignored), 0 if none.
+    std::function<qint64(const QString& descripcion)> buscar;
+    // Stores the record (id 0 adds one); the record's id, 0 when the store failed.
+    std::function<qint64(qint64 id, const ParametrosLineaComando& parametros)> guardar;
+    // Reloads the records, refills the main list and shows the record with that id.
+    std::function<void(qint64 id)> mostrar;
+};
+
+// The fields of the command-line dialog as read by its accept button.
+struct CamposLineaComando {
+    QString descripcion;  // trimmed
+    QString cliente;      // trimmed
+    QString instalacion;  // trimmed
+    QString direccion;    // address box
+    QString puerto;       // port box
+    QString ip;           // trimmed
+    QString telefono;     // trimmed
+    std::array<QString, 3> lineas;  // line names L1..L3
+    int modelo = 0;       // model list position (model index)
+    int setting = 0;      // serial settings list position
+    int conexion = 0;     // connection list position (kind 0..4)
+};
+
+// The faults of the dialog's fields, in check order, each " - ", its text and
+// CR LF; empty when the fields can be stored.
+QString VerificarCamposLineaComando(const CamposLineaComando& campos);
+
+// Writes accepted fields back into the table (slot 5, the language, untouched).
+void EscribirCamposLineaComando(const CamposLineaComando& campos, ParametrosLineaComando& parametros);
+
+// The modal dialog that completes a command line. Its lists are the model
+// names and descriptions (entry 0 the placeholder) and the serial settings texts.
+class FrmLineaComando : public QDialog {
+    Q_OBJECT
+public:
+    FrmLineaComando(const QStringList& modelos, const QStringList& descripcionesModelos,
+                    const QStringList& velocidades, QWidget* parent = nullptr);
+
+    // Fills the dialog from the table and shows "Seleccione " and the error text.
+    void Inicia(const QString& error, const ParametrosLineaComando& parametros);
+    void ActualizarVerificarFicha();
+    void CambioConexion();
+    void CambioModelo();
+    void mensa(const QString& texto, int ms);
+    void CerrarVentana();
+    void Idiomas();
+
+    CamposLineaComando Campos() const;
+    // "1" once the accept button found valid fields, else empty.
+    QString Tag;
+    // The table as the accept button wrote it back.
+    ParametrosLineaComando Parametros;
+
+    QLineEdit* TxtFichaEquipoDescripcion;
+    QLineEdit* TxtFichaEquipoCliente;
+    QLineEdit* TxtFichaEquipoInstalacion;
+    QLineEdit* TxtFichaEquipoDireccion;
+    QComboBox* CboFichaEquipoModelos;
+    QComboBox* CboFichaEquipoConexion;
+    QLineEdit* TxtFichaEquipoPuerto;
+    QLineEdit* TxtTELGSM;
+    QLineEdit* TxtFichaEquipoIp;
+    QComboBox* CboSetting;
+    QGroupBox* Fra3x1;
+    std::array<QLineEdit*, 3> Txt3x1{};
+    QLabel* PicFichaEquipoImagen;
+    QLabel* LblFichaEquipoDescripcion;
+    QLabel* LblMensa;
+    std::array<QPushButton*, 2> CmdFichaEquipo{};
+    std::array<QLabel*, 13> Label1{};
+
+private:
+    QStringList descripcionesModelos_;
+};
+
+// The default environment (program database, FrmLineaComando, main window).
+EntornoLineaComando EntornoLineaComandoPrograma();
+
+// Reads the line into ParametrosLinea. With actuar false, returns the language
+// code of the line ("00" without a usable LANG item). With actuar true, carries
+// it out: the dialog when anything is missing or wrong (cancelling stores
+// nothing), then the store by description and the selection of the record. A
+// store the database refuses shows L062 and leaves the selection as it was.
+// Returns the language code in both cases.
+QString ProcesarLineaComando(const QString& texto, bool actuar, QWidget* owner = nullptr);
+QString ProcesarLineaComando(const QString& texto, bool actuar, const EntornoLineaComando& entorno,
+                             QWidget* owner = nullptr);
+
+// The program's command line as one text: the arguments joined by single blanks,
+// with the blanks around it removed.
+QString LineaComandoPrograma(const QStringList& argumentos);
+
+}  // namespace quelvo::records
