@@ -1,0 +1,159 @@
+#pragma once
+// A simulated meter (or several on one bus) for tests: a register map served with
+// Modbus functions 4 (read) and 16 (write, echoed), faults on demand, reachable
+// over a pseudo-terminal (RTU), over TCP with RTU framing and over TCP with Modbus
+// TCP framing (a gateway). It runs in the caller's event loop (socket notifiers
+// and a TCP server), so a test needs no threads: the program's waits let it answer.
+//
+//   quelvo::test::SimulatedMeter meter;          // address 1, model code 8421
+//   QString dev = meter.openPty();               // point COMn of [PUERTOS] at dev
+//   quint16 port = meter.listenTcpRtu();         // or listenModbusTcp()
+//   meter.pushFault(Fault::busy());              // the next request gets exception 6
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVector>
+
+#include <deque>
+#include <map>
+#include <memory>
+
+class QSocketNotifier;
+class QTcpServer;
+class QTcpSocket;
+class QTimer;
+
+namespace quelvo::test {
+
+// What the meter does to its next answer. Fields combine; the factories give the
+// usual cases.
+struct Fault {
+    bool silent = false;          // no answer at all
+    int exception = 0;            // answer with this exception code instead
+    bool badCrc = false;          // RTU: last CRC byte inverted
+    int keep = -1;                // send only the first `keep` bytes of the answer
+    QByteArray trailing;          // bytes appended after the answer
+    QByteArray raw;               // send these bytes instead of the answer
+    int pieces = 1;               // split the answer into this many writes
+    int gapMs = 0;                // program ms between pieces
+    int delayMs = 0;              // program ms before the answer (or its first piece)
+    bool wrongTransaction = false;  // Modbus TCP: transaction id + 1
+    bool wrongUnit = false;         // answer from address / unit + 1
+    bool wrongByteCount = false;    // read answer claims one register more and carries it
+
+    static Fault none() { return {}; }
+    static Fault silence() { Fault f; f.silent = true; return f; }
+    static Fault busy() { return exceptionCode(6); }
+    static Fault exceptionCode(int code) { Fault f; f.exception = code; return f; }
+    static Fault crc() { Fault f; f.badCrc = true; return f; }
+    static Fault truncated(int keepBytes) { Fault f; f.keep = keepBytes; return f; }
+    static Fault trailingBytes(const QByteArray& extra) { Fault f; f.trailing = extra; return f; }
+    static Fault rawAnswer(const QByteArray& bytes) { Fault f; f.raw = bytes; return f; }
+    static Fault split(int n, int gap = 5) { Fault f; f.pieces = n; f.gapMs = gap; return f; }
+    static Fault delayed(int ms) { Fault f; f.delayMs = ms; return f; }
+    static Fault otherTransaction() { Fault f; f.wrongTransaction = true; return f; }
+    static Fault otherUnit() { Fault f; f.wrongUnit = true; return f; }
+    static Fault byteCount() { Fault f; f.wrongByteCount = true; return f; }
+};
+
+class SimulatedMeter : public QObject {
+    Q_OBJECT
+public:
+    // Default register contents of a new address: model code at 537, ratios 1
+    // at 539/540, relay block 627..635 (time 5, max current 60, states 629..631
+    // 0xFF00 = closed, reset modes 632..634 = 1, 635 = 0).
+    static constexpr quint16 kDefaultModelCode = 8421;
+
+    explicit SimulatedMeter(int address = 1, quint16 modelCode = kDefaultModelCode, QObject* parent = nullptr);
+    ~SimulatedMeter() override;
+
+    // ---- Bus: several meters answering on one link -----------------------
+    void addAddress(int address, quint16 modelCode = kDefaultModelCode);
+    void removeAddress(int address);
+    QList<int> addresses() const;
+    int firstAddress() const;
+
+    // ---- Register map (per address; address 0 names the first address) ---
+    void setRegister(int reg, quint16 value, int address = 0);
+    void setRegisters(int start, const QVector<quint16>& values, int address = 0);
+    // Big-endian bytes from `start` on (an odd last byte fills the high half).
+    void setBytes(int start, const QByteArray& bytes, int address = 0);
+    void setFloat(int start, float value, int address = 0);  // two registers
+    void setLong(int start, qint32 value, int address = 0);  // two registers
+    quint16 registerValue(int reg, int address = 0) const;
+    QVector<quint16> registerValues(int start, int count, int address = 0) const;
+    QByteArray bytes(int start, int count, int address = 0) const;  // big-endian
+
+    // ---- Faults, consumed one per request that reaches a served address ---
+    void pushFault(const Fault& fault);
+    void pushFaults(std::initializer_list<Fault> faults);
+    // Used once the queue is empty (default: none).
+    void setStandingFault(const Fault& fault);
+    void clearFaults();
+    int pendingFaults() const;
+
+    // ---- Transports -------------------------------------------------------
+    // A pseudo-terminal pair; returns the device path a serial port opens.
+    QString openPty();
+    QString ptyPath() const { return ptyPath_; }
+    // Listens on 127.0.0.1, port 0; returns the port.
+    quint16 listenTcpRtu();
+    quint16 listenModbusTcp();
+    // Closes every TCP connection (the servers keep listening).
+    void dropConnections();
+    void close();
+
+    // ---- What the meter saw ----------------------------------------------
+    struct Write {
+        int address = 0;
+        int start = 0;
+        QVector<quint16> values;
+    };
+    QList<QByteArray> requests() const { return requests_; }  // whole frames as received
+    int requestCount() const { return requests_.size(); }
+    QList<Write> writes() const { return writes_; }
+    int connectionsAccepted() const { return connections_; }
+    void clearLog();
+
+signals:
+    void requestReceived(const QByteArray& frame);
+
+private:
+    enum class Framing { Rtu, Tcp };
+    struct Stream;
+
+    void onPtyReadable();
+    void onNewConnection(QTcpServer* server, Framing framing);
+    void consume(Stream& stream);
+    bool takeRtuFrame(QByteArray& buffer, QByteArray& frame);
+    bool takeTcpFrame(QByteArray& buffer, QByteArray& frame);
+    QByteArray answerPdu(int address, const QByteArray& pdu);
+    void handle(Stream& stream, const QByteArray& frame);
+    void send(Stream& stream, const QByteArray& answer, const Fault& fault);
+    void writeTo(Stream& stream, const QByteArray& bytes);
+    std::map<int, quint16>& mapOf(int address);
+    const std::map<int, quint16>* mapOf(int address) const;
+
+    QList<int> order_;
+    QHash<int, std::map<int, quint16>> maps_;
+    std::deque<Fault> faults_;
+    Fault standing_;
+    QList<QByteArray> requests_;
+    QList<Write> writes_;
+    int connections_ = 0;
+
+    int ptyMaster_ = -1;
+    int ptySlaveHold_ = -1;
+    QString ptyPath_;
+    QSocketNotifier* ptyNotifier_ = nullptr;
+    std::unique_ptr<Stream> ptyStream_;
+
+    QTcpServer* rtuServer_ = nullptr;
+    QTcpServer* tcpServer_ = nullptr;
+    std::map<QTcpSocket*, std::unique_ptr<Stream>> sockets_;
+};
+
+}  // namespace quelvo::test
