@@ -8,3 +8,8 @@ target_link_libraries(quelvo_core PUBLIC quelvo_platform quelvo_deploy Qt6::Core
 if(TARGET quelvo_helpers)
   target_link_libraries(quelvo_core PUBLIC quelvo_helpers)
 endif()
+target_sources(quelvo_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/file_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/frm_login.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/startup.cpp
+)

@@ -7,3 +7,7 @@ quelvo_add_test(core_settings_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/settings_test.cpp ${CMAKE_CURRENT_LIST_DIR}/language_test.cpp
   LIBS quelvo_core
   TIMEOUT 60)
+quelvo_add_test(core_startup_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/startup_test.cpp
+  LIBS quelvo_core
+  TIMEOUT 60)

@@ -1,0 +1,98 @@
+#include "core/file_dialog.h"
+
+#include "core/language.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace quelvo::core {
+namespace {
+
+const QString kFiltroCsv = QStringLiteral("Csv/Excel (*.csv)|*.csv");
+const QString kFiltroIni = QStringLiteral("Ini (*.ini)|*.ini");
+
+struct Pareja {
+    QString descripcion;
+    QString patron;
+};
+
+QList<Pareja> parejas(const QString& filtro)
+{
+    const QStringList partes = filtro.split(QChar('|'));
+    QList<Pareja> r;
+    for (qsizetype i = 0; i + 1 < partes.size(); i += 2)
+        r.append({partes[i], partes[i + 1]});
+    return r;
+}
+
+// The Qt form: "description (patterns)" entries joined by ";;".
+QString filtroQt(const QList<Pareja>& lista)
+{
+    QStringList r;
+    for (const auto& p : lista) {
+        QString d = p.descripcion.trimmed();
+        if (!d.contains(QChar('(')))
+            d += QStringLiteral(" (") + p.patron + QChar(')');
+        r << d;
+    }
+    return r.join(QStringLiteral(";;"));
+}
+
+bool coincide(const QString& ruta, const QString& patrones)
+{
+    const QString nombre = QFileInfo(ruta).fileName();
+    for (const QString& p : patrones.split(QChar(';'), Qt::SkipEmptyParts)) {
+        const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(p.trimmed()),
+                                    QRegularExpression::CaseInsensitiveOption);
+        if (re.match(nombre).hasMatch())
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+QString FiltroDialogoFichero(int tipo)
+{
+    switch (tipo) {
+    case kDialogoGuardarCsv: return kFiltroCsv;
+    case kDialogoAbrirTablas:
+    case kDialogoGuardarTablas:
+    case kDialogoAbrirDisplay:
+    case kDialogoGuardarDisplay:
+    case kDialogoAbrirCambioHora:
+    case kDialogoGuardarCambioHora: return kFiltroIni;
+    // The equipment database is an SQLite file.
+    case kDialogoAbrirBaseDatos: return TextoIdioma(561) + QStringLiteral("( *.db )|*.db");
+    case kDialogoGuardarCurva: return kFiltroCsv + QStringLiteral("|Tarificación (*.tar)|*.tar");
+    default: return {};
+    }
+}
+
+QString DialogoFichero(int tipo, int& indiceFiltro, QWidget* parent)
+{
+    static constexpr int kTitulos[] = {26, 27, 28, 29, 30, 31, 32, 560, 26};
+    indiceFiltro = 1;
+    if (tipo < 0 || tipo > kDialogoGuardarCurva)
+        return {};
+    const QList<Pareja> lista = parejas(FiltroDialogoFichero(tipo));
+    platform::FileRequest peticion;
+    peticion.mode = tipo % 2 == 0 ? platform::FileDialogMode::Save : platform::FileDialogMode::Open;
+    peticion.title = TextoIdioma(kTitulos[tipo]);
+    peticion.filter = filtroQt(lista);
+    const std::optional<QString> elegido = platform::fileDialog(peticion, parent);
+    platform::processEvents();
+    if (!elegido || elegido->isEmpty())
+        return {};
+    for (qsizetype i = 0; i < lista.size(); ++i) {
+        if (coincide(*elegido, lista[i].patron)) {
+            indiceFiltro = static_cast<int>(i) + 1;
+            break;
+        }
+    }
+    return *elegido;
+}
+
+}  // namespace quelvo::core

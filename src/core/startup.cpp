@@ -1,0 +1,317 @@
+#include "core/startup.h"
+
+#include "core/database.h"
+#include "core/display_codes.h"
+#include "core/frm_login.h"
+#include "core/helpers.h"
+#include "core/language.h"
+#include "core/numbers.h"
+#include "core/program.h"
+#include "core/settings.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/files.h"
+#include "platform/single_instance.h"
+
+#include <quelvo_deploy.h>
+
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+
+#include <exception>
+#include <memory>
+
+namespace quelvo::core {
+namespace {
+
+StartupHooks& hooksGuardados()
+{
+    static StartupHooks h;
+    return h;
+}
+
+std::unique_ptr<platform::SingleInstance>& instancia()
+{
+    static std::unique_ptr<platform::SingleInstance> i;
+    return i;
+}
+
+QPointer<frmLogin>& selector()
+{
+    static QPointer<frmLogin> s;
+    return s;
+}
+
+void cerrarSelector()
+{
+    if (frmLogin* s = selector()) {
+        s->PermitirCierre();
+        s->close();
+        s->deleteLater();
+        selector() = nullptr;
+    }
+}
+
+void cajaCritica(const QString& texto)
+{
+    platform::showMessage(platform::BoxIcon::Critical, programa().TituloPrograma, texto);
+}
+
+void cerrarVentanasPorOrden()
+{
+    for (const char* nombre : kOrdenCierreVentanas) {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QLatin1String(nombre))
+                w->close();
+        }
+    }
+    // Whatever else is still open (dialogs without a name, a chooser left over).
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible())
+            w->close();
+    }
+}
+
+// Every hook left empty gets the program's own behaviour.
+StartupHooks completar(StartupHooks h)
+{
+    if (!h.cargarCodigosDisplay)
+        h.cargarCodigosDisplay = [] { CargarCodigosDisplay(); };
+    if (!h.abrirBaseDatos) {
+        h.abrirBaseDatos = [](const QString& fichero) -> std::optional<FalloApertura> {
+            QString error;
+            if (baseDatos().abrir(fichero, &error))
+                return std::nullopt;
+            return FalloApertura{QString(), error};
+        };
+    }
+    if (!h.cargarVelocidades)
+        h.cargarVelocidades = [] { return CargarVelocidades(); };
+    if (!h.cargarModelos)
+        h.cargarModelos = [] { return CargarModelos(); };
+    if (!h.cargarEquipos)
+        h.cargarEquipos = [] { return CargarEquipos(); };
+    if (!h.cerrarVentanas)
+        h.cerrarVentanas = cerrarVentanasPorOrden;
+    if (!h.terminar)
+        h.terminar = [](int codigo) { QCoreApplication::exit(codigo); };
+    return h;
+}
+
+// Ends a failed start-up.
+bool terminarInicio(const StartupHooks& h)
+{
+    h.terminar(1);
+    return false;
+}
+
+void avisarEscrituraFallida()
+{
+    platform::showMessage(platform::BoxIcon::Warning, programa().TituloPrograma,
+                          TextoIdioma(586) + kSaltoLinea + programa().FicheroIni);
+}
+
+}  // namespace
+
+const StartupHooks& HooksInicio()
+{
+    auto& h = hooksGuardados();
+    if (!h.terminar)
+        h = completar(h);
+    return h;
+}
+
+void InicializarConstantes(const QString& rutaApp)
+{
+    auto& p = programa();
+    QString ruta = rutaApp.isEmpty() ? platform::programFolder() : rutaApp;
+    if (!ruta.endsWith(QChar('/')) && !ruta.endsWith(QChar('\\')))
+        ruta += QChar('/');
+    p.RutaApp = ruta;
+    p.RutaImagenes = ruta + QStringLiteral("server/images/");
+    p.RutaIdiomas = ruta + QStringLiteral("LANG/");
+    p.FicheroIni = ruta + QStringLiteral("quelvo.INI");
+    p.FicheroBD = ruta + QStringLiteral("quelvo.db");
+    p.TituloPrograma = QStringLiteral("Quelvo ");
+    p.TextoVersion = QStringLiteral("v. %1.%2").arg(deploy::kVersionMajor).arg(deploy::kVersionMinor);
+}
+
+QString CodigoIdiomaIni()
+{
+    const double n = RedondeoPar(ValorNumerico(LeerIni(QStringLiteral("I"), QStringLiteral("N"))));
+    const qint64 v = static_cast<qint64>(n);
+    const QString digitos = QString::number(v < 0 ? -v : v).rightJustified(2, QChar('0'));
+    return v < 0 ? QChar('-') + digitos : digitos;
+}
+
+bool VerificarArchivos(const QString& codigoIdioma)
+{
+    auto& p = programa();
+    p.CodigoIdioma = codigoIdioma;
+    p.FicheroIdioma = p.RutaIdiomas + QStringLiteral("IDIOMA") + codigoIdioma + QStringLiteral(".TXT");
+    QString lista;
+    try {
+        if (!ExisteCarpeta(p.RutaIdiomas))
+            lista += QStringLiteral("Falta carpeta") + p.RutaIdiomas + kSaltoLinea;
+        if (!ExisteCarpeta(p.RutaImagenes))
+            lista += QStringLiteral("Falta carpeta") + p.RutaImagenes + kSaltoLinea;
+        if (!ExisteFichero(p.FicheroBD))
+            lista += QStringLiteral("Falta Base de Datos ") + p.FicheroBD + kSaltoLinea;
+        if (!ExisteFichero(p.FicheroIni))
+            lista += QStringLiteral("Falta Fichero Inicio ") + p.FicheroIni + kSaltoLinea;
+        if (!ExisteFichero(p.FicheroIdioma))
+            lista += QStringLiteral("Falta Fichero Idioma ") + p.FicheroIdioma + kSaltoLinea;
+    } catch (const std::exception& e) {
+        cajaCritica(QStringLiteral("Error al iniciar el programa") + kSaltoLinea + QStringLiteral("Error 0 ")
+                    + QString::fromLocal8Bit(e.what()) + kSaltoLinea + lista);
+        return false;
+    }
+    if (lista.isEmpty())
+        return true;
+    cajaCritica(QStringLiteral("Error al iniciar el programa") + kSaltoLinea + lista);
+    return false;
+}
+
+bool AbrirBaseDatos(const StartupHooks& entrada)
+{
+    const StartupHooks h = completar(entrada);
+    const QString contexto = TextoIdioma(17) + QChar(' ') + programa().FicheroBD;
+    if (const auto fallo = h.abrirBaseDatos(programa().FicheroBD)) {
+        QString error = QStringLiteral("Error: ");
+        if (!fallo->numero.isEmpty())
+            error += fallo->numero + QStringLiteral(", ");
+        error += fallo->descripcion;
+        cajaCritica(TextoIdioma(18) + kSaltoLinea + error + kSaltoLinea + QStringLiteral("Error en: ") + contexto);
+        return false;
+    }
+    for (const auto& cargar : {h.cargarVelocidades, h.cargarModelos, h.cargarEquipos}) {
+        const QString fallo = cargar();
+        if (!fallo.isEmpty()) {
+            cajaCritica(TextoIdioma(18) + kSaltoLinea + fallo);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool AbrirBaseDatos() { return AbrirBaseDatos(HooksInicio()); }
+
+bool Main(const StartupHooks& entrada)
+{
+    hooksGuardados() = completar(entrada);
+    const StartupHooks& h = hooksGuardados();
+    auto& p = programa();
+    cerrarSelector();
+
+    // 1-2. Constants, paths and the command line.
+    p.FechaVersion = QStringLiteral("20/03/18");
+    InicializarConstantes(h.rutaApp);
+    const QString linea = h.lineaComando.trimmed();
+
+    // 3-5. Settings, display codes, language number.
+    LeerConfiguracion();
+    h.cargarCodigosDisplay();
+    QString codigo = CodigoIdiomaIni();
+
+    // 6. Manufacturer mode: the access code is known only by its hash.
+    p.ModoFabricante = CoincideClave(LeerIni(QStringLiteral("FABRICANTE"), QStringLiteral("CLAVE")),
+                                     QString::fromLatin1(deploy::kManufacturerCodeSha256), false);
+
+    // 7. A long command line gives the language (parsed without acting).
+    QString lineaSinComillas = linea;
+    lineaSinComillas.remove(QChar('"'));
+    const bool lineaUsable = linea.size() > 30 && static_cast<bool>(h.procesarLineaComando);
+    if (lineaUsable)
+        codigo = h.procesarLineaComando(lineaSinComillas, false);
+
+    // 8. Folders and files.
+    if (!VerificarArchivos(codigo))
+        return terminarInicio(h);
+
+    // 9. The chooser, only with an empty command line; no time limit, no cancel.
+    if (linea.isEmpty()) {
+        selector() = new frmLogin;
+        selector()->show();
+        QPointer<frmLogin> s = selector();
+        platform::waitFor([s] { return !s || s->Tag == QStringLiteral("1"); }, -1);
+    }
+
+    // 10. Language texts.
+    if (!CargarIdioma()) {
+        cajaCritica(QStringLiteral("Error al cargar Fichero Idioma ") + p.CodigoIdioma);
+        cerrarSelector();
+        return terminarInicio(h);
+    }
+
+    // 11. One running copy only.
+    instancia().reset();
+    instancia() = std::make_unique<platform::SingleInstance>(h.nombreInstancia);
+    if (!instancia()->acquire()) {
+        cerrarSelector();
+        cajaCritica(TextoIdioma(48));
+        return terminarInicio(h);
+    }
+
+    // 12. Database and its lists.
+    if (!AbrirBaseDatos(h)) {
+        cerrarSelector();
+        return terminarInicio(h);
+    }
+
+    // 13. The chosen language is kept for the next start.
+    if (!EscribirIni(QStringLiteral("I"), QStringLiteral("N"), p.CodigoIdioma))
+        avisarEscrituraFallida();
+
+    // 14-15. Main window and web window, both loaded hidden.
+    if (h.cargarVentanaPrincipal)
+        h.cargarVentanaPrincipal();
+    platform::processEvents();
+    if (h.cargarVentanaWeb)
+        h.cargarVentanaWeb();
+    platform::processEvents();
+
+    // 16-17. Away with the chooser, up with the main window.
+    if (frmLogin* s = selector()) {
+        s->hide();
+        platform::processEvents();
+    }
+    cerrarSelector();
+    if (h.mostrarVentanaPrincipal)
+        h.mostrarVentanaPrincipal();
+
+    // 18. The command line is carried out last.
+    if (lineaSinComillas.size() > 30 && h.procesarLineaComando)
+        h.procesarLineaComando(lineaSinComillas, true);
+    return true;
+}
+
+QString TextoPrecio(float precio)
+{
+    QString t = FormatoDecimal(static_cast<double>(precio), 6);
+    t.replace(QChar(','), QChar('.'));
+    return t;
+}
+
+void SalirPrograma()
+{
+    auto& p = programa();
+    if (p.Saliendo == 1)
+        return;
+    p.Saliendo = 1;
+    const StartupHooks& h = HooksInicio();
+    bool escrito = true;
+    for (int n = 1; n <= 4; ++n)
+        escrito = EscribirIni(QStringLiteral("TARIFASP"), QStringLiteral("T%1").arg(n), TextoPrecio(p.PreciosTarifa[n]))
+                  && escrito;
+    if (!escrito)
+        avisarEscrituraFallida();
+    try {
+        h.cerrarVentanas();
+    } catch (...) {
+        // Shutdown goes on whatever a window does while closing.
+    }
+    h.terminar(0);
+}
+
+}  // namespace quelvo::core

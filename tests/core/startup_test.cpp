@@ -1,0 +1,450 @@
+#include "core/file_dialog.h"
+#include "core/frm_login.h"
+#include "core/language.h"
+#include "core/program.h"
+#include "core/settings.h"
+#include "core/startup.h"
+#include "platform/single_instance.h"
+#include "support/scripted_dialogs.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+using namespace quelvo::core;
+using quelvo::platform::BoxIcon;
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+QByteArray languageFile(const QByteArray& name)
+{
+    return "[A]\r\nL0=Loading " + name + "\r\nL1=Pick " + name + "\r\nL2=Go " + name + "\r\n"
+           "[G]\r\nL000=Records " + name + "\r\nL017=Opening\r\nL018=No database\r\nL048=Already running " + name
+           + "\r\nL586=Cannot save\r\n[F]\r\nL000=Web\r\n";
+}
+
+frmLogin* findChooser()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<frmLogin*>(w); f && f->isVisible())
+            return f;
+    return nullptr;
+}
+
+// A complete program folder in a temporary directory, and hooks that record what
+// start-up did instead of opening real windows.
+class Startup : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        programa() = Programa{};
+        root_ = dir_.path() + QChar('/');
+        QDir(root_).mkpath(QStringLiteral("LANG"));
+        QDir(root_).mkpath(QStringLiteral("server/images"));
+        writeFile(root_ + QStringLiteral("quelvo.db"), "db");
+        ini_ = "[CONFIG]\r\nASDU0=3000\r\n[I]\r\nN=01\r\n";
+        writeFile(root_ + QStringLiteral("quelvo.INI"), ini_);
+        for (int i = 0; i < 6; ++i)
+            writeFile(root_ + QStringLiteral("LANG/IDIOMA%1.TXT").arg(i, 2, 10, QChar('0')),
+                      languageFile(QByteArray::number(i)));
+
+        static std::atomic<int> serial{0};
+        hooks_.rutaApp = root_;
+        hooks_.nombreInstancia = QStringLiteral("quelvo_core_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(++serial);
+        hooks_.cargarCodigosDisplay = [this] { steps_ << QStringLiteral("display"); };
+        hooks_.abrirBaseDatos = [this](const QString& f) -> std::optional<FalloApertura> {
+            steps_ << QStringLiteral("open ") + QFileInfo(f).fileName();
+            return std::nullopt;
+        };
+        hooks_.cargarVelocidades = [this] { steps_ << QStringLiteral("speeds"); return QString(); };
+        hooks_.cargarModelos = [this] { steps_ << QStringLiteral("models"); return QString(); };
+        hooks_.cargarEquipos = [this] { steps_ << QStringLiteral("records"); return QString(); };
+        hooks_.cargarVentanaPrincipal = [this] { steps_ << QStringLiteral("main window"); };
+        hooks_.cargarVentanaWeb = [this] { steps_ << QStringLiteral("web window"); };
+        hooks_.mostrarVentanaPrincipal = [this] {
+            steps_ << QStringLiteral("show main");
+            chooserAtShow_ = findChooser() != nullptr;
+        };
+        hooks_.cerrarVentanas = [this] { steps_ << QStringLiteral("close windows"); };
+        hooks_.terminar = [this](int code) { exits_ << code; };
+    }
+    void TearDown() override { programa() = Programa{}; }
+
+    // Presses Continuar on the chooser as soon as it shows, after picking a language.
+    void answerChooser(int language)
+    {
+        auto* timer = new QTimer(&guard_);
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, [this, timer, language] {
+            if (frmLogin* f = findChooser()) {
+                timer->stop();
+                chooserTexts_ << f->Label1->text() << f->Command1->text();
+                chooserItems_ = f->CboIdioma->count();
+                chooserSelected_ = f->CboIdioma->currentIndex();
+                if (language >= 0)
+                    f->CboIdioma->setCurrentIndex(language);
+                f->Command1->click();
+            }
+        });
+        timer->start();
+    }
+    QString iniValue(const QString& section, const QString& key)
+    {
+        return LeerIniFichero(section, key, root_ + QStringLiteral("quelvo.INI"));
+    }
+
+    QTemporaryDir dir_;
+    QString root_;
+    QByteArray ini_;
+    StartupHooks hooks_;
+    QStringList steps_;
+    QList<int> exits_;
+    bool chooserAtShow_ = false;
+    QStringList chooserTexts_;
+    int chooserItems_ = -1;
+    int chooserSelected_ = -1;
+    QObject guard_;
+    quelvo::test::ScriptedDialogs dialogs_;
+};
+
+}  // namespace
+
+TEST_F(Startup, ChooserRunsWithEmptyCommandLineAndEverythingLoads)
+{
+    answerChooser(3);
+    ASSERT_TRUE(Main(hooks_));
+    EXPECT_TRUE(exits_.isEmpty());
+    EXPECT_TRUE(dialogs_.messages.empty()) << dialogs_.texts().join(QStringLiteral(" | ")).toStdString();
+    // The chooser opened on the settings file's language, with its texts.
+    EXPECT_EQ(chooserSelected_, 1);
+    EXPECT_EQ(chooserItems_, 6);
+    EXPECT_EQ(chooserTexts_, (QStringList{QStringLiteral("Pick 1"), QStringLiteral("Go 1")}));
+    EXPECT_EQ(steps_, (QStringList{QStringLiteral("display"), QStringLiteral("open quelvo.db"), QStringLiteral("speeds"),
+                                   QStringLiteral("models"), QStringLiteral("records"), QStringLiteral("main window"),
+                                   QStringLiteral("web window"), QStringLiteral("show main")}));
+    EXPECT_FALSE(chooserAtShow_);
+    EXPECT_EQ(programa().CodigoIdioma, QStringLiteral("03"));
+    EXPECT_EQ(TextoIdioma(0), QStringLiteral("Records 3"));
+    EXPECT_EQ(TextoWeb(0), QStringLiteral("Web"));
+    EXPECT_EQ(iniValue(QStringLiteral("I"), QStringLiteral("N")), QStringLiteral("03"));
+    EXPECT_EQ(programa().Configuracion.ASDU0, 3000);
+    EXPECT_FALSE(programa().ModoFabricante);
+    EXPECT_EQ(programa().RutaApp, root_);
+    EXPECT_EQ(programa().FicheroIdioma, root_ + QStringLiteral("LANG/IDIOMA03.TXT"));
+    EXPECT_EQ(programa().TextoVersion, QStringLiteral("v. 3.9"));
+    EXPECT_EQ(programa().FechaVersion, QStringLiteral("20/03/18"));
+}
+
+TEST_F(Startup, MissingItemsGiveOneBoxInCheckOrder)
+{
+    QDir(root_ + QStringLiteral("LANG")).removeRecursively();
+    QDir(root_ + QStringLiteral("server")).removeRecursively();
+    QFile::remove(root_ + QStringLiteral("quelvo.db"));
+    QFile::remove(root_ + QStringLiteral("quelvo.INI"));
+    answerChooser(-1);
+    EXPECT_FALSE(Main(hooks_));
+    EXPECT_EQ(exits_.size(), 1);
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    const auto& box = dialogs_.messages[0];
+    EXPECT_EQ(box.icon, BoxIcon::Critical);
+    EXPECT_EQ(box.title, QStringLiteral("Quelvo "));
+    EXPECT_EQ(box.text, QStringLiteral("Error al iniciar el programa") + kCrLf
+                            + QStringLiteral("Falta carpeta") + root_ + QStringLiteral("LANG/") + kCrLf
+                            + QStringLiteral("Falta carpeta") + root_ + QStringLiteral("server/images/") + kCrLf
+                            + QStringLiteral("Falta Base de Datos ") + root_ + QStringLiteral("quelvo.db") + kCrLf
+                            + QStringLiteral("Falta Fichero Inicio ") + root_ + QStringLiteral("quelvo.INI") + kCrLf
+                            + QStringLiteral("Falta Fichero Idioma ") + root_ + QStringLiteral("LANG/IDIOMA00.TXT")
+                            + kCrLf);
+    EXPECT_TRUE(chooserItems_ < 0);  // the chooser never showed
+    EXPECT_EQ(steps_, QStringList{QStringLiteral("display")});
+    EXPECT_FALSE(QFile::exists(root_ + QStringLiteral("quelvo.INI")));
+}
+
+TEST_F(Startup, ImagesFolderAndDatabaseMissing)
+{
+    QDir(root_ + QStringLiteral("server")).removeRecursively();
+    QFile::remove(root_ + QStringLiteral("quelvo.db"));
+    EXPECT_FALSE(Main(hooks_));
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    const QStringList lines = dialogs_.messages[0].text.split(kCrLf);
+    ASSERT_EQ(lines.size(), 4);  // heading, two items, and the final line break
+    EXPECT_EQ(lines[1], QStringLiteral("Falta carpeta") + root_ + QStringLiteral("server/images/"));
+    EXPECT_EQ(lines[2], QStringLiteral("Falta Base de Datos ") + root_ + QStringLiteral("quelvo.db"));
+    EXPECT_EQ(lines[3], QString());
+    EXPECT_EQ(exits_.size(), 1);
+    EXPECT_EQ(ini_, readFile(root_ + QStringLiteral("quelvo.INI")));
+}
+
+TEST_F(Startup, CommandLines)
+{
+    struct Row {
+        QString line;
+        bool parsed;   // given to the command-line mode to read its language
+        bool acted;    // carried out at the end
+        QString language;
+    };
+    const QString thirty(30, QChar('x'));
+    const Row rows[] = {
+        {QStringLiteral("short"), false, false, QStringLiteral("01")},
+        {QStringLiteral("  ") + thirty + QStringLiteral("  "), false, false, QStringLiteral("01")},
+        {QChar('"') + QString(31, QChar('y')) + QChar('"'), true, true, QStringLiteral("02")},
+        {QChar('"') + QString(29, QChar('z')) + QChar('"'), true, false, QStringLiteral("02")},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.line.toStdString());
+        programa() = Programa{};
+        steps_.clear();
+        QStringList calls;
+        hooks_.lineaComando = r.line;
+        hooks_.procesarLineaComando = [&calls](const QString& text, bool act) {
+            calls << (act ? QStringLiteral("act ") : QStringLiteral("parse ")) + text;
+            return QStringLiteral("02");
+        };
+        EXPECT_TRUE(Main(hooks_));
+        QStringList expected;
+        QString unquoted = r.line.trimmed();
+        unquoted.remove(QChar('"'));
+        if (r.parsed)
+            expected << QStringLiteral("parse ") + unquoted;
+        if (r.acted)
+            expected << QStringLiteral("act ") + unquoted;
+        EXPECT_EQ(calls, expected);
+        EXPECT_EQ(programa().CodigoIdioma, r.language);
+        EXPECT_EQ(iniValue(QStringLiteral("I"), QStringLiteral("N")), r.language);
+        EXPECT_EQ(steps_.last(), QStringLiteral("show main"));
+    }
+    EXPECT_EQ(chooserItems_, -1);  // never shown for a non-empty line
+}
+
+TEST_F(Startup, LongCommandLineIgnoredWithoutCommandLineMode)
+{
+    hooks_.lineaComando = QString(40, QChar('a'));
+    EXPECT_TRUE(Main(hooks_));
+    EXPECT_EQ(programa().CodigoIdioma, QStringLiteral("01"));
+    EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+TEST_F(Startup, SecondCopyIsRefusedAfterTheChooser)
+{
+    quelvo::platform::SingleInstance other(hooks_.nombreInstancia);
+    ASSERT_TRUE(other.acquire());
+    answerChooser(4);
+    EXPECT_FALSE(Main(hooks_));
+    EXPECT_EQ(exits_.size(), 1);
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].icon, BoxIcon::Critical);
+    EXPECT_EQ(dialogs_.messages[0].text, QStringLiteral("Already running 4"));
+    EXPECT_EQ(findChooser(), nullptr);
+    EXPECT_FALSE(steps_.contains(QStringLiteral("speeds")));
+    EXPECT_EQ(ini_, readFile(root_ + QStringLiteral("quelvo.INI")));
+}
+
+TEST_F(Startup, LanguageFileThatFailsToLoad)
+{
+    writeFile(root_ + QStringLiteral("LANG/IDIOMA01.TXT"), "[G]\r\nL000=ab\r\n");
+    hooks_.lineaComando = QStringLiteral("x");
+    EXPECT_FALSE(Main(hooks_));
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].text, QStringLiteral("Error al cargar Fichero Idioma 01"));
+    EXPECT_EQ(exits_.size(), 1);
+}
+
+TEST_F(Startup, DatabaseFailures)
+{
+    hooks_.lineaComando = QStringLiteral("x");
+    hooks_.abrirBaseDatos = [](const QString&) -> std::optional<FalloApertura> {
+        return FalloApertura{QStringLiteral("14"), QStringLiteral("unable to open database file")};
+    };
+    EXPECT_FALSE(Main(hooks_));
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].text, QStringLiteral("No database") + kCrLf
+                                             + QStringLiteral("Error: 14, unable to open database file") + kCrLf
+                                             + QStringLiteral("Error en: Opening ") + root_ + QStringLiteral("quelvo.db"));
+
+    dialogs_.messages.clear();
+    steps_.clear();
+    hooks_.abrirBaseDatos = nullptr;
+    hooks_.abrirBaseDatos = [](const QString&) -> std::optional<FalloApertura> { return std::nullopt; };
+    hooks_.cargarModelos = [this] { steps_ << QStringLiteral("models"); return QStringLiteral("Models table empty"); };
+    EXPECT_FALSE(Main(hooks_));
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].text, QStringLiteral("No database") + kCrLf + QStringLiteral("Models table empty"));
+    EXPECT_EQ(steps_, (QStringList{QStringLiteral("display"), QStringLiteral("speeds"), QStringLiteral("models")}));
+    EXPECT_EQ(exits_.size(), 2);
+    EXPECT_EQ(ini_, readFile(root_ + QStringLiteral("quelvo.INI")));
+}
+
+TEST_F(Startup, LanguageNumberOfTheSettingsFile)
+{
+    struct Row { QByteArray n; const char* code; };
+    const Row rows[] = {{"", "00"}, {"abc", "00"}, {"2", "02"}, {"2.5", "02"}, {"3.5", "04"}, {"12", "12"}, {" 5 ", "05"}};
+    InicializarConstantes(root_);
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.n.toStdString());
+        writeFile(root_ + QStringLiteral("quelvo.INI"), "[I]\r\nN=" + r.n + "\r\n");
+        EXPECT_EQ(CodigoIdiomaIni(), QString::fromLatin1(r.code));
+    }
+}
+
+TEST_F(Startup, ChooserListsNamedLanguagesAndFallsBackToSpanish)
+{
+    writeFile(root_ + QStringLiteral("quelvo.INI"), "[I]\r\nN=7\r\nL0=Catala\r\nL3=Eus\r\nL5=Nederlands\r\n");
+    writeFile(root_ + QStringLiteral("LANG/IDIOMA07.TXT"), languageFile("7"));
+    answerChooser(6);
+    ASSERT_TRUE(Main(hooks_));
+    EXPECT_EQ(chooserItems_, 8);      // six, then Catala and Nederlands
+    EXPECT_EQ(chooserSelected_, 7);   // N=7 names Nederlands
+    EXPECT_EQ(programa().CodigoIdioma, QStringLiteral("06"));
+    // Catala has no language file: every text is its placeholder, and start-up goes on.
+    EXPECT_EQ(TextoIdioma(0), QStringLiteral("[%-L000-?]"));
+    EXPECT_EQ(iniValue(QStringLiteral("I"), QStringLiteral("N")), QStringLiteral("06"));
+
+    // Without named languages a stored 6 selects Spanish.
+    programa() = Programa{};
+    writeFile(root_ + QStringLiteral("quelvo.INI"), "[I]\r\nN=6\r\n");
+    writeFile(root_ + QStringLiteral("LANG/IDIOMA06.TXT"), languageFile("6"));
+    InicializarConstantes(root_);
+    programa().CodigoIdioma = QStringLiteral("06");
+    programa().FicheroIdioma = root_ + QStringLiteral("LANG/IDIOMA06.TXT");
+    frmLogin chooser;
+    EXPECT_EQ(chooser.CboIdioma->currentIndex(), 0);
+    EXPECT_EQ(programa().CodigoIdioma, QStringLiteral("00"));
+    EXPECT_EQ(chooser.Label1->text(), QStringLiteral("Pick 0"));
+    QFile::remove(root_ + QStringLiteral("LANG/IDIOMA02.TXT"));
+    chooser.CboIdioma->setCurrentIndex(2);
+    EXPECT_EQ(chooser.LblCargando->text(), QStringLiteral("[%-L0-?]"));
+    EXPECT_EQ(chooser.Label1->text(), QStringLiteral("[%-L1-?]"));
+    EXPECT_EQ(chooser.Command1->text(), QStringLiteral("[%-L2-?]"));
+    EXPECT_EQ(programa().FicheroIdioma, root_ + QStringLiteral("LANG/IDIOMA02.TXT"));
+    EXPECT_EQ(chooser.LblVersion->text(), QStringLiteral("v. 3.9    "));
+}
+
+TEST_F(Startup, ShutdownWritesPricesAndEnds)
+{
+    hooks_.lineaComando = QStringLiteral("x");
+    writeFile(root_ + QStringLiteral("quelvo.INI"), "[I]\r\nN=01\r\n[TARIFASP]\r\nT2=0,125\r\n[DNS]\r\nPORT=9115\r\n");
+    ASSERT_TRUE(Main(hooks_));
+    EXPECT_FLOAT_EQ(programa().PreciosTarifa[2], 0.25f);  // "0,125" reads as 0
+    programa().PreciosTarifa[3] = 1.125f;
+    programa().PreciosTarifa[4] = 0.1f;
+    steps_.clear();
+    SalirPrograma();
+    EXPECT_EQ(programa().Saliendo, 1);
+    EXPECT_EQ(steps_, QStringList{QStringLiteral("close windows")});
+    EXPECT_EQ(exits_, QList<int>{0});
+    EXPECT_EQ(iniValue(QStringLiteral("TARIFASP"), QStringLiteral("T1")), QStringLiteral("0.250000"));
+    EXPECT_EQ(iniValue(QStringLiteral("TARIFASP"), QStringLiteral("T2")), QStringLiteral("0.250000"));
+    EXPECT_EQ(iniValue(QStringLiteral("TARIFASP"), QStringLiteral("T3")), QStringLiteral("1.125000"));
+    EXPECT_EQ(iniValue(QStringLiteral("TARIFASP"), QStringLiteral("T4")), QStringLiteral("0.100000"));
+    EXPECT_EQ(iniValue(QStringLiteral("DNS"), QStringLiteral("PORT")), QStringLiteral("9115"));
+    EXPECT_TRUE(dialogs_.messages.empty());
+    // A window whose closing calls it again changes nothing.
+    SalirPrograma();
+    EXPECT_EQ(exits_, QList<int>{0});
+}
+
+TEST_F(Startup, ShutdownClosesWindowsInOrderAndReportsAFailedWrite)
+{
+    hooks_.lineaComando = QStringLiteral("x");
+    hooks_.cerrarVentanas = nullptr;  // the program's own closing
+    ASSERT_TRUE(Main(hooks_));
+
+    QStringList closed;
+    struct Window : QWidget {
+        QStringList* log = nullptr;
+        void closeEvent(QCloseEvent* e) override
+        {
+            *log << objectName();
+            QWidget::closeEvent(e);
+        }
+    };
+    std::vector<std::unique_ptr<Window>> windows;
+    for (const char* name : {"MF", "Other", "FrmFichas", "FrmAnaliz", "FrmCurva3x1"}) {
+        auto w = std::make_unique<Window>();
+        w->setObjectName(QLatin1String(name));
+        w->log = &closed;
+        w->show();
+        windows.push_back(std::move(w));
+    }
+    // A settings file that cannot be replaced: its folder is gone.
+    programa().FicheroIni = root_ + QStringLiteral("gone/quelvo.INI");
+    SalirPrograma();
+    EXPECT_EQ(closed, (QStringList{QStringLiteral("FrmAnaliz"), QStringLiteral("FrmFichas"),
+                                   QStringLiteral("FrmCurva3x1"), QStringLiteral("MF"), QStringLiteral("Other")}));
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].icon, BoxIcon::Warning);
+    EXPECT_EQ(dialogs_.messages[0].text, QStringLiteral("Cannot save") + kCrLf + root_ + QStringLiteral("gone/quelvo.INI"));
+    EXPECT_EQ(exits_, QList<int>{0});
+}
+
+TEST_F(Startup, PriceTexts)
+{
+    struct Row { float price; const char* text; };
+    const Row rows[] = {{0.25f, "0.250000"}, {10.0f, "10.000000"}, {-1.0f, "-1.000000"}, {0.1f, "0.100000"},
+                        {0.1234565f, "0.123457"}, {3.3333333f, "3.333333"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.text);
+        EXPECT_EQ(TextoPrecio(r.price), QString::fromLatin1(r.text));
+    }
+}
+
+TEST_F(Startup, FileDialogs)
+{
+    InicializarConstantes(root_);
+    programa().FicheroIdioma = root_ + QStringLiteral("LANG/IDIOMA01.TXT");
+    writeFile(programa().FicheroIdioma, "[G]\r\nL000=Records\r\nL026=Save CSV\r\nL027=Open tables\r\n"
+                                        "L560=Import\r\nL561=Database\r\n");
+    ASSERT_TRUE(CargarIdioma());
+
+    int filter = 7;
+    EXPECT_EQ(DialogoFichero(kDialogoGuardarCurva, filter), QString());  // cancelled
+    EXPECT_EQ(filter, 1);
+    ASSERT_EQ(dialogs_.files.size(), 1u);
+    EXPECT_EQ(dialogs_.files[0].mode, quelvo::platform::FileDialogMode::Save);
+    EXPECT_EQ(dialogs_.files[0].title, QStringLiteral("Save CSV"));
+    EXPECT_EQ(dialogs_.files[0].filter, QString::fromUtf8("Csv/Excel (*.csv);;Tarificación (*.tar)"));
+
+    dialogs_.filePaths = {QStringLiteral("/tmp/curve.tar"), QStringLiteral("/tmp/curve.CSV"),
+                          QStringLiteral("/tmp/tables.ini"), QStringLiteral("/tmp/other.db")};
+    EXPECT_EQ(DialogoFichero(kDialogoGuardarCurva, filter), QStringLiteral("/tmp/curve.tar"));
+    EXPECT_EQ(filter, 2);
+    EXPECT_EQ(DialogoFichero(kDialogoGuardarCurva, filter), QStringLiteral("/tmp/curve.CSV"));
+    EXPECT_EQ(filter, 1);
+    EXPECT_EQ(DialogoFichero(kDialogoAbrirTablas, filter), QStringLiteral("/tmp/tables.ini"));
+    EXPECT_EQ(dialogs_.files.back().mode, quelvo::platform::FileDialogMode::Open);
+    EXPECT_EQ(dialogs_.files.back().title, QStringLiteral("Open tables"));
+    EXPECT_EQ(dialogs_.files.back().filter, QStringLiteral("Ini (*.ini)"));
+    EXPECT_EQ(DialogoFichero(kDialogoAbrirBaseDatos, filter), QStringLiteral("/tmp/other.db"));
+    EXPECT_EQ(dialogs_.files.back().title, QStringLiteral("Import"));
+    EXPECT_EQ(dialogs_.files.back().filter, QStringLiteral("Database( *.db )"));
+    EXPECT_EQ(DialogoFichero(9, filter), QString());
+    EXPECT_EQ(dialogs_.files.size(), 5u);
+}
