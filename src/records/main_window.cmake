@@ -1,0 +1,14 @@
+# quelvo_records: the main window (equipment list and selected equipment); the
+# other parts of src/records add their sources to it with target_sources().
+add_library(quelvo_records STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/frm_fichas.h
+  ${CMAKE_CURRENT_LIST_DIR}/frm_fichas.cpp
+)
+target_include_directories(quelvo_records PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(quelvo_records PUBLIC quelvo_core Qt6::Widgets)
+if(TARGET quelvo_helpers)
+  target_link_libraries(quelvo_records PUBLIC quelvo_helpers)
+endif()
+if(TARGET quelvo_comms)
+  target_link_libraries(quelvo_records PUBLIC quelvo_comms)
+endif()
