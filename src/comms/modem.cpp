@@ -1,0 +1,285 @@
+#include "comms/modem.h"
+
+#include "core/language.h"
+#include "core/program.h"
+#include "platform/clock.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quelvo::comms {
+namespace {
+
+using core::kSaltoLinea;
+using core::programa;
+using core::TextoIdioma;
+
+// Language text n preceded by an empty line, as the status label shows it.
+QString LineaIdioma(int n) { return kSaltoLinea + TextoIdioma(n); }
+
+void Informar(const InformeModem& informe, const QString& texto)
+{
+    if (informe)
+        informe(texto);
+}
+
+QByteArray Comando(const QString& texto)
+{
+    return texto.trimmed().toLatin1() + "\r\n";
+}
+
+}  // namespace
+
+OrdenModem OrdenHabitual(const QByteArray& tr, int tiempoEspera)
+{
+    OrdenModem o;
+    o.tr = tr;
+    o.TiempoEspera = tiempoEspera;
+    o.intentos = 1;
+    o.respuesta1 = "0\r";
+    o.respuesta2 = "OK";
+    o.mError1 = "ERROR";
+    o.mError2 = "3\r";
+    return o;
+}
+
+QByteArray PrefijoMarcacion(int modo)
+{
+    switch (modo) {
+    case 1: return "ATDP";
+    case 2: return "ATD";
+    default: return "ATDT";
+    }
+}
+
+QByteArray ComandoMarcacion(int modo, const QString& telefono)
+{
+    return PrefijoMarcacion(modo) + telefono.toLatin1() + "\r\n";
+}
+
+bool TelefonoValido(const QString& telefono)
+{
+    static const QString kMarcacion = QStringLiteral("0123456789*#+, WPTwpt");
+    return std::all_of(telefono.begin(), telefono.end(), [](QChar c) { return kMarcacion.contains(c); });
+}
+
+QByteArray QuitarEco(const QByteArray& recibido, const QByteArray& comando)
+{
+    qsizetype n = 0;
+    const qsizetype limite = std::min(recibido.size(), comando.size());
+    while (n < limite && recibido.at(n) == comando.at(n))
+        ++n;
+    return recibido.mid(n);
+}
+
+int ClasificarRespuesta(const QByteArray& respuesta, const OrdenModem& orden)
+{
+    auto tiene = [&respuesta](const QByteArray& t) { return !t.isEmpty() && respuesta.contains(t); };
+    if (tiene(orden.respuesta2) || tiene(orden.respuesta1))
+        return kModemExito;
+    if (tiene(orden.mError2) || tiene(orden.mError1))
+        return kModemRechazo;
+    return kModemSinRespuesta;
+}
+
+QString TextoCuentaAtras(const QString& texto, qint64 segundos)
+{
+    return texto + kSaltoLinea + TextoIdioma(389) + kSaltoLinea + QString::number(segundos) + QChar(' ') +
+           TextoIdioma(390);
+}
+
+int EnviadorModem(EnlaceModem& enlace, const OrdenModem& orden, const InformeModem& informe)
+{
+    auto& p = programa();
+    int resultado = kModemSinRespuesta;
+    for (int intento = 1; intento <= orden.intentos; ++intento) {
+        enlace.PararTemporizador();
+        enlace.VaciarRecepcion();
+        resultado = kModemSinRespuesta;
+        if (!enlace.PuertoAbierto())
+            continue;
+        enlace.Traza(orden.tr, 0);
+        if (orden.pausado) {
+            for (qsizetype i = 0; i < orden.tr.size(); ++i) {
+                enlace.Escribir(orden.tr.mid(i, 1));
+                platform::pause(kPausaCaracter);
+            }
+        } else {
+            enlace.Escribir(orden.tr);
+        }
+        enlace.ArrancarTemporizador(orden.TiempoEspera);
+
+        const qint64 inicio = platform::tickCount();
+        const qint64 finCuenta = inicio + std::llround(orden.TiempoEspera / 1000.0) * 1000;
+        QString ultimaCuenta;
+        // Backstop should the answer timer never tick: the wait cannot outlive
+        // its time-out by much, whatever the link does.
+        const qint64 limite = inicio + std::max(orden.TiempoEspera, 0) + 2000;
+        auto turno = [&]() -> bool {
+            if (p.CancelarModem) {
+                if (!orden.nocancelar) {
+                    resultado = kModemCancelado;
+                    return true;
+                }
+            } else {
+                const int r = ClasificarRespuesta(QuitarEco(enlace.Recepcion(), orden.tr), orden);
+                if (r != kModemSinRespuesta) {
+                    resultado = r;
+                    return true;
+                }
+            }
+            if (orden.marcando) {
+                const qint64 resto = std::max<qint64>(0, finCuenta - platform::tickCount());
+                const QString cuenta = TextoCuentaAtras(orden.texto, (resto + 999) / 1000);
+                if (cuenta != ultimaCuenta) {
+                    ultimaCuenta = cuenta;
+                    Informar(informe, cuenta);
+                }
+            }
+            return enlace.TiempoAgotado() || platform::tickCount() >= limite;
+        };
+        // Short rounds keep the countdown ticking by whole seconds even on a
+        // compressed clock.
+        while (!platform::waitFor(turno, 200)) {
+        }
+
+        platform::pause(kPausaTrasIntento);
+        enlace.Traza(enlace.Recepcion(), 1);
+        if (resultado == kModemExito || resultado == kModemCancelado || resultado == kModemRechazo)
+            break;
+    }
+    enlace.PararTemporizador();
+    return resultado;
+}
+
+QString TextoTelefonoNoValido()
+{
+    return QStringLiteral("NUMERO DE TELEFONO NO VALIDO") + kSaltoLinea +
+           QStringLiteral("Solo se admiten cifras, blancos y los signos * # + , W P T");
+}
+
+CierreModem ModemConectar(EnlaceModem& enlace, int puerto, const QString& config, const QString& telefono,
+                          const InformeModem& informe)
+{
+    auto& p = programa();
+    p.CancelarModem = false;
+    p.ModemConectado = false;
+    const auto& c = p.Configuracion;
+    const QByteArray reset = Comando(c.MODEMRESET);
+    const QByteArray colgar = Comando(c.MODEMCOLGAR);
+    const QString config1 = c.MODEMCONFIG1.trimmed();
+    const QString config2 = c.MODEMCONFIG2.trimmed();
+    const QString numero = telefono.trimmed();
+
+    CierreModem cierre;
+    // A number with other characters could carry further modem commands: it is
+    // refused before the port is touched.
+    if (!TelefonoValido(numero)) {
+        cierre.texto = TextoTelefonoNoValido();
+        return cierre;
+    }
+    if (!enlace.AbrirPuerto(puerto, config)) {
+        cierre.texto = TextoIdioma(386);
+        return cierre;
+    }
+
+    // Reset; when the modem does not answer it may still be in a call: escape
+    // to command mode and hang up.
+    Informar(informe, LineaIdioma(396));
+    int r = EnviadorModem(enlace, OrdenHabitual(reset, kEsperaOrden), informe);
+    if (r != kModemExito) {
+        Informar(informe, LineaIdioma(397));
+        OrdenModem escape = OrdenHabitual("+++", kEsperaEscape);
+        escape.pausado = true;
+        r = EnviadorModem(enlace, escape, informe);
+        if (r == kModemExito) {
+            Informar(informe, TextoIdioma(398) + kSaltoLinea + TextoIdioma(399));
+            r = EnviadorModem(enlace, OrdenHabitual(colgar, kEsperaOrden), informe);
+            if (r == kModemExito)
+                platform::pause(kPausaTrasColgar);
+        }
+    }
+
+    if (r != kModemExito) {
+        cierre.texto = TextoIdioma(407);
+    } else if (!config1.isEmpty()) {
+        // Set-up strings; the second is sent only after the first.
+        Informar(informe, LineaIdioma(400));
+        r = EnviadorModem(enlace, OrdenHabitual(Comando(QStringLiteral("AT") + config1), kEsperaOrden), informe);
+        if (r != kModemExito) {
+            cierre.texto = TextoIdioma(402);
+        } else if (!config2.isEmpty()) {
+            Informar(informe, LineaIdioma(401));
+            r = EnviadorModem(enlace, OrdenHabitual(Comando(QStringLiteral("AT") + config2), kEsperaOrden), informe);
+            if (r != kModemExito)
+                cierre.texto = TextoIdioma(403);
+        }
+    }
+
+    if (r == kModemExito) {
+        const QString textoMarcacion = QStringLiteral("REALIZANDO LLAMADA") + kSaltoLinea + numero;
+        Informar(informe, textoMarcacion);
+        OrdenModem marcar;
+        marcar.tr = ComandoMarcacion(c.MODEMMARCACION, numero);
+        marcar.TiempoEspera = c.MODEMTIEMPO * 1000;
+        marcar.respuesta1 = "1\r";
+        marcar.respuesta2 = "CONNECT";
+        marcar.mError1 = "NO CARRIER";
+        marcar.mError2 = "3\r";
+        marcar.texto = textoMarcacion;
+        marcar.marcando = true;
+        r = EnviadorModem(enlace, marcar, informe);
+        if (r == kModemExito) {
+            cierre = {TextoIdioma(404), true};
+            Informar(informe, LineaIdioma(404));
+            p.ModemConectado = true;
+        } else {
+            // Leave the modem clean: back to command mode and hung up. These
+            // answers are not judged.
+            Informar(informe, LineaIdioma(405));
+            OrdenModem limpiar = OrdenHabitual("\r\n", kEsperaOrden);
+            limpiar.nocancelar = true;
+            EnviadorModem(enlace, limpiar, informe);
+            OrdenModem escape = OrdenHabitual("+++", kEsperaEscape);
+            escape.pausado = true;
+            escape.nocancelar = true;
+            EnviadorModem(enlace, escape, informe);
+            OrdenModem cuelga = OrdenHabitual(colgar, kEsperaOrden);
+            cuelga.nocancelar = true;
+            EnviadorModem(enlace, cuelga, informe);
+            cierre.texto = TextoIdioma(406);
+        }
+    }
+    if (r == kModemCancelado)
+        cierre = {TextoIdioma(408), false};
+    return cierre;
+}
+
+CierreModem ModemDesconectar(EnlaceModem& enlace, int puerto, const QString& config, const InformeModem& informe)
+{
+    auto& p = programa();
+    p.CancelarModem = false;
+    CierreModem cierre;
+    if (!enlace.AbrirPuerto(puerto, config)) {
+        cierre.texto = TextoIdioma(386);
+    } else {
+        const QByteArray colgar = Comando(p.Configuracion.MODEMCOLGAR);
+        Informar(informe, LineaIdioma(391));
+        OrdenModem escape = OrdenHabitual("+++", kEsperaEscape);
+        escape.pausado = true;
+        escape.nocancelar = true;
+        if (EnviadorModem(enlace, escape, informe) == kModemExito)
+            Informar(informe, LineaIdioma(392));
+        OrdenModem cuelga = OrdenHabitual(colgar, kEsperaOrden);
+        cuelga.nocancelar = true;
+        if (EnviadorModem(enlace, cuelga, informe) == kModemExito)
+            cierre = {TextoIdioma(393), true};
+        else
+            cierre.texto = TextoIdioma(394) + kSaltoLinea + TextoIdioma(395);
+        Informar(informe, kSaltoLinea + cierre.texto);
+    }
+    p.ModemConectado = false;
+    return cierre;
+}
+
+}  // namespace quelvo::comms

@@ -1,0 +1,128 @@
+#pragma once
+// GSM data modem: the AT exchange (EnviadorModem) and the connect and hang-up
+// sequences (ModemConectar, ModemDesconectar) that set up and end a data call on
+// the serial port. The modem dialog and the automatic reading run the same
+// sequences; each tells its progress through its own status callback and shows
+// the closing text its own way (message box or status line).
+//
+// The call state lives in programa(): ModemConectado (a data call is up; the
+// request sender then uses the modem timings) and CancelarModem (the user's
+// Cancel, read once per turn of every wait).
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+namespace quelvo::comms {
+
+// Result of one AT exchange.
+enum ResultadoModem : int {
+    kModemSinRespuesta = 0,  // every try timed out, or the port was not open
+    kModemRechazo = 2,       // a refusal answer arrived (and no success answer)
+    kModemCancelado = 98,    // CancelarModem was set and the exchange honours it
+    kModemExito = 99,        // a success answer arrived
+};
+
+// One AT exchange.
+struct OrdenModem {
+    QByteArray tr;             // command bytes, sent unchanged (callers add CR LF)
+    int TiempoEspera = 1500;   // time-out of one try, ms
+    int intentos = 1;          // number of tries
+    QByteArray respuesta1, respuesta2;  // answers meaning success
+    QByteArray mError1, mError2;        // answers meaning refusal
+    bool pausado = false;      // one character every 300 ms
+    QString texto;             // heading of the dial countdown
+    bool marcando = false;     // show the countdown while waiting
+    bool nocancelar = false;   // CancelarModem does not end the exchange
+};
+
+// The serial link the exchanges use: the port, the shared receive buffer, the
+// answer timer and the trace. The program's implementation sits on the link
+// window's serial port (EnlaceModemSerie); tests may supply their own.
+class EnlaceModem {
+public:
+    virtual ~EnlaceModem() = default;
+    // Opens the port or leaves it open unchanged; false when it is not usable.
+    virtual bool AbrirPuerto(int puerto, const QString& config) = 0;
+    virtual bool PuertoAbierto() = 0;
+    virtual void Escribir(const QByteArray& bytes) = 0;
+    virtual void VaciarRecepcion() = 0;
+    virtual QByteArray Recepcion() = 0;
+    // Switches the answer timer on with this interval and clears the time-out flag.
+    virtual void ArrancarTemporizador(int ms) = 0;
+    virtual void PararTemporizador() = 0;
+    virtual bool TiempoAgotado() = 0;
+    // One line of the trace: sentido 0 sent, 1 received; bytes with a readable copy.
+    virtual void Traza(const QByteArray& bytes, int sentido) = 0;
+};
+
+// The program's link: the serial port, buffer and timer of the link layer.
+EnlaceModem& EnlaceModemSerie();
+
+// Status text shown while a sequence runs (the status label or status line).
+using InformeModem = std::function<void(const QString& texto)>;
+
+// --- Pure helpers -----------------------------------------------------------
+
+// The usual answers: success "0" CR or "OK", refusal "ERROR" or "3" CR.
+OrdenModem OrdenHabitual(const QByteArray& tr, int tiempoEspera);
+
+// Dial prefix by dialling mode: 1 "ATDP" (pulse), 2 "ATD" (none), any other "ATDT".
+QByteArray PrefijoMarcacion(int modo);
+// Prefix, number and CR LF.
+QByteArray ComandoMarcacion(int modo, const QString& telefono);
+
+// True when the number holds only dialling characters: digits, blanks, and
+// * # + , W P T (either case). An empty number is valid (the modem redials
+// its default). Anything else would reach the modem's command line.
+bool TelefonoValido(const QString& telefono);
+
+// What arrived after the modem's echo of the command: when the received bytes
+// begin with (a part of) the command, that part is dropped, so an echo can
+// never be taken for an answer ("ATDT5551" CR echoed is not "1" CR).
+QByteArray QuitarEco(const QByteArray& recibido, const QByteArray& comando);
+
+// Judges what arrived for an exchange (echo already removed): kModemExito when
+// a success answer is found anywhere, else kModemRechazo when a refusal is,
+// else kModemSinRespuesta. Case-sensitive; empty expected texts never match.
+int ClasificarRespuesta(const QByteArray& respuesta, const OrdenModem& orden);
+
+// Countdown text: heading, CR LF, L389, CR LF, seconds, blank, L390.
+QString TextoCuentaAtras(const QString& texto, qint64 segundos);
+
+// --- Exchanges and sequences -----------------------------------------------
+
+// Pause after each character of a slow command, after each try, and after a
+// hang-up inside the connect sequence (ms).
+inline constexpr int kPausaCaracter = 300;
+inline constexpr int kPausaTrasIntento = 500;
+inline constexpr int kPausaTrasColgar = 200;
+inline constexpr int kEsperaOrden = 1500;
+inline constexpr int kEsperaEscape = 2000;
+
+// One AT exchange (see ResultadoModem). The countdown, when asked for, goes to
+// `informe`.
+int EnviadorModem(EnlaceModem& enlace, const OrdenModem& orden, const InformeModem& informe = {});
+
+// Closing of a sequence: the text and whether it is a success (information
+// icon) or a failure (critical icon).
+struct CierreModem {
+    QString texto;
+    bool exito = false;
+};
+
+// Text refused before dialling when the phone number holds other characters.
+QString TextoTelefonoNoValido();
+
+// Connect sequence: opens the port, resets the modem (escape and hang-up when
+// the reset goes unanswered), sends the set-up strings and dials. Clears
+// CancelarModem and ModemConectado first and sets ModemConectado on success.
+// Commands, dialling mode and dial wait come from programa().Configuracion.
+CierreModem ModemConectar(EnlaceModem& enlace, int puerto, const QString& config, const QString& telefono,
+                          const InformeModem& informe);
+
+// Hang-up sequence: escape to command mode and hang up, neither cancellable.
+// Clears CancelarModem first and ModemConectado at the end, whatever the outcome.
+CierreModem ModemDesconectar(EnlaceModem& enlace, int puerto, const QString& config, const InformeModem& informe);
+
+}  // namespace quelvo::comms
