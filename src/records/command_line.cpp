@@ -5,6 +5,7 @@
 #include "core/language.h"
 #include "core/numbers.h"
 #include "core/program.h"
+#include "records/frm_fichas.h"
 #include "core/key_filter.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -505,7 +506,7 @@ ParametrosLineaComando& ParametrosLinea()
 
 QString LineaComandoPrograma(const QStringList& argumentos)
 {
-    return argumentos.join(QLatin1Char(' ')).trimmed();
+    return argumentos.mid(1).join(QLatin1Char(' ')).trimmed();
 }
 
 QString ProcesarLineaComando(const QString& texto, bool actuar, QWidget* owner)
@@ -578,7 +579,11 @@ EntornoLineaComando EntornoLineaComandoPrograma()
     e.mostrar = [](qint64 id) {
         core::CargarEquipos();
         platform::processEvents();
-        Q_UNUSED(id);
+        if (FrmFichas* fichas = FrmFichas::instancia()) {
+            fichas->ListView1Anadir();
+            platform::processEvents();
+            fichas->MostrarFicha(QString::number(id));
+        }
     };
     return e;
 }

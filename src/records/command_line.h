@@ -153,8 +153,9 @@ QString ProcesarLineaComando(const QString& texto, bool actuar, QWidget* owner =
 QString ProcesarLineaComando(const QString& texto, bool actuar, const EntornoLineaComando& entorno,
                              QWidget* owner = nullptr);
 
-// The program's command line as one text: the arguments joined by single blanks,
-// with the blanks around it removed.
+// The program's command line as one text: the arguments after the program's own
+// path (as QCoreApplication::arguments() lists them) joined by single blanks, with
+// the blanks around it removed.
 QString LineaComandoPrograma(const QStringList& argumentos);
 
 }  // namespace quelvo::records

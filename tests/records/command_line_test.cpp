@@ -1,7 +1,7 @@
 #include "records/command_line.h"
 
 #include "core/database.h"
-#include "periph_database.h"
+#include "support/fixtures/test_database.h"
 #include "support/scripted_dialogs.h"
 
 #include <QComboBox>
@@ -119,8 +119,10 @@ TEST(CommandLineReader, LineWithoutItemsAndLanguagePass)
 
 TEST(CommandLineReader, ProgramArgumentsJoinedBySingleBlanks)
 {
-    EXPECT_EQ(LineaComandoPrograma({QStringLiteral("/TEXT=Meter"), QStringLiteral("1/DIR=5"), QStringLiteral(" ")}),
+    EXPECT_EQ(LineaComandoPrograma({QStringLiteral("/opt/quelvo/quelvo"), QStringLiteral("/TEXT=Meter"),
+                                    QStringLiteral("1/DIR=5"), QStringLiteral(" ")}),
               QStringLiteral("/TEXT=Meter 1/DIR=5"));
+    EXPECT_EQ(LineaComandoPrograma({QStringLiteral("quelvo")}), QString());
     EXPECT_EQ(LineaComandoPrograma({}), QString());
 }
 
@@ -129,11 +131,8 @@ class CommandLineActing : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir_.isValid());
-        const QString file = dir_.filePath(QStringLiteral("quelvo.db"));
-        ASSERT_EQ(test::crearBaseDatosEquipos(file), QString());
-        ASSERT_TRUE(db_.abrir(file));
-        ASSERT_EQ(db_.CargarModelos(), QString());
+        ASSERT_TRUE(bd_.ok()) << bd_.error().toStdString();
+        ASSERT_TRUE(bd_.abrirYCargar(db_));
         entorno_ = EntornoLineaComandoPrograma();
         entorno_.buscar = [this](const QString& d) { return db_.BuscarIdEquipo(d); };
         auto guardar = entorno_.guardar;
@@ -164,7 +163,7 @@ protected:
         return q.value(0).toInt();
     }
 
-    QTemporaryDir dir_;
+    test::BaseDatosPrueba bd_;
     core::BaseDatosEquipos db_{QStringLiteral("periph_command_line")};
     EntornoLineaComando entorno_;
     test::ScriptedDialogs dialogs_;

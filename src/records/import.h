@@ -1,0 +1,41 @@
+#pragma once
+// Import of equipment records, with their stored energies and load-curve samples,
+// from another database file of the program's kind. Records that already exist
+// (same description, address, model, client and installation name, text compared
+// without regard to letter case) are skipped; the others get new ids and their
+// stored rows follow them.
+//
+// The source file is opened read-only. Each record is copied with its rows in one
+// transaction: a failure stops the import, names the stage it was in, and leaves
+// the program's database as it was for that record (records copied before it stay).
+#include <QSqlDatabase>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace quelvo::records {
+
+class FrmFichas;
+
+struct ResultadoImportacion {
+    int importados = 0;       // records copied
+    bool duplicado = false;   // at least one record was skipped
+    bool conFilas = false;    // the source held at least one record
+    bool fallo = false;       // the import stopped on a failure
+    QString etapa;            // the stage text last set (named by a failure)
+    QString detalle;          // the database's text of the failure
+};
+
+// Copies the records of `fichero` into `destino`. `duplicado` is called with the
+// description of each record skipped, before the import goes on.
+ResultadoImportacion ImportarFichasDesde(const QString& fichero, QSqlDatabase destino,
+                                         const std::function<void(const QString& descripcion)>& duplicado = {});
+
+// The main window's import command: asks for the file (cancel does nothing),
+// imports into the program's database with a box per duplicate, then the summary
+// or the failure box, and reloads the main list showing its first row.
+void ImportarFichas(FrmFichas* ventana);
+
+}  // namespace quelvo::records

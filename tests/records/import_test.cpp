@@ -1,0 +1,214 @@
+#include "records/import.h"
+
+#include "core/database.h"
+#include "support/fixtures/test_database.h"
+#include "records/frm_fichas.h"
+#include "support/scripted_dialogs.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+using namespace quelvo;
+using namespace quelvo::records;
+
+namespace {
+
+core::TipoEquipo ficha(const char* descripcion, const char* direccion, int modelo, const char* cliente,
+                       const char* nombre)
+{
+    core::TipoEquipo e = test::BaseDatosPrueba::equipo(QString::fromUtf8(descripcion));
+    e.Direccion = QString::fromUtf8(direccion);
+    e.Modelo = modelo;
+    e.Cliente = QString::fromUtf8(cliente);
+    e.Nombre = QString::fromUtf8(nombre);
+    return e;
+}
+
+class Import : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(target_.ok()) << target_.error().toStdString();
+        ASSERT_TRUE(source_.ok()) << source_.error().toStdString();
+        existing_ = target_.anadirEquipo(ficha("Meter A", "5", 1, "ACME", "PLANT"));
+        ASSERT_GT(existing_, 0);
+    }
+
+    qint64 count(const QString& sql, const QVariantList& values = {})
+    {
+        return target_.valor(sql, values).toLongLong();
+    }
+
+    test::BaseDatosPrueba target_;
+    test::BaseDatosPrueba source_;
+    qint64 existing_ = 0;
+};
+
+TEST_F(Import, CopiesRecordsWithReadingsAndSkipsDuplicates)
+{
+    // Same five deciding columns in other letters' case, other port and kind: a duplicate.
+    auto dup = ficha("meter a", "5", 1, "acme", "plant");
+    dup.Puerto = 9;
+    dup.Conexion = 2;
+    ASSERT_GT(source_.anadirEquipo(dup, 10), 0);
+    // A record with readings and a ratio.
+    ASSERT_GT(source_.anadirEquipo(ficha("Meter B", "7", 6, "ACME", "SUB"), 20, 200), 0);
+    ASSERT_TRUE(source_.anadirAcumulado(20, 2401, 0, 100, 10, 20, 30, 40));
+    ASSERT_TRUE(source_.anadirAcumulado(20, 2402, 1, 200, 11, 21, 31, 41));
+    ASSERT_TRUE(source_.anadirCurva(20, 2401010015, 0, 7));
+    ASSERT_TRUE(source_.anadirCurva(20, 2401010030, 0, 8));
+    ASSERT_TRUE(source_.anadirCurva(20, 2401010045, 2, 9));
+    // Differs only in the address: imported, so two records share the description.
+    ASSERT_GT(source_.anadirEquipo(ficha("Meter A", "6", 1, "ACME", "PLANT"), 30), 0);
+    // Apostrophes reach the database only as bound values.
+    ASSERT_GT(source_.anadirEquipo(ficha("O'Neil's", "8", 2, "Client's", "It's"), 40), 0);
+
+    QStringList duplicates;
+    const auto r = ImportarFichasDesde(source_.fichero(), target_.db(),
+                                       [&](const QString& d) { duplicates << d; });
+    EXPECT_FALSE(r.fallo) << r.detalle.toStdString();
+    EXPECT_TRUE(r.conFilas);
+    EXPECT_TRUE(r.duplicado);
+    EXPECT_EQ(r.importados, 3);
+    EXPECT_EQ(duplicates, QStringList{QStringLiteral("meter a")});
+
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM equipos")), 4);
+    const qint64 idB = count(QStringLiteral("SELECT IdEquipo FROM equipos WHERE DESCRIPCION = 'Meter B'"));
+    ASSERT_GT(idB, existing_);
+    EXPECT_NE(idB, 20);
+    EXPECT_EQ(count(QStringLiteral("SELECT RELACION FROM equipos WHERE IdEquipo = ?"), {idB}), 200);
+    EXPECT_EQ(count(QStringLiteral("SELECT MODELO FROM equipos WHERE IdEquipo = ?"), {idB}), 6);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ACUMULADOS WHERE IDEQUIPO = ?"), {idB}), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT T4 FROM ACUMULADOS WHERE IDEQUIPO = ? AND FECHA = 2402"), {idB}), 41);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CURVACARGAS WHERE IDEQUIPO = ?"), {idB}), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT VALOR FROM CURVACARGAS WHERE IDEQUIPO = ? AND MAGNITUD = 2"), {idB}), 9);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ACUMULADOS WHERE IDEQUIPO = 20")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CURVACARGAS WHERE IDEQUIPO = 20")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM equipos WHERE DESCRIPCION = 'Meter A'")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM equipos WHERE DESCRIPCION = ? AND CLIENTE = ?"),
+                    {QStringLiteral("O'Neil's"), QStringLiteral("Client's")}),
+              1);
+
+    // Importing the same source again: every record is a duplicate.
+    duplicates.clear();
+    const auto again = ImportarFichasDesde(source_.fichero(), target_.db(),
+                                           [&](const QString& d) { duplicates << d; });
+    EXPECT_FALSE(again.fallo);
+    EXPECT_EQ(again.importados, 0);
+    EXPECT_EQ(duplicates.size(), 4);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM equipos")), 4);
+
+    // The source was only read.
+    EXPECT_EQ(source_.valor(QStringLiteral("SELECT COUNT(*) FROM equipos")).toInt(), 4);
+}
+
+TEST_F(Import, FailureKeepsEarlierRecordsAndLeavesTheFailingOneOut)
+{
+    ASSERT_GT(source_.anadirEquipo(ficha("First", "1", 1, "C", "N"), 1), 0);
+    ASSERT_TRUE(source_.anadirCurva(1, 2401010015, 0, 5));
+    ASSERT_GT(source_.anadirEquipo(ficha("Second", "2", 1, "C", "N"), 2), 0);
+    ASSERT_TRUE(source_.anadirAcumulado(2, 2401, 0, 1, 1, 1, 1, 1));
+    ASSERT_TRUE(source_.anadirCurva(2, 2401010015, 0, 5));
+    ASSERT_TRUE(source_.anadirCurva(2, 2401010030, 0, -1));
+    ASSERT_GT(source_.anadirEquipo(ficha("Third", "3", 1, "C", "N"), 3), 0);
+    // The program's database refuses a negative sample.
+    ASSERT_TRUE(target_.ejecutar(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON CURVACARGAS "
+                                                "WHEN NEW.VALOR < 0 BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+
+    const auto r = ImportarFichasDesde(source_.fichero(), target_.db());
+    EXPECT_TRUE(r.fallo);
+    EXPECT_EQ(r.etapa, QStringLiteral("[%-L568-?] Second"));
+    EXPECT_EQ(r.importados, 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM equipos WHERE DESCRIPCION = 'First'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM equipos WHERE DESCRIPCION IN ('Second', 'Third')")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ACUMULADOS")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CURVACARGAS")), 1);
+}
+
+TEST_F(Import, FilesThatAreNoDatabaseOfThisKind)
+{
+    const QString folder = source_.carpeta();
+    const QString text = folder + QStringLiteral("/notes.db");
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("These are not the tables you are looking for.\n");
+    }
+    // A database header followed by garbage.
+    const QString corrupt = folder + QStringLiteral("/corrupt.db");
+    {
+        QFile original(source_.fichero());
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        QByteArray bytes = original.read(100);
+        bytes += QByteArray(8192, '\xA5');
+        QFile f(corrupt);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    // A database without the equipment table.
+    const QString other = folder + QStringLiteral("/other.db");
+    {
+        test::BaseDatosPrueba empty(false);
+        ASSERT_TRUE(empty.ejecutar(QStringLiteral("DROP TABLE equipos")));
+        ASSERT_TRUE(QFile::copy(empty.fichero(), other));
+    }
+    struct Case {
+        const char* name;
+        QString file;
+        QString stage;
+    };
+    const Case cases[] = {
+        {"text file", text, QStringLiteral("[%-L562-?]")},
+        {"corrupt file", corrupt, QStringLiteral("[%-L562-?]")},
+        {"missing file", folder + QStringLiteral("/missing.db"), QStringLiteral("[%-L562-?]")},
+        {"no equipment table", other, QStringLiteral("[%-L563-?]0")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto r = ImportarFichasDesde(c.file, target_.db());
+        EXPECT_TRUE(r.fallo);
+        EXPECT_EQ(r.etapa, c.stage);
+        EXPECT_EQ(r.importados, 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM equipos")), 1);
+    }
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/missing.db")));
+}
+
+TEST_F(Import, CommandShowsBoxesAndSelectsTheFirstRow)
+{
+    ASSERT_GT(source_.anadirEquipo(ficha("Meter A", "5", 1, "ACME", "PLANT"), 10), 0);
+    ASSERT_GT(source_.anadirEquipo(ficha("Zeta", "9", 1, "ACME", "PLANT"), 11), 0);
+    ASSERT_GT(source_.anadirEquipo(ficha("Beta", "9", 1, "ACME", "PLANT"), 12), 0);
+    core::BaseDatosEquipos base(QStringLiteral("periph_import_window"));
+    ASSERT_TRUE(target_.abrirYCargar(base));
+    test::ScriptedDialogs dialogs;
+    FrmFichas window(base);
+
+    // Cancelling the file dialog does nothing.
+    ImportarFichas(&window);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(base.NumEquipos(), 1);
+
+    dialogs.filePaths.push_back(source_.fichero());
+    ImportarFichas(&window);
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("Meter A [%-L571-?]"));
+    EXPECT_EQ(dialogs.messages[0].icon, platform::BoxIcon::Warning);
+    EXPECT_EQ(dialogs.messages[1].text, QStringLiteral("[%-L569-?]: 2"));
+    EXPECT_EQ(dialogs.messages[1].icon, platform::BoxIcon::Critical);
+    EXPECT_EQ(base.NumEquipos(), 3);
+    EXPECT_EQ(window.IdEquipoSeleccionado(), window.IdPrimeraFila().trimmed().toLongLong());
+
+    // A failure names its stage in one critical box and still reloads.
+    dialogs.messages.clear();
+    dialogs.filePaths.push_back(source_.carpeta() + QStringLiteral("/missing.db"));
+    ImportarFichas(&window);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("[%-L570-?] [%-L562-?]"));
+    EXPECT_EQ(dialogs.messages[0].icon, platform::BoxIcon::Critical);
+}
+
+}  // namespace
