@@ -1,0 +1,194 @@
+#include "comms/analizador.h"
+
+#include "core/language.h"
+#include "core/program.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFont>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace quelvo::comms {
+
+QString LineaTraza(const QByteArray& a, int sentido, int pasarela, VistaTraza vista)
+{
+    if (pasarela == 99)
+        return QString::fromLatin1(a);
+    QString linea = sentido == 0 ? QStringLiteral("Tx ") : QStringLiteral("Rx ");
+    linea.reserve(linea.size() + a.size() * 9 + 8);
+    for (char c : a) {
+        const auto b = static_cast<quint8>(c);
+        switch (vista) {
+        case VistaTraza::Hexadecimal:
+            linea += QStringLiteral("%1,").arg(b, 2, 16, QLatin1Char('0')).toUpper();
+            break;
+        case VistaTraza::Decimal:
+            linea += QStringLiteral("%1,").arg(b, 3, 10, QLatin1Char('0'));
+            break;
+        case VistaTraza::Binario:
+            linea += QStringLiteral("%1,").arg(b, 8, 2, QLatin1Char('0'));
+            break;
+        }
+    }
+    if (pasarela == 1 && !a.isEmpty()) {
+        linea += QStringLiteral(" ('");
+        for (char c : a) {
+            const auto b = static_cast<quint8>(c);
+            linea += b < 32 ? QChar(1) : QChar(b);  // bytes read as Latin-1 characters
+        }
+        linea += QStringLiteral("')");
+    }
+    return linea;
+}
+
+FrmAnalizador::FrmAnalizador(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("FrmAnalizador"));
+    // 11850 x 2475 twips at 15 twips a pixel.
+    resize(790, 165);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    toolbar1_ = new QToolBar(this);
+    toolbar1_->setObjectName(QStringLiteral("Toolbar1"));
+    toolbar1_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    layout->addWidget(toolbar1_);
+
+    text1_ = new QPlainTextEdit(this);
+    text1_->setObjectName(QStringLiteral("Text1"));
+    text1_->setReadOnly(true);
+    text1_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    text1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    text1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QFont fuente(QStringLiteral("Courier New"));
+    fuente.setStyleHint(QFont::Monospace);
+    fuente.setPointSizeF(9.75);
+    fuente.setBold(true);
+    text1_->setFont(fuente);
+    layout->addWidget(text1_, 1);
+
+    QStyle* s = style();
+    auto boton = [&](int posicion, const char* clave, const QString& rotulo, QStyle::StandardPixmap icono) {
+        QAction* a = toolbar1_->addAction(s->standardIcon(icono), rotulo);
+        a->setData(QString::fromLatin1(clave));
+        botones_[posicion] = a;
+        return a;
+    };
+    connect(boton(1, "cerrar", QStringLiteral("Cerrar"), QStyle::SP_DialogCloseButton), &QAction::triggered, this,
+            [this] { Toolbar1_ButtonClick(QStringLiteral("cerrar")); });
+    toolbar1_->addSeparator();
+    vistas_ = new QActionGroup(this);
+    vistas_->setExclusive(true);
+    for (auto [pos, clave, rotulo] : {std::tuple{3, "hexadecimal", "Hexadecimal"}, std::tuple{4, "decimal", "Decimal"},
+                                      std::tuple{5, "", "Binario"}}) {
+        QAction* a = boton(pos, clave, QString::fromLatin1(rotulo), QStyle::SP_FileDialogDetailedView);
+        a->setCheckable(true);
+        vistas_->addAction(a);
+    }
+    botones_[3]->setChecked(true);
+    toolbar1_->addSeparator();
+    connect(boton(7, "borrar", QStringLiteral("Borrar"), QStyle::SP_TrashIcon), &QAction::triggered, this,
+            [this] { Toolbar1_ButtonClick(QStringLiteral("borrar")); });
+    toolbar1_->addSeparator();
+    connect(boton(9, "copiar", QStringLiteral("Copiar"), QStyle::SP_FileIcon), &QAction::triggered, this,
+            [this] { Toolbar1_ButtonClick(QStringLiteral("copiar")); });
+    Idiomas();
+}
+
+void FrmAnalizador::Idiomas()
+{
+    setWindowTitle(core::TextoIdioma(323));
+    const std::pair<int, int> textos[] = {{1, 324}, {3, 326}, {4, 328}, {5, 330}, {7, 332}, {9, 334}};
+    for (auto [posicion, clave] : textos) {
+        botones_[posicion]->setText(core::TextoIdioma(clave));
+        botones_[posicion]->setToolTip(QLatin1Char(' ') + core::TextoIdioma(clave + 1) + QLatin1Char(' '));
+    }
+}
+
+QAction* FrmAnalizador::Boton(int posicion) const
+{
+    return posicion >= 1 && posicion <= 9 ? botones_[posicion] : nullptr;
+}
+
+VistaTraza FrmAnalizador::Vista() const
+{
+    if (botones_[3]->isChecked())
+        return VistaTraza::Hexadecimal;
+    if (botones_[5]->isChecked())
+        return VistaTraza::Binario;
+    return VistaTraza::Decimal;
+}
+
+void FrmAnalizador::setVista(VistaTraza vista)
+{
+    botones_[vista == VistaTraza::Hexadecimal ? 3 : vista == VistaTraza::Decimal ? 4 : 5]->setChecked(true);
+}
+
+void FrmAnalizador::analiza(const QByteArray& a, int sentido, int pasarela)
+{
+    const QString linea = LineaTraza(a, sentido, pasarela, Vista());
+    texto_ += linea;
+    texto_ += QStringLiteral("\r\n");
+    if (texto_.size() > kLimiteTexto) {
+        texto_ = texto_.right(kTextoConservado);
+        QString vista = texto_;
+        vista.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        if (vista.endsWith(QLatin1Char('\n')))
+            vista.chop(1);
+        text1_->setPlainText(vista);
+    } else {
+        text1_->appendPlainText(linea);
+    }
+    // The caret goes to the end, so a visible trace shows its newest line.
+    text1_->moveCursor(QTextCursor::End);
+}
+
+void FrmAnalizador::Toolbar1_ButtonClick(const QString& clave)
+{
+    if (clave == QLatin1String("cerrar")) {
+        hide();
+    } else if (clave == QLatin1String("borrar")) {
+        texto_.clear();
+        text1_->clear();
+    } else if (clave == QLatin1String("copiar")) {
+        if (QClipboard* c = QApplication::clipboard()) {
+            c->clear();
+            c->setText(texto_);
+        }
+    }
+}
+
+void FrmAnalizador::closeEvent(QCloseEvent* event)
+{
+    if (core::programa().Saliendo != 1) {
+        hide();
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+FrmAnalizador& analizador()
+{
+    static FrmAnalizador* ventana = new FrmAnalizador;  // kept until the program ends
+    return *ventana;
+}
+
+void MostrarAnalizador()
+{
+    FrmAnalizador& v = analizador();
+    v.show();
+    v.raise();
+    v.activateWindow();
+}
+
+}  // namespace quelvo::comms

@@ -1,0 +1,66 @@
+#pragma once
+// Trace window FrmAnalizador: a running text of every frame sent and received
+// on the meter link, every modem command and answer and every lookup step. The
+// senders write to it with analiza() whether it is shown or not; it floats above
+// the other windows and closing it only hides it (until the program exits).
+#include <QByteArray>
+#include <QString>
+#include <QWidget>
+
+class QAction;
+class QActionGroup;
+class QPlainTextEdit;
+class QToolBar;
+
+namespace quelvo::comms {
+
+// One trace line without the window: "Tx "/"Rx " and the bytes in the view
+// (hexadecimal "01,", decimal "001,", binary "00000001,"), with pasarela 1 a
+// printable copy " ('...')" (bytes below 32 as character 1), with pasarela 99 the
+// text itself.
+enum class VistaTraza { Hexadecimal, Decimal, Binario };
+QString LineaTraza(const QByteArray& a, int sentido, int pasarela, VistaTraza vista);
+
+class FrmAnalizador : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kLimiteTexto = 30000;  // a longer trace is cut...
+    static constexpr int kTextoConservado = 10000;  // ...to its last characters
+
+    explicit FrmAnalizador(QWidget* parent = nullptr);
+
+    // Appends one line (see LineaTraza) and CR LF; cuts the trace when too long.
+    void analiza(const QByteArray& a, int sentido, int pasarela);
+    // Captions and tooltips from the language file.
+    void Idiomas();
+
+    // The whole trace text (lines end in CR LF).
+    QString Texto() const { return texto_; }
+    VistaTraza Vista() const;
+    void setVista(VistaTraza vista);
+
+    // Toolbar1 buttons by position 1..9 (separators are null), and Text1.
+    QAction* Boton(int posicion) const;
+    QPlainTextEdit* Text1() const { return text1_; }
+    QToolBar* Toolbar1() const { return toolbar1_; }
+
+    // Toolbar commands by key: "cerrar", "borrar", "copiar".
+    void Toolbar1_ButtonClick(const QString& clave);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QToolBar* toolbar1_ = nullptr;
+    QPlainTextEdit* text1_ = nullptr;
+    QActionGroup* vistas_ = nullptr;
+    QAction* botones_[10] = {};
+    QString texto_;
+};
+
+// The program's trace window, created hidden at its first use.
+FrmAnalizador& analizador();
+// Shows it (and raises it above the others).
+void MostrarAnalizador();
+
+}  // namespace quelvo::comms

@@ -1,0 +1,328 @@
+#include "comms/enlace.h"
+
+#include "comms/analizador.h"
+#include "comms/tcp_frame.h"
+#include "core/program.h"
+#include "core/settings.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+
+#include <QDateTime>
+#include <QHostAddress>
+#include <QSerialPort>
+#include <QTcpSocket>
+
+namespace quelvo::comms {
+namespace {
+
+constexpr int kPausaSerie = 10;
+constexpr int kPausaReconexion = 2000;
+constexpr int kUnidadEsperaTcp = 864;  // ms: one hundred-thousandth of a day
+
+}  // namespace
+
+bool LeerAjustesSerie(const QString& texto, AjustesSerie& ajustes)
+{
+    const QStringList partes = texto.split(QLatin1Char(','));
+    if (partes.size() != 4)
+        return false;
+    bool ok = false;
+    const int baudios = partes[0].trimmed().toInt(&ok);
+    if (!ok || baudios <= 0)
+        return false;
+    const QString p = partes[1].trimmed().toUpper();
+    if (p.size() != 1 || !QStringLiteral("NEOMS").contains(p))
+        return false;
+    const int datos = partes[2].trimmed().toInt(&ok);
+    if (!ok || datos < 5 || datos > 8)
+        return false;
+    const QString s = partes[3].trimmed();
+    int parada = 0;
+    if (s == QLatin1String("1"))
+        parada = 1;
+    else if (s == QLatin1String("2"))
+        parada = 2;
+    else if (s == QLatin1String("1.5") || s == QLatin1String("1,5"))
+        parada = 3;
+    else
+        return false;
+    ajustes.baudios = baudios;
+    ajustes.paridad = p.at(0).toLatin1();
+    ajustes.datos = datos;
+    ajustes.parada = parada;
+    return true;
+}
+
+Enlace::Enlace(QObject* parent)
+    : QObject(parent),
+      serie_(std::make_unique<QSerialPort>()),
+      socket_(std::make_unique<QTcpSocket>())
+{
+    t1_.setSingleShot(false);
+    connect(&t1_, &QTimer::timeout, this, [this] { T_1_Timer(); });
+    connect(serie_.get(), &QSerialPort::readyRead, this, [this] { alLeerSerie(); });
+    connect(serie_.get(), &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
+        // A device that vanished keeps signalling; close it so nothing spins.
+        if (e == QSerialPort::ResourceError && serie_->isOpen())
+            serie_->close();
+    });
+    connect(socket_.get(), &QTcpSocket::readyRead, this, [this] { alLeerSocket(); });
+    // socketDatos_Error: the socket is closed; a waiting sender runs into its time-out.
+    connect(socket_.get(), &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
+        socket_->abort();
+        platform::wakeWaits();
+    });
+}
+
+Enlace::~Enlace()
+{
+    t1_.stop();
+    socket_->disconnect(this);
+    serie_->disconnect(this);
+}
+
+// ---- Serial port -------------------------------------------------------------
+
+QString Enlace::DispositivoCom(int n)
+{
+    if (n < 1)
+        return {};
+    const QString dispositivo = core::LeerIni(QStringLiteral("PUERTOS"), QStringLiteral("COM%1").arg(n)).trimmed();
+    if (!dispositivo.isEmpty())
+        return dispositivo;
+    return QStringLiteral("/dev/ttyUSB%1").arg(n - 1);
+}
+
+bool Enlace::ABRE_PUERTO_Serie(int puerto, const QString& ConfigPuerto, bool, bool)
+{
+    bool error = false;
+    if (puerto != puertoSerie_ || ConfigPuerto != configSerie_ || !serie_->isOpen()) {
+        if (serie_->isOpen()) {
+            serie_->close();
+            platform::pause(kPausaSerie);
+        }
+        puertoSerie_ = puerto;
+        configSerie_ = ConfigPuerto;
+        AjustesSerie a;
+        const QString dispositivo = DispositivoCom(puerto);
+        if (dispositivo.isEmpty() || !LeerAjustesSerie(ConfigPuerto, a)) {
+            error = true;
+        } else {
+            serie_->setPortName(dispositivo);
+            bool ok = serie_->open(QIODevice::ReadWrite);
+            // A pseudo-terminal has no line to set: parity, stop bits and the like
+            // are refused there, and that is no failure either.
+            const bool pseudoTerminal = dispositivo.startsWith(QLatin1String("/dev/pts/"));
+            if (ok) {
+                ok = serie_->setBaudRate(a.baudios) &&
+                     serie_->setDataBits(static_cast<QSerialPort::DataBits>(a.datos)) &&
+                     serie_->setParity(a.paridad == 'E'   ? QSerialPort::EvenParity
+                                       : a.paridad == 'O' ? QSerialPort::OddParity
+                                       : a.paridad == 'M' ? QSerialPort::MarkParity
+                                       : a.paridad == 'S' ? QSerialPort::SpaceParity
+                                                          : QSerialPort::NoParity) &&
+                     serie_->setStopBits(a.parada == 2   ? QSerialPort::TwoStop
+                                         : a.parada == 3 ? QSerialPort::OneAndHalfStop
+                                                         : QSerialPort::OneStop) &&
+                     serie_->setFlowControl(QSerialPort::NoFlowControl);
+                ok = ok || pseudoTerminal;
+            }
+            error = !ok;
+            platform::pause(kPausaSerie);
+        }
+    }
+    if (!error && serie_->isOpen()) {
+        // A pseudo-terminal refuses the modem-control lines; that is no failure.
+        const auto& c = core::programa().Configuracion;
+        serie_->setDataTerminalReady(c.ASDUDTR == 1);
+        serie_->setRequestToSend(c.ASDURTS == 1);
+        serie_->clearError();
+    }
+    if (error && serie_->isOpen())
+        serie_->close();
+    platform::processEvents();
+    return !error && serie_->isOpen();
+}
+
+bool Enlace::SerieAbierta() const { return serie_->isOpen(); }
+
+void Enlace::CerrarSerie()
+{
+    if (serie_->isOpen())
+        serie_->close();
+}
+
+bool Enlace::EscribirSerie(const QByteArray& bytes)
+{
+    if (!serie_->isOpen())
+        return false;
+    return serie_->write(bytes) == bytes.size();
+}
+
+void Enlace::alLeerSerie() { AcumularRecibido(serie_->readAll()); }
+
+// ---- TCP socket --------------------------------------------------------------
+
+bool Enlace::ABRE_PUERTO_IP(const QString& ip, int puerto, bool msgPresenta)
+{
+    const int espera = core::programa().Configuracion.TCP0 * kUnidadEsperaTcp;
+    if (SocketConectado() && IpRemota() == ip && PuertoRemoto() == puerto) {
+        platform::processEvents();
+        return true;
+    }
+    socket_->abort();
+    if (puerto < 1 || puerto > 65535 || ip.trimmed().isEmpty()) {
+        // The socket refuses the arguments outright: a run-time error.
+        if (msgPresenta)
+            platform::showMessage(platform::BoxIcon::None, core::programa().TituloPrograma.trimmed(),
+                                  QStringLiteral("Invalid argument"));
+        platform::processEvents();
+        return false;
+    }
+    platform::pause(kPausaReconexion);
+    socket_->connectToHost(ip.trimmed(), static_cast<quint16>(puerto));
+    socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    platform::processEvents();
+    // The deadline is read to the second, as the connection wait always was.
+    const qint64 ahora = platform::tickCount();
+    const qint64 limite = (ahora / 1000) * 1000 + espera;
+    platform::waitFor([this] { return SocketConectado(); }, static_cast<int>(std::max<qint64>(1, limite - ahora)));
+    const bool ok = SocketConectado();
+    if (!ok)
+        socket_->abort();
+    platform::processEvents();
+    return ok && SocketConectado();
+}
+
+bool Enlace::SocketConectado() const { return socket_->state() == QAbstractSocket::ConnectedState; }
+
+int Enlace::EstadoSocket() const
+{
+    switch (socket_->state()) {
+    case QAbstractSocket::HostLookupState: return 4;
+    case QAbstractSocket::ConnectingState: return 6;
+    case QAbstractSocket::ConnectedState: return 7;
+    case QAbstractSocket::ClosingState: return 8;
+    case QAbstractSocket::ListeningState: return 2;
+    default: return 0;
+    }
+}
+
+QString Enlace::IpRemota() const
+{
+    QHostAddress a = socket_->peerAddress();
+    bool v4 = false;
+    const quint32 ip4 = a.toIPv4Address(&v4);
+    if (v4)
+        a = QHostAddress(ip4);
+    return a.toString();
+}
+
+int Enlace::PuertoRemoto() const { return socket_->peerPort(); }
+
+void Enlace::CerrarSocket() { socket_->abort(); }
+
+bool Enlace::EscribirSocket(const QByteArray& bytes)
+{
+    if (!SocketConectado())
+        return false;
+    const bool ok = socket_->write(bytes) == bytes.size();
+    socket_->flush();
+    return ok;
+}
+
+void Enlace::alLeerSocket() { AcumularRecibido(socket_->readAll()); }
+
+// ---- Receive buffer and time-out -----------------------------------------------
+
+void Enlace::AcumularRecibido(const QByteArray& bytes)
+{
+    if (!recibiendo_ || bytes.isEmpty())
+        return;  // no exchange waits for these bytes
+    const int cabe = kLimiteRecepcion - buffer_.size();
+    if (bytes.size() > cabe) {
+        buffer_.append(bytes.left(std::max(0, cabe)));
+        desbordados_ += bytes.size() - std::max(0, cabe);
+    } else {
+        buffer_.append(bytes);
+    }
+    emit recibido();
+    platform::wakeWaits();
+}
+
+void Enlace::VaciarRecepcion()
+{
+    buffer_.clear();
+    desbordados_ = 0;
+}
+
+void Enlace::ArrancarT_1(int ms)
+{
+    t1_.stop();
+    t1_.setInterval(platform::realMs(std::max(1, ms)));
+    t1_.start();
+    tiempoAgotado_ = false;
+    recibiendo_ = true;
+}
+
+void Enlace::PararT_1()
+{
+    t1_.stop();
+    recibiendo_ = false;
+}
+
+void Enlace::ComenzarIntento(int ms)
+{
+    ArrancarT_1(ms);
+    VaciarRecepcion();
+    tiempoAgotado_ = false;
+}
+
+QByteArray Enlace::TerminarIntento()
+{
+    PararT_1();
+    return buffer_;
+}
+
+bool Enlace::IntentoEnCurso() const { return recibiendo_; }
+
+void Enlace::T_1_Timer()
+{
+    tiempoAgotado_ = true;
+    platform::wakeWaits();
+}
+
+bool Enlace::Esperar(const std::function<bool(const QByteArray&)>& completo)
+{
+    // The timer ends the wait; the limit below only guards against a timer that
+    // was never armed.
+    const int limite = t1_.isActive() ? -1 : 0;
+    platform::waitFor([&] { return tiempoAgotado_ || completo(buffer_); }, limite);
+    return completo(buffer_);
+}
+
+// ---- Trace -----------------------------------------------------------------------
+
+void Enlace::Traza(const QByteArray& a, int sentido, int pasarela)
+{
+    if (traza_)
+        traza_(a, sentido, pasarela);
+    else
+        analizador().analiza(a, sentido, pasarela);
+}
+
+void Enlace::setTraza(FuncionTraza traza) { traza_ = std::move(traza); }
+
+int Enlace::AvanzarIdTransaccion()
+{
+    idTransaccion_ = SiguienteIdTransaccion(idTransaccion_);
+    return idTransaccion_;
+}
+
+Enlace& enlace()
+{
+    static Enlace* instancia = new Enlace;  // lives until the program ends
+    return *instancia;
+}
+
+}  // namespace quelvo::comms

@@ -1,0 +1,141 @@
+#pragma once
+// The meter link of the main program: the serial port (MSComm1), the TCP client
+// socket (socketDatos), the shared receive buffer (BufferRecepcion), the answer
+// time-out flag (TiempoAgotado) and its timer (T_1). One instance for the whole
+// run (enlace()); the link window MF holds a reference and the request senders,
+// the modem dialogue and the IMEI lookup all use it, one exchange at a time.
+//
+// An exchange goes: ComenzarIntento(timeout) (T_1 armed, buffer emptied, flag
+// cleared), write, Esperar(...) until the bytes are enough or the time-out, then
+// TerminarIntento() (T_1 off). Bytes are kept only while an attempt is running:
+// whatever arrives between exchanges, or in the pause between two attempts, is
+// dropped, so a late answer cannot be taken for the next one. The buffer is
+// bounded (kLimiteRecepcion); bytes beyond it are dropped and counted.
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class QSerialPort;
+class QTcpSocket;
+
+namespace quelvo::comms {
+
+class Enlace : public QObject {
+    Q_OBJECT
+public:
+    // Far above the longest Modbus answer (260 bytes) and the lookup and modem texts.
+    static constexpr int kLimiteRecepcion = 4096;
+
+    explicit Enlace(QObject* parent = nullptr);
+    ~Enlace() override;
+
+    // ---- Serial port (MSComm1) -------------------------------------------
+    // Opens COM `puerto` with the settings text ("9600,N,8,1") or leaves it open
+    // unchanged when number and text are the ones in use. DTR and RTS follow the
+    // settings ASDUDTR and ASDURTS (the two flags are accepted and unused); a port
+    // that cannot switch them (a pseudo-terminal) still counts as open. False,
+    // with the port closed, when the device or the settings are refused.
+    bool ABRE_PUERTO_Serie(int puerto, const QString& ConfigPuerto, bool DTREnable = false, bool RTSEnable = false);
+    bool SerieAbierta() const;
+    int PuertoSerie() const { return puertoSerie_; }
+    QString ConfigSerie() const { return configSerie_; }
+    void CerrarSerie();
+    // Writes when the port is open; false otherwise.
+    bool EscribirSerie(const QByteArray& bytes);
+
+    // Device of COM n: key COMn of section PUERTOS of the program's settings file,
+    // else /dev/ttyUSB(n-1); empty for n < 1.
+    static QString DispositivoCom(int n);
+
+    // ---- TCP client socket (socketDatos) -----------------------------------
+    // Reuses the connection when connected to exactly this numeric address and
+    // port; otherwise closes it, pauses 2000 ms and connects, waiting up to TCP0 x
+    // 0.864 s (to the next whole second). With msgPresenta an argument the socket
+    // refuses (a run-time error) is shown in a message box.
+    bool ABRE_PUERTO_IP(const QString& ip, int puerto, bool msgPresenta);
+    bool SocketConectado() const;
+    // State in the numbering of the original socket control: 0 closed, 4 resolving,
+    // 6 connecting, 7 connected, 8 closing.
+    int EstadoSocket() const;
+    QString IpRemota() const;
+    int PuertoRemoto() const;
+    void CerrarSocket();
+    bool EscribirSocket(const QByteArray& bytes);
+
+    // ---- Receive buffer and answer time-out ---------------------------------
+    const QByteArray& BufferRecepcion() const { return buffer_; }
+    bool TiempoAgotado() const { return tiempoAgotado_; }
+    // Bytes dropped since the last ComenzarIntento because the buffer was full.
+    int Desbordados() const { return desbordados_; }
+    // Appends received bytes while an attempt runs (the receive events call it).
+    void AcumularRecibido(const QByteArray& bytes);
+    void VaciarRecepcion();
+
+    // T_1 off, interval `ms`, T_1 on; buffer emptied; TiempoAgotado False; bytes
+    // are gathered from now on.
+    void ComenzarIntento(int ms);
+    // T_1 off; arriving bytes are dropped from now on. Returns what arrived.
+    QByteArray TerminarIntento();
+    bool IntentoEnCurso() const;
+    // The timer alone, for exchanges that arm it themselves (modem dialogue).
+    void ArrancarT_1(int ms);
+    void PararT_1();
+    const QTimer& T_1() const { return t1_; }
+
+    // Waits, letting events run, until completo(BufferRecepcion) holds or
+    // TiempoAgotado; returns true when complete. Never spins: it wakes on every
+    // arrival and every tick.
+    bool Esperar(const std::function<bool(const QByteArray&)>& completo);
+
+    // ---- Trace --------------------------------------------------------------
+    // One trace line (FrmAnalizador::analiza by default): sentido 0 sent, 1
+    // received; pasarela 0 bytes, 1 bytes and a printable copy, 99 a text line.
+    using FuncionTraza = std::function<void(const QByteArray& a, int sentido, int pasarela)>;
+    void Traza(const QByteArray& a, int sentido, int pasarela);
+    // Replaces the trace (tests, benchmarks); an empty function restores the window.
+    void setTraza(FuncionTraza traza);
+
+    // ---- Gateway transaction identifier -------------------------------------
+    int IdTransaccion() const { return idTransaccion_; }
+    int AvanzarIdTransaccion();
+
+signals:
+    // Emitted after received bytes were appended.
+    void recibido();
+
+private:
+    void alLeerSerie();
+    void alLeerSocket();
+    void T_1_Timer();
+
+    std::unique_ptr<QSerialPort> serie_;
+    std::unique_ptr<QTcpSocket> socket_;
+    int puertoSerie_ = 1;
+    QString configSerie_ = QStringLiteral("9600,N,8,1");
+    QByteArray buffer_;
+    bool tiempoAgotado_ = false;
+    bool recibiendo_ = false;
+    int desbordados_ = 0;
+    QTimer t1_;
+    FuncionTraza traza_;
+    int idTransaccion_ = 0;
+};
+
+// The program's one link.
+Enlace& enlace();
+
+// Serial settings text "baud,parity,data,stop" as the serial settings list gives
+// it ("9600,N,8,1"); false when it does not parse.
+struct AjustesSerie {
+    int baudios = 9600;
+    char paridad = 'N';  // N, E, O, M, S
+    int datos = 8;       // 5..8
+    int parada = 1;      // 1 = one, 2 = two, 3 = one and a half
+};
+bool LeerAjustesSerie(const QString& texto, AjustesSerie& ajustes);
+
+}  // namespace quelvo::comms

@@ -1,0 +1,54 @@
+#pragma once
+// A link of its own, the simulated meter on a pseudo-terminal (COM 7) and on TCP,
+// a settings file that maps COM 7 to the meter, and a compressed clock.
+#include "comms/enlace.h"
+#include "core/program.h"
+#include "core/settings.h"
+#include "platform/clock.h"
+#include "simulated_meter.h"
+
+#include <QTemporaryDir>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace quelvo::test {
+
+struct LineaTrazada {
+    QByteArray bytes;
+    int sentido;
+    int pasarela;
+};
+
+class SenderFixture : public ::testing::Test {
+protected:
+    static constexpr int kCom = 7;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        auto& p = core::programa();
+        anterior = p;
+        p.FicheroIni = dir.filePath(QStringLiteral("quelvo.INI"));
+        p.Configuracion = core::ConfiguracionComunicaciones{};
+        p.ModemConectado = false;
+        const QString dev = meter.openPty();
+        ASSERT_FALSE(dev.isEmpty());
+        ASSERT_TRUE(core::EscribirIni(QStringLiteral("PUERTOS"), QStringLiteral("COM%1").arg(kCom), dev));
+        platform::setTimeScale(20);
+        enlace.setTraza([this](const QByteArray& a, int s, int g) { traza.push_back({a, s, g}); });
+    }
+
+    void TearDown() override
+    {
+        platform::setTimeScale(1);
+        core::programa() = anterior;
+    }
+
+    QTemporaryDir dir;
+    core::Programa anterior;
+    SimulatedMeter meter{1};
+    comms::Enlace enlace;
+    std::vector<LineaTrazada> traza;
+};
+
+}  // namespace quelvo::test
