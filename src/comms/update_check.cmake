@@ -1,17 +1,6 @@
 # Update check: the version question to the maker's web server.
-set(_update_check_sources
+target_sources(quelvo_comms PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/update_check.h
   ${CMAKE_CURRENT_LIST_DIR}/update_check.cpp
 )
-if(TARGET quelvo_comms)
-  target_sources(quelvo_comms PRIVATE ${_update_check_sources})
-  target_link_libraries(quelvo_comms PUBLIC Qt6::Network quelvo_deploy)
-else()
-  # Until the link layer exists the settings dialog and the update check build on their own.
-  if(NOT TARGET quelvo_settingsdlg)
-    add_library(quelvo_settingsdlg STATIC)
-    target_include_directories(quelvo_settingsdlg PUBLIC ${CMAKE_SOURCE_DIR}/src)
-    target_link_libraries(quelvo_settingsdlg PUBLIC quelvo_core quelvo_platform quelvo_deploy Qt6::Network Qt6::Widgets)
-  endif()
-  target_sources(quelvo_settingsdlg PRIVATE ${_update_check_sources})
-endif()
+target_link_libraries(quelvo_comms PUBLIC Qt6::Network quelvo_deploy)
