@@ -3,6 +3,7 @@
 // EQUIPMENT, CONNECTION, IP, PORT, DATA, VISIBLE=SI, PAUSE, END=NO) read into the
 // window's fields and the run flags.
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <optional>
