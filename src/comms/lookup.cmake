@@ -5,7 +5,7 @@ set(_lookup_sources
   ${CMAKE_CURRENT_LIST_DIR}/lookup_answer.cpp
 )
 if(TARGET quelvo_comms)
-  target_sources(quelvo_comms PRIVATE ${_lookup_sources})
+  target_sources(quelvo_comms PRIVATE ${_lookup_sources} ${CMAKE_CURRENT_LIST_DIR}/lookup_link.cpp)
 else()
   # Until the link layer exists the lookup builds on its own.
   add_library(quelvo_lookup STATIC ${_lookup_sources})

@@ -1,6 +1,7 @@
 // Connection test and bus search of the record editor.
 #include "records/connection_test.h"
 
+#include "comms/enviador.h"
 #include "comms/lookup.h"
 #include "core/helpers.h"
 #include "core/language.h"
@@ -18,17 +19,6 @@ QByteArray PeticionModelo()
 }
 
 namespace {
-
-constexpr int kCodigoModelo[] = {0, 7315, 8423, 20417, 8422, 8421, 917, 4906};
-
-// 1: the code is that of the model index; 0: of another model; 2: unknown.
-int ComprobarModelo(int codigo, int indice)
-{
-    for (int i = 1; i <= 7; ++i)
-        if (kCodigoModelo[i] == codigo)
-            return i == indice ? 1 : 0;
-    return 2;
-}
 
 int CodigoDe(const QByteArray& datos)
 {
@@ -71,7 +61,7 @@ ResultadoTest EjecutarTest(const DatosConexion& datos, const FuncionEnviador& en
     r.icono = platform::BoxIcon::Critical;
     if (r.resultado == 0) {
         r.codigo = CodigoDe(recibido);
-        switch (ComprobarModelo(r.codigo, datos.modelo)) {
+        switch (core::VerificarModelo(r.codigo, datos.modelo)) {
         case 1:
             r.icono = platform::BoxIcon::Information;
             r.texto = TextoIdioma(64);
@@ -155,20 +145,16 @@ namespace quelvo::records {
 
 FuncionEnviador EnviadorPrograma()
 {
-    // Placeholder until the link layer's sender is wired: no link can be opened.
-    return [](int, int, const QByteArray&, int, const QString&, int, int, const QString&, QByteArray& recibido,
-              QString& respuesta) {
-        recibido.clear();
-        respuesta = TextoIdioma(386);
-        return 100;
+    return [](int eq, int ord, const QByteArray& datos, int puerto, const QString& config, int tipo, int modelo,
+              const QString& ip, QByteArray& recibido, QString& respuesta) {
+        return comms::Enviador(eq, ord, datos, puerto, config, tipo, modelo, ip, recibido, respuesta);
     };
 }
 
 FuncionConsultaDns ConsultaDnsPrograma()
 {
-    return [](QString&, int&, QString& respuesta) {
-        respuesta = comms::kDnsErrorApertura;
-        return 1;
+    return [](QString& ip, int& puerto, QString& respuesta) {
+        return comms::SolicitarDatosDnsZelmo(ip, puerto, respuesta);
     };
 }
 

@@ -100,6 +100,9 @@ public:
     QString RutaImagenMostrada() const { return rutaImagen_; }
     // True when the command buttons are wired (QUELVO_FRMFICHAS_COMANDOS).
     static bool ComandosConectados();
+    // False for a button whose window is not part of this build; such a button
+    // stays disabled (frm_fichas_commands.cpp).
+    static bool ComandoDisponible(int indice);
     core::BaseDatosEquipos& Base() const { return base_; }
 
     // --- Commands of the buttons (frm_fichas_commands.cpp) --------------------

@@ -1,10 +1,10 @@
-# Record editor: validation table, keywords, fields by kind, store.
-if(TARGET quelvo_records)
-  set(_editor_lib quelvo_records)
-else()
-  set(_editor_lib quelvo_records_editor)
-endif()
+# Record editor: validation table, keywords, fields by kind, store; connection
+# test and bus search against the simulated meter and the fake lookup server.
 quelvo_add_test(test_records_editor
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/editor_validation_test.cpp ${CMAKE_CURRENT_LIST_DIR}/editor_window_test.cpp
-  LIBS ${_editor_lib} quelvo_test_db
+  LIBS quelvo_records quelvo_test_db
   TIMEOUT 120)
+quelvo_add_test(test_records_connection
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/connection_search_test.cpp
+  LIBS quelvo_records quelvo_sim_meter quelvo_fake_lookup
+  TIMEOUT 180)
