@@ -349,7 +349,7 @@ void FrmFichas::habilitarBoton(int indice, bool habilitado)
 {
     auto it = CmdFichaEquipo.find(indice);
     if (it != CmdFichaEquipo.end())
-        it->second->setEnabled(habilitado && ComandosConectados());
+        it->second->setEnabled(habilitado && ComandosConectados() && ComandoDisponible(indice));
 }
 
 void FrmFichas::seleccionar(QComboBox* combo, int indice)
