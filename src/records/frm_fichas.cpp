@@ -391,7 +391,10 @@ void FrmFichas::Iniciar()
 void FrmFichas::ListView1_Ini()
 {
     llenando_ = true;
+    // The list sorts itself only when told (ordenar), so header clicks follow the
+    // window's own rule; the view's automatic sorting stays off.
     ListView1->setSortingEnabled(false);
+    ListView1->header()->setSectionsClickable(true);
     ListView1->clear();
     ListView1->setColumnCount(kColumnasLista);
     QStringList titulos;
@@ -452,6 +455,12 @@ bool FrmFichas::MostrarFicha(const QString& id)
     // display never shows one record under another's id.
     if (!fila)
         return false;
+
+    // The list marks the shown row, so giving the list the focus later does not
+    // pick another one.
+    llenando_ = true;
+    ListView1->setCurrentItem(fila);
+    llenando_ = false;
 
     LblIdEquip->setText(id);
     Fra3x1->setVisible(false);
