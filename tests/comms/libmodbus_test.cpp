@@ -1,0 +1,317 @@
+// libmodbus as the oracle of the framing: for the same request our frames equal
+// what libmodbus sends, libmodbus serving as a meter answers our sender (over TCP
+// with Modbus TCP framing and over a serial line made of a pseudo-terminal pair),
+// and libmodbus as a client reads and writes the simulated meter.
+#include "comms/enviador.h"
+#include "comms/modbus_codec.h"
+#include "comms/rtu_frame.h"
+#include "comms/tcp_frame.h"
+#include "core/language.h"
+#include "sender_fixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <modbus.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace quelvo;
+using namespace quelvo::comms;
+
+namespace {
+
+QByteArray hex(const char* s) { return QByteArray::fromHex(s); }
+
+// One request for both libmodbus and our builders.
+struct Peticion {
+    int eq;
+    int ord;
+    int inicio;
+    std::vector<uint16_t> valores;  // function 16 values; function 4: count in `cuenta`
+    int cuenta;
+};
+
+const std::vector<Peticion> kPeticiones = {
+    {1, 4, 537, {}, 1},     {5, 4, 16390, {}, 25},         {247, 4, 0, {}, 125},
+    {1, 16, 513, {0x5A3C}, 1}, {17, 16, 627, {0xFF00, 0, 0xFF00}, 3}, {200, 16, 544, {0x1203, 0x0C0F, 0x1E00}, 3},
+};
+
+QByteArray datosDe(const Peticion& p)
+{
+    if (p.ord == 4)
+        return DatosLectura(p.inicio, p.cuenta);
+    QByteArray v;
+    for (uint16_t w : p.valores)
+        v += EnteroABytes(w);
+    return DatosEscritura(p.inicio, v);
+}
+
+void enviarConLibmodbus(modbus_t* ctx, const Peticion& p)
+{
+    modbus_set_slave(ctx, p.eq);
+    modbus_set_response_timeout(ctx, 0, 20000);
+    uint16_t destino[125];
+    if (p.ord == 4)
+        modbus_read_input_registers(ctx, p.inicio, p.cuenta, destino);
+    else
+        modbus_write_registers(ctx, p.inicio, static_cast<int>(p.valores.size()), p.valores.data());
+}
+
+QByteArray leerTodo(int fd)
+{
+    QByteArray r;
+    char buf[512];
+    for (;;) {
+        pollfd pfd{fd, POLLIN, 0};
+        if (::poll(&pfd, 1, 50) <= 0)
+            break;
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        r.append(buf, static_cast<int>(n));
+    }
+    return r;
+}
+
+// A libmodbus server in a thread of its own: it blocks, the program's thread
+// does not. Input registers 0..999 hold i * 3 + 1; writes land in the holding
+// registers of the same numbers.
+class ServidorLibmodbus {
+public:
+    ServidorLibmodbus()
+    {
+        mapa_ = modbus_mapping_new_start_address(0, 0, 0, 0, 0, 1000, 0, 1000);
+        for (int i = 0; i < 1000; ++i)
+            mapa_->tab_input_registers[i] = static_cast<uint16_t>(i * 3 + 1);
+    }
+    ~ServidorLibmodbus()
+    {
+        parar_ = true;
+        if (hilo_.joinable())
+            hilo_.join();
+        if (escucha_ >= 0)
+            ::close(escucha_);
+        if (ctx_) {
+            modbus_close(ctx_);
+            modbus_free(ctx_);
+        }
+        modbus_mapping_free(mapa_);
+    }
+
+    // Modbus TCP on 127.0.0.1; returns the port.
+    int arrancarTcp()
+    {
+        ctx_ = modbus_new_tcp("127.0.0.1", 0);
+        escucha_ = modbus_tcp_listen(ctx_, 1);
+        sockaddr_in a{};
+        socklen_t l = sizeof a;
+        ::getsockname(escucha_, reinterpret_cast<sockaddr*>(&a), &l);
+        hilo_ = std::thread([this] {
+            while (!parar_) {
+                pollfd pfd{escucha_, POLLIN, 0};
+                if (::poll(&pfd, 1, 50) > 0) {
+                    modbus_tcp_accept(ctx_, &escucha_);
+                    servir();
+                }
+            }
+        });
+        return ntohs(a.sin_port);
+    }
+
+    // RTU as slave `eq` on a serial device.
+    bool arrancarRtu(const QString& dispositivo, int eq)
+    {
+        ctx_ = modbus_new_rtu(dispositivo.toLocal8Bit().constData(), 9600, 'N', 8, 1);
+        modbus_set_slave(ctx_, eq);
+        if (modbus_connect(ctx_) != 0)
+            return false;
+        hilo_ = std::thread([this] { servir(); });
+        return true;
+    }
+
+    uint16_t registroEscrito(int r) const { return mapa_->tab_registers[r]; }
+    int respondidas() const { return respondidas_; }
+
+private:
+    void servir()
+    {
+        modbus_set_indication_timeout(ctx_, 0, 50000);
+        uint8_t peticion[MODBUS_MAX_ADU_LENGTH];
+        while (!parar_) {
+            const int n = modbus_receive(ctx_, peticion);
+            if (n > 0) {
+                modbus_reply(ctx_, peticion, n, mapa_);
+                ++respondidas_;
+            } else if (n < 0 && errno != ETIMEDOUT) {
+                break;
+            }
+        }
+    }
+
+    modbus_t* ctx_ = nullptr;
+    modbus_mapping_t* mapa_ = nullptr;
+    int escucha_ = -1;
+    std::thread hilo_;
+    std::atomic<bool> parar_{false};
+    std::atomic<int> respondidas_{0};
+};
+
+// Two linked pseudo-terminals made by socat, as a null-modem cable.
+class ParPseudoTerminales {
+public:
+    explicit ParPseudoTerminales(const QString& carpeta)
+        : a_(carpeta + "/ttyA"), b_(carpeta + "/ttyB")
+    {
+        socat_.start("socat", {"-d", QStringLiteral("pty,raw,echo=0,link=%1").arg(a_),
+                               QStringLiteral("pty,raw,echo=0,link=%1").arg(b_)});
+        listo_ = socat_.waitForStarted(5000) &&
+                 platform::waitFor([&] { return QFileInfo::exists(a_) && QFileInfo::exists(b_); }, 5000);
+    }
+    ~ParPseudoTerminales()
+    {
+        socat_.terminate();
+        socat_.waitForFinished(3000);
+    }
+    bool listo() const { return listo_; }
+    QString a() const { return QFileInfo(a_).canonicalFilePath(); }
+    QString b() const { return QFileInfo(b_).canonicalFilePath(); }
+
+private:
+    QString a_, b_;
+    QProcess socat_;
+    bool listo_ = false;
+};
+
+}  // namespace
+
+TEST(LibmodbusFrames, RtuFramesEqualWhatLibmodbusSends)
+{
+    int master = -1, slave = -1;
+    char nombre[256] = {};
+    ASSERT_EQ(::openpty(&master, &slave, nombre, nullptr, nullptr), 0);
+    modbus_t* ctx = modbus_new_rtu(nombre, 9600, 'N', 8, 1);
+    ASSERT_EQ(modbus_connect(ctx), 0);
+    for (const auto& p : kPeticiones) {
+        SCOPED_TRACE(p.inicio);
+        enviarConLibmodbus(ctx, p);
+        EXPECT_EQ(TramaRTU(p.eq, p.ord, datosDe(p)).toHex(), leerTodo(master).toHex());
+    }
+    modbus_close(ctx);
+    modbus_free(ctx);
+    ::close(master);
+    ::close(slave);
+}
+
+TEST(LibmodbusFrames, ModbusTcpFramesEqualWhatLibmodbusSends)
+{
+    QTcpServer servidor;
+    ASSERT_TRUE(servidor.listen(QHostAddress::LocalHost, 0));
+    modbus_t* ctx = modbus_new_tcp("127.0.0.1", servidor.serverPort());
+    ASSERT_EQ(modbus_connect(ctx), 0);  // completes in the listen queue
+    ASSERT_TRUE(servidor.waitForNewConnection(2000));
+    QTcpSocket* s = servidor.nextPendingConnection();
+    for (const auto& p : kPeticiones) {
+        SCOPED_TRACE(p.inicio);
+        enviarConLibmodbus(ctx, p);
+        QByteArray enviado;
+        while (s->waitForReadyRead(100))
+            enviado += s->readAll();
+        enviado += s->readAll();
+        ASSERT_GE(enviado.size(), 2);
+        // libmodbus numbers its transactions itself: take its identifier.
+        const int id = static_cast<quint8>(enviado[0]) * 256 + static_cast<quint8>(enviado[1]);
+        EXPECT_EQ(TramaTCP(id, p.eq, p.ord, datosDe(p)).toHex(), enviado.toHex());
+    }
+    modbus_close(ctx);
+    modbus_free(ctx);
+}
+
+class LibmodbusPeer : public test::SenderFixture {};
+
+TEST_F(LibmodbusPeer, GatewayServedByLibmodbus)
+{
+    ServidorLibmodbus servidor;
+    const int puerto = servidor.arrancarTcp();
+    QByteArray datos;
+    QString texto;
+    ASSERT_EQ(EnviadorTramaPASARELA(enlace, 9, 4, DatosLectura(537, 3), puerto, "127.0.0.1", datos, texto), 0);
+    EXPECT_EQ(datos, hex("064C064F0652"));  // 537 * 3 + 1 = 1612 = 0x064C, ...
+    EXPECT_EQ(texto, kTextoEnviandoDatos);
+
+    ASSERT_EQ(EnviadorTramaPASARELA(enlace, 9, 16, DatosEscritura(513, hex("5A3C0007")), puerto, "127.0.0.1", datos,
+                                    texto),
+              0);
+    EXPECT_EQ(servidor.registroEscrito(513), 0x5A3C);
+    EXPECT_EQ(servidor.registroEscrito(514), 7);
+
+    // Registers it does not hold: exception 2, no second attempt.
+    const int antes = servidor.respondidas();
+    EXPECT_EQ(EnviadorTramaPASARELA(enlace, 9, 4, DatosLectura(990, 20), puerto, "127.0.0.1", datos, texto), 1);
+    EXPECT_EQ(texto, core::TextoIdioma(380));
+    EXPECT_EQ(servidor.respondidas(), antes + 1);
+    enlace.CerrarSocket();
+}
+
+TEST_F(LibmodbusPeer, SerialLineServedByLibmodbus)
+{
+    ParPseudoTerminales par(dir.path());
+    ASSERT_TRUE(par.listo());
+    ServidorLibmodbus servidor;
+    ASSERT_TRUE(servidor.arrancarRtu(par.a(), 12));
+    ASSERT_TRUE(core::EscribirIni("PUERTOS", "COM3", par.b()));
+    QByteArray datos;
+    QString texto;
+    ASSERT_EQ(EnviadorTramaRTU(enlace, 12, 4, DatosLectura(100, 2), 3, "9600,N,8,1", 1, {}, datos, texto), 0)
+        << texto.toStdString();
+    EXPECT_EQ(datos, hex("012D0130"));  // 301, 304
+    ASSERT_EQ(EnviadorTramaRTU(enlace, 12, 16, DatosEscritura(629, hex("FF000000")), 3, "9600,N,8,1", 1, {}, datos,
+                               texto),
+              0);
+    EXPECT_TRUE(datos.isEmpty());
+    EXPECT_EQ(servidor.registroEscrito(629), 0xFF00);
+    EXPECT_EQ(servidor.registroEscrito(630), 0);
+    // Another address on the line: libmodbus stays silent.
+    EXPECT_EQ(EnviadorTramaRTU(enlace, 13, 4, DatosLectura(100, 2), 3, "9600,N,8,1", 1, {}, datos, texto), 1);
+    EXPECT_EQ(texto, core::TextoIdioma(385));
+    enlace.CerrarSerie();
+}
+
+TEST_F(LibmodbusPeer, SimulatedMeterAnswersLibmodbus)
+{
+    const quint16 puerto = meter.listenModbusTcp();
+    meter.setRegisters(537, {8421, 2, 3});
+    std::atomic<int> leidos{-2};
+    std::atomic<int> escritos{-2};
+    uint16_t valores[3] = {};
+    std::thread cliente([&] {
+        modbus_t* ctx = modbus_new_tcp("127.0.0.1", puerto);
+        modbus_set_slave(ctx, 1);
+        if (modbus_connect(ctx) == 0) {
+            leidos = modbus_read_input_registers(ctx, 537, 3, valores);
+            const uint16_t w[2] = {0x5A3C, 9};
+            escritos = modbus_write_registers(ctx, 513, 2, w);
+        }
+        modbus_close(ctx);
+        modbus_free(ctx);
+    });
+    platform::waitFor([&] { return escritos != -2; }, 10000);
+    cliente.join();
+    EXPECT_EQ(leidos, 3);
+    EXPECT_EQ(valores[0], 8421);
+    EXPECT_EQ(valores[2], 3);
+    EXPECT_EQ(escritos, 2);
+    EXPECT_EQ(meter.registerValues(513, 2), (QVector<quint16>{0x5A3C, 9}));
+}
