@@ -1,7 +1,13 @@
 #include "core/display_codes.h"
 
+#include "core/settings.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 using namespace quelvo::core;
@@ -75,6 +81,53 @@ TEST_F(DisplayCodes, CodesAndBytesBothWays)
     EXPECT_EQ(CodigoByteDisplay(215), QStringLiteral("****"));
     EXPECT_EQ(CodigoByteDisplay(255), QStringLiteral("****"));
     EXPECT_EQ(CodigoByteDisplay(-1), QStringLiteral("****"));
+}
+
+// The delivered catalogues: every page is a code of the table (so it can be
+// programmed), keys run without gaps within each section's limit, and every
+// language offers the same pages.
+TEST_F(DisplayCodes, DeliveredCataloguesUseCodesOfTheTable)
+{
+    struct Section {
+        const char* name;
+        int digits;
+        int first;
+        int limit;
+    };
+    const Section sections[] = {{"DISPLAY00", 2, 0, 100}, {"DISPLAY01", 2, 0, 100},
+                                {"DISPLAY02", 3, 1, 140}, {"DISPLAY03", 3, 1, 140}};
+    const QRegularExpression item(QStringLiteral("^[0-9A-F,]{4} - \\S"));
+    std::map<QString, QStringList> reference;
+    for (int lang = 0; lang < 6; ++lang) {
+        const QString file = qEnvironmentVariable("QUELVO_SOURCE_DIR") +
+                             QStringLiteral("/data/LANG/DISPLAY%1.TXT").arg(lang, 2, 10, QLatin1Char('0'));
+        ASSERT_TRUE(QFile::exists(file)) << file.toStdString();
+        for (const auto& s : sections) {
+            SCOPED_TRACE(std::string(s.name) + " of language " + std::to_string(lang));
+            QStringList codes;
+            for (int k = s.first; k < s.first + s.limit + 1; ++k) {
+                const QString key = QStringLiteral("R%1").arg(k, s.digits, 10, QLatin1Char('0'));
+                const QString value = LeerIniFichero(QString::fromLatin1(s.name), key, file);
+                if (!item.match(value).hasMatch())
+                    break;
+                codes << value.left(4);
+                EXPECT_GE(ByteCodigoDisplay(value), 0) << value.toStdString();
+            }
+            EXPECT_GT(codes.size(), 10);
+            EXPECT_LE(codes.size(), s.limit);
+            auto& ref = reference[QString::fromLatin1(s.name)];
+            if (lang == 0)
+                ref = codes;
+            else
+                EXPECT_EQ(codes, ref);
+        }
+        for (int model = 1; model <= 7; ++model)
+            for (int bit = 0; bit < 16; ++bit)
+                EXPECT_FALSE(LeerIniFichero(QStringLiteral("MODEL%1").arg(model, 2, 10, QLatin1Char('0')),
+                                            QStringLiteral("R%1").arg(bit, 2, 10, QLatin1Char('0')), file)
+                                 .isEmpty())
+                    << lang << " " << model << " " << bit;
+    }
 }
 
 }  // namespace
