@@ -6,6 +6,9 @@
 #include "core/startup.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#ifdef QUELVO_CON_TRAZA
+#include "comms/analizador.h"
+#endif
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -138,6 +141,9 @@ FrmFichas::FrmFichas(core::BaseDatosEquipos& base, QWidget* parent) : QWidget(pa
     setObjectName(QStringLiteral("FrmFichas"));
     setWindowTitle(QStringLiteral("  Fichas de Equipos"));
     construir();
+#ifdef QUELVO_CON_TRAZA
+    MostrarTraza = [] { comms::MostrarAnalizador(); };
+#endif
     instanciaActual() = this;
     core::EstablecerOrigenEquipoSeleccionado([this] { return EquipoSeleccionado(); });
 

@@ -11,4 +11,8 @@ if(TARGET quelvo_helpers)
 endif()
 if(TARGET quelvo_comms)
   target_link_libraries(quelvo_records PUBLIC quelvo_comms)
+  if(EXISTS ${CMAKE_SOURCE_DIR}/src/comms/analizador.h)
+    # The trace window opens by double-click in manufacturer mode.
+    target_compile_definitions(quelvo_records PRIVATE QUELVO_CON_TRAZA)
+  endif()
 endif()

@@ -212,7 +212,8 @@ TEST_F(FrmFichasTest, FieldsShownFollowTheConnectionKind)
         EXPECT_EQ(!ventana->TxtTELGSM->isHidden(), c.telefono);
         EXPECT_EQ(!ventana->Label1[7]->isHidden(), c.telefono);
         // The modem dialog's button follows the GSM kind (when the commands are wired).
-        EXPECT_EQ(ventana->CmdFichaEquipo.at(9)->isEnabled(), c.kind == 3 && FrmFichas::ComandosConectados());
+        EXPECT_EQ(ventana->CmdFichaEquipo.at(9)->isEnabled(),
+                  c.kind == 3 && FrmFichas::ComandosConectados() && FrmFichas::ComandoDisponible(9));
         // Hidden or not, the port and IMEI are in the boxes for the function windows.
         EXPECT_EQ(ventana->TxtFichaEquipoPuerto->text(), "7");
     }
@@ -238,6 +239,7 @@ TEST_F(FrmFichasTest, UnknownIdChangesNothing)
     ASSERT_TRUE(ventana->MostrarFicha("2"));
     EXPECT_FALSE(ventana->MostrarFicha("77"));
     EXPECT_FALSE(ventana->MostrarFicha(""));
+    EXPECT_FALSE(ventana->MostrarFicha("0")) << "the id of a failed store selects nothing";
     EXPECT_EQ(ventana->LblIdEquip->text(), "2");
     EXPECT_EQ(ventana->TxtFichaEquipoDescripcion->text(), "Dos");
     EXPECT_FALSE(ventana->Fra3x1->isHidden());
@@ -346,6 +348,22 @@ TEST_F(FrmFichasTest, EmptyTableKeepsTheDesignDisplayAndDisablesRecordButtons)
     EXPECT_TRUE(ventana->CmdFichaEquipo.at(7)->isHidden()) << "factory button outside manufacturer mode";
     EXPECT_TRUE(ventana->CmdFichaEquipo.at(11)->isHidden());
     EXPECT_FALSE(ventana->CmdFichaEquipo.at(11)->isEnabled());
+}
+
+TEST_F(FrmFichasTest, ManufacturerModeShowsTheFactoryButtonAndOpensTheTraceByDoubleClick)
+{
+    quelvo::core::programa().ModoFabricante = true;
+    abrir({{1, ficha("Uno", "1", 1, 1, 3)}});
+    EXPECT_FALSE(ventana->CmdFichaEquipo.at(7)->isHidden());
+    int trazas = 0;
+    ventana->MostrarTraza = [&trazas] { ++trazas; };
+    QTest::mouseDClick(ventana->LblLisEquip, Qt::LeftButton);
+    QTest::mouseDClick(ventana->PicFichaEquipoImagen, Qt::LeftButton);
+    EXPECT_EQ(trazas, 2);
+    quelvo::core::programa().ModoFabricante = false;
+    QTest::mouseDClick(ventana->LblLisEquip, Qt::LeftButton);
+    EXPECT_EQ(trazas, 2);
+    EXPECT_FALSE(ventana->CmdFichaEquipo.at(7)->isHidden()) << "visibility is decided once, at creation";
 }
 
 TEST(FilaEquipo, RightAlignsAddressAndPortInSevenCharacters)
