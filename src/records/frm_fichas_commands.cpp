@@ -4,6 +4,7 @@
 // programming and automatic reading are not part of this build: their buttons
 // stay disabled (ComandoDisponible).
 #include "records/frm_fichas.h"
+#include "records/import.h"
 
 #include "core/database.h"
 #include "core/language.h"
@@ -160,7 +161,7 @@ void FrmFichas::CmdFichaEquipo_Click(int index)
         VentanaAuomatica();
         break;
     case 12:
-        // Record import lives with its own part; nothing to do without it.
+        ImportarFichas(this);
         break;
     case 99:
         VentanaWeb();
