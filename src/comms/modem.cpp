@@ -1,5 +1,6 @@
 #include "comms/modem.h"
 
+#include "comms/enlace.h"
 #include "core/language.h"
 #include "core/program.h"
 #include "platform/clock.h"
@@ -28,7 +29,35 @@ QByteArray Comando(const QString& texto)
     return texto.trimmed().toLatin1() + "\r\n";
 }
 
+class EnlaceModemPrograma : public EnlaceModem {
+public:
+    explicit EnlaceModemPrograma(Enlace& enlace)
+        : e_(enlace)
+    {
+    }
+    bool AbrirPuerto(int puerto, const QString& config) override { return e_.ABRE_PUERTO_Serie(puerto, config, true, false); }
+    bool PuertoAbierto() override { return e_.SerieAbierta(); }
+    void Escribir(const QByteArray& bytes) override { e_.EscribirSerie(bytes); }
+    void VaciarRecepcion() override { e_.VaciarRecepcion(); }
+    QByteArray Recepcion() override { return e_.BufferRecepcion(); }
+    void ArrancarTemporizador(int ms) override { e_.ArrancarT_1(ms); }
+    void PararTemporizador() override { e_.PararT_1(); }
+    bool TiempoAgotado() override { return e_.TiempoAgotado(); }
+    void Traza(const QByteArray& bytes, int sentido) override { e_.Traza(bytes, sentido, 1); }
+
+private:
+    Enlace& e_;
+};
+
 }  // namespace
+
+std::unique_ptr<EnlaceModem> EnlaceModemDe(Enlace& enlace) { return std::make_unique<EnlaceModemPrograma>(enlace); }
+
+EnlaceModem& EnlaceModemSerie()
+{
+    static EnlaceModemPrograma serie(enlace());
+    return serie;
+}
 
 OrdenModem OrdenHabitual(const QByteArray& tr, int tiempoEspera)
 {
@@ -265,6 +294,7 @@ CierreModem ModemDesconectar(EnlaceModem& enlace, int puerto, const QString& con
     } else {
         const QByteArray colgar = Comando(p.Configuracion.MODEMCOLGAR);
         Informar(informe, LineaIdioma(391));
+        platform::pause(kGuardaEscape);
         OrdenModem escape = OrdenHabitual("+++", kEsperaEscape);
         escape.pausado = true;
         escape.nocancelar = true;

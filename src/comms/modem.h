@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace quelvo::comms {
 
@@ -56,7 +57,13 @@ public:
     virtual void Traza(const QByteArray& bytes, int sentido) = 0;
 };
 
-// The program's link: the serial port, buffer and timer of the link layer.
+class Enlace;
+
+// The modem's view of a link of the link layer (its serial port, receive
+// buffer, answer timer and trace).
+std::unique_ptr<EnlaceModem> EnlaceModemDe(Enlace& enlace);
+// The program's link (enlace()); what the modem dialog and the automatic
+// reading use.
 EnlaceModem& EnlaceModemSerie();
 
 // Status text shown while a sequence runs (the status label or status line).
@@ -99,6 +106,9 @@ inline constexpr int kPausaTrasIntento = 500;
 inline constexpr int kPausaTrasColgar = 200;
 inline constexpr int kEsperaOrden = 1500;
 inline constexpr int kEsperaEscape = 2000;
+// Quiet time before the escape of the hang-up sequence: a modem takes "+++"
+// as the escape only after a silence of its guard time (1 s by default).
+inline constexpr int kGuardaEscape = 1000;
 
 // One AT exchange (see ResultadoModem). The countdown, when asked for, goes to
 // `informe`.
@@ -122,7 +132,9 @@ CierreModem ModemConectar(EnlaceModem& enlace, int puerto, const QString& config
                           const InformeModem& informe);
 
 // Hang-up sequence: escape to command mode and hang up, neither cancellable.
-// Clears CancelarModem first and ModemConectado at the end, whatever the outcome.
+// The escape follows a quiet guard time, so that it also works right after a
+// request. Clears CancelarModem first and ModemConectado at the end, whatever
+// the outcome.
 CierreModem ModemDesconectar(EnlaceModem& enlace, int puerto, const QString& config, const InformeModem& informe);
 
 }  // namespace quelvo::comms
