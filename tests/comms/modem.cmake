@@ -1,17 +1,10 @@
 # Modem dialogue against the scripted modem on a pseudo-terminal.
-if(TARGET quelvo_comms)
-  set(_modem_lib quelvo_comms)
-else()
-  set(_modem_lib quelvo_modem)
-endif()
 quelvo_add_test(modem_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/modem_test.cpp
-  LIBS ${_modem_lib} quelvo_fake_modem Qt6::SerialPort
+  LIBS quelvo_comms quelvo_fake_modem Qt6::SerialPort
   TIMEOUT 240)
 # A whole data call over the program's link to the simulated meter.
-if(TARGET quelvo_comms AND TARGET quelvo_sim_meter)
-  quelvo_add_test(modem_call_test
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/modem_call_test.cpp
-    LIBS quelvo_comms quelvo_fake_modem quelvo_sim_meter
-    TIMEOUT 240)
-endif()
+quelvo_add_test(modem_call_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/modem_call_test.cpp
+  LIBS quelvo_comms quelvo_fake_modem quelvo_sim_meter
+  TIMEOUT 240)
