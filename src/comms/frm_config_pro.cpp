@@ -437,6 +437,9 @@ void FrmConfigPro::Idiomas()
 
 void FrmConfigPro::VerificarUltimaVersion()
 {
+    // A press during a running check would share its socket and timer.
+    if (verificador_->enCurso())
+        return;
     CmdFichaEquipo[2]->setFocus();
     const ResultadoVersion r = verificador_->Verificar(DestinoUltimaVersion());
     platform::showMessage(r.icono, QCoreApplication::applicationName(), r.texto, this);

@@ -55,6 +55,9 @@ public:
     // icon without showing it.
     ResultadoVersion Verificar(const DestinoVersion& destino);
 
+    // True while a check runs (its waits let the dialog's buttons be pressed).
+    bool enCurso() const { return enCurso_; }
+
     QTcpSocket* winsock() const { return winsock_; }
     QTimer* Timer1() const { return timer_; }
 
