@@ -6,6 +6,7 @@
 #include "records/frm_fichas.h"
 #include "records/import.h"
 
+#include "comms/analizador.h"
 #include "core/database.h"
 #include "core/language.h"
 #include "core/program.h"
@@ -68,6 +69,8 @@ FrmEditarFicha* EditorDe(FrmFichas* principal)
     enlace.mostrarTraza = [principal] {
         if (principal->MostrarTraza)
             principal->MostrarTraza();
+        else
+            comms::MostrarAnalizador();
     };
     enlace.guardar = [principal](qint64 id, const FichaVerificada& f) {
         return principal->Base().GuardarEquipo(id, f.descripcion, QString::number(f.direccion), f.modelo,
