@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -244,6 +246,44 @@ TEST_F(CommandLineActing, HostileDescriptionIsStoredAsText)
     EXPECT_EQ(count(), 1);
     ASSERT_EQ(db_.CargarEquipos(), QString());
     EXPECT_EQ(db_.Equipos()[1].Descripcion, QStringLiteral("x ); DROP TABLE equipos; --"));
+}
+
+// The program's own environment: the real dialog over the program database.
+TEST(CommandLineProgram, DialogCompletesTheLineAndTheRecordIsStored)
+{
+    test::BaseDatosPrueba bd;
+    ASSERT_TRUE(bd.ok());
+    ASSERT_TRUE(bd.abrirYCargar(core::baseDatos()));
+    test::ScriptedDialogs dialogs;
+    bool seen = false;
+    QString status;
+    // Fill the missing port in the dialog once it is shown, then accept.
+    std::function<void()> fill = [&] {
+        auto* d = qobject_cast<FrmLineaComando*>(QApplication::activeModalWidget());
+        if (!d) {
+            QTimer::singleShot(10, fill);
+            return;
+        }
+        seen = true;
+        status = d->LblMensa->text();
+        d->TxtFichaEquipoCliente->setText(QStringLiteral("Client"));
+        d->TxtFichaEquipoInstalacion->setText(QStringLiteral("Site"));
+        d->TxtFichaEquipoPuerto->setText(QStringLiteral("4"));
+        d->CmdFichaEquipo[1]->click();
+    };
+    QTimer::singleShot(10, fill);
+    ProcesarLineaComando(QStringLiteral("/TEXT=Dialog Meter/DIR=9/MODEL=4906/SET=9600,O,8,1/CONEX=RS485"), true);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(status, QStringLiteral("Seleccione PORT, PORT,\r\n"));
+    EXPECT_TRUE(dialogs.messages.empty());
+    const qint64 id = core::baseDatos().BuscarIdEquipo(QStringLiteral("dialog meter"));
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(bd.valor(QStringLiteral("SELECT PUERTO FROM equipos WHERE IdEquipo = ?"), {id}).toInt(), 4);
+    EXPECT_EQ(bd.valor(QStringLiteral("SELECT MODELO FROM equipos WHERE IdEquipo = ?"), {id}).toInt(), 7);
+    EXPECT_EQ(bd.valor(QStringLiteral("SELECT SETPORT FROM equipos WHERE IdEquipo = ?"), {id}).toInt(), 2);
+    EXPECT_EQ(bd.valor(QStringLiteral("SELECT CLIENTE FROM equipos WHERE IdEquipo = ?"), {id}).toString(),
+              QStringLiteral("Client"));
+    core::baseDatos().cerrar();
 }
 
 // The dialog itself.
