@@ -265,24 +265,71 @@ TEST_F(Conexion, BusSearchStopsAfterTheAddressDuringWhichTheUserAsked)
     meter.addAddress(240, 8421);
     editor->TxtFichaEquipoDireccion->setText(QStringLiteral("239"));
     MostrarBuscador();
-    QList<int> preguntadas;
-    auto real = editor->Enviar;
-    editor->Enviar = [&](int eq, int ord, const QByteArray& d, int p, const QString& c, int t, int m,
-                         const QString& ip, QByteArray& rec, QString& resp) {
-        preguntadas << eq;
-        EXPECT_FALSE(editor->CmdFichaEquipo[1]->isEnabled());
-        EXPECT_TRUE(editor->CmdFichaEquipo[3]->isEnabled());
-        if (eq == 241)
-            editor->CmdFichaEquipo_Click(3);  // stop; this request still completes
-        return real(eq, ord, d, p, c, t, m, ip, rec, resp);
+    // The search button and closing the window both only ask the search to stop.
+    const std::pair<const char*, std::function<void()>> paradas[] = {
+        {"search button", [&] { editor->CmdFichaEquipo_Click(3); }},
+        {"closing the window", [&] { editor->CerrarVentana(); }},
     };
-    test::ScriptedDialogs dialogos;
-    editor->CmdFichaEquipo_Click(3);
-    EXPECT_EQ(preguntadas, (QList<int>{239, 240, 241}));
-    ASSERT_EQ(dialogos.messages.size(), 1u);
-    EXPECT_EQ(dialogos.messages[0].text.toStdString(),
-              "PROCESO CANCELADO\r\nEquipos ENCONTRADOS: 240(8421), \r\nEquipos NO ENCONTRADOS: 239, 241, \r\n");
-    EXPECT_FALSE(editor->Buscando);
+    for (const auto& [nombre, parar] : paradas) {
+        SCOPED_TRACE(nombre);
+        QList<int> preguntadas;
+        auto real = records::EnviadorPrograma();
+        editor->Enviar = [&](int eq, int ord, const QByteArray& d, int p, const QString& c, int t, int m,
+                             const QString& ip, QByteArray& rec, QString& resp) {
+            preguntadas << eq;
+            EXPECT_FALSE(editor->CmdFichaEquipo[1]->isEnabled());
+            EXPECT_TRUE(editor->CmdFichaEquipo[3]->isEnabled());
+            if (eq == 241)
+                parar();  // this request still completes
+            return real(eq, ord, d, p, c, t, m, ip, rec, resp);
+        };
+        test::ScriptedDialogs dialogos;
+        editor->CmdFichaEquipo_Click(3);
+        EXPECT_EQ(preguntadas, (QList<int>{239, 240, 241}));
+        ASSERT_EQ(dialogos.messages.size(), 1u);
+        EXPECT_EQ(dialogos.messages[0].text.toStdString(),
+                  "PROCESO CANCELADO\r\nEquipos ENCONTRADOS: 240(8421), \r\nEquipos NO ENCONTRADOS: 239, 241, \r\n");
+        EXPECT_FALSE(editor->Buscando);
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_TRUE(editor->CmdFichaEquipo[0]->isEnabled());
+    }
+}
+
+TEST_F(Conexion, BusSearchOfAnImeiRecordLooksTheAddressUpOnce)
+{
+    FakeLookupServer dns;
+    ASSERT_TRUE(dns.start());
+    core::programa().Configuracion.DNSDIR = QStringLiteral("127.0.0.1");
+    core::programa().Configuracion.DNSPORT = dns.port();
+    meter.addAddress(247, 8421);
+    editor->CboFichaEquipoConexion->setCurrentIndex(5);
+    editor->TxtFichaEquipoIp->setText(QStringLiteral("356938035643809"));
+    editor->TxtFichaEquipoPuerto->setText(QStringLiteral("502"));
+    editor->TxtFichaEquipoDireccion->setText(QStringLiteral("246"));
+    MostrarBuscador();
+    using R = FakeLookupServer::Reply;
+    {
+        SCOPED_TRACE("found");
+        dns.script({R::answer("OK;127.0.0.1;" + QByteArray::number(meterPort) + "#")});
+        test::ScriptedDialogs dialogos;
+        editor->CmdFichaEquipo_Click(3);
+        EXPECT_EQ(dns.requests.size(), 1);
+        ASSERT_EQ(dialogos.messages.size(), 1u);
+        EXPECT_EQ(dialogos.messages[0].text.toStdString(),
+                  "Equipos ENCONTRADOS: 247(8421), \r\nEquipos NO ENCONTRADOS: 246, \r\n");
+    }
+    {
+        SCOPED_TRACE("refused");
+        dns.requests.clear();
+        dns.script({R::answer("ERROR#"), R::answer("ERROR#"), R::answer("ERROR#")});
+        meter.clearLog();
+        test::ScriptedDialogs dialogos;
+        editor->CmdFichaEquipo_Click(3);
+        ASSERT_EQ(dialogos.messages.size(), 2u);
+        EXPECT_EQ(dialogos.messages[0].text, QStringLiteral("T065\r\nIMEI NO VALIDO"));
+        EXPECT_EQ(dialogos.messages[1].text, QStringLiteral("T065"));
+        EXPECT_EQ(meter.requestCount(), 0);
+    }
 }
 
 TEST_F(Conexion, BusSearchEdges)
