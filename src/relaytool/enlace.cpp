@@ -30,6 +30,7 @@ QString TextoExcepcion(int codigo, const QString& separador)
 EnlaceRele::EnlaceRele(QObject* parent) : QObject(parent), conexion_([] { return 0; })
 {
     T_1.setSingleShot(false);
+    T_1.setTimerType(Qt::PreciseTimer);
     connect(&T_1, &QTimer::timeout, this, [this] {
         TiempoAgotado = true;
         platform::wakeWaits();
