@@ -143,11 +143,13 @@ QString MensajeFallosConfigPro(const QStringList& fallos)
     return QStringLiteral("Error ") + core::kSaltoLinea + lista;
 }
 
-core::ConfiguracionComunicaciones EscribirConfigPro(const ValoresConfigPro& v)
+core::ConfiguracionComunicaciones EscribirConfigPro(const ValoresConfigPro& v, bool* escrito)
 {
+    bool todo = true;
     auto numero = [&v](int i) { return numeroTexto(v.Txt[static_cast<size_t>(i)]); };
-    auto escribir = [](const QString& seccion, const char* clave, const QString& valor) {
-        core::EscribirIni(seccion, QString::fromLatin1(clave), valor);
+    auto escribir = [&todo](const QString& seccion, const char* clave, const QString& valor) {
+        if (!core::EscribirIni(seccion, QString::fromLatin1(clave), valor))
+            todo = false;
     };
     // Keys in their order: CONFIG, then DNS.
     escribir(kConfig, "ASDU0", numero(0));
@@ -169,7 +171,8 @@ core::ConfiguracionComunicaciones EscribirConfigPro(const ValoresConfigPro& v)
     escribir(kConfig, "MODEMASDU1", numero(13));
     escribir(kConfig, "MODEMASDU2", numero(14));
     for (int k = 0; k < 4; ++k)
-        core::EscribirIni(kConfig, QStringLiteral("CSV%1").arg(k), QString::number(v.Csv[static_cast<size_t>(k)]));
+        if (!core::EscribirIni(kConfig, QStringLiteral("CSV%1").arg(k), QString::number(v.Csv[static_cast<size_t>(k)])))
+            todo = false;
     escribir(kDns, "DIR", v.Txt[15]);
     escribir(kDns, "PORT", numero(16));
 
@@ -199,6 +202,8 @@ core::ConfiguracionComunicaciones EscribirConfigPro(const ValoresConfigPro& v)
     c.CSV3 = v.Csv[3];
     c.DNSDIR = core::TextoAncho(v.Txt[15], 40);
     c.DNSPORT = n(16);
+    if (escrito)
+        *escrito = todo;
     return c;
 }
 
@@ -385,7 +390,11 @@ void FrmConfigPro::Actualizar()
                               MensajeFallosConfigPro(fallos), this);
         return;
     }
-    core::programa().Configuracion = EscribirConfigPro(v);
+    bool escrito = true;
+    core::programa().Configuracion = EscribirConfigPro(v, &escrito);
+    if (!escrito)
+        platform::showMessage(platform::BoxIcon::Warning, core::programa().TituloPrograma,
+                              core::TextoIdioma(586) + core::kSaltoLinea + core::programa().FicheroIni, this);
     Salir();
 }
 

@@ -51,8 +51,9 @@ QString MensajeFallosConfigPro(const QStringList& fallos);
 
 // Writes the keys of sections CONFIG and DNS in their order and returns the
 // settings record they make (texts cut or padded to their widths). Call only with
-// values that passed ValidarConfigPro.
-core::ConfiguracionComunicaciones EscribirConfigPro(const ValoresConfigPro& v);
+// values that passed ValidarConfigPro. `escrito` (when given) turns false when a
+// key could not be written to the settings file.
+core::ConfiguracionComunicaciones EscribirConfigPro(const ValoresConfigPro& v, bool* escrito = nullptr);
 
 // The nine entries of a separator list: each character with a blank before and
 // after it, " Tab" for the tab.
@@ -66,7 +67,9 @@ public:
 
     void Cargarvalores();
     void ValoresDefecto();
-    // Checks, writes and closes; with faults shows one box and stays open.
+    // Checks, writes and closes; with faults shows one box and stays open. A
+    // settings file that cannot be written is reported (L586 and its path); the
+    // values are in force for this run all the same.
     void Actualizar();
     void Salir();
     void Idiomas();

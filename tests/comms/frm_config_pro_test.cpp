@@ -194,6 +194,19 @@ TEST_F(ConfigProDialog, ValidValuesAreWrittenAndReadBack)
     EXPECT_FALSE(again.ChkRTS->isChecked());
 }
 
+TEST_F(ConfigProDialog, UnwritableSettingsFileIsReported)
+{
+    // A folder where the file should be: nothing can be written there.
+    core::programa().FicheroIni = dir_.path();
+    FrmConfigPro d;
+    d.Txt[2]->setText(QStringLiteral("7"));
+    d.CmdFichaEquipo[1]->click();
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].text, QStringLiteral("[%-L586-?]\r\n") + dir_.path());
+    EXPECT_EQ(dialogs_.messages[0].icon, platform::BoxIcon::Warning);
+    EXPECT_EQ(core::programa().Configuracion.ASDU2, 7);
+}
+
 TEST_F(ConfigProDialog, VersionButtonShowsTheFinalBox)
 {
     platform::setTimeScale(10);
