@@ -27,6 +27,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include <map>
@@ -90,6 +91,25 @@ FrmEditarFicha* EditorDe(FrmFichas* principal)
 }
 
 void Seleccionar(QComboBox* combo, int indice) { combo->setCurrentIndex(indice); }
+
+// Shows the main window again when the window it opened hides itself, unless
+// the program is ending.
+class VolverAlOcultar : public QObject {
+public:
+    VolverAlOcultar(QWidget* principal, QObject* parent) : QObject(parent), principal_(principal) {}
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        if (evento->type() == QEvent::Hide && principal_ && !principal_->isVisible() &&
+            programa().Saliendo == 0)
+            principal_->show();
+        return QObject::eventFilter(objeto, evento);
+    }
+
+private:
+    QPointer<QWidget> principal_;
+};
 
 }  // namespace
 
@@ -290,6 +310,10 @@ void FrmFichas::VentanaWeb()
             web = w;
     if (!web)
         return;
+    if (!web->property("quelvoVuelveAPrincipal").toBool()) {
+        web->installEventFilter(new VolverAlOcultar(this, web));
+        web->setProperty("quelvoVuelveAPrincipal", true);
+    }
     web->setProperty("Tag", QStringLiteral("0"));
     platform::processEvents();
     platform::processEvents();

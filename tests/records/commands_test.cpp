@@ -190,3 +190,14 @@ TEST_F(Comandos, DeleteAsksAndEmptiesTheDisplayOfTheLastRecord)
         EXPECT_FALSE(principal->CmdFichaEquipo[i]->isEnabled()) << i;
     EXPECT_EQ(dialogos.messages.size(), 2u);
 }
+
+TEST_F(Comandos, WebWindowTakesThePlaceOfTheMainWindow)
+{
+    QWidget web;
+    web.setObjectName(QStringLiteral("MF"));
+    principal->CmdFichaEquipo_Click(99);
+    EXPECT_TRUE(web.isVisible());
+    EXPECT_FALSE(principal->isVisible());
+    web.hide();
+    EXPECT_TRUE(principal->isVisible());
+}
