@@ -250,6 +250,7 @@ void FrmFichas::construir()
     LblFichaEquipoDescripcion->setWordWrap(true);
     Fra3x1 = new QFrame(PicFichaEquipoImagen);
     Fra3x1->setFrameShape(QFrame::NoFrame);
+    Fra3x1->setAutoFillBackground(true);  // the names stay readable over the picture
     auto* lineas = new QGridLayout(Fra3x1);
     for (int i = 0; i < 3; ++i) {
         Lbl3x1[i] = new QLabel(QStringLiteral("-"));
