@@ -243,6 +243,9 @@ void FrmFichas::NuevaEditarFicha(int nueva)
             e->Txt3x1[i]->setText(Lbl3x1[i]->text());
     }
     e->LblMensa->clear();
+    // Centred on the main window.
+    e->adjustSize();
+    e->move(frameGeometry().center() - e->rect().center());
 
     hide();
     platform::processEvents();
