@@ -1,0 +1,156 @@
+// The link layer: receive buffer, answer timer, COM port names, opening and reuse
+// of the serial port and the TCP connection.
+#include "comms/enlace.h"
+#include "scripted_dialogs.h"
+#include "sender_fixture.h"
+
+#include <QTcpServer>
+
+using namespace quelvo;
+using namespace quelvo::comms;
+
+class Link : public test::SenderFixture {};
+
+TEST_F(Link, BytesAreKeptOnlyWhileAnAttemptRunsAndTheBufferIsBounded)
+{
+    enlace.AcumularRecibido("stray");
+    EXPECT_TRUE(enlace.BufferRecepcion().isEmpty());
+
+    enlace.ComenzarIntento(1000);
+    enlace.AcumularRecibido("ab");
+    enlace.AcumularRecibido("cd");
+    EXPECT_EQ(enlace.BufferRecepcion(), "abcd");
+    enlace.AcumularRecibido(QByteArray(Enlace::kLimiteRecepcion, 'x'));
+    EXPECT_EQ(enlace.BufferRecepcion().size(), Enlace::kLimiteRecepcion);
+    EXPECT_EQ(enlace.Desbordados(), 4);
+    EXPECT_EQ(enlace.TerminarIntento().left(4), "abcd");
+
+    // After the attempt, late bytes are dropped; the next attempt starts empty.
+    enlace.AcumularRecibido("late");
+    EXPECT_EQ(enlace.BufferRecepcion().size(), Enlace::kLimiteRecepcion);
+    enlace.ComenzarIntento(1000);
+    EXPECT_TRUE(enlace.BufferRecepcion().isEmpty());
+    EXPECT_EQ(enlace.Desbordados(), 0);
+    enlace.TerminarIntento();
+}
+
+TEST_F(Link, TimerTickSetsTheFlagUntilSwitchedOff)
+{
+    enlace.ComenzarIntento(1000);
+    EXPECT_FALSE(enlace.TiempoAgotado());
+    EXPECT_TRUE(enlace.T_1().isActive());
+    const qint64 antes = platform::tickCount();
+    EXPECT_FALSE(enlace.Esperar([](const QByteArray& b) { return b.size() > 4; }));
+    EXPECT_TRUE(enlace.TiempoAgotado());
+    EXPECT_GE(platform::tickCount() - antes, 900);
+    platform::pause(1500);  // further ticks change nothing
+    EXPECT_TRUE(enlace.TiempoAgotado());
+    enlace.TerminarIntento();
+    EXPECT_FALSE(enlace.T_1().isActive());
+}
+
+TEST_F(Link, ComPortNames)
+{
+    ASSERT_TRUE(core::EscribirIni("PUERTOS", "COM4", " /dev/ttyS9 "));
+    EXPECT_EQ(Enlace::DispositivoCom(4), "/dev/ttyS9");
+    EXPECT_EQ(Enlace::DispositivoCom(3), "/dev/ttyUSB2");
+    EXPECT_EQ(Enlace::DispositivoCom(1), "/dev/ttyUSB0");
+    EXPECT_TRUE(Enlace::DispositivoCom(0).isEmpty());
+}
+
+TEST_F(Link, SerialSettingsTexts)
+{
+    struct Caso {
+        const char* texto;
+        bool ok;
+        int baudios;
+        char paridad;
+        int datos;
+        int parada;
+    };
+    const Caso casos[] = {
+        {"9600,N,8,1", true, 9600, 'N', 8, 1}, {"19200,e,7,2", true, 19200, 'E', 7, 2},
+        {"4800,O,8,1.5", true, 4800, 'O', 8, 3}, {"9600,N,8", false}, {"9600,X,8,1", false},
+        {"abc,N,8,1", false},                    {"9600,N,9,1", false}, {"9600,N,8,3", false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        AjustesSerie a;
+        ASSERT_EQ(LeerAjustesSerie(c.texto, a), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(a.baudios, c.baudios);
+            EXPECT_EQ(a.paridad, c.paridad);
+            EXPECT_EQ(a.datos, c.datos);
+            EXPECT_EQ(a.parada, c.parada);
+        }
+    }
+}
+
+TEST_F(Link, SerialPortOpensOnPseudoTerminalAndIsReused)
+{
+    core::programa().Configuracion.ASDUDTR = 1;  // refused by the pseudo-terminal: still open
+    core::programa().Configuracion.ASDURTS = 1;
+    ASSERT_TRUE(enlace.ABRE_PUERTO_Serie(kCom, "9600,N,8,1"));
+    EXPECT_TRUE(enlace.SerieAbierta());
+    const qint64 antes = platform::tickCount();
+    ASSERT_TRUE(enlace.ABRE_PUERTO_Serie(kCom, "9600,N,8,1"));
+    EXPECT_LT(platform::tickCount() - antes, 10);  // no close-and-reopen pauses
+    ASSERT_TRUE(enlace.ABRE_PUERTO_Serie(kCom, "19200,N,8,1"));
+    EXPECT_GE(platform::tickCount() - antes, 20);  // closed, 10 ms, reopened, 10 ms
+    EXPECT_EQ(enlace.ConfigSerie(), "19200,N,8,1");
+
+    EXPECT_FALSE(enlace.ABRE_PUERTO_Serie(8, "9600,N,8,1"));  // /dev/ttyUSB7 is not there
+    EXPECT_FALSE(enlace.SerieAbierta());
+}
+
+TEST_F(Link, TcpConnectionIsReusedForTheSameAddressAndPort)
+{
+    const quint16 puerto = meter.listenTcpRtu();
+    const quint16 otro = meter.listenModbusTcp();
+    ASSERT_TRUE(enlace.ABRE_PUERTO_IP("127.0.0.1", puerto, true));
+    EXPECT_EQ(enlace.EstadoSocket(), 7);
+    qint64 antes = platform::tickCount();
+    ASSERT_TRUE(enlace.ABRE_PUERTO_IP("127.0.0.1", puerto, true));
+    EXPECT_LT(platform::tickCount() - antes, 2000);
+    platform::pause(100);
+    EXPECT_EQ(meter.connectionsAccepted(), 1);
+
+    antes = platform::tickCount();
+    ASSERT_TRUE(enlace.ABRE_PUERTO_IP("127.0.0.1", otro, true));
+    EXPECT_GE(platform::tickCount() - antes, 2000);
+    platform::pause(100);
+    EXPECT_EQ(meter.connectionsAccepted(), 2);
+
+    // A name never equals the peer's numeric address: reconnected every time.
+    ASSERT_TRUE(enlace.ABRE_PUERTO_IP("localhost", otro, true));
+    ASSERT_TRUE(enlace.ABRE_PUERTO_IP("localhost", otro, true));
+    platform::pause(100);
+    EXPECT_EQ(meter.connectionsAccepted(), 4);
+
+    // The peer going away closes the socket.
+    meter.dropConnections();
+    EXPECT_TRUE(platform::waitFor([&] { return !enlace.SocketConectado(); }, 2000));
+}
+
+TEST_F(Link, TcpConnectionThatFailsWaitsAndShowsNoBox)
+{
+    test::ScriptedDialogs cuadros;
+    QTcpServer cerrado;
+    ASSERT_TRUE(cerrado.listen(QHostAddress::LocalHost, 0));
+    const quint16 puerto = cerrado.serverPort();
+    cerrado.close();
+    core::programa().Configuracion.TCP0 = 5;
+    const qint64 antes = platform::tickCount();
+    EXPECT_FALSE(enlace.ABRE_PUERTO_IP("127.0.0.1", puerto, true));
+    const qint64 duro = platform::tickCount() - antes;
+    EXPECT_GE(duro, 2000 + 4320 - 1000);  // the deadline counts from the whole second
+    EXPECT_LE(duro, 2000 + 4320 + 1500);
+    EXPECT_FALSE(enlace.SocketConectado());
+    EXPECT_TRUE(cuadros.messages.empty());
+
+    // Arguments the socket refuses are a run-time error: a box only when asked.
+    EXPECT_FALSE(enlace.ABRE_PUERTO_IP("127.0.0.1", 70000, false));
+    EXPECT_TRUE(cuadros.messages.empty());
+    EXPECT_FALSE(enlace.ABRE_PUERTO_IP("127.0.0.1", 0, true));
+    EXPECT_EQ(cuadros.messages.size(), 1u);
+}
