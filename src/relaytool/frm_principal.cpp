@@ -72,6 +72,17 @@ QFont FuenteFija()
     return f;
 }
 
+// The window's default font, set explicitly so that controls inside a frame do not
+// take the frame's caption font.
+QFont FuenteVentana(const QWidget* w)
+{
+    QFont f = w->font();
+    f.setBold(false);
+    f.setPointSizeF(f.pointSizeF());
+    f.setFamily(f.family());
+    return f;
+}
+
 QFont FuenteMarco()
 {
     QFont f(QStringLiteral("MS Sans Serif"));
@@ -145,7 +156,7 @@ FrmPrincipal::FrmPrincipal(Globales& globales, QWidget* parent) : QWidget(parent
     auto* rejilla1 = new QGridLayout(Frame1);
     auto etiqueta = [this](int i, const QString& texto) {
         Label1[i] = new QLabel(texto, Frame1);
-        Label1[i]->setFont(font());
+        Label1[i]->setFont(FuenteVentana(this));
         Label1[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         QPalette p = Label1[i]->palette();
         p.setColor(QPalette::WindowText, kAzul);
@@ -189,7 +200,7 @@ FrmPrincipal::FrmPrincipal(Globales& globales, QWidget* parent) : QWidget(parent
         ChkRele[n]->setFont(fuenteRele);
         CboReleOnOff[n] = new QComboBox(Frame2);
         CboReleOnOff[n]->addItems({QStringLiteral(" ON"), QStringLiteral(" OFF")});
-        CboReleOnOff[n]->setFont(font());
+        CboReleOnOff[n]->setFont(FuenteVentana(this));
         rejilla2->addWidget(ChkRele[n], n - 1, 0);
         rejilla2->addWidget(CboReleOnOff[n], n - 1, 1);
         connect(ChkRele[n], &QCheckBox::toggled, this, [this, n] { ReglaRele(n); });
