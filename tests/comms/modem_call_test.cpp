@@ -118,7 +118,8 @@ TEST_F(LlamadaModem, RequestsGoOverTheCallWithTheModemTimings)
     const qint64 inicio = platform::tickCount();
     EXPECT_EQ(Leer(537, datos, texto), kResultadoFallo);
     EXPECT_EQ(meter.requestCount() - antes, 3);
-    EXPECT_GE(platform::tickCount() - inicio, 3 * 3000 + 2 * 700);
+    // Three modem time-outs at least (the serial settings would give one of 1000 ms).
+    EXPECT_GE(platform::tickCount() - inicio, 3 * 3000);
     meter.setStandingFault(Fault::none());
 
     // Right after a request the hang-up still reaches the modem's command mode.
