@@ -1,5 +1,6 @@
 #include "core/stores.h"
 
+#include "core/database.h"
 #include "core/numbers.h"
 #include "platform/clock.h"
 
@@ -29,7 +30,9 @@ bool reemplazar(QSqlDatabase& db, const QString& tabla, const QStringList& colum
                 int magnitud, qint64 desde, qint64 hasta, const QVector<qint64>& fechas,
                 const QVector<QVector<qint64>>& valores)
 {
-    if (!db.isOpen() || !db.transaction())
+    // A savepoint: the store is all or nothing, also inside a caller's transaction.
+    Transaccion transaccion(db);
+    if (!transaccion.iniciada())
         return false;
     bool bien = true;
     {
@@ -60,9 +63,9 @@ bool reemplazar(QSqlDatabase& db, const QString& tabla, const QStringList& colum
         }
     }
     if (bien)
-        bien = db.commit();
-    if (!bien)
-        db.rollback();
+        bien = transaccion.commit();
+    else
+        transaccion.rollback();
     // The tables changed: let waiting events (the local XML service among them) run.
     platform::processEvents();
     platform::processEvents();

@@ -118,6 +118,18 @@ TEST_F(StoresTest, ShorterCurveReplacesOnlyItsOwnRangeMagnitudeAndMeter)
     EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM CURVACARGAS WHERE IDEQUIPO=8")), 96);
 }
 
+TEST_F(StoresTest, StoreInsideACallersTransactionIsKeptWithIt)
+{
+    ASSERT_TRUE(db_.transaction());
+    EXPECT_TRUE(GuardarCurvaCargas(db_, 7, 0, dia(QStringLiteral("240101"), 0, 1, 0)));
+    ASSERT_TRUE(db_.rollback());
+    EXPECT_TRUE(curva(7).empty());
+    ASSERT_TRUE(db_.transaction());
+    EXPECT_TRUE(GuardarCurvaCargas(db_, 7, 0, dia(QStringLiteral("240101"), 0, 1, 0)));
+    ASSERT_TRUE(db_.commit());
+    EXPECT_EQ(curva(7).size(), 4u);
+}
+
 TEST_F(StoresTest, EmptyCurveStoresAndDeletesNothing)
 {
     ASSERT_TRUE(GuardarCurvaCargas(db_, 7, 0, dia(QStringLiteral("240101"), 0, 1, 0)));
