@@ -1,12 +1,17 @@
 // The main program: start-up wires the windows of the subsystems that are built,
 // then the program lives in its windows until SalirPrograma ends it.
+#include "core/program.h"
 #include "core/startup.h"
 
 #ifdef QUELVO_HAVE_RECORDS
 #include "records/frm_fichas.h"
 #endif
-#ifdef QUELVO_HAVE_COMMAND_LINE
+#if defined(QUELVO_HAVE_RECORDS) && __has_include("records/command_line.h")
 #include "records/command_line.h"
+#define QUELVO_CON_LINEA_COMANDO 1
+#endif
+#ifdef QUELVO_HAVE_WEB
+#include "comms/mf.h"
 #endif
 
 #include <QApplication>
@@ -19,10 +24,18 @@ namespace {
 // The program's arguments joined by single blanks.
 QString lineaComando(const QStringList& argumentos)
 {
-#ifdef QUELVO_HAVE_COMMAND_LINE
+#ifdef QUELVO_CON_LINEA_COMANDO
     return records::LineaComandoPrograma(argumentos);
 #else
     return argumentos.mid(1).join(QChar(' ')).trimmed();
+#endif
+}
+
+void mostrarPrincipal()
+{
+#ifdef QUELVO_HAVE_RECORDS
+    if (auto* w = records::FrmFichas::instancia())
+        w->show();
 #endif
 }
 
@@ -30,20 +43,20 @@ core::StartupHooks hooksPrograma(const QStringList& argumentos)
 {
     core::StartupHooks h;
     h.lineaComando = lineaComando(argumentos);
-#ifdef QUELVO_HAVE_COMMAND_LINE
+#ifdef QUELVO_CON_LINEA_COMANDO
     h.procesarLineaComando = [](const QString& linea, bool actuar) {
-        QWidget* owner = nullptr;
-#ifdef QUELVO_HAVE_RECORDS
-        owner = records::FrmFichas::instancia();
-#endif
-        return records::ProcesarLineaComando(linea, actuar, owner);
+        return records::ProcesarLineaComando(linea, actuar, records::FrmFichas::instancia());
     };
 #endif
 #ifdef QUELVO_HAVE_RECORDS
     h.cargarVentanaPrincipal = [] { new records::FrmFichas(); };
-    h.mostrarVentanaPrincipal = [] {
-        if (auto* w = records::FrmFichas::instancia())
-            w->show();
+    h.mostrarVentanaPrincipal = mostrarPrincipal;
+#endif
+#ifdef QUELVO_HAVE_WEB
+    h.cargarVentanaWeb = [] {
+        auto* web = new comms::MF();
+        web->setWindowTitle(core::programa().TituloPrograma);
+        web->mostrarPrincipal = mostrarPrincipal;
     };
 #endif
     return h;
@@ -53,6 +66,10 @@ core::StartupHooks hooksPrograma(const QStringList& argumentos)
 
 int main(int argc, char** argv)
 {
+#ifdef QUELVO_HAVE_WEB
+    comms::RegistrarEsquemaWeb();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+#endif
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quelvo"));
     // The program ends only through SalirPrograma (closing the main window), never
