@@ -11,3 +11,9 @@ quelvo_add_test(core_startup_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/startup_test.cpp
   LIBS quelvo_core
   TIMEOUT 60)
+if(TARGET quelvo_test_db)
+  quelvo_add_test(core_delivered_files_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/delivered_files_test.cpp
+    LIBS quelvo_core quelvo_test_db
+    TIMEOUT 60)
+endif()
