@@ -24,6 +24,27 @@ qint64 entero(double v)
     return static_cast<qint64>(std::llround(v));
 }
 
+// The whole number a listed text stands for. Sample words and times are plain
+// digits, read here directly; anything else goes through the general reading.
+qint64 enteroListado(const QString& texto)
+{
+    const int n = static_cast<int>(texto.size());
+    if (n == 0 || n > 18)
+        return entero(valorListado(texto));
+    qint64 v = 0;
+    for (int i = 0; i < n; ++i) {
+        const char16_t c = texto[i].unicode();
+        if (c < u'0' || c > u'9')
+            return entero(valorListado(texto));
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+// Rows added per INSERT statement: fewer statements, well below the limit of
+// bound values per statement.
+constexpr int kFilasPorSentencia = 100;
+
 // Deletes the range [desde, hasta] of one meter and code and adds the new rows in
 // one transaction. filas gives, per row, FECHA and the value columns.
 bool reemplazar(QSqlDatabase& db, const QString& tabla, const QStringList& columnasValor, qint64 idEquipo,
@@ -46,20 +67,34 @@ bool reemplazar(QSqlDatabase& db, const QString& tabla, const QStringList& colum
             borrar.addBindValue(magnitud);
             bien = borrar.exec();
         }
-        QSqlQuery anadir(db);
-        if (bien) {
-            QStringList marcas(columnasValor.size() + 3, QStringLiteral("?"));
-            bien = anadir.prepare(QStringLiteral("INSERT INTO %1 (FECHA, IDEQUIPO, MAGNITUD, %2) VALUES (%3)")
-                                      .arg(tabla, columnasValor.join(QStringLiteral(", ")),
-                                           marcas.join(QStringLiteral(", "))));
-        }
-        for (int i = 0; bien && i < fechas.size(); ++i) {
-            anadir.bindValue(0, fechas[i]);
-            anadir.bindValue(1, idEquipo);
-            anadir.bindValue(2, magnitud);
-            for (int c = 0; c < valores[i].size(); ++c)
-                anadir.bindValue(3 + c, valores[i][c]);
-            bien = anadir.exec();
+        // Several rows per statement, each statement prepared once and reused.
+        const int columnas = static_cast<int>(columnasValor.size()) + 3;
+        const QString fila = QLatin1Char('(') + QStringList(columnas, QStringLiteral("?")).join(u',') + QLatin1Char(')');
+        auto preparar = [&](QSqlQuery& q, int filas) {
+            return q.prepare(QStringLiteral("INSERT INTO %1 (FECHA, IDEQUIPO, MAGNITUD, %2) VALUES %3")
+                                 .arg(tabla, columnasValor.join(QStringLiteral(", ")),
+                                      QStringList(filas, fila).join(u',')));
+        };
+        QSqlQuery lleno(db);
+        QSqlQuery resto(db);
+        const int total = static_cast<int>(fechas.size());
+        const int restantes = total % kFilasPorSentencia;
+        if (bien && total >= kFilasPorSentencia)
+            bien = preparar(lleno, kFilasPorSentencia);
+        if (bien && restantes > 0)
+            bien = preparar(resto, restantes);
+        for (int inicio = 0; bien && inicio < total; inicio += kFilasPorSentencia) {
+            const int filas = std::min(kFilasPorSentencia, total - inicio);
+            QSqlQuery& q = filas == kFilasPorSentencia ? lleno : resto;
+            int k = 0;
+            for (int i = inicio; i < inicio + filas; ++i) {
+                q.bindValue(k++, fechas[i]);
+                q.bindValue(k++, idEquipo);
+                q.bindValue(k++, magnitud);
+                for (qint64 v : valores[i])
+                    q.bindValue(k++, v);
+            }
+            bien = q.exec();
         }
     }
     if (bien)
@@ -81,8 +116,8 @@ bool guardarCurva(QSqlDatabase db, qint64 idEquipo, int magnitud, const QVector<
     fechas.reserve(muestras.size());
     valores.reserve(muestras.size());
     for (const auto& m : muestras) {
-        fechas.push_back(entero(valorListado(m.fecha)));
-        valores.push_back({entero(valorListado(m.valor))});
+        fechas.push_back(enteroListado(m.fecha));
+        valores.push_back({enteroListado(m.valor)});
     }
     // The window lists the newest sample first; the range is taken from the values
     // themselves so that a list in any order replaces exactly what it covers.
@@ -100,7 +135,7 @@ bool GuardarAcumulados(QSqlDatabase db, qint64 idEquipo, int magnitud, const QVe
     QVector<qint64> fechas;
     QVector<QVector<qint64>> valores;
     for (const auto& f : filas) {
-        fechas.push_back(entero(valorListado(f.mes)));
+        fechas.push_back(enteroListado(f.mes));
         QVector<qint64> v;
         for (const auto& t : f.valores)
             v.push_back(entero(valorListado(t) * 10.0));
