@@ -11,6 +11,7 @@
 #include <QFont>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -21,21 +22,27 @@ QString LineaTraza(const QByteArray& a, int sentido, int pasarela, VistaTraza vi
 {
     if (pasarela == 99)
         return QString::fromLatin1(a);
+    static constexpr char kHex[] = "0123456789ABCDEF";
     QString linea = sentido == 0 ? QStringLiteral("Tx ") : QStringLiteral("Rx ");
     linea.reserve(linea.size() + a.size() * 9 + 8);
     for (char c : a) {
         const auto b = static_cast<quint8>(c);
         switch (vista) {
         case VistaTraza::Hexadecimal:
-            linea += QStringLiteral("%1,").arg(b, 2, 16, QLatin1Char('0')).toUpper();
+            linea += QLatin1Char(kHex[b >> 4]);
+            linea += QLatin1Char(kHex[b & 15]);
             break;
         case VistaTraza::Decimal:
-            linea += QStringLiteral("%1,").arg(b, 3, 10, QLatin1Char('0'));
+            linea += QLatin1Char(static_cast<char>('0' + b / 100));
+            linea += QLatin1Char(static_cast<char>('0' + b / 10 % 10));
+            linea += QLatin1Char(static_cast<char>('0' + b % 10));
             break;
         case VistaTraza::Binario:
-            linea += QStringLiteral("%1,").arg(b, 8, 2, QLatin1Char('0'));
+            for (int bit = 7; bit >= 0; --bit)
+                linea += QLatin1Char((b >> bit) & 1 ? '1' : '0');
             break;
         }
+        linea += QLatin1Char(',');
     }
     if (pasarela == 1 && !a.isEmpty()) {
         linea += QStringLiteral(" ('");
@@ -138,18 +145,47 @@ void FrmAnalizador::analiza(const QByteArray& a, int sentido, int pasarela)
     const QString linea = LineaTraza(a, sentido, pasarela, Vista());
     texto_ += linea;
     texto_ += QStringLiteral("\r\n");
+    bool cortado = false;
     if (texto_.size() > kLimiteTexto) {
         texto_ = texto_.right(kTextoConservado);
-        QString vista = texto_;
-        vista.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        if (vista.endsWith(QLatin1Char('\n')))
-            vista.chop(1);
-        text1_->setPlainText(vista);
-    } else {
-        text1_->appendPlainText(linea);
+        cortado = true;
     }
+    // A hidden trace only keeps its text; the box is filled when it is shown, so
+    // tracing costs the exchanges next to nothing while nobody watches.
+    if (!isVisible() || pendiente_ || cortado) {
+        pendiente_ = true;
+        if (isVisible())
+            volcar();
+        return;
+    }
+    text1_->appendPlainText(linea);
+    text1_->moveCursor(QTextCursor::End);
+}
+
+void FrmAnalizador::volcar()
+{
+    if (!pendiente_)
+        return;
+    pendiente_ = false;
+    QString vista = texto_;
+    vista.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (vista.endsWith(QLatin1Char('\n')))
+        vista.chop(1);
+    text1_->setPlainText(vista);
     // The caret goes to the end, so a visible trace shows its newest line.
     text1_->moveCursor(QTextCursor::End);
+}
+
+QPlainTextEdit* FrmAnalizador::Text1()
+{
+    volcar();
+    return text1_;
+}
+
+void FrmAnalizador::showEvent(QShowEvent* event)
+{
+    volcar();
+    QWidget::showEvent(event);
 }
 
 void FrmAnalizador::Toolbar1_ButtonClick(const QString& clave)
@@ -159,6 +195,7 @@ void FrmAnalizador::Toolbar1_ButtonClick(const QString& clave)
     } else if (clave == QLatin1String("borrar")) {
         texto_.clear();
         text1_->clear();
+        pendiente_ = false;
     } else if (clave == QLatin1String("copiar")) {
         if (QClipboard* c = QApplication::clipboard()) {
             c->clear();

@@ -41,7 +41,7 @@ public:
 
     // Toolbar1 buttons by position 1..9 (separators are null), and Text1.
     QAction* Boton(int posicion) const;
-    QPlainTextEdit* Text1() const { return text1_; }
+    QPlainTextEdit* Text1();
     QToolBar* Toolbar1() const { return toolbar1_; }
 
     // Toolbar commands by key: "cerrar", "borrar", "copiar".
@@ -49,6 +49,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QToolBar* toolbar1_ = nullptr;
@@ -56,6 +57,9 @@ private:
     QActionGroup* vistas_ = nullptr;
     QAction* botones_[10] = {};
     QString texto_;
+    bool pendiente_ = false;  // the box lags behind texto_ (window hidden)
+
+    void volcar();
 };
 
 // The program's trace window, created hidden at its first use.

@@ -8,6 +8,7 @@
 #include "platform/dialogs.h"
 
 #include <QDateTime>
+#include <QEventLoop>
 #include <QHostAddress>
 #include <QSerialPort>
 #include <QTcpSocket>
@@ -63,8 +64,10 @@ Enlace::Enlace(QObject* parent)
     connect(serie_.get(), &QSerialPort::readyRead, this, [this] { alLeerSerie(); });
     connect(serie_.get(), &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
         // A device that vanished keeps signalling; close it so nothing spins.
-        if (e == QSerialPort::ResourceError && serie_->isOpen())
+        if (e == QSerialPort::ResourceError && serie_->isOpen()) {
             serie_->close();
+            lineasPuerto_ = nullptr;
+        }
     });
     connect(socket_.get(), &QTcpSocket::readyRead, this, [this] { alLeerSocket(); });
     // socketDatos_Error: the socket is closed; a waiting sender runs into its time-out.
@@ -101,6 +104,7 @@ bool Enlace::ABRE_PUERTO_Serie(int puerto, const QString& ConfigPuerto, bool, bo
             serie_->close();
             platform::pause(kPausaSerie);
         }
+        lineasPuerto_ = nullptr;
         puertoSerie_ = puerto;
         configSerie_ = ConfigPuerto;
         AjustesSerie a;
@@ -132,12 +136,21 @@ bool Enlace::ABRE_PUERTO_Serie(int puerto, const QString& ConfigPuerto, bool, bo
         }
     }
     if (!error && serie_->isOpen()) {
-        // A pseudo-terminal refuses the modem-control lines; that is no failure.
+        // DTR and RTS follow the settings on every call; a line is switched only
+        // when it is not already in that state since the port was opened. A
+        // pseudo-terminal refuses the modem-control lines: that is no failure.
         const auto& c = core::programa().Configuracion;
-        serie_->setDataTerminalReady(c.ASDUDTR == 1);
-        serie_->setRequestToSend(c.ASDURTS == 1);
-        serie_->clearError();
+        const int lineas = (c.ASDUDTR == 1 ? 1 : 0) | (c.ASDURTS == 1 ? 2 : 0);
+        if (serie_.get() != lineasPuerto_ || lineas != lineas_) {
+            serie_->setDataTerminalReady(c.ASDUDTR == 1);
+            serie_->setRequestToSend(c.ASDURTS == 1);
+            serie_->clearError();
+            lineas_ = lineas;
+            lineasPuerto_ = serie_.get();
+        }
     }
+    if (!serie_->isOpen())
+        lineasPuerto_ = nullptr;
     if (error && serie_->isOpen())
         serie_->close();
     platform::processEvents();
@@ -150,13 +163,16 @@ void Enlace::CerrarSerie()
 {
     if (serie_->isOpen())
         serie_->close();
+    lineasPuerto_ = nullptr;
 }
 
 bool Enlace::EscribirSerie(const QByteArray& bytes)
 {
     if (!serie_->isOpen())
         return false;
-    return serie_->write(bytes) == bytes.size();
+    const bool ok = serie_->write(bytes) == bytes.size();
+    serie_->flush();  // out now, not at the next turn of the event loop
+    return ok;
 }
 
 void Enlace::alLeerSerie() { AcumularRecibido(serie_->readAll()); }
@@ -294,10 +310,26 @@ void Enlace::T_1_Timer()
 
 bool Enlace::Esperar(const std::function<bool(const QByteArray&)>& completo)
 {
-    // The timer ends the wait; the limit below only guards against a timer that
-    // was never armed.
-    const int limite = t1_.isActive() ? -1 : 0;
-    platform::waitFor([&] { return tiempoAgotado_ || completo(buffer_); }, limite);
+    if (tiempoAgotado_ || completo(buffer_))
+        return completo(buffer_);
+    if (!t1_.isActive())
+        return false;  // nothing would ever end the wait
+    // The loop ends on the arrival that completes the answer or on the tick of
+    // T_1; in between the thread sleeps in the event loop and windows stay alive.
+    QEventLoop bucle;
+    auto comprobar = [&] {
+        if (tiempoAgotado_ || completo(buffer_) || !t1_.isActive())
+            bucle.quit();
+    };
+    const auto c1 = connect(this, &Enlace::recibido, &bucle, comprobar);
+    const auto c2 = connect(&t1_, &QTimer::timeout, &bucle, comprobar);
+    // Should someone switch T_1 off in the middle of the wait, this ends it.
+    QTimer guarda;
+    connect(&guarda, &QTimer::timeout, &bucle, comprobar);
+    guarda.start(t1_.interval() + 100);
+    bucle.exec(QEventLoop::AllEvents);
+    disconnect(c1);
+    disconnect(c2);
     return completo(buffer_);
 }
 

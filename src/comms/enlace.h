@@ -123,6 +123,8 @@ private:
     QTimer t1_;
     FuncionTraza traza_;
     int idTransaccion_ = 0;
+    const QSerialPort* lineasPuerto_ = nullptr;  // DTR/RTS applied since this open
+    int lineas_ = -1;
 };
 
 // The program's one link.
