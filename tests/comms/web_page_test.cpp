@@ -5,6 +5,7 @@
 #include "comms/mf.h"
 #include "comms/web_fixture.h"
 #include "platform/clock.h"
+#include "support/scripted_dialogs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -112,6 +113,32 @@ TEST_F(WebPage, PageShowsTheMetersAndSendsPricesBack)
     EXPECT_FLOAT_EQ(precios[1], 0.1f);
     EXPECT_FLOAT_EQ(precios[4], 0.25f);
     EXPECT_TRUE(mf_->textoLog().contains(QStringLiteral("a6=0%2E1%2D0%2E2%2D0%2E3%2D0%2E25")));
+
+    // Stored load curve with its total, the last curve read, and an export that
+    // opens the save dialog after the answer.
+    js(QStringLiteral("document.getElementById('c-desde').value='2024-01-15';"
+                      "document.getElementById('c-hasta').value='2024-01-16';"
+                      "document.getElementById('c-mostrar').click();"));
+    ASSERT_TRUE(esperar(QStringLiteral("document.querySelectorAll('#c-tabla tr').length===4")));
+    EXPECT_EQ(js(QStringLiteral("document.getElementById('total-curva').textContent")).toString(), QStringLiteral(" TOTAL: 12.7"));
+    EXPECT_EQ(js(QStringLiteral("document.querySelectorAll('#c-tabla tr')[3].firstChild.textContent")).toString(),
+              QStringLiteral("00:15"));
+
+    FijarFuenteCurvaLeida(0, [] {
+        return QVector<FilaCurvaLeida>{{QStringLiteral("16/01/24 00:15"), QStringLiteral("0.05")},
+                                       {QStringLiteral("16/01/24 00:00"), QStringLiteral("0.15")}};
+    });
+    js(QStringLiteral("document.getElementById('tab-leida').click();"));
+    ASSERT_TRUE(esperar(QStringLiteral("document.querySelectorAll('#l-tabla tr').length===3")));
+
+    test::ScriptedDialogs dialogos;
+    dialogos.filePaths.push_back(carpeta_.filePath(QStringLiteral("curva.tar")));
+    js(QStringLiteral("document.getElementById('c-exportar-tar').click();"));
+    ASSERT_TRUE(platform::waitFor([&] { return QFile::exists(carpeta_.filePath(QStringLiteral("curva.tar"))); }, 20000));
+    QFile tar(carpeta_.filePath(QStringLiteral("curva.tar")));
+    ASSERT_TRUE(tar.open(QIODevice::ReadOnly));
+    EXPECT_EQ(tar.size(), 13 + 13 * 3);
+    EXPECT_TRUE(tar.readAll().startsWith("ZELMOQUELVODB"));
 
     // Back to the program (order 5).
     int principal = 0;
