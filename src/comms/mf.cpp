@@ -218,10 +218,18 @@ void MF::AbrirSocket()
 
 void MF::log(const QString& texto, const QString& prefijo)
 {
-    log_ += prefijo + texto + QStringLiteral("\r\n");
-    if (log_.size() > kMaxLog)
+    const QString entrada = prefijo + texto + QStringLiteral("\r\n");
+    log_ += entrada;
+    // The box shows the same lines (without the CRs and the last line end).
+    auto mostrado = [](QString t) { return t.remove(u'\r').chopped(1); };
+    if (log_.size() > kMaxLog) {
         log_ = log_.right(kLogRecortado);
-    TxtLog->setPlainText(log_);
+        TxtLog->setPlainText(mostrado(log_));
+    } else if (log_.size() == entrada.size()) {
+        TxtLog->setPlainText(mostrado(log_));
+    } else {
+        TxtLog->appendPlainText(mostrado(entrada));
+    }
 }
 
 QString MF::textoLog() const

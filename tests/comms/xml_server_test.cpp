@@ -241,7 +241,9 @@ TEST_F(WebWindow, LogIsCutToItsLastThousandCharactersPastThirtyThousand)
     mf_->log(QStringLiteral("ultima"));
     EXPECT_EQ(mf_->textoLog().size(), 1000);
     EXPECT_TRUE(mf_->textoLog().endsWith(QStringLiteral("ultima\r\n")));
-    EXPECT_EQ(mf_->TxtLog->toPlainText().size(), mf_->textoLog().remove(u'\r').size());
+    EXPECT_EQ(mf_->TxtLog->toPlainText(), mf_->textoLog().remove(u'\r').chopped(1));
+    mf_->log(QStringLiteral("otra"));
+    EXPECT_EQ(mf_->TxtLog->toPlainText(), mf_->textoLog().remove(u'\r').chopped(1));
 }
 
 TEST_F(WebWindow, ExportRequestOpensTheSaveDialogAfterTheAnswerWithItsOwnText)
