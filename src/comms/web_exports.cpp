@@ -1,5 +1,6 @@
 #include "comms/web_exports.h"
 
+#include "comms/modbus_codec.h"
 #include "core/file_dialog.h"
 #include "core/helpers.h"
 #include "core/language.h"
@@ -7,19 +8,9 @@
 #include "platform/dialogs.h"
 
 #include <QSaveFile>
-#include <QtEndian>
-
-#include <cstring>
 
 namespace quelvo::comms {
 namespace {
-
-void anadirBigEndian(QByteArray& destino, quint32 valor)
-{
-    char b[4];
-    qToBigEndian(valor, b);
-    destino.append(b, 4);
-}
 
 bool escribir(const QString& ruta, const QByteArray& bytes)
 {
@@ -62,14 +53,7 @@ quint8 SumaControl(const QByteArray& bytes)
 
 QByteArray CrearRegistroTarificacion(qint32 fecha, qint32 hora, float valor)
 {
-    QByteArray cuerpo;
-    cuerpo.reserve(12);
-    anadirBigEndian(cuerpo, static_cast<quint32>(fecha));
-    anadirBigEndian(cuerpo, static_cast<quint32>(hora));
-    quint32 bits = 0;
-    static_assert(sizeof(bits) == sizeof(valor));
-    std::memcpy(&bits, &valor, sizeof bits);
-    anadirBigEndian(cuerpo, bits);
+    const QByteArray cuerpo = LongABytes(fecha) + LongABytes(hora) + SingleABytes(valor);
     return QByteArray(1, static_cast<char>(SumaControl(cuerpo))) + cuerpo;
 }
 

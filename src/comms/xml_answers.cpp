@@ -1,5 +1,6 @@
 #include "comms/xml_answers.h"
 
+#include "comms/modbus_codec.h"
 #include "comms/web_exports.h"
 #include "core/numbers.h"
 
@@ -143,11 +144,6 @@ QString TextoWebDe(const QStringList& textos, int n)
     if (n >= 0 && n < textos.size())
         return textos.at(n);
     return QStringLiteral("[%-L%1-?]").arg(n, 3, 10, QLatin1Char('0'));
-}
-
-QString FormatoDecimas(double valor)
-{
-    return core::FormatoDecimal(valor / 10.0, 1);
 }
 
 QString Web_VerificarAcceso(const QStringList& textosWeb, const std::array<float, 5>& precios)

@@ -68,9 +68,6 @@ QString EscaparXml(const QString& texto);
 // Web text n of the list, or its placeholder "[%-Lnnn-?]".
 QString TextoWebDe(const QStringList& textos, int n);
 
-// value / 10 in the pattern "0.0".
-QString FormatoDecimas(double valor);
-
 // Order 1: page texts and prices, one text without line ends.
 QString Web_VerificarAcceso(const QStringList& textosWeb, const std::array<float, 5>& precios);
 
