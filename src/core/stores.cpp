@@ -158,4 +158,19 @@ bool GuardarCurvaCargas3x1(QSqlDatabase db, qint64 idEquipo, int linea, const QV
     return guardarCurva(db, idEquipo, linea, muestras);
 }
 
+bool GuardarAcumulados(int magnitud, const QVector<FilaAcumulados>& filas)
+{
+    return GuardarAcumulados(baseDatos().db(), IdEquipoSeleccionado(), magnitud, filas);
+}
+
+bool GuardarCurvaCargas(int magnitud, const QVector<MuestraCurva>& muestras)
+{
+    return GuardarCurvaCargas(baseDatos().db(), IdEquipoSeleccionado(), magnitud, muestras);
+}
+
+bool GuardarCurvaCargas3x1(int linea, const QVector<MuestraCurva>& muestras)
+{
+    return GuardarCurvaCargas3x1(baseDatos().db(), IdEquipoSeleccionado(), linea, muestras);
+}
+
 }  // namespace quelvo::core

@@ -38,4 +38,10 @@ bool GuardarCurvaCargas(QSqlDatabase db, qint64 idEquipo, int magnitud, const QV
 // Stores a load curve of the 3x1 window; the code is the line 0..2.
 bool GuardarCurvaCargas3x1(QSqlDatabase db, qint64 idEquipo, int linea, const QVector<MuestraCurva>& muestras);
 
+// The same stores on the program's database (baseDatos()) for the selected
+// equipment (the numeric value of its id caption), as the reading windows call them.
+bool GuardarAcumulados(int magnitud, const QVector<FilaAcumulados>& filas);
+bool GuardarCurvaCargas(int magnitud, const QVector<MuestraCurva>& muestras);
+bool GuardarCurvaCargas3x1(int linea, const QVector<MuestraCurva>& muestras);
+
 }  // namespace quelvo::core

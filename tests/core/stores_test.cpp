@@ -2,6 +2,9 @@
 // delivered schema.
 #include "core/stores.h"
 
+#include "core/database.h"
+#include "support/fixtures/test_database.h"
+
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -197,6 +200,25 @@ TEST_F(StoresTest, FailedEnergyStoreRollsBack)
     v[0].valores[0] = QStringLiteral("9");
     EXPECT_FALSE(GuardarAcumulados(db_, 3, 1, v));
     EXPECT_EQ(cuenta(QStringLiteral("SELECT T FROM ACUMULADOS WHERE IDEQUIPO=3")), 10);
+}
+
+TEST(StoresOfTheProgram, UseTheProgramDatabaseAndTheSelectedEquipment)
+{
+    quelvo::test::BaseDatosPrueba bd;
+    ASSERT_TRUE(bd.ok()) << bd.error().toStdString();
+    ASSERT_TRUE(baseDatos().abrir(bd.fichero()));
+    EstablecerOrigenEquipoSeleccionado([] {
+        EquipoMostrado e;
+        e.IdEquipo = QStringLiteral("42");
+        return e;
+    });
+    EXPECT_TRUE(GuardarCurvaCargas(1, {{QStringLiteral("7"), QStringLiteral("2401010000")}}));
+    EXPECT_TRUE(GuardarCurvaCargas3x1(2, {{QStringLiteral("8"), QStringLiteral("2401010000")}}));
+    EXPECT_TRUE(GuardarAcumulados(11, {{QStringLiteral("2401"), {QStringLiteral("1.5")}}}));
+    EstablecerOrigenEquipoSeleccionado({});
+    baseDatos().cerrar();
+    EXPECT_EQ(bd.valor(QStringLiteral("SELECT SUM(VALOR) FROM CURVACARGAS WHERE IDEQUIPO=42")).toInt(), 15);
+    EXPECT_EQ(bd.valor(QStringLiteral("SELECT T FROM ACUMULADOS WHERE IDEQUIPO=42 AND MAGNITUD=11")).toInt(), 15);
 }
 
 }  // namespace
