@@ -56,50 +56,68 @@ struct Medidor {
     }
 };
 
+// Times of one request each, in microseconds.
+double cpuMs();
+
 template <typename F>
-std::vector<double> medir(F&& unaPeticion, int& fallos)
+void medir(F&& unaPeticion, int veces, std::vector<double>& tiempos, int& fallos, double& cpu)
 {
-    std::vector<double> t;
-    t.reserve(kPeticiones);
     QElapsedTimer reloj;
-    for (int i = 0; i < kPeticiones; ++i) {
+    const double antes = cpuMs();
+    for (int i = 0; i < veces; ++i) {
         reloj.start();
         if (!unaPeticion())
             ++fallos;
-        t.push_back(reloj.nsecsElapsed() / 1000.0);
+        tiempos.push_back(reloj.nsecsElapsed() / 1000.0);
     }
-    return t;
+    cpu += cpuMs() - antes;
 }
 
-double libmodbus(modbus_t* ctx, int& fallos)
+struct Resultado {
+    std::vector<double> nuestro, libmodbus;
+    int fallosNuestro = 0, fallosLibmodbus = 0;
+    double cpuNuestro = 0, cpuLibmodbus = 0;  // ms of processor time
+};
+
+// Ours and libmodbus take turns in blocks, so a change of processor speed or load
+// during the run weighs on both alike. `abrir` and `cerrar` run outside the timing.
+template <typename Nuestro, typename Lib, typename Abrir, typename Cerrar>
+void turnos(Resultado& r, Nuestro&& nuestro, Lib&& lib, Abrir&& abrir, Cerrar&& cerrar)
 {
-    modbus_set_slave(ctx, 1);
-    modbus_set_response_timeout(ctx, 2, 0);
-    if (modbus_connect(ctx) != 0) {
-        fallos = kPeticiones;
-        return 0;
+    constexpr int kBloque = 100;
+    for (int hecho = 0; hecho < kPeticiones; hecho += kBloque) {
+        abrir();
+        medir(nuestro, kBloque, r.nuestro, r.fallosNuestro, r.cpuNuestro);
+        medir(lib, kBloque, r.libmodbus, r.fallosLibmodbus, r.cpuLibmodbus);
+        cerrar();
     }
+}
+
+bool pedirNuestro(int tipo, int puerto, const QString& ip)
+{
+    static const QByteArray datos = comms::DatosLectura(kRegistro, kCuenta);
+    QByteArray recibido;
+    QString texto;
+    return comms::Enviador(1, 4, datos, puerto, QStringLiteral("9600,N,8,1"), tipo, 0, ip, recibido, texto) == 0 &&
+           recibido.size() == 2 * kCuenta;
+}
+
+bool pedirLibmodbus(modbus_t* ctx)
+{
     uint16_t r[kCuenta];
-    const double m = mediana(medir([&] { return modbus_read_input_registers(ctx, kRegistro, kCuenta, r) == kCuenta; },
-                                   fallos));
-    modbus_close(ctx);
-    modbus_free(ctx);
-    return m;
+    return modbus_read_input_registers(ctx, kRegistro, kCuenta, r) == kCuenta;
 }
 
-double nuestro(int tipo, int puerto, const QString& ip, int& fallos)
+double informe(const char* enlace, const Resultado& r)
 {
-    const QByteArray datos = comms::DatosLectura(kRegistro, kCuenta);
-    const double m = mediana(medir(
-        [&] {
-            QByteArray recibido;
-            QString texto;
-            return comms::Enviador(1, 4, datos, puerto, QStringLiteral("9600,N,8,1"), tipo, 0, ip, recibido, texto) ==
-                       0 &&
-                   recibido.size() == 2 * kCuenta;
-        },
-        fallos));
-    return m;
+    const double ours = mediana(r.nuestro);
+    const double lib = mediana(r.libmodbus);
+    const double ratio = lib > 0 ? ours / lib : 0;
+    std::printf("%s  ours median %.1f us (%d failed, cpu %.1f us)  libmodbus median %.1f us (%d failed, cpu %.1f us)"
+                "  ratio %.2f\n",
+                enlace, ours, r.fallosNuestro, 1000.0 * r.cpuNuestro / std::max<size_t>(1, r.nuestro.size()), lib,
+                r.fallosLibmodbus, 1000.0 * r.cpuLibmodbus / std::max<size_t>(1, r.libmodbus.size()), ratio);
+    return ratio;
 }
 
 double cpuMs()
@@ -119,9 +137,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     core::programa().FicheroIni = dir.filePath("quelvo.INI");
 
-    // Warm-up requests are left out of the figures.
     double ratioPeor = 0;
-
     {
         Medidor m;
         if (!m.arrancar("modbus-tcp")) {
@@ -129,16 +145,22 @@ int main(int argc, char** argv)
             return 0;
         }
         const int puerto = m.direccion.toInt();
-        int fallosNuestro = 0, fallosLib = 0;
-        QByteArray r;
-        QString t;
-        comms::Enviador(1, 4, comms::DatosLectura(0, 1), puerto, {}, 4, 0, "127.0.0.1", r, t);
-        const double ours = nuestro(4, puerto, "127.0.0.1", fallosNuestro);
+        modbus_t* ctx = modbus_new_tcp("127.0.0.1", puerto);
+        modbus_set_slave(ctx, 1);
+        modbus_set_response_timeout(ctx, 2, 0);
+        if (modbus_connect(ctx) != 0) {
+            std::printf("libmodbus did not connect\n");
+            return 0;
+        }
+        pedirNuestro(4, puerto, "127.0.0.1");  // connects; left out of the figures
+        Resultado r;
+        turnos(
+            r, [&] { return pedirNuestro(4, puerto, "127.0.0.1"); }, [&] { return pedirLibmodbus(ctx); }, [] {},
+            [] {});
+        modbus_close(ctx);
+        modbus_free(ctx);
         comms::enlace().CerrarSocket();
-        const double lib = libmodbus(modbus_new_tcp("127.0.0.1", puerto), fallosLib);
-        std::printf("tcp  ours median %.1f us (%d failed)  libmodbus median %.1f us (%d failed)  ratio %.2f\n", ours,
-                    fallosNuestro, lib, fallosLib, lib > 0 ? ours / lib : 0);
-        ratioPeor = std::max(ratioPeor, lib > 0 ? ours / lib : 0);
+        ratioPeor = std::max(ratioPeor, informe("tcp", r));
     }
     {
         Medidor m;
@@ -147,27 +169,37 @@ int main(int argc, char** argv)
             return 0;
         }
         core::EscribirIni("PUERTOS", "COM1", m.direccion);
-        int fallosNuestro = 0, fallosLib = 0;
-        QByteArray r;
-        QString t;
-        comms::Enviador(1, 4, comms::DatosLectura(0, 1), 1, "9600,N,8,1", 1, 0, {}, r, t);
-        const double ours = nuestro(1, 1, {}, fallosNuestro);
+        modbus_t* ctx = modbus_new_rtu(m.direccion.toLocal8Bit().constData(), 9600, 'N', 8, 1);
+        modbus_set_slave(ctx, 1);
+        modbus_set_response_timeout(ctx, 2, 0);
+        Resultado r;
+        // One opener of the line at a time: each side opens before its block.
+        auto lib = [&] { return pedirLibmodbus(ctx); };
+        auto nuestro = [&] { return pedirNuestro(1, 1, {}); };
+        constexpr int kBloque = 100;
+        for (int hecho = 0; hecho < kPeticiones; hecho += kBloque) {
+            pedirNuestro(1, 1, {});  // opens the port outside the timing
+            medir(nuestro, kBloque, r.nuestro, r.fallosNuestro, r.cpuNuestro);
+            comms::enlace().CerrarSerie();
+            modbus_connect(ctx);
+            medir(lib, kBloque, r.libmodbus, r.fallosLibmodbus, r.cpuLibmodbus);
+            modbus_close(ctx);
+        }
+        modbus_free(ctx);
+        ratioPeor = std::max(ratioPeor, informe("pty", r));
 
         // Idle wait: an attempt that nobody answers (address 9), 2 s of waiting.
         core::programa().Configuracion.ASDU0 = 2000;
         core::programa().Configuracion.ASDU2 = 1;
+        QByteArray rec;
+        QString texto;
         const double antes = cpuMs();
         QElapsedTimer reloj;
         reloj.start();
-        comms::Enviador(9, 4, comms::DatosLectura(0, 1), 1, "9600,N,8,1", 1, 0, {}, r, t);
+        comms::Enviador(9, 4, comms::DatosLectura(0, 1), 1, "9600,N,8,1", 1, 0, {}, rec, texto);
         const double ocupado = 100.0 * (cpuMs() - antes) / std::max<qint64>(1, reloj.elapsed());
         comms::enlace().CerrarSerie();
-
-        const double lib = libmodbus(modbus_new_rtu(m.direccion.toLocal8Bit().constData(), 9600, 'N', 8, 1), fallosLib);
-        std::printf("pty  ours median %.1f us (%d failed)  libmodbus median %.1f us (%d failed)  ratio %.2f\n", ours,
-                    fallosNuestro, lib, fallosLib, lib > 0 ? ours / lib : 0);
         std::printf("idle wait cpu %.2f %% of one core\n", ocupado);
-        ratioPeor = std::max(ratioPeor, lib > 0 ? ours / lib : 0);
     }
     std::printf("ratio %.2f\n", ratioPeor);
     return 0;

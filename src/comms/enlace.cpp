@@ -7,11 +7,16 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QSerialPort>
 #include <QTcpSocket>
+
+#include <cerrno>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace quelvo::comms {
 namespace {
@@ -19,6 +24,32 @@ namespace {
 constexpr int kPausaSerie = 10;
 constexpr int kPausaReconexion = 2000;
 constexpr int kUnidadEsperaTcp = 864;  // ms: one hundred-thousandth of a day
+
+// Writes a frame straight to the descriptor when the device has nothing queued,
+// so it leaves at once instead of at the next turn of the event loop; whatever
+// the descriptor does not take goes through the device's own buffer.
+bool escribirDirecto(QIODevice* dispositivo, int fd, const QByteArray& bytes, bool socket)
+{
+    qint64 hecho = 0;
+    const bool cola = dispositivo->bytesToWrite() > 0;
+    if (fd >= 0 && !cola) {
+        while (hecho < bytes.size()) {
+            const auto resto = static_cast<size_t>(bytes.size() - hecho);
+            // A socket whose peer has gone must not raise SIGPIPE.
+            const ssize_t n = socket ? ::send(fd, bytes.constData() + hecho, resto, MSG_NOSIGNAL)
+                                     : ::write(fd, bytes.constData() + hecho, resto);
+            if (n > 0)
+                hecho += n;
+            else if (n < 0 && errno == EINTR)
+                continue;
+            else
+                break;
+        }
+    }
+    if (hecho == bytes.size())
+        return true;
+    return dispositivo->write(bytes.constData() + hecho, bytes.size() - hecho) == bytes.size() - hecho;
+}
 
 }  // namespace
 
@@ -170,9 +201,7 @@ bool Enlace::EscribirSerie(const QByteArray& bytes)
 {
     if (!serie_->isOpen())
         return false;
-    const bool ok = serie_->write(bytes) == bytes.size();
-    serie_->flush();  // out now, not at the next turn of the event loop
-    return ok;
+    return escribirDirecto(serie_.get(), static_cast<int>(serie_->handle()), bytes, false);
 }
 
 void Enlace::alLeerSerie() { AcumularRecibido(serie_->readAll()); }
@@ -242,9 +271,7 @@ bool Enlace::EscribirSocket(const QByteArray& bytes)
 {
     if (!SocketConectado())
         return false;
-    const bool ok = socket_->write(bytes) == bytes.size();
-    socket_->flush();
-    return ok;
+    return escribirDirecto(socket_.get(), static_cast<int>(socket_->socketDescriptor()), bytes, true);
 }
 
 void Enlace::alLeerSocket() { AcumularRecibido(socket_->readAll()); }
@@ -314,22 +341,14 @@ bool Enlace::Esperar(const std::function<bool(const QByteArray&)>& completo)
         return completo(buffer_);
     if (!t1_.isActive())
         return false;  // nothing would ever end the wait
-    // The loop ends on the arrival that completes the answer or on the tick of
-    // T_1; in between the thread sleeps in the event loop and windows stay alive.
-    QEventLoop bucle;
-    auto comprobar = [&] {
-        if (tiempoAgotado_ || completo(buffer_) || !t1_.isActive())
-            bucle.quit();
-    };
-    const auto c1 = connect(this, &Enlace::recibido, &bucle, comprobar);
-    const auto c2 = connect(&t1_, &QTimer::timeout, &bucle, comprobar);
-    // Should someone switch T_1 off in the middle of the wait, this ends it.
-    QTimer guarda;
-    connect(&guarda, &QTimer::timeout, &bucle, comprobar);
+    // Each turn sleeps in the event loop until something happens (bytes, a tick
+    // of T_1, a click), runs it and checks again: windows stay alive and the
+    // thread uses no processor while it waits.
+    QTimer guarda;  // should someone switch T_1 off mid-wait, this still ends it
+    guarda.setSingleShot(true);
     guarda.start(t1_.interval() + 100);
-    bucle.exec(QEventLoop::AllEvents);
-    disconnect(c1);
-    disconnect(c2);
+    while (!tiempoAgotado_ && t1_.isActive() && guarda.isActive() && !completo(buffer_))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
     return completo(buffer_);
 }
 
