@@ -133,7 +133,12 @@ QString EscaparXml(const QString& texto)
         case '>': s += QStringLiteral("&gt;"); break;
         case '\'': s += QStringLiteral("&apos;"); break;
         case '"': s += QStringLiteral("&quot;"); break;
-        default: s += c;
+        case '\t':
+        case '\n':
+        case '\r': s += c; break;
+        default:
+            // Control characters cannot stand in an XML text: a blank instead.
+            s += c.unicode() < 0x20 ? QChar(u' ') : c;
         }
     }
     return s;

@@ -230,9 +230,9 @@ void ServidorXml::aceptar()
     }
 }
 
-// One connection: gather the request until its first line ends, the peer stops
-// sending (quiet time or end of its data) or the size limit is reached; answer it
-// once and close. A connection that sends nothing is closed at the time limit.
+// One connection: gather the request until its header ends, the peer stops sending
+// (quiet time or end of its data) or the size limit is reached; answer it once and
+// close. A connection that sends nothing is closed at the time limit.
 void ServidorXml::atender(QTcpSocket* s)
 {
     auto* plazo = new QTimer(s);
@@ -265,8 +265,10 @@ void ServidorXml::atender(QTcpSocket* s)
             emit exportacionPedida(r.exportacion);
     };
 
+    // Complete at the blank line that ends a request's header, or at the size limit.
     auto completa = [](QTcpSocket* c) {
-        return c->bytesAvailable() >= kMaxPeticion || c->peek(kMaxPeticion).contains('\n');
+        const QByteArray visto = c->peek(kMaxPeticion);
+        return visto.size() >= kMaxPeticion || visto.contains("\r\n\r\n") || visto.contains("\n\n");
     };
 
     connect(s, &QTcpSocket::readyRead, this, [this, conexion, silencio, responder, completa, respondido]() {

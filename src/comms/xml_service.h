@@ -74,7 +74,7 @@ public:
     static constexpr quint16 kPuerto = 6060;
     static constexpr int kMaxPeticion = 8192;         // bytes gathered at most
     static constexpr int kTiempoPeticionMs = 5000;    // a request must arrive within this
-    static constexpr int kSilencioMs = 300;           // quiet time that ends a request without line end
+    static constexpr int kSilencioMs = 300;           // quiet time that ends a request without header end
     static constexpr int kReintentoMs = 1500;         // retry of a failed listen
 
     explicit ServidorXml(ServicioXml& servicio, QObject* parent = nullptr);

@@ -96,6 +96,12 @@ TEST_F(XmlAnswers, RefusedPricesGiveTheMessageAndNoRows)
                                       "   <datos>\r   </datos>\r </respuesta>\r"));
 }
 
+TEST(XmlText, EscapedForAttributesAndTexts)
+{
+    EXPECT_EQ(EscaparXml(QStringLiteral("a'b\"c<d>e&f")), QStringLiteral("a&apos;b&quot;c&lt;d&gt;e&amp;f"));
+    EXPECT_EQ(EscaparXml(QStringLiteral("x\x01y\tz\u00e9")), QStringLiteral("x y\tz\u00e9"));
+}
+
 TEST(PriceCheck, TableOfParameterTexts)
 {
     struct Caso {

@@ -86,12 +86,13 @@ TEST_F(XmlServer, RequestSplitOverPacketsIsGatheredFirst)
 {
     Cliente c(puerto_);
     ASSERT_TRUE(c.conectar());
-    for (const QByteArray& trozo : {QByteArray("GET /XML.PH"), QByteArray("P?a0=&a1=5&a2=&a3="), QByteArray("&a4=&a5=&a6=&a7= HT")}) {
+    for (const QByteArray& trozo : {QByteArray("GET /XML.PH"), QByteArray("P?a0=&a1=5&a2=&a3="), QByteArray("&a4=&a5=&a6=&a7= HT"),
+                                    QByteArray("TP/1.1\r\n")}) {
         c.enviar(trozo);
         platform::pause(60);
         EXPECT_FALSE(c.cerrado);
     }
-    c.enviar("TP/1.1\r\n\r\n");
+    c.enviar("Host: 127.0.0.1:6060\r\n\r\n");
     ASSERT_TRUE(c.esperarCierre());
     EXPECT_EQ(c.recibido, QByteArray("-"));
 }
