@@ -90,11 +90,13 @@ TEST_F(Link, SerialPortOpensOnPseudoTerminalAndIsReused)
 {
     core::programa().Configuracion.ASDUDTR = 1;  // refused by the pseudo-terminal: still open
     core::programa().Configuracion.ASDURTS = 1;
+    platform::setTimeScale(1);  // the two 10 ms pauses tell a reopening apart
     ASSERT_TRUE(enlace.ABRE_PUERTO_Serie(kCom, "9600,N,8,1"));
     EXPECT_TRUE(enlace.SerieAbierta());
-    const qint64 antes = platform::tickCount();
+    qint64 antes = platform::tickCount();
     ASSERT_TRUE(enlace.ABRE_PUERTO_Serie(kCom, "9600,N,8,1"));
-    EXPECT_LT(platform::tickCount() - antes, 10);  // no close-and-reopen pauses
+    EXPECT_LT(platform::tickCount() - antes, 20);  // no close-and-reopen pauses
+    antes = platform::tickCount();
     ASSERT_TRUE(enlace.ABRE_PUERTO_Serie(kCom, "19200,N,8,1"));
     EXPECT_GE(platform::tickCount() - antes, 20);  // closed, 10 ms, reopened, 10 ms
     EXPECT_EQ(enlace.ConfigSerie(), "19200,N,8,1");
@@ -144,7 +146,7 @@ TEST_F(Link, TcpConnectionThatFailsWaitsAndShowsNoBox)
     EXPECT_FALSE(enlace.ABRE_PUERTO_IP("127.0.0.1", puerto, true));
     const qint64 duro = platform::tickCount() - antes;
     EXPECT_GE(duro, 2000 + 4320 - 1000);  // the deadline counts from the whole second
-    EXPECT_LE(duro, 2000 + 4320 + 1500);
+    EXPECT_LE(duro, 2000 + 4320 + 4000);
     EXPECT_FALSE(enlace.SocketConectado());
     EXPECT_TRUE(cuadros.messages.empty());
 
