@@ -91,6 +91,7 @@ Enlace::Enlace(QObject* parent)
       socket_(std::make_unique<QTcpSocket>())
 {
     t1_.setSingleShot(false);
+    guarda_.setSingleShot(true);
     connect(&t1_, &QTimer::timeout, this, [this] { T_1_Timer(); });
     connect(serie_.get(), &QSerialPort::readyRead, this, [this] { alLeerSerie(); });
     connect(serie_.get(), &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
@@ -344,11 +345,12 @@ bool Enlace::Esperar(const std::function<bool(const QByteArray&)>& completo)
     // Each turn sleeps in the event loop until something happens (bytes, a tick
     // of T_1, a click), runs it and checks again: windows stay alive and the
     // thread uses no processor while it waits.
-    QTimer guarda;  // should someone switch T_1 off mid-wait, this still ends it
-    guarda.setSingleShot(true);
-    guarda.start(t1_.interval() + 100);
-    while (!tiempoAgotado_ && t1_.isActive() && guarda.isActive() && !completo(buffer_))
+    // Should someone switch T_1 off in the middle of the wait, the guard still
+    // ends it.
+    guarda_.start(t1_.interval() + 100);
+    while (!tiempoAgotado_ && t1_.isActive() && guarda_.isActive() && !completo(buffer_))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+    guarda_.stop();
     return completo(buffer_);
 }
 

@@ -121,6 +121,7 @@ private:
     bool recibiendo_ = false;
     int desbordados_ = 0;
     QTimer t1_;
+    QTimer guarda_;  // bounds Esperar should T_1 be switched off meanwhile
     FuncionTraza traza_;
     int idTransaccion_ = 0;
     const QSerialPort* lineasPuerto_ = nullptr;  // DTR/RTS applied since this open
