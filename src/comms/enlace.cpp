@@ -298,6 +298,7 @@ void Enlace::VaciarRecepcion()
 {
     buffer_.clear();
     desbordados_ = 0;
+    recibiendo_ = true;  // an exchange is getting ready to wait for an answer
 }
 
 void Enlace::ArrancarT_1(int ms)

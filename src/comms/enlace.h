@@ -7,10 +7,11 @@
 //
 // An exchange goes: ComenzarIntento(timeout) (T_1 armed, buffer emptied, flag
 // cleared), write, Esperar(...) until the bytes are enough or the time-out, then
-// TerminarIntento() (T_1 off). Bytes are kept only while an attempt is running:
-// whatever arrives between exchanges, or in the pause between two attempts, is
-// dropped, so a late answer cannot be taken for the next one. The buffer is
-// bounded (kLimiteRecepcion); bytes beyond it are dropped and counted.
+// TerminarIntento() (T_1 off). Bytes are kept only from the moment an exchange
+// empties the buffer or arms T_1 until it switches T_1 off: whatever arrives
+// between exchanges, or in the pause between two attempts, is dropped, so a late
+// answer cannot be taken for the next one. The buffer is bounded
+// (kLimiteRecepcion); bytes beyond it are dropped and counted.
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -71,8 +72,9 @@ public:
     bool TiempoAgotado() const { return tiempoAgotado_; }
     // Bytes dropped since the last ComenzarIntento because the buffer was full.
     int Desbordados() const { return desbordados_; }
-    // Appends received bytes while an attempt runs (the receive events call it).
+    // Appends received bytes while an exchange waits (the receive events call it).
     void AcumularRecibido(const QByteArray& bytes);
+    // Empties the buffer; bytes are gathered from now on until T_1 is switched off.
     void VaciarRecepcion();
 
     // T_1 off, interval `ms`, T_1 on; buffer emptied; TiempoAgotado False; bytes
@@ -81,7 +83,8 @@ public:
     // T_1 off; arriving bytes are dropped from now on. Returns what arrived.
     QByteArray TerminarIntento();
     bool IntentoEnCurso() const;
-    // The timer alone, for exchanges that arm it themselves (modem dialogue).
+    // The timer alone, for exchanges that arm it themselves (modem dialogue):
+    // ArrancarT_1 clears TiempoAgotado and gathers bytes; PararT_1 stops both.
     void ArrancarT_1(int ms);
     void PararT_1();
     const QTimer& T_1() const { return t1_; }

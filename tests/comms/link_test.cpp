@@ -32,6 +32,17 @@ TEST_F(Link, BytesAreKeptOnlyWhileAnAttemptRunsAndTheBufferIsBounded)
     EXPECT_TRUE(enlace.BufferRecepcion().isEmpty());
     EXPECT_EQ(enlace.Desbordados(), 0);
     enlace.TerminarIntento();
+
+    // An exchange that empties the buffer before it writes and arms the timer
+    // afterwards (the modem dialogue) keeps what arrives in between.
+    enlace.VaciarRecepcion();
+    enlace.AcumularRecibido("echo");
+    enlace.ArrancarT_1(1000);
+    enlace.AcumularRecibido("OK");
+    EXPECT_EQ(enlace.BufferRecepcion(), "echoOK");
+    enlace.PararT_1();
+    enlace.AcumularRecibido("late");
+    EXPECT_EQ(enlace.BufferRecepcion(), "echoOK");
 }
 
 TEST_F(Link, TimerTickSetsTheFlagUntilSwitchedOff)
