@@ -6,9 +6,12 @@
 // and a TCP server), so a test needs no threads: the program's waits let it answer.
 //
 //   quelvo::test::SimulatedMeter meter;          // address 1, model code 8421
-//   QString dev = meter.openPty();               // point COMn of [PUERTOS] at dev
-//   quint16 port = meter.listenTcpRtu();         // or listenModbusTcp()
+//   core::EscribirIni("PUERTOS", "COM7", meter.openPty());   // serial kinds, port 7
+//   quint16 port = meter.listenTcpRtu();         // kinds 2 and 5, host "127.0.0.1"
+//   quint16 gw = meter.listenModbusTcp();        // kind 4 (gateway)
 //   meter.pushFault(Fault::busy());              // the next request gets exception 6
+//   meter.setRegisters(8192, {...});             // energies, load curve, anything
+// (programa().FicheroIni must name a settings file of the test's own first.)
 #include <QByteArray>
 #include <QHash>
 #include <QList>
