@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -345,6 +346,19 @@ TEST_F(Startup, ChooserListsNamedLanguagesAndFallsBackToSpanish)
     EXPECT_EQ(chooser.Command1->text(), QStringLiteral("[%-L2-?]"));
     EXPECT_EQ(programa().FicheroIdioma, root_ + QStringLiteral("LANG/IDIOMA02.TXT"));
     EXPECT_EQ(chooser.LblVersion->text(), QStringLiteral("v. 3.9    "));
+
+    // Esc anywhere in the chooser presses Continuar; the user cannot close it.
+    chooser.show();
+    EXPECT_TRUE(chooser.LblCargando->isHidden());
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(chooser.CboIdioma, &esc);
+    EXPECT_EQ(chooser.Tag, QStringLiteral("1"));
+    EXPECT_FALSE(chooser.LblCargando->isHidden());
+    chooser.close();
+    EXPECT_TRUE(chooser.isVisible());
+    chooser.PermitirCierre();
+    chooser.close();
+    EXPECT_FALSE(chooser.isVisible());
 }
 
 TEST_F(Startup, ShutdownWritesPricesAndEnds)
