@@ -1,6 +1,7 @@
 // The request sender against the simulated meter: the attempt loop, the checks
 // and the status texts of each fault, over the serial line (a pseudo-terminal),
 // TCP with RTU framing and a Modbus TCP gateway.
+#include "comms/analizador.h"
 #include "comms/enviador.h"
 #include "comms/modbus_codec.h"
 #include "core/language.h"
@@ -329,4 +330,36 @@ TEST_F(SenderGateway, TransactionIdsStartAtOneAndNeverReachZero)
     for (int i = 0; i < 253; ++i)
         enlace.AvanzarIdTransaccion();
     EXPECT_EQ(enlace.IdTransaccion(), 1);
+}
+
+TEST_F(SenderRtu, EnviadorChoosesTheTransportByConnectionKind)
+{
+    const quint16 rtu = meter.listenTcpRtu();
+    const quint16 gateway = meter.listenModbusTcp();
+    struct CasoK {
+        int tipo;
+        int puerto;
+        QByteArray cabecera;  // how the request reached the meter
+    };
+    const CasoK casos[] = {
+        {0, kCom, hex("0104")},  {1, kCom, hex("0104")}, {3, kCom, hex("0104")},
+        {2, rtu, hex("0104")},   {5, rtu, hex("0104")},  {4, gateway, hex("0000")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tipo);
+        meter.clearLog();
+        const ResultadoEnvio r = Enviar(1, 4, DatosLectura(537, 1), c.puerto, "9600,N,8,1", c.tipo, "127.0.0.1");
+        EXPECT_EQ(r.codigo, 0);
+        EXPECT_EQ(BytesAPalabra(r.DatosRecib), 8421);
+        ASSERT_EQ(meter.requestCount(), 1);
+        // RTU frames start with address and function; Modbus TCP with the id's high byte.
+        if (c.tipo == 4)
+            EXPECT_EQ(meter.requests().at(0).size(), 12);
+        else
+            EXPECT_EQ(meter.requests().at(0).left(2), c.cabecera);
+    }
+    // The program's trace window got every frame.
+    EXPECT_TRUE(analizador().Texto().contains("Tx 01,04,02,19,00,01,E1,B5,"));
+    comms::enlace().CerrarSerie();
+    comms::enlace().CerrarSocket();
 }
