@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QSerialPort>
@@ -148,7 +149,8 @@ bool Enlace::ABRE_PUERTO_Serie(int puerto, const QString& ConfigPuerto, bool, bo
             bool ok = serie_->open(QIODevice::ReadWrite);
             // A pseudo-terminal has no line to set: parity, stop bits and the like
             // are refused there, and that is no failure either.
-            const bool pseudoTerminal = dispositivo.startsWith(QLatin1String("/dev/pts/"));
+            const bool pseudoTerminal =
+                QFileInfo(dispositivo).canonicalFilePath().startsWith(QLatin1String("/dev/pts/"));
             if (ok) {
                 ok = serie_->setBaudRate(a.baudios) &&
                      serie_->setDataBits(static_cast<QSerialPort::DataBits>(a.datos)) &&

@@ -4,6 +4,7 @@
 #include "scripted_dialogs.h"
 #include "sender_fixture.h"
 
+#include <QFile>
 #include <QTcpServer>
 
 using namespace quelvo;
@@ -111,6 +112,11 @@ TEST_F(Link, SerialPortOpensOnPseudoTerminalAndIsReused)
     ASSERT_TRUE(enlace.ABRE_PUERTO_Serie(kCom, "19200,N,8,1"));
     EXPECT_GE(platform::tickCount() - antes, 20);  // closed, 10 ms, reopened, 10 ms
     EXPECT_EQ(enlace.ConfigSerie(), "19200,N,8,1");
+
+    // Through a link to the pseudo-terminal (as socat makes them), even parity.
+    ASSERT_TRUE(QFile::link(meter.ptyPath(), dir.filePath("ttyMeter")));
+    ASSERT_TRUE(core::EscribirIni("PUERTOS", "COM6", dir.filePath("ttyMeter")));
+    EXPECT_TRUE(enlace.ABRE_PUERTO_Serie(6, "9600,E,8,1"));
 
     EXPECT_FALSE(enlace.ABRE_PUERTO_Serie(8, "9600,N,8,1"));  // /dev/ttyUSB7 is not there
     EXPECT_FALSE(enlace.SerieAbierta());
