@@ -62,7 +62,9 @@ QByteArray datosDe(const Peticion& p)
 void enviarConLibmodbus(modbus_t* ctx, const Peticion& p)
 {
     modbus_set_slave(ctx, p.eq);
-    modbus_set_response_timeout(ctx, 0, 20000);
+    // Long enough that the request has left the line before libmodbus gives up
+    // waiting and flushes it, even on a loaded machine.
+    modbus_set_response_timeout(ctx, 0, 300000);
     uint16_t destino[125];
     if (p.ord == 4)
         modbus_read_input_registers(ctx, p.inicio, p.cuenta, destino);
@@ -239,7 +241,16 @@ TEST(LibmodbusFrames, ModbusTcpFramesEqualWhatLibmodbusSends)
     modbus_free(ctx);
 }
 
-class LibmodbusPeer : public test::SenderFixture {};
+// A peer in another thread (or behind socat) needs real time to answer: the
+// clock runs only a little faster here than in the other sender tests.
+class LibmodbusPeer : public test::SenderFixture {
+protected:
+    void SetUp() override
+    {
+        test::SenderFixture::SetUp();
+        platform::setTimeScale(4);
+    }
+};
 
 TEST_F(LibmodbusPeer, GatewayServedByLibmodbus)
 {
