@@ -6,23 +6,10 @@
 #include "core/language.h"
 #include "platform/codepage.h"
 #include "platform/dialogs.h"
-
-#include <QSaveFile>
+#include "platform/files.h"
 
 namespace quelvo::comms {
 namespace {
-
-bool escribir(const QString& ruta, const QByteArray& bytes)
-{
-    QSaveFile f(ruta);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
-}
 
 // Save dialog of the kind, overwrite question, then the write; L081 on failure.
 bool guardar(int tipoDialogo, const QString& csv, const QByteArray& tar, QWidget* parent)
@@ -59,12 +46,12 @@ QByteArray CrearRegistroTarificacion(qint32 fecha, qint32 hora, float valor)
 
 bool EscribirCsvWeb(const QString& ruta, const QString& csv)
 {
-    return escribir(ruta, platform::toCp1252(csv + QStringLiteral("\r\n")));
+    return platform::writeFileReplacing(ruta, platform::toCp1252(csv + QStringLiteral("\r\n")));
 }
 
 bool EscribirFicheroBinario(const QString& ruta, const QByteArray& bytes)
 {
-    return escribir(ruta, bytes);
+    return platform::writeFileReplacing(ruta, bytes);
 }
 
 bool ExportarDatosWebFlash(const QString& csv, QWidget* parent)
