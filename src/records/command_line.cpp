@@ -5,6 +5,7 @@
 #include "core/language.h"
 #include "core/numbers.h"
 #include "core/program.h"
+#include "records/connection_fields.h"
 #include "records/frm_fichas.h"
 #include "core/key_filter.h"
 #include "platform/clock.h"
@@ -411,20 +412,17 @@ void FrmLineaComando::Inicia(const QString& error, const ParametrosLineaComando&
 void FrmLineaComando::CambioConexion()
 {
     const int kind = CboFichaEquipoConexion->currentIndex();
-    const bool puerto = kind >= 1 && kind <= 4;
-    const bool ip = kind == 2 || kind == 4;
-    const bool serie = kind == 1 || kind == 3;
-    const bool telefono = kind == 3;
-    Label1[5]->setVisible(puerto);
-    TxtFichaEquipoPuerto->setVisible(puerto);
-    TxtFichaEquipoPuerto->setEnabled(puerto);
-    Label1[4]->setVisible(ip);
-    TxtFichaEquipoIp->setVisible(ip);
-    TxtFichaEquipoIp->setEnabled(ip);
-    Label1[6]->setVisible(serie);
-    CboSetting->setVisible(serie);
-    Label1[7]->setVisible(telefono);
-    TxtTELGSM->setVisible(telefono);
+    const CamposConexion c = CamposDeConexion(kind);
+    Label1[5]->setVisible(c.puerto);
+    TxtFichaEquipoPuerto->setVisible(c.puerto);
+    TxtFichaEquipoPuerto->setEnabled(c.puerto);
+    Label1[4]->setVisible(c.ip);
+    TxtFichaEquipoIp->setVisible(c.ip);
+    TxtFichaEquipoIp->setEnabled(c.ip);
+    Label1[6]->setVisible(c.ajustes);
+    CboSetting->setVisible(c.ajustes);
+    Label1[7]->setVisible(c.telefono);
+    TxtTELGSM->setVisible(c.telefono);
     // A COM number needs a narrow box; a TCP port takes the client box's width.
     TxtFichaEquipoPuerto->setMaximumWidth(kind == 3 ? 40 : QWIDGETSIZE_MAX);
 }

@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "quelvo_deploy.h"
+#include "records/connection_fields.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -345,29 +346,25 @@ void FrmEditarFicha::Idiomas()
 
 void FrmEditarFicha::CambioConexion()
 {
-    limiteIp_ = 40;
-    int k = CboFichaEquipoConexion->currentIndex();
-    if (k < 0 || k > 5)
-        k = 0;
-    const bool puerto = k != 0;
-    const bool ip = k == 2 || k == 4 || k == 5;
-    const bool setting = k == 1 || k == 3;
-    const bool telefono = k == 3;
+    const CamposConexion c = CamposDeConexion(CboFichaEquipoConexion->currentIndex());
+    // The IMEI lookup kind takes a port, and the IMEI in the IP box under its own label.
+    const bool puerto = c.puerto || c.imei;
+    const bool ip = c.ip || c.imei;
     Label1[5]->setVisible(puerto);
     TxtFichaEquipoPuerto->setVisible(puerto);
     TxtFichaEquipoPuerto->setEnabled(puerto);
-    Label1[4]->setVisible(k == 2 || k == 4);
-    Label1[13]->setVisible(k == 5);
+    Label1[4]->setVisible(c.ip);
+    Label1[13]->setVisible(c.imei);
     TxtFichaEquipoIp->setVisible(ip);
     TxtFichaEquipoIp->setEnabled(ip);
-    if (k == 5)
-        limiteIp_ = 15;  // an IMEI; a longer text already there stays as it is
-    Label1[6]->setVisible(setting);
-    CboSetting->setVisible(setting);
-    Label1[7]->setVisible(telefono);
-    TxtTELGSM->setVisible(telefono);
+    // An IMEI has 15 digits; a longer text already there stays as it is.
+    limiteIp_ = c.imei ? 15 : 40;
+    Label1[6]->setVisible(c.ajustes);
+    CboSetting->setVisible(c.ajustes);
+    Label1[7]->setVisible(c.telefono);
+    TxtTELGSM->setVisible(c.telefono);
     // The GSM row also holds the phone: the port box narrows to a few digits.
-    TxtFichaEquipoPuerto->setMaximumWidth(telefono ? 60 : QWIDGETSIZE_MAX);
+    TxtFichaEquipoPuerto->setMaximumWidth(c.telefono ? 60 : QWIDGETSIZE_MAX);
 }
 
 void FrmEditarFicha::CambioModelo()

@@ -6,6 +6,7 @@
 #include "core/startup.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "records/connection_fields.h"
 #ifdef QUELVO_CON_TRAZA
 #include "comms/analizador.h"
 #endif
@@ -499,20 +500,18 @@ bool FrmFichas::MostrarFicha(const QString& id)
 void FrmFichas::CambioConexion()
 {
     const int k = CboFichaEquipoConexion->currentIndex();
-    const bool puerto = k >= 1 && k <= 4;
-    const bool ip = k == 2 || k == 4;
-    const bool ajustes = k == 1 || k == 3;
-    const bool telefono = k == 3;
-    Label1[5]->setVisible(puerto);
-    TxtFichaEquipoPuerto->setVisible(puerto);
-    TxtFichaEquipoPuerto->setEnabled(puerto);
-    Label1[4]->setVisible(ip);
-    TxtFichaEquipoIp->setVisible(ip);
-    TxtFichaEquipoIp->setEnabled(ip);
-    Label1[6]->setVisible(ajustes);
-    CboSetting->setVisible(ajustes);
-    Label1[7]->setVisible(telefono);
-    TxtTELGSM->setVisible(telefono);
+    // A record of the IMEI lookup kind shows none of the link fields here.
+    const CamposConexion c = CamposDeConexion(k);
+    Label1[5]->setVisible(c.puerto);
+    TxtFichaEquipoPuerto->setVisible(c.puerto);
+    TxtFichaEquipoPuerto->setEnabled(c.puerto);
+    Label1[4]->setVisible(c.ip);
+    TxtFichaEquipoIp->setVisible(c.ip);
+    TxtFichaEquipoIp->setEnabled(c.ip);
+    Label1[6]->setVisible(c.ajustes);
+    CboSetting->setVisible(c.ajustes);
+    Label1[7]->setVisible(c.telefono);
+    TxtTELGSM->setVisible(c.telefono);
     // A GSM record shares the port's row with the phone: the port box narrows.
     TxtFichaEquipoPuerto->setMaximumWidth(k == 3 ? px(405) : anchoPuerto_);
 }

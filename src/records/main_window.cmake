@@ -3,6 +3,7 @@
 add_library(quelvo_records STATIC
   ${CMAKE_CURRENT_LIST_DIR}/frm_fichas.h
   ${CMAKE_CURRENT_LIST_DIR}/frm_fichas.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/connection_fields.h
 )
 target_include_directories(quelvo_records PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(quelvo_records PUBLIC quelvo_core Qt6::Widgets)
