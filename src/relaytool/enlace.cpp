@@ -14,6 +14,26 @@ const QString kDetenida = QStringLiteral("ERROR Run stopped");
 
 QString Descripcion(const std::exception& e) { return QStringLiteral("ERROR ") + QString::fromUtf8(e.what()); }
 
+// An answer the meter gave, valid or an exception: the call's result, the data of
+// a read answer and the try's text. True when it ends the tries (a busy meter is
+// tried again).
+bool RespuestaDelEquipo(const comms::ComprobacionRespuesta& c, int ord, const QString& separador, int& resultado,
+                        QByteArray& DatosRecib, QString& texto)
+{
+    if (c.veredicto == comms::Veredicto::Valida) {
+        resultado = kResultadoExito;
+        if (ord != comms::kFuncionEscritura)
+            DatosRecib = c.datos;
+        return true;
+    }
+    texto = TextoExcepcion(c.excepcion, separador);
+    if (c.excepcion == comms::kExcepcionOcupado) {
+        resultado = kResultadoOcupado;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 QString TextoExcepcion(int codigo, const QString& separador)
@@ -130,6 +150,27 @@ void EnlaceRele::ArmarT1()
 
 void EnlaceRele::PararT1() { T_1.stop(); }
 
+bool EnlaceRele::ComenzarIntento()
+{
+    ArmarT1();
+    buffer_.clear();
+    TiempoAgotado = false;
+    return !detener_;
+}
+
+comms::ComprobacionRespuesta EnlaceRele::EsperarRespuesta(const QByteArray& trama, Comprobador comprobar)
+{
+    comms::ComprobacionRespuesta c;
+    platform::waitFor(
+        [&] {
+            c = comprobar(trama, buffer_);
+            return c.veredicto != comms::Veredicto::Incompleta || TiempoAgotado || detener_;
+        },
+        2 * kTiempoRespuesta);
+    PararT1();
+    return c;
+}
+
 bool EnlaceRele::PausaEntreIntentos(int ms)
 {
     const qint64 fin = platform::tickCount() + ms;
@@ -162,10 +203,7 @@ int EnlaceRele::EnviadorTramaRTU(int eq, int ord, const QByteArray& datos, QByte
     const QString separador = ord == comms::kFuncionEscritura ? QStringLiteral("= ") : QStringLiteral(" ");
 
     for (int intento = 1; intento <= kIntentos; ++intento) {
-        ArmarT1();
-        buffer_.clear();
-        TiempoAgotado = false;
-        if (detener_) {
+        if (!ComenzarIntento()) {
             texto = kDetenida;
             break;
         }
@@ -176,14 +214,7 @@ int EnlaceRele::EnviadorTramaRTU(int eq, int ord, const QByteArray& datos, QByte
             serie_.write(trama);
         }
 
-        comms::ComprobacionRespuesta c;
-        platform::waitFor(
-            [&] {
-                c = comms::ComprobarRespuestaRTU(trama, buffer_);
-                return c.veredicto != comms::Veredicto::Incompleta || TiempoAgotado || detener_;
-            },
-            2 * kTiempoRespuesta);
-        PararT1();
+        const comms::ComprobacionRespuesta c = EsperarRespuesta(trama, comms::ComprobarRespuestaRTU);
         if (detener_) {
             texto = kDetenida;
             break;
@@ -200,17 +231,8 @@ int EnlaceRele::EnviadorTramaRTU(int eq, int ord, const QByteArray& datos, QByte
                 texto = QStringLiteral("Failed Response");
             break;
         case comms::Veredicto::Valida:
-            resultado = kResultadoExito;
-            if (ord != comms::kFuncionEscritura)
-                DatosRecib = c.datos;
-            final = true;
-            break;
         case comms::Veredicto::Excepcion:
-            texto = TextoExcepcion(c.excepcion, separador);
-            if (c.excepcion == comms::kExcepcionOcupado)
-                resultado = kResultadoOcupado;
-            else
-                final = true;
+            final = RespuestaDelEquipo(c, ord, separador, resultado, DatosRecib, texto);
             break;
         case comms::Veredicto::CrcErroneo:
             texto = QStringLiteral("Wrong Crc");
@@ -254,24 +276,14 @@ int EnlaceRele::EnviadorTramaPASARELA(int eq, int ord, const QByteArray& datos, 
     for (int intento = 1; intento <= kIntentos; ++intento) {
         idTransaccion = comms::SiguienteIdTransaccion(idTransaccion);
         const QByteArray trama = comms::TramaTCP(idTransaccion, eq, ord, datos);
-        ArmarT1();
-        buffer_.clear();
-        TiempoAgotado = false;
-        if (detener_) {
+        if (!ComenzarIntento()) {
             texto = kDetenida;
             break;
         }
         bool final = false;
         if (SocketConectado()) {
             socket_.write(trama);
-            comms::ComprobacionRespuesta c;
-            platform::waitFor(
-                [&] {
-                    c = comms::ComprobarRespuestaTCP(trama, buffer_);
-                    return c.veredicto != comms::Veredicto::Incompleta || TiempoAgotado || detener_;
-                },
-                2 * kTiempoRespuesta);
-            PararT1();
+            const comms::ComprobacionRespuesta c = EsperarRespuesta(trama, comms::ComprobarRespuestaTCP);
             if (detener_) {
                 texto = kDetenida;
                 break;
@@ -287,17 +299,8 @@ int EnlaceRele::EnviadorTramaPASARELA(int eq, int ord, const QByteArray& datos, 
             case comms::Veredicto::OtraTransaccion:
                 break;  // another transaction or unit: the try ends without a text
             case comms::Veredicto::Valida:
-                resultado = kResultadoExito;
-                if (ord != comms::kFuncionEscritura)
-                    DatosRecib = c.datos;
-                final = true;
-                break;
             case comms::Veredicto::Excepcion:
-                texto = TextoExcepcion(c.excepcion, QStringLiteral(" "));
-                if (c.excepcion == comms::kExcepcionOcupado)
-                    resultado = kResultadoOcupado;
-                else
-                    final = true;
+                final = RespuestaDelEquipo(c, ord, QStringLiteral(" "), resultado, DatosRecib, texto);
                 break;
             case comms::Veredicto::EcoErroneo:
                 texto = QStringLiteral("Incorrect header");

@@ -12,6 +12,10 @@
 
 #include <functional>
 
+namespace quelvo::comms {
+struct ComprobacionRespuesta;
+}
+
 namespace quelvo::relaytool {
 
 // Fixed timing of the link (program milliseconds).
@@ -72,6 +76,13 @@ private:
                               QString& TxtRespuesta);
     void ArmarT1();
     void PararT1();
+    // Starts a try: the answer timer runs and the buffer is empty. False when the
+    // link was stopped (the try sends nothing then).
+    bool ComenzarIntento();
+    // Waits until `comprobar` decides on what arrived for `trama`, the answer timer
+    // runs out or the link is stopped; the timer is stopped after.
+    using Comprobador = comms::ComprobacionRespuesta (*)(const QByteArray& enviada, const QByteArray& recibido);
+    comms::ComprobacionRespuesta EsperarRespuesta(const QByteArray& trama, Comprobador comprobar);
     void Recibir(const QByteArray& bytes);
     // Pauses between tries; false when the link was stopped meanwhile.
     bool PausaEntreIntentos(int ms);
