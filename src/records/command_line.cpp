@@ -434,10 +434,9 @@ void FrmLineaComando::CambioModelo()
                                            ? descripcionesModelos_[index].trimmed()
                                            : QString());
     const QString ruta = core::programa().RutaImagenes;
-    QString imagen = ruta + QStringLiteral("%1.jpg").arg(qMax(index, 0), 2, 10, QLatin1Char('0'));
-    if (!core::ExisteFichero(imagen))
-        imagen = ruta + QStringLiteral("00.jpg");
-    if (!ruta.isEmpty() && core::ExisteFichero(imagen))
+    // Without a pictures folder no picture is looked for.
+    const QString imagen = ruta.isEmpty() ? QString() : RutaImagenModelo(ruta, qMax(index, 0));
+    if (!imagen.isEmpty())
         PicFichaEquipoImagen->setPixmap(QPixmap(imagen).scaled(160, 120, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     else
         PicFichaEquipoImagen->clear();

@@ -10,6 +10,7 @@
 #include "platform/dialogs.h"
 #include "quelvo_deploy.h"
 #include "records/connection_fields.h"
+#include "records/frm_fichas.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -373,11 +374,7 @@ void FrmEditarFicha::CambioModelo()
     LblFichaEquipoDescripcion->setText(i >= 0 && i < DescripcionesModelos.size()
                                            ? DescripcionesModelos[i].trimmed()
                                            : QString());
-    QString ruta = RutaImagenes + QStringLiteral("%1.jpg").arg(qMax(i, 0), 2, 10, QLatin1Char('0'));
-    if (!core::ExisteFichero(ruta))
-        ruta = RutaImagenes + QStringLiteral("00.jpg");
-    if (!core::ExisteFichero(ruta))
-        ruta.clear();
+    const QString ruta = RutaImagenModelo(RutaImagenes, qMax(i, 0));
     PicFichaEquipoImagen->setPixmap(ruta.isEmpty() ? QPixmap() : QPixmap(ruta));
     const bool tresLineas = i == 4 || i == 5;
     Fra3x1->setVisible(tresLineas);

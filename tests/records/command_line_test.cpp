@@ -1,11 +1,13 @@
 #include "records/command_line.h"
 
 #include "core/database.h"
+#include "core/program.h"
 #include "support/fixtures/test_database.h"
 #include "support/scripted_dialogs.h"
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -298,6 +300,36 @@ protected:
                             {QStringLiteral("9600,N,8,1"), QStringLiteral("9600,E,8,1"), QStringLiteral("9600,O,8,1")}};
     test::ScriptedDialogs dialogs_;
 };
+
+TEST_F(CommandLineDialog, ModelPictureFallsBackToTheCommonOneAndNeedsAFolder)
+{
+    QTemporaryDir carpeta;
+    ASSERT_TRUE(carpeta.isValid());
+    const QString ruta = carpeta.path() + QStringLiteral("/");
+    // The model's own picture is wide, the common one square; both are scaled into 160 x 120.
+    const auto guardar = [&](const QString& nombre, int ancho) {
+        QImage img(ancho, 10, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        EXPECT_TRUE(img.save(ruta + nombre, "JPG"));
+    };
+    guardar(QStringLiteral("05.jpg"), 30);
+    guardar(QStringLiteral("00.jpg"), 10);
+    struct Restaurar {
+        QString antes = core::programa().RutaImagenes;
+        ~Restaurar() { core::programa().RutaImagenes = antes; }
+    } restaurar;
+
+    core::programa().RutaImagenes = ruta;
+    dialog_.CboFichaEquipoModelos->setCurrentIndex(5);
+    EXPECT_EQ(dialog_.PicFichaEquipoImagen->pixmap().width(), 160);
+    EXPECT_LT(dialog_.PicFichaEquipoImagen->pixmap().height(), 120);
+    dialog_.CboFichaEquipoModelos->setCurrentIndex(2);
+    EXPECT_EQ(dialog_.PicFichaEquipoImagen->pixmap().size(), QSize(120, 120)) << "the common picture";
+
+    core::programa().RutaImagenes.clear();
+    dialog_.CambioModelo();
+    EXPECT_TRUE(dialog_.PicFichaEquipoImagen->pixmap().isNull()) << "no pictures folder, no picture";
+}
 
 TEST_F(CommandLineDialog, IniciaFillsFieldsAndClampsLists)
 {

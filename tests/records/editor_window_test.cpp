@@ -10,10 +10,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -207,6 +209,27 @@ TEST_F(Editor, RefusedStoreKeepsTheEditorOpen)
     EXPECT_TRUE(editor->isVisible());
     EXPECT_TRUE(mostrados.isEmpty());
     EXPECT_TRUE(dialogos.messages.empty());
+}
+
+TEST_F(Editor, ModelPictureFallsBackToTheCommonOneThenToNone)
+{
+    QTemporaryDir carpeta;
+    ASSERT_TRUE(carpeta.isValid());
+    editor->RutaImagenes = carpeta.path() + QStringLiteral("/");
+    // Widths tell the pictures apart: the model's own is 30 wide, the common one 10.
+    const auto guardar = [&](const QString& nombre, int ancho) {
+        QImage img(ancho, 10, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        EXPECT_TRUE(img.save(editor->RutaImagenes + nombre, "JPG"));
+    };
+    editor->CambioModelo();
+    EXPECT_TRUE(editor->PicFichaEquipoImagen->pixmap().isNull()) << "no 02.jpg and no 00.jpg";
+    guardar(QStringLiteral("03.jpg"), 30);
+    guardar(QStringLiteral("00.jpg"), 10);
+    editor->CboFichaEquipoModelos->setCurrentIndex(3);
+    EXPECT_EQ(editor->PicFichaEquipoImagen->pixmap().width(), 30);
+    editor->CboFichaEquipoModelos->setCurrentIndex(4);
+    EXPECT_EQ(editor->PicFichaEquipoImagen->pixmap().width(), 10) << "the common picture";
 }
 
 TEST_F(Editor, FieldsFollowTheConnectionKind)
