@@ -6,9 +6,8 @@
 #ifdef QUELVO_HAVE_RECORDS
 #include "records/frm_fichas.h"
 #endif
-#if defined(QUELVO_HAVE_RECORDS) && __has_include("records/command_line.h")
+#ifdef QUELVO_HAVE_COMMAND_LINE
 #include "records/command_line.h"
-#define QUELVO_CON_LINEA_COMANDO 1
 #endif
 #ifdef QUELVO_HAVE_WEB
 #include "comms/mf.h"
@@ -24,7 +23,7 @@ namespace {
 // The program's arguments joined by single blanks.
 QString lineaComando(const QStringList& argumentos)
 {
-#ifdef QUELVO_CON_LINEA_COMANDO
+#ifdef QUELVO_HAVE_COMMAND_LINE
     return records::LineaComandoPrograma(argumentos);
 #else
     return argumentos.mid(1).join(QChar(' ')).trimmed();
@@ -43,7 +42,7 @@ core::StartupHooks hooksPrograma(const QStringList& argumentos)
 {
     core::StartupHooks h;
     h.lineaComando = lineaComando(argumentos);
-#ifdef QUELVO_CON_LINEA_COMANDO
+#ifdef QUELVO_HAVE_COMMAND_LINE
     h.procesarLineaComando = [](const QString& linea, bool actuar) {
         return records::ProcesarLineaComando(linea, actuar, records::FrmFichas::instancia());
     };
