@@ -17,3 +17,12 @@ if(TARGET quelvo_test_db)
     LIBS quelvo_core quelvo_test_db
     TIMEOUT 60)
 endif()
+if(TARGET quelvo_app AND TARGET quelvo_records AND TARGET quelvo_test_db)
+  quelvo_add_test(core_app_startup_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/app_startup_test.cpp
+    LIBS quelvo_app quelvo_test_db
+    TIMEOUT 120)
+  if(TARGET quelvo_web)
+    target_compile_definitions(core_app_startup_test PRIVATE QUELVO_TEST_WEB)
+  endif()
+endif()

@@ -1,0 +1,24 @@
+#pragma once
+// The start-up hooks of the main program, filled from the subsystem libraries
+// that are part of the build.
+#include "core/startup.h"
+
+#include <QStringList>
+
+namespace quelvo::app {
+
+struct OpcionesPrograma {
+    // TCP port of the local XML service (0 picks a free one).
+    quint16 puertoXml = 6060;
+    // false: the web window runs its service without an embedded browser.
+    bool conNavegador = true;
+};
+
+// Hooks for core::Main: the command line from the arguments (the first is the
+// program), the main window, the web window and the command-line mode.
+core::StartupHooks HooksPrograma(const QStringList& argumentos, const OpcionesPrograma& opciones = {});
+
+// To be called first in main(), before the QApplication exists.
+void PrepararAplicacion();
+
+}  // namespace quelvo::app

@@ -1,0 +1,99 @@
+// The main program's own start-up and shutdown: the real main window and web
+// window on a program folder made of the delivered files.
+#include "app/program_hooks.h"
+#include "core/database.h"
+#include "core/program.h"
+#include "core/settings.h"
+#include "core/startup.h"
+#include "support/fixtures/test_database.h"
+#include "support/scripted_dialogs.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using namespace quelvo;
+
+namespace {
+
+bool copyFile(const QString& from, const QString& to)
+{
+    QFile::remove(to);
+    return QFile::copy(from, to);
+}
+
+QWidget* topLevel(const QString& name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name)
+            return w;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(ProgramStartup, MainWindowUpThenClosingItEndsTheProgram)
+{
+    test::BaseDatosPrueba bd;
+    ASSERT_TRUE(bd.ok()) << bd.error().toStdString();
+    ASSERT_GT(bd.anadirEquipo(test::BaseDatosPrueba::equipo(QStringLiteral("Contador A"))), 0);
+    const QString source = test::CarpetaFuentes() + QStringLiteral("/data/");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = dir.path() + QChar('/');
+    QDir(root).mkpath(QStringLiteral("LANG"));
+    QDir(root).mkpath(QStringLiteral("server/images"));
+    ASSERT_TRUE(copyFile(bd.fichero(), root + QStringLiteral("quelvo.db")));
+    ASSERT_TRUE(copyFile(source + QStringLiteral("quelvo.INI"), root + QStringLiteral("quelvo.INI")));
+    ASSERT_TRUE(copyFile(source + QStringLiteral("LANG/IDIOMA01.TXT"), root + QStringLiteral("LANG/IDIOMA01.TXT")));
+    ASSERT_TRUE(core::EscribirIniFichero(QStringLiteral("I"), QStringLiteral("N"), QStringLiteral("1"),
+                                         root + QStringLiteral("quelvo.INI")));
+
+    test::ScriptedDialogs dialogs;
+    core::programa() = core::Programa{};
+    app::OpcionesPrograma opciones;
+    opciones.puertoXml = 0;
+    opciones.conNavegador = false;
+    core::StartupHooks hooks = app::HooksPrograma({QStringLiteral("quelvo"), QStringLiteral("x")}, opciones);
+    EXPECT_EQ(hooks.lineaComando, QStringLiteral("x"));
+    hooks.rutaApp = root;
+    hooks.nombreInstancia = QStringLiteral("quelvo_core_app_%1").arg(QCoreApplication::applicationPid());
+    QList<int> exits;
+    hooks.terminar = [&exits](int code) { exits << code; };
+
+    ASSERT_TRUE(core::Main(hooks)) << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(core::programa().CodigoIdioma, QStringLiteral("01"));
+    EXPECT_EQ(core::LeerIni(QStringLiteral("I"), QStringLiteral("N")), QStringLiteral("01"));
+    EXPECT_EQ(core::baseDatos().NumEquipos(), 1);
+
+    QWidget* principal = topLevel(QStringLiteral("FrmFichas"));
+    ASSERT_NE(principal, nullptr);
+    EXPECT_TRUE(principal->isVisible());
+    EXPECT_EQ(core::EquipoSeleccionado().Descripcion.trimmed(), QStringLiteral("Contador A"));
+#if defined(QUELVO_TEST_WEB)
+    QWidget* web = topLevel(QStringLiteral("MF"));
+    ASSERT_NE(web, nullptr);
+    EXPECT_FALSE(web->isVisible());
+    EXPECT_EQ(web->windowTitle(), QStringLiteral("Quelvo "));
+#endif
+
+    // The user closes the main window: prices written, every window closed, the end.
+    principal->close();
+    EXPECT_EQ(exits, QList<int>{0});
+    EXPECT_EQ(core::programa().Saliendo, 1);
+    EXPECT_FALSE(principal->isVisible());
+    for (int n = 1; n <= 4; ++n)
+        EXPECT_EQ(core::LeerIni(QStringLiteral("TARIFASP"), QStringLiteral("T%1").arg(n)), QStringLiteral("0.250000"));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
+
+    for (QWidget* w : QApplication::topLevelWidgets())
+        delete w;
+    core::baseDatos().cerrar();
+    core::programa() = core::Programa{};
+}
