@@ -27,7 +27,7 @@ using namespace quelvo;
 
 namespace {
 
-constexpr int kPeticiones = 1000;
+int kPeticiones = 1000;  // a second argument changes it (profiling)
 constexpr int kRegistro = 10;
 constexpr int kCuenta = 10;
 
@@ -137,8 +137,13 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     core::programa().FicheroIni = dir.filePath("quelvo.INI");
 
+    // An argument "tcp" or "pty" runs that link alone, a second one sets the number
+    // of requests (profiling).
+    const QString solo = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (argc > 2)
+        kPeticiones = std::max(100, std::atoi(argv[2]) / 100 * 100);
     double ratioPeor = 0;
-    {
+    if (solo.isEmpty() || solo == QLatin1String("tcp")) {
         Medidor m;
         if (!m.arrancar("modbus-tcp")) {
             std::printf("simulated meter did not start\n");
@@ -162,7 +167,7 @@ int main(int argc, char** argv)
         comms::enlace().CerrarSocket();
         ratioPeor = std::max(ratioPeor, informe("tcp", r));
     }
-    {
+    if (solo.isEmpty() || solo == QLatin1String("pty")) {
         Medidor m;
         if (!m.arrancar("pty")) {
             std::printf("simulated meter did not start\n");

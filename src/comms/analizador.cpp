@@ -16,41 +16,68 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace quelvo::comms {
+
+namespace {
+
+int AnchoByte(VistaTraza vista)
+{
+    return vista == VistaTraza::Hexadecimal ? 2 : vista == VistaTraza::Decimal ? 3 : 8;
+}
+
+// Characters of LineaTraza(a, ..., pasarela, vista) for n = a.size().
+qsizetype LargoLinea(qsizetype n, int pasarela, VistaTraza vista)
+{
+    if (pasarela == 99)
+        return n;
+    const bool copia = pasarela == 1 && n > 0;  // printable copy " ('...')"
+    return 3 + n * (AnchoByte(vista) + 1) + (copia ? n + 5 : 0);
+}
+
+}  // namespace
 
 QString LineaTraza(const QByteArray& a, int sentido, int pasarela, VistaTraza vista)
 {
     if (pasarela == 99)
         return QString::fromLatin1(a);
     static constexpr char kHex[] = "0123456789ABCDEF";
-    QString linea = sentido == 0 ? QStringLiteral("Tx ") : QStringLiteral("Rx ");
-    linea.reserve(linea.size() + a.size() * 9 + 8);
+    const bool copia = pasarela == 1 && !a.isEmpty();
+    // The line is written in place: one allocation, no per-character appends.
+    QString linea(LargoLinea(a.size(), pasarela, vista), Qt::Uninitialized);
+    QChar* p = linea.data();
+    *p++ = QLatin1Char(sentido == 0 ? 'T' : 'R');
+    *p++ = QLatin1Char('x');
+    *p++ = QLatin1Char(' ');
     for (char c : a) {
         const auto b = static_cast<quint8>(c);
         switch (vista) {
         case VistaTraza::Hexadecimal:
-            linea += QLatin1Char(kHex[b >> 4]);
-            linea += QLatin1Char(kHex[b & 15]);
+            *p++ = QLatin1Char(kHex[b >> 4]);
+            *p++ = QLatin1Char(kHex[b & 15]);
             break;
         case VistaTraza::Decimal:
-            linea += QLatin1Char(static_cast<char>('0' + b / 100));
-            linea += QLatin1Char(static_cast<char>('0' + b / 10 % 10));
-            linea += QLatin1Char(static_cast<char>('0' + b % 10));
+            *p++ = QLatin1Char(static_cast<char>('0' + b / 100));
+            *p++ = QLatin1Char(static_cast<char>('0' + b / 10 % 10));
+            *p++ = QLatin1Char(static_cast<char>('0' + b % 10));
             break;
         case VistaTraza::Binario:
             for (int bit = 7; bit >= 0; --bit)
-                linea += QLatin1Char((b >> bit) & 1 ? '1' : '0');
+                *p++ = QLatin1Char((b >> bit) & 1 ? '1' : '0');
             break;
         }
-        linea += QLatin1Char(',');
+        *p++ = QLatin1Char(',');
     }
-    if (pasarela == 1 && !a.isEmpty()) {
-        linea += QStringLiteral(" ('");
+    if (copia) {
+        for (char ch : {' ', '(', '\''})
+            *p++ = QLatin1Char(ch);
         for (char c : a) {
             const auto b = static_cast<quint8>(c);
-            linea += b < 32 ? QChar(1) : QChar(b);  // bytes read as Latin-1 characters
+            *p++ = b < 32 ? QChar(1) : QChar(b);  // bytes read as Latin-1 characters
         }
-        linea += QStringLiteral("')");
+        *p++ = QLatin1Char('\'');
+        *p++ = QLatin1Char(')');
     }
     return linea;
 }
@@ -142,7 +169,21 @@ void FrmAnalizador::setVista(VistaTraza vista)
 
 void FrmAnalizador::analiza(const QByteArray& a, int sentido, int pasarela)
 {
-    const QString linea = LineaTraza(a, sentido, pasarela, Vista());
+    const VistaTraza vista = Vista();
+    if (!isVisible()) {
+        // A hidden trace keeps the bytes and the view of each line and writes the
+        // text only when someone reads it, so tracing costs the exchanges next to
+        // nothing while nobody watches. Its length is known all the same, and it
+        // is cut at the same line as the written text would be.
+        pendientes_.push_back({a, sentido, pasarela, vista});
+        largo_ += LargoLinea(a.size(), pasarela, vista) + 2;
+        pendiente_ = true;
+        if (largo_ > kLimiteTexto)
+            cortar();
+        return;
+    }
+    completar();
+    const QString linea = LineaTraza(a, sentido, pasarela, vista);
     texto_ += linea;
     texto_ += QStringLiteral("\r\n");
     bool cortado = false;
@@ -150,22 +191,75 @@ void FrmAnalizador::analiza(const QByteArray& a, int sentido, int pasarela)
         texto_ = texto_.right(kTextoConservado);
         cortado = true;
     }
-    // A hidden trace only keeps its text; the box is filled when it is shown, so
-    // tracing costs the exchanges next to nothing while nobody watches.
-    if (!isVisible() || pendiente_ || cortado) {
+    largo_ = texto_.size();
+    // The box is filled again when it lags behind the text.
+    if (pendiente_ || cortado) {
         pendiente_ = true;
-        if (isVisible())
-            volcar();
+        volcar();
         return;
     }
     text1_->appendPlainText(linea);
     text1_->moveCursor(QTextCursor::End);
 }
 
+QString FrmAnalizador::Texto() const
+{
+    completar();
+    return texto_;
+}
+
+void FrmAnalizador::completar() const
+{
+    if (pendientes_.empty())
+        return;
+    texto_.reserve(largo_);
+    for (const Pendiente& p : pendientes_) {
+        const QString linea = LineaTraza(p.a, p.sentido, p.pasarela, p.vista);
+        if (saltar_ > 0) {
+            // The first line lost its start when the trace was cut.
+            const QString entera = linea + QStringLiteral("\r\n");
+            texto_ += QStringView(entera).mid(saltar_);
+            saltar_ = 0;
+            continue;
+        }
+        texto_ += linea;
+        texto_ += QStringLiteral("\r\n");
+    }
+    pendientes_.clear();
+}
+
+void FrmAnalizador::cortar()
+{
+    // Keeps the last kTextoConservado characters: what goes is dropped from the
+    // front of the written text, then whole pending lines, then the start of the
+    // first one left; no dropped line is ever written.
+    qsizetype exceso = largo_ - kTextoConservado;
+    if (exceso < texto_.size()) {
+        texto_.remove(0, exceso);
+        exceso = 0;
+    } else {
+        exceso -= texto_.size();
+        texto_.clear();
+    }
+    while (exceso > 0) {
+        const Pendiente& p = pendientes_.front();
+        const qsizetype resto = LargoLinea(p.a.size(), p.pasarela, p.vista) + 2 - saltar_;
+        if (resto > exceso) {
+            saltar_ += exceso;
+            break;
+        }
+        exceso -= resto;
+        saltar_ = 0;
+        pendientes_.pop_front();
+    }
+    largo_ = kTextoConservado;
+}
+
 void FrmAnalizador::volcar()
 {
     if (!pendiente_)
         return;
+    completar();
     pendiente_ = false;
     QString vista = texto_;
     vista.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -194,12 +288,15 @@ void FrmAnalizador::Toolbar1_ButtonClick(const QString& clave)
         hide();
     } else if (clave == QLatin1String("borrar")) {
         texto_.clear();
+        pendientes_.clear();
+        saltar_ = 0;
+        largo_ = 0;
         text1_->clear();
         pendiente_ = false;
     } else if (clave == QLatin1String("copiar")) {
         if (QClipboard* c = QApplication::clipboard()) {
             c->clear();
-            c->setText(texto_);
+            c->setText(Texto());
         }
     }
 }

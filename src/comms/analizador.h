@@ -7,6 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <deque>
+
 class QAction;
 class QActionGroup;
 class QPlainTextEdit;
@@ -35,7 +37,7 @@ public:
     void Idiomas();
 
     // The whole trace text (lines end in CR LF).
-    QString Texto() const { return texto_; }
+    QString Texto() const;
     VistaTraza Vista() const;
     void setVista(VistaTraza vista);
 
@@ -56,10 +58,22 @@ private:
     QPlainTextEdit* text1_ = nullptr;
     QActionGroup* vistas_ = nullptr;
     QAction* botones_[10] = {};
-    QString texto_;
-    bool pendiente_ = false;  // the box lags behind texto_ (window hidden)
+    // Lines traced while hidden, written into texto_ when it is read.
+    struct Pendiente {
+        QByteArray a;
+        int sentido;
+        int pasarela;
+        VistaTraza vista;
+    };
+    mutable QString texto_;
+    mutable std::deque<Pendiente> pendientes_;
+    mutable qsizetype saltar_ = 0;  // characters cut from the first pending line
+    qsizetype largo_ = 0;     // characters of texto_ and the pending lines
+    bool pendiente_ = false;  // the box lags behind the text (window hidden)
 
     void volcar();
+    void completar() const;
+    void cortar();
 };
 
 // The program's trace window, created hidden at its first use.

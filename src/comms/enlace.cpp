@@ -16,6 +16,7 @@
 #include <QTcpSocket>
 
 #include <cerrno>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -50,6 +51,26 @@ bool escribirDirecto(QIODevice* dispositivo, int fd, const QByteArray& bytes, bo
     if (hecho == bytes.size())
         return true;
     return dispositivo->write(bytes.constData() + hecho, bytes.size() - hecho) == bytes.size() - hecho;
+}
+
+// True when bytes wait to be read, in the device's buffer or at its descriptor.
+bool BytesPendientes(const QIODevice* dispositivo, qintptr fd)
+{
+    if (dispositivo->bytesAvailable() > 0)
+        return true;
+    int n = 0;
+    return fd >= 0 && ::ioctl(static_cast<int>(fd), FIONREAD, &n) == 0 && n > 0;
+}
+
+// On a link kept open from one request to the next, bytes that came after the
+// last exchange ended (a late answer, a stray echo) are read and dropped here,
+// before the next request is written, so they cannot be taken for its answer.
+// With nothing waiting, the event pass is left to the answer wait, which follows
+// at once and keeps the windows alive.
+void PasarPendientes(const QIODevice* dispositivo, qintptr fd)
+{
+    if (BytesPendientes(dispositivo, fd))
+        platform::processEvents();
 }
 
 }  // namespace
@@ -91,8 +112,12 @@ Enlace::Enlace(QObject* parent)
       serie_(std::make_unique<QSerialPort>()),
       socket_(std::make_unique<QTcpSocket>())
 {
+    // T_1 never ends an answer wait early: a coarse timer may fire up to 5 % before
+    // its interval.
     t1_.setSingleShot(false);
+    t1_.setTimerType(Qt::PreciseTimer);
     guarda_.setSingleShot(true);
+    guarda_.setTimerType(Qt::PreciseTimer);
     connect(&t1_, &QTimer::timeout, this, [this] { T_1_Timer(); });
     connect(serie_.get(), &QSerialPort::readyRead, this, [this] { alLeerSerie(); });
     connect(serie_.get(), &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
@@ -103,6 +128,7 @@ Enlace::Enlace(QObject* parent)
         }
     });
     connect(socket_.get(), &QTcpSocket::readyRead, this, [this] { alLeerSocket(); });
+    connect(socket_.get(), &QAbstractSocket::stateChanged, this, [this] { ipRemota_.reset(); });
     // socketDatos_Error: the socket is closed; a waiting sender runs into its time-out.
     connect(socket_.get(), &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
         socket_->abort();
@@ -132,7 +158,9 @@ QString Enlace::DispositivoCom(int n)
 bool Enlace::ABRE_PUERTO_Serie(int puerto, const QString& ConfigPuerto, bool, bool)
 {
     bool error = false;
+    bool cambios = false;  // the port was (re)opened or its lines switched
     if (puerto != puertoSerie_ || ConfigPuerto != configSerie_ || !serie_->isOpen()) {
+        cambios = true;
         if (serie_->isOpen()) {
             serie_->close();
             platform::pause(kPausaSerie);
@@ -176,6 +204,7 @@ bool Enlace::ABRE_PUERTO_Serie(int puerto, const QString& ConfigPuerto, bool, bo
         const auto& c = core::programa().Configuracion;
         const int lineas = (c.ASDUDTR == 1 ? 1 : 0) | (c.ASDURTS == 1 ? 2 : 0);
         if (serie_.get() != lineasPuerto_ || lineas != lineas_) {
+            cambios = true;
             serie_->setDataTerminalReady(c.ASDUDTR == 1);
             serie_->setRequestToSend(c.ASDURTS == 1);
             serie_->clearError();
@@ -187,7 +216,10 @@ bool Enlace::ABRE_PUERTO_Serie(int puerto, const QString& ConfigPuerto, bool, bo
         lineasPuerto_ = nullptr;
     if (error && serie_->isOpen())
         serie_->close();
-    platform::processEvents();
+    if (cambios || !serie_->isOpen())
+        platform::processEvents();
+    else
+        PasarPendientes(serie_.get(), serie_->handle());
     return !error && serie_->isOpen();
 }
 
@@ -207,7 +239,7 @@ bool Enlace::EscribirSerie(const QByteArray& bytes)
     return escribirDirecto(serie_.get(), static_cast<int>(serie_->handle()), bytes, false);
 }
 
-void Enlace::alLeerSerie() { AcumularRecibido(serie_->readAll()); }
+void Enlace::alLeerSerie() { LeerDe(serie_.get()); }
 
 // ---- TCP socket --------------------------------------------------------------
 
@@ -215,7 +247,7 @@ bool Enlace::ABRE_PUERTO_IP(const QString& ip, int puerto, bool msgPresenta)
 {
     const int espera = core::programa().Configuracion.TCP0 * kUnidadEsperaTcp;
     if (SocketConectado() && IpRemota() == ip && PuertoRemoto() == puerto) {
-        platform::processEvents();
+        PasarPendientes(socket_.get(), socket_->socketDescriptor());
         return true;
     }
     socket_->abort();
@@ -256,14 +288,30 @@ int Enlace::EstadoSocket() const
     }
 }
 
-QString Enlace::IpRemota() const
+namespace {
+
+// A peer address as text; an IPv4 address mapped into IPv6 reads as IPv4.
+QString TextoIp(QHostAddress a)
 {
-    QHostAddress a = socket_->peerAddress();
     bool v4 = false;
     const quint32 ip4 = a.toIPv4Address(&v4);
     if (v4)
         a = QHostAddress(ip4);
     return a.toString();
+}
+
+}  // namespace
+
+QString Enlace::IpRemota() const
+{
+    // Asked before every request on a reused connection: the text is kept until
+    // the socket changes state.
+    if (!ipRemota_) {
+        if (socket_->state() != QAbstractSocket::ConnectedState)
+            return TextoIp(socket_->peerAddress());
+        ipRemota_ = TextoIp(socket_->peerAddress());
+    }
+    return *ipRemota_;
 }
 
 int Enlace::PuertoRemoto() const { return socket_->peerPort(); }
@@ -277,7 +325,7 @@ bool Enlace::EscribirSocket(const QByteArray& bytes)
     return escribirDirecto(socket_.get(), static_cast<int>(socket_->socketDescriptor()), bytes, true);
 }
 
-void Enlace::alLeerSocket() { AcumularRecibido(socket_->readAll()); }
+void Enlace::alLeerSocket() { LeerDe(socket_.get()); }
 
 // ---- Receive buffer and time-out -----------------------------------------------
 
@@ -296,6 +344,30 @@ void Enlace::AcumularRecibido(const QByteArray& bytes)
     platform::wakeWaits();
 }
 
+void Enlace::LeerDe(QIODevice* dispositivo)
+{
+    // What AcumularRecibido(dispositivo->readAll()) does, read straight into the
+    // receive buffer without a copy of its own.
+    const qint64 hay = dispositivo->bytesAvailable();
+    if (hay <= 0)
+        return;
+    if (!recibiendo_) {
+        dispositivo->skip(hay);  // no exchange waits for these bytes
+        return;
+    }
+    const qsizetype antes = buffer_.size();
+    const qint64 tomar = std::min<qint64>(hay, std::max<qsizetype>(0, kLimiteRecepcion - antes));
+    if (tomar > 0) {
+        buffer_.resize(antes + tomar);
+        const qint64 leidos = dispositivo->read(buffer_.data() + antes, tomar);
+        buffer_.resize(antes + std::max<qint64>(0, leidos));
+    }
+    if (const qint64 resto = dispositivo->bytesAvailable(); resto > 0)
+        desbordados_ += static_cast<int>(dispositivo->skip(resto));
+    emit recibido();
+    platform::wakeWaits();
+}
+
 void Enlace::VaciarRecepcion()
 {
     buffer_.clear();
@@ -310,12 +382,25 @@ void Enlace::ArrancarT_1(int ms)
     t1_.start();
     tiempoAgotado_ = false;
     recibiendo_ = true;
+    if (esperas_ > 0)
+        ArmarGuarda();
 }
 
 void Enlace::PararT_1()
 {
-    t1_.stop();
+    if (t1_.isActive())
+        t1_.stop();
     recibiendo_ = false;
+    if (esperas_ > 0)
+        ArmarGuarda();
+}
+
+void Enlace::ArmarGuarda()
+{
+    // T_1 was switched off or re-armed while an answer wait runs: from now on its
+    // tick may no longer come when that wait expects it, and the guard bounds it.
+    if (!guarda_.isActive())
+        guarda_.start(static_cast<int>(std::clamp<qint64>(limiteEspera_.remainingTime(), 0, 1 << 30)));
 }
 
 void Enlace::ComenzarIntento(int ms)
@@ -341,20 +426,30 @@ void Enlace::T_1_Timer()
 
 bool Enlace::Esperar(const std::function<bool(const QByteArray&)>& completo)
 {
-    if (tiempoAgotado_ || completo(buffer_))
-        return completo(buffer_);
-    if (!t1_.isActive())
-        return false;  // nothing would ever end the wait
+    bool hecho = completo(buffer_);
+    if (hecho || tiempoAgotado_ || !t1_.isActive())
+        return hecho;  // done, timed out, or nothing would ever end the wait
     // Each turn sleeps in the event loop until something happens (bytes, a tick
     // of T_1, a click), runs it and checks again: windows stay alive and the
-    // thread uses no processor while it waits.
-    // Should someone switch T_1 off in the middle of the wait, the guard still
-    // ends it.
-    guarda_.start(t1_.interval() + 100);
-    while (!tiempoAgotado_ && t1_.isActive() && guarda_.isActive() && !completo(buffer_))
+    // thread uses no processor while it waits. The answer is checked once per
+    // turn, so the turn that completes it ends the wait at once.
+    // While T_1 runs untouched its tick ends the wait. Should someone switch T_1
+    // off or re-arm it in the middle of the wait, the guard timer (armed only
+    // then) still ends it by the first tick's time plus 100 ms.
+    const QDeadlineTimer limiteExterior = limiteEspera_;
+    limiteEspera_ = QDeadlineTimer(t1_.interval() + 100, Qt::PreciseTimer);
+    ++esperas_;
+    while (!tiempoAgotado_ && t1_.isActive() && !limiteEspera_.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
-    guarda_.stop();
-    return completo(buffer_);
+        hecho = completo(buffer_);
+        if (hecho)
+            break;
+    }
+    --esperas_;
+    limiteEspera_ = limiteExterior;
+    if (esperas_ == 0 && guarda_.isActive())
+        guarda_.stop();
+    return hecho;
 }
 
 // ---- Trace -----------------------------------------------------------------------

@@ -13,13 +13,16 @@
 // answer cannot be taken for the next one. The buffer is bounded
 // (kLimiteRecepcion); bytes beyond it are dropped and counted.
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
+class QIODevice;
 class QSerialPort;
 class QTcpSocket;
 
@@ -91,7 +94,9 @@ public:
 
     // Waits, letting events run, until completo(BufferRecepcion) holds or
     // TiempoAgotado; returns true when complete. Never spins: it wakes on every
-    // arrival and every tick.
+    // arrival and every tick. completo is called once at the start and once after
+    // each turn of the event loop, and its last call saw the buffer as it is on
+    // return (callers may keep what it computed).
     bool Esperar(const std::function<bool(const QByteArray&)>& completo);
 
     // ---- Trace --------------------------------------------------------------
@@ -113,7 +118,9 @@ signals:
 private:
     void alLeerSerie();
     void alLeerSocket();
+    void LeerDe(QIODevice* dispositivo);
     void T_1_Timer();
+    void ArmarGuarda();
 
     std::unique_ptr<QSerialPort> serie_;
     std::unique_ptr<QTcpSocket> socket_;
@@ -124,7 +131,10 @@ private:
     bool recibiendo_ = false;
     int desbordados_ = 0;
     QTimer t1_;
-    QTimer guarda_;  // bounds Esperar should T_1 be switched off meanwhile
+    QTimer guarda_;  // bounds Esperar should T_1 be switched off or re-armed meanwhile
+    QDeadlineTimer limiteEspera_;  // of the innermost running Esperar
+    int esperas_ = 0;              // Esperar calls running (nested through events)
+    mutable std::optional<QString> ipRemota_;
     FuncionTraza traza_;
     int idTransaccion_ = 0;
     const QSerialPort* lineasPuerto_ = nullptr;  // DTR/RTS applied since this open

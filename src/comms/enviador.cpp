@@ -39,6 +39,25 @@ struct Desenlace {
     bool final;
 };
 
+// Waits for the answer to `trama` and returns its check. The check made by the
+// wait's last look at the buffer is kept; it is made again only if the buffer
+// differs from what that look saw.
+template <typename Comprobar>
+ComprobacionRespuesta EsperarRespuesta(Enlace& enlace, const QByteArray& trama, Comprobar comprobar)
+{
+    ComprobacionRespuesta c;
+    qsizetype visto = -1;
+    enlace.Esperar([&](const QByteArray& b) {
+        c = comprobar(trama, b);
+        visto = b.size();
+        return c.veredicto != Veredicto::Incompleta;
+    });
+    // The buffer only grows during an attempt: the same size is the same bytes.
+    if (visto != enlace.BufferRecepcion().size())
+        c = comprobar(trama, enlace.BufferRecepcion());
+    return c;
+}
+
 Desenlace DesenlaceExcepcion(int codigo, const QString& separador, int resultado)
 {
     if (codigo == kExcepcionOcupado)
@@ -109,12 +128,7 @@ int EnviadorTramaRTU(Enlace& enlace, int eq, int ord, const QByteArray& datos, i
                 else
                     enlace.EscribirSerie(trama);
             }
-            ComprobacionRespuesta c;
-            enlace.Esperar([&](const QByteArray& b) {
-                c = ComprobarRespuestaRTU(trama, b);
-                return c.veredicto != Veredicto::Incompleta;
-            });
-            c = ComprobarRespuestaRTU(trama, enlace.BufferRecepcion());
+            const ComprobacionRespuesta c = EsperarRespuesta(enlace, trama, ComprobarRespuestaRTU);
             bool final = false;
             switch (c.veredicto) {
             case Veredicto::Valida:
@@ -164,7 +178,11 @@ int EnviadorTramaPASARELA(Enlace& enlace, int eq, int ord, const QByteArray& dat
     int resultado = kResultadoFallo;
     QString estado;
     try {
-        TramaTCP(1, eq, ord, datos);  // refuses what does not fit before anything is opened
+        // Built ahead with the identifier the first attempt will take: this refuses
+        // what does not fit before anything is opened, and a later attempt (or a
+        // nested exchange that moved the identifier on) builds its own.
+        int idTrama = SiguienteIdTransaccion(enlace.IdTransaccion());
+        QByteArray trama = TramaTCP(idTrama, eq, ord, datos);
         const TiemposEnlace t = TiemposPorConexion(4);
         for (int intento = 1; intento <= t.intentos; ++intento) {
             estado = kTextoAperturaPuerto;
@@ -173,19 +191,18 @@ int EnviadorTramaPASARELA(Enlace& enlace, int eq, int ord, const QByteArray& dat
                 resultado = kResultadoSinPuerto;
                 break;
             }
-            const QByteArray trama = TramaTCP(enlace.AvanzarIdTransaccion(), eq, ord, datos);
+            const int id = enlace.AvanzarIdTransaccion();
+            if (id != idTrama) {
+                idTrama = id;
+                trama = TramaTCP(id, eq, ord, datos);
+            }
             enlace.ComenzarIntento(t.espera);
             estado = kTextoEnviandoDatos;
             bool final = false;
             if (enlace.SocketConectado()) {
                 enlace.Traza(trama, 0, 0);
                 enlace.EscribirSocket(trama);
-                ComprobacionRespuesta c;
-                enlace.Esperar([&](const QByteArray& b) {
-                    c = ComprobarRespuestaTCP(trama, b);
-                    return c.veredicto != Veredicto::Incompleta;
-                });
-                c = ComprobarRespuestaTCP(trama, enlace.BufferRecepcion());
+                const ComprobacionRespuesta c = EsperarRespuesta(enlace, trama, ComprobarRespuestaTCP);
                 switch (c.veredicto) {
                 case Veredicto::Valida:
                     DatosRecib = c.datos;

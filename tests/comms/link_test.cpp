@@ -4,8 +4,17 @@
 #include "scripted_dialogs.h"
 #include "sender_fixture.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
 
 using namespace quelvo;
 using namespace quelvo::comms;
@@ -59,6 +68,132 @@ TEST_F(Link, TimerTickSetsTheFlagUntilSwitchedOff)
     EXPECT_TRUE(enlace.TiempoAgotado());
     enlace.TerminarIntento();
     EXPECT_FALSE(enlace.T_1().isActive());
+}
+
+namespace {
+
+bool nunca(const QByteArray&) { return false; }
+
+}  // namespace
+
+// A coarse timer may fire a few per cent early; the answer time-out must not.
+TEST_F(Link, AnswerTimeOutNeverComesEarly)
+{
+    EXPECT_EQ(enlace.T_1().timerType(), Qt::PreciseTimer);
+    platform::setTimeScale(1);
+    for (int ms : {40, 130, 270}) {
+        SCOPED_TRACE(ms);
+        QElapsedTimer reloj;
+        reloj.start();
+        enlace.ComenzarIntento(ms);
+        EXPECT_FALSE(enlace.Esperar(nunca));
+        EXPECT_TRUE(enlace.TiempoAgotado());
+        EXPECT_GE(reloj.elapsed(), ms);
+        enlace.TerminarIntento();
+    }
+}
+
+// Switched off or re-armed by an event handler in the middle of an answer wait,
+// T_1 no longer ends it when expected: the wait still ends, by the first tick's
+// time plus 100 ms at the latest.
+TEST_F(Link, AnswerWaitEndsWhenTheTimerIsSwitchedOffOrReArmedMeanwhile)
+{
+    QElapsedTimer reloj;
+    reloj.start();
+    enlace.ComenzarIntento(20000);  // 1000 ms of real time at the fixture's scale
+    QMetaObject::invokeMethod(&enlace, [this] { enlace.PararT_1(); }, Qt::QueuedConnection);
+    EXPECT_FALSE(enlace.Esperar(nunca));
+    EXPECT_LT(reloj.elapsed(), 1100 + 1000);
+    EXPECT_FALSE(enlace.T_1().isActive());
+
+    reloj.restart();
+    enlace.ComenzarIntento(2000);  // 100 ms
+    QTimer::singleShot(20, &enlace, [this] { enlace.ArrancarT_1(200000); });  // 10 s
+    EXPECT_FALSE(enlace.Esperar(nunca));
+    EXPECT_GE(reloj.elapsed(), 100);
+    EXPECT_LT(reloj.elapsed(), 200 + 1500);
+    EXPECT_FALSE(enlace.TiempoAgotado());
+    EXPECT_TRUE(enlace.T_1().isActive());
+    enlace.TerminarIntento();
+
+    // The next wait is bounded by its own timer again.
+    reloj.restart();
+    enlace.ComenzarIntento(2000);
+    EXPECT_FALSE(enlace.Esperar(nunca));
+    EXPECT_TRUE(enlace.TiempoAgotado());
+    EXPECT_GE(reloj.elapsed(), 100);
+    enlace.TerminarIntento();
+}
+
+// On a link kept open from one request to the next, bytes that arrived after an
+// exchange ended and before the next one began (a late answer) are never taken
+// for the next answer, though nothing ran the event loop in between; within an
+// exchange the buffer stays bounded. Serial line and TCP alike.
+TEST_F(Link, LateBytesOnAReusedLinkAreNotTakenForTheNextAnswer)
+{
+    // Serial: a pseudo-terminal of the test's own; its master end plays the meter.
+    int maestro = -1, esclavo = -1;
+    ASSERT_EQ(::openpty(&maestro, &esclavo, nullptr, nullptr, nullptr), 0);
+    ASSERT_TRUE(core::EscribirIni("PUERTOS", "COM9", QString::fromLocal8Bit(::ttyname(esclavo))));
+    // TCP: a server of the test's own.
+    QTcpServer servidor;
+    ASSERT_TRUE(servidor.listen(QHostAddress::LocalHost, 0));
+    QTcpSocket* par = nullptr;
+
+    struct Via {
+        const char* nombre;
+        std::function<bool()> abrir;
+        std::function<void(const QByteArray&)> escribir;  // returns once the bytes can be read
+    };
+    const Via vias[] = {
+        {"serial", [&] { return enlace.ABRE_PUERTO_Serie(9, "9600,N,8,1"); },
+         [&](const QByteArray& b) {
+             ASSERT_EQ(::write(maestro, b.constData(), b.size()), b.size());
+             // Blocks (no event loop) until the line has the bytes for its reader.
+             pollfd p{esclavo, POLLIN, 0};
+             ASSERT_EQ(::poll(&p, 1, 5000), 1);
+         }},
+        {"tcp",
+         [&] {
+             const bool ok = enlace.ABRE_PUERTO_IP("127.0.0.1", servidor.serverPort(), false);
+             if (!par && platform::waitFor([&] { return servidor.hasPendingConnections(); }, 5000))
+                 par = servidor.nextPendingConnection();
+             return ok && par;
+         },
+         [&](const QByteArray& b) {
+             par->write(b);
+             par->flush();
+             QThread::msleep(50);  // loopback delivery, without the event loop
+         }},
+    };
+    auto hayCinco = [](const QByteArray& b) { return b.size() >= 5; };
+    for (const Via& v : vias) {
+        SCOPED_TRACE(v.nombre);
+        ASSERT_TRUE(v.abrir());
+        enlace.ComenzarIntento(4000);
+        v.escribir("first");
+        EXPECT_TRUE(enlace.Esperar(hayCinco));
+        EXPECT_EQ(enlace.TerminarIntento(), "first");
+
+        v.escribir("stale");
+        ASSERT_TRUE(v.abrir());  // the same link, reused
+        enlace.ComenzarIntento(4000);
+        v.escribir("fresh");
+        EXPECT_TRUE(enlace.Esperar(hayCinco));
+        EXPECT_EQ(enlace.BufferRecepcion(), "fresh");
+
+        // More than the buffer holds, in one write or in several reads.
+        v.escribir(QByteArray(Enlace::kLimiteRecepcion, 'y'));
+        EXPECT_FALSE(enlace.Esperar(nunca));
+        EXPECT_EQ(enlace.BufferRecepcion().size(), Enlace::kLimiteRecepcion);
+        EXPECT_TRUE(enlace.BufferRecepcion().startsWith("freshyyy"));
+        EXPECT_EQ(enlace.Desbordados(), 5);
+        enlace.TerminarIntento();
+    }
+    enlace.CerrarSerie();
+    enlace.CerrarSocket();
+    ::close(maestro);
+    ::close(esclavo);
 }
 
 TEST_F(Link, ComPortNames)

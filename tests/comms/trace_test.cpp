@@ -38,6 +38,9 @@ TEST(TraceLine, FormatsByViewAndKind)
         {"OK\r\n", 1, 1, VistaTraza::Hexadecimal, QString("Rx 4F,4B,0D,0A, ('OK") + QChar(1) + QChar(1) + "')"},
         {"AT", 0, 1, VistaTraza::Decimal, "Tx 065,084, ('AT')"},
         {{}, 1, 1, VistaTraza::Hexadecimal, "Rx "},
+        {hex("FF1F20"), 1, 1, VistaTraza::Binario,
+         QString("Rx 11111111,00011111,00100000, ('") + QChar(0xFF) + QChar(1) + " ')"},
+        {hex("FF00"), 0, 0, VistaTraza::Decimal, "Tx 255,000,"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.linea.toStdString());
@@ -72,6 +75,41 @@ TEST(TraceWindow, LongTraceIsCutToItsLastCharacters)
     EXPECT_TRUE(v.Texto().endsWith("abcdefgh\r\nijkl\r\n"));
     EXPECT_TRUE(v.Texto().startsWith("78\r\n12345678\r\n"));
     EXPECT_EQ(v.Text1()->toPlainText().size(), 10000 - v.Texto().count("\r\n") - 1);
+}
+
+// A hidden trace keeps its lines unwritten until read; its text, read at any
+// moment, must be what writing every line at once and cutting it would give,
+// whatever the mix of line kinds and views and however often it was cut.
+TEST(TraceWindow, HiddenTraceReadsAsIfWrittenLineByLine)
+{
+    FrmAnalizador v;
+    QString esperado;
+    auto anadir = [&](const QByteArray& a, int sentido, int pasarela) {
+        v.analiza(a, sentido, pasarela);
+        esperado += LineaTraza(a, sentido, pasarela, v.Vista()) + "\r\n";
+        if (esperado.size() > FrmAnalizador::kLimiteTexto)
+            esperado = esperado.right(FrmAnalizador::kTextoConservado);
+    };
+    const QByteArray trama = hex("010402190001E1B5");
+    for (int i = 0; i < 4000; ++i) {
+        SCOPED_TRACE(i);
+        if (i % 7 == 3)
+            v.setVista(static_cast<VistaTraza>(i % 3));
+        anadir(trama.left(i % 9), i % 2, 0);
+        if (i % 5 == 0)
+            anadir("AT+CSQ\r", 0, 1);
+        if (i % 11 == 0)
+            anadir(QByteArray(i % 40, 'x'), 1, 99);
+        // Read now and then: the text read becomes the written part.
+        if (i % 613 == 0 || i % 1409 == 700)
+            ASSERT_EQ(v.Texto(), esperado);
+    }
+    EXPECT_EQ(v.Texto(), esperado);
+    v.show();
+    QString caja = esperado;
+    caja.replace("\r\n", "\n");
+    caja.chop(1);
+    EXPECT_EQ(v.Text1()->toPlainText(), caja);
 }
 
 TEST(TraceWindow, ToolbarCommandsAndCaptions)
