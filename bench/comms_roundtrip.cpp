@@ -1,8 +1,9 @@
 // Round trip of one read request: our sender against libmodbus's
 // modbus_read_input_registers, both asking the same simulated meter (a separate
 // process) over TCP loopback (gateway framing) and over a pseudo-terminal (RTU),
-// 1000 requests each. Prints both medians per link, the processor share of an idle
-// answer wait, and last the worse of the two ratios as "ratio <ours/libmodbus>".
+// 1000 requests each, in alternating blocks after a warm-up. Prints both medians per
+// link, the processor share of an idle answer wait and of an idle pause, and last
+// the worse of the two ratios as "ratio <ours/libmodbus>".
 #include "comms/enlace.h"
 #include "comms/enviador.h"
 #include "comms/modbus_codec.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 using namespace quelvo;
@@ -79,17 +81,37 @@ struct Resultado {
     double cpuNuestro = 0, cpuLibmodbus = 0;  // ms of processor time
 };
 
-// Ours and libmodbus take turns in blocks, so a change of processor speed or load
-// during the run weighs on both alike. `abrir` and `cerrar` run outside the timing.
-template <typename Nuestro, typename Lib, typename Abrir, typename Cerrar>
-void turnos(Resultado& r, Nuestro&& nuestro, Lib&& lib, Abrir&& abrir, Cerrar&& cerrar)
+// One side of the comparison: a request, and what makes its link ready before a
+// block of requests and lets it go after (both outside the timing).
+struct Lado {
+    std::function<bool()> peticion;
+    std::function<void()> abrir = [] {};
+    std::function<void()> cerrar = [] {};
+};
+
+// Ours and libmodbus take turns in blocks of 100 requests, the first turn of a
+// block going to each side in alternation, so a change of processor speed or
+// load during the run, or an advantage of going first, weighs on both alike.
+// Each block starts with a few requests left out of the figures (warm-up).
+void turnos(Resultado& r, const Lado& nuestro, const Lado& lib)
 {
     constexpr int kBloque = 100;
-    for (int hecho = 0; hecho < kPeticiones; hecho += kBloque) {
-        abrir();
-        medir(nuestro, kBloque, r.nuestro, r.fallosNuestro, r.cpuNuestro);
-        medir(lib, kBloque, r.libmodbus, r.fallosLibmodbus, r.cpuLibmodbus);
-        cerrar();
+    constexpr int kCalentar = 5;
+    auto bloque = [&](const Lado& lado, std::vector<double>& tiempos, int& fallos, double& cpu) {
+        lado.abrir();
+        for (int i = 0; i < kCalentar; ++i)
+            lado.peticion();
+        medir(lado.peticion, kBloque, tiempos, fallos, cpu);
+        lado.cerrar();
+    };
+    for (int hecho = 0, turno = 0; hecho < kPeticiones; hecho += kBloque, ++turno) {
+        if (turno % 2 == 0) {
+            bloque(nuestro, r.nuestro, r.fallosNuestro, r.cpuNuestro);
+            bloque(lib, r.libmodbus, r.fallosLibmodbus, r.cpuLibmodbus);
+        } else {
+            bloque(lib, r.libmodbus, r.fallosLibmodbus, r.cpuLibmodbus);
+            bloque(nuestro, r.nuestro, r.fallosNuestro, r.cpuNuestro);
+        }
     }
 }
 
@@ -159,9 +181,9 @@ int main(int argc, char** argv)
         }
         pedirNuestro(4, puerto, "127.0.0.1");  // connects; left out of the figures
         Resultado r;
-        turnos(
-            r, [&] { return pedirNuestro(4, puerto, "127.0.0.1"); }, [&] { return pedirLibmodbus(ctx); }, [] {},
-            [] {});
+        // Both ask the same gateway for the same registers of the same unit over a
+        // connection each keeps open.
+        turnos(r, {[&] { return pedirNuestro(4, puerto, "127.0.0.1"); }}, {[&] { return pedirLibmodbus(ctx); }});
         modbus_close(ctx);
         modbus_free(ctx);
         comms::enlace().CerrarSocket();
@@ -178,18 +200,10 @@ int main(int argc, char** argv)
         modbus_set_slave(ctx, 1);
         modbus_set_response_timeout(ctx, 2, 0);
         Resultado r;
-        // One opener of the line at a time: each side opens before its block.
-        auto lib = [&] { return pedirLibmodbus(ctx); };
-        auto nuestro = [&] { return pedirNuestro(1, 1, {}); };
-        constexpr int kBloque = 100;
-        for (int hecho = 0; hecho < kPeticiones; hecho += kBloque) {
-            pedirNuestro(1, 1, {});  // opens the port outside the timing
-            medir(nuestro, kBloque, r.nuestro, r.fallosNuestro, r.cpuNuestro);
-            comms::enlace().CerrarSerie();
-            modbus_connect(ctx);
-            medir(lib, kBloque, r.libmodbus, r.fallosLibmodbus, r.cpuLibmodbus);
-            modbus_close(ctx);
-        }
+        // One opener of the line at a time: each side opens it before its block
+        // (our first request opens it) and closes it after.
+        turnos(r, {[&] { return pedirNuestro(1, 1, {}); }, [] {}, [] { comms::enlace().CerrarSerie(); }},
+               {[&] { return pedirLibmodbus(ctx); }, [&] { modbus_connect(ctx); }, [&] { modbus_close(ctx); }});
         modbus_free(ctx);
         ratioPeor = std::max(ratioPeor, informe("pty", r));
 
@@ -205,6 +219,13 @@ int main(int argc, char** argv)
         const double ocupado = 100.0 * (cpuMs() - antes) / std::max<qint64>(1, reloj.elapsed());
         comms::enlace().CerrarSerie();
         std::printf("idle wait cpu %.2f %% of one core\n", ocupado);
+
+        // Idle pause (between attempts, between rows of a table): 2 s.
+        const double antesPausa = cpuMs();
+        reloj.restart();
+        platform::pause(2000);
+        std::printf("idle pause cpu %.2f %% of one core\n",
+                    100.0 * (cpuMs() - antesPausa) / std::max<qint64>(1, reloj.elapsed()));
     }
     std::printf("ratio %.2f\n", ratioPeor);
     return 0;

@@ -24,7 +24,8 @@ int realMs(int ms);
 // One pass over pending events.
 void processEvents();
 
-// Waits ms on the program's clock while events run.
+// Waits ms on the program's clock while events run; it wakes at its end (or on
+// wakeWaits()), not in between.
 void pause(int ms);
 
 // Waits until done() holds or timeoutMs pass on the program's clock; done() is
