@@ -436,19 +436,30 @@ bool Enlace::Esperar(const std::function<bool(const QByteArray&)>& completo)
     // While T_1 runs untouched its tick ends the wait. Should someone switch T_1
     // off or re-arm it in the middle of the wait, the guard timer (armed only
     // then) still ends it by the first tick's time plus 100 ms.
-    const QDeadlineTimer limiteExterior = limiteEspera_;
-    limiteEspera_ = QDeadlineTimer(t1_.interval() + 100, Qt::PreciseTimer);
-    ++esperas_;
+    // The wait is registered (for ArrancarT_1 and PararT_1) until it ends,
+    // however it ends; a wait around this one gets its own deadline back.
+    struct Registro {
+        Enlace& e;
+        const QDeadlineTimer exterior;
+        explicit Registro(Enlace& en) : e(en), exterior(en.limiteEspera_)
+        {
+            e.limiteEspera_ = QDeadlineTimer(e.t1_.interval() + 100, Qt::PreciseTimer);
+            ++e.esperas_;
+        }
+        ~Registro()
+        {
+            --e.esperas_;
+            e.limiteEspera_ = exterior;
+            if (e.esperas_ == 0 && e.guarda_.isActive())
+                e.guarda_.stop();
+        }
+    } registro(*this);
     while (!tiempoAgotado_ && t1_.isActive() && !limiteEspera_.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
         hecho = completo(buffer_);
         if (hecho)
             break;
     }
-    --esperas_;
-    limiteEspera_ = limiteExterior;
-    if (esperas_ == 0 && guarda_.isActive())
-        guarda_.stop();
     return hecho;
 }
 
