@@ -179,11 +179,14 @@ int main(int argc, char** argv)
             std::printf("libmodbus did not connect\n");
             return 0;
         }
-        pedirNuestro(4, puerto, "127.0.0.1");  // connects; left out of the figures
+        // The address text is made once, as a caller holding its settings has it
+        // (libmodbus too was given it once).
+        const QString ip = QStringLiteral("127.0.0.1");
+        pedirNuestro(4, puerto, ip);  // connects; left out of the figures
         Resultado r;
         // Both ask the same gateway for the same registers of the same unit over a
         // connection each keeps open.
-        turnos(r, {[&] { return pedirNuestro(4, puerto, "127.0.0.1"); }}, {[&] { return pedirLibmodbus(ctx); }});
+        turnos(r, {[&] { return pedirNuestro(4, puerto, ip); }}, {[&] { return pedirLibmodbus(ctx); }});
         modbus_close(ctx);
         modbus_free(ctx);
         comms::enlace().CerrarSocket();

@@ -10,7 +10,8 @@
 // TerminarIntento() (T_1 off). Bytes are kept only from the moment an exchange
 // empties the buffer or arms T_1 until it switches T_1 off: whatever arrives
 // between exchanges, or in the pause between two attempts, is dropped, so a late
-// answer cannot be taken for the next one. The buffer is bounded
+// answer cannot be taken for the next one (reopening a link that is kept open
+// reads and drops whatever already waits at the device). The buffer is bounded
 // (kLimiteRecepcion); bytes beyond it are dropped and counted.
 #include <QByteArray>
 #include <QDeadlineTimer>
