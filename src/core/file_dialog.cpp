@@ -82,10 +82,17 @@ QString DialogoFichero(int tipo, int& indiceFiltro, QWidget* parent)
     peticion.mode = tipo % 2 == 0 ? platform::FileDialogMode::Save : platform::FileDialogMode::Open;
     peticion.title = TextoIdioma(kTitulos[tipo]);
     peticion.filter = filtroQt(lista);
-    const std::optional<QString> elegido = platform::fileDialog(peticion, parent);
+    int filtroElegido = -1;
+    const std::optional<QString> elegido = platform::fileDialog(peticion, parent, &filtroElegido);
     platform::processEvents();
     if (!elegido || elegido->isEmpty())
         return {};
+    // The file type the user picked decides; only when the dialog cannot tell
+    // does the name's extension stand in for it.
+    if (filtroElegido >= 0 && filtroElegido < lista.size()) {
+        indiceFiltro = filtroElegido + 1;
+        return *elegido;
+    }
     for (qsizetype i = 0; i < lista.size(); ++i) {
         if (coincide(*elegido, lista[i].patron)) {
             indiceFiltro = static_cast<int>(i) + 1;

@@ -24,8 +24,9 @@ QString FiltroDialogoFichero(int tipo);
 
 // Shows the dialog of the kind (save for even kinds, open for odd ones) and returns
 // the chosen path, or the empty text when cancelled or for an unknown kind.
-// indiceFiltro receives the number (from 1) of the filter the chosen path matches
-// (1 when it matches none, or when cancelled). Pending events run before return.
+// indiceFiltro receives the number (from 1) of the filter the user picked; when the
+// dialog cannot tell, of the filter the chosen path matches (1 when none, or when
+// cancelled). Pending events run before return.
 QString DialogoFichero(int tipo, int& indiceFiltro, QWidget* parent = nullptr);
 
 }  // namespace quelvo::core

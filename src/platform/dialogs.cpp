@@ -41,17 +41,18 @@ BoxAnswer showQtMessage(const MessageRequest& r, QWidget* parent)
     }
 }
 
-std::optional<QString> showQtFile(const FileRequest& r, QWidget* parent)
+std::optional<FileChoice> showQtFile(const FileRequest& r, QWidget* parent)
 {
     QString start = r.directory;
     if (!r.fileName.isEmpty())
         start = start.isEmpty() ? r.fileName : start + QChar('/') + r.fileName;
+    QString selected;
     const QString path = r.mode == FileDialogMode::Open
-                             ? QFileDialog::getOpenFileName(parent, r.title, start, r.filter)
-                             : QFileDialog::getSaveFileName(parent, r.title, start, r.filter);
+                             ? QFileDialog::getOpenFileName(parent, r.title, start, r.filter, &selected)
+                             : QFileDialog::getSaveFileName(parent, r.title, start, r.filter, &selected);
     if (path.isEmpty())
         return std::nullopt;
-    return path;
+    return FileChoice{path, static_cast<int>(r.filter.split(QStringLiteral(";;")).indexOf(selected))};
 }
 
 std::optional<QString> showQtPrompt(const PromptRequest& r, QWidget* parent)
@@ -102,7 +103,15 @@ bool askYesNo(const QString& title, const QString& text, QWidget* parent, BoxIco
     return messageBox(r, parent) == BoxAnswer::Yes;
 }
 
-std::optional<QString> fileDialog(const FileRequest& request, QWidget* parent) { return handlers().file(request, parent); }
+std::optional<QString> fileDialog(const FileRequest& request, QWidget* parent, int* chosenFilter)
+{
+    const std::optional<FileChoice> choice = handlers().file(request, parent);
+    if (chosenFilter)
+        *chosenFilter = choice ? choice->filterIndex : -1;
+    if (!choice)
+        return std::nullopt;
+    return choice->path;
+}
 
 std::optional<QString> prompt(const PromptRequest& request, QWidget* parent) { return handlers().prompt(request, parent); }
 

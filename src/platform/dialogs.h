@@ -33,6 +33,13 @@ struct FileRequest {
     QString fileName;   // proposed name
 };
 
+// What a file dialog gave back: the path and which of the request's filters
+// (";;"-separated, from 0) the user had selected; -1 when not known.
+struct FileChoice {
+    QString path;
+    int filterIndex = -1;
+};
+
 struct PromptRequest {
     QString title;
     QString label;
@@ -42,7 +49,7 @@ struct PromptRequest {
 // The handlers that answer dialogs. The default ones show real Qt dialogs.
 struct DialogHandlers {
     std::function<BoxAnswer(const MessageRequest&, QWidget*)> message;
-    std::function<std::optional<QString>(const FileRequest&, QWidget*)> file;      // nullopt = cancelled
+    std::function<std::optional<FileChoice>(const FileRequest&, QWidget*)> file;   // nullopt = cancelled
     std::function<std::optional<QString>(const PromptRequest&, QWidget*)> prompt;  // nullopt = cancelled
 };
 
@@ -51,7 +58,8 @@ BoxAnswer messageBox(const MessageRequest& request, QWidget* parent = nullptr);
 void showMessage(BoxIcon icon, const QString& title, const QString& text, QWidget* parent = nullptr);
 // Shorthand: a Yes/No question; true for Yes.
 bool askYesNo(const QString& title, const QString& text, QWidget* parent = nullptr, BoxIcon icon = BoxIcon::Question);
-std::optional<QString> fileDialog(const FileRequest& request, QWidget* parent = nullptr);
+// chosenFilter, when given, receives FileChoice::filterIndex.
+std::optional<QString> fileDialog(const FileRequest& request, QWidget* parent = nullptr, int* chosenFilter = nullptr);
 std::optional<QString> prompt(const PromptRequest& request, QWidget* parent = nullptr);
 
 // Replaces the handlers (tests); returns the former ones.

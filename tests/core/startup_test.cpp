@@ -461,4 +461,12 @@ TEST_F(Startup, FileDialogs)
     EXPECT_EQ(dialogs_.files.back().filter, QStringLiteral("Database( *.db )"));
     EXPECT_EQ(DialogoFichero(9, filter), QString());
     EXPECT_EQ(dialogs_.files.size(), 5u);
+
+    // The type the user picked decides, whatever the name's extension says.
+    dialogs_.filePaths = {QStringLiteral("/tmp/export.csv"), QStringLiteral("/tmp/export.tar")};
+    dialogs_.fileFilters = {1, 0};
+    EXPECT_EQ(DialogoFichero(kDialogoGuardarCurva, filter), QStringLiteral("/tmp/export.csv"));
+    EXPECT_EQ(filter, 2);
+    EXPECT_EQ(DialogoFichero(kDialogoGuardarCurva, filter), QStringLiteral("/tmp/export.tar"));
+    EXPECT_EQ(filter, 1);
 }

@@ -24,13 +24,20 @@ public:
                 answers.pop_front();
                 return a;
             },
-            [this](const platform::FileRequest& r, QWidget*) -> std::optional<QString> {
+            [this](const platform::FileRequest& r, QWidget*) -> std::optional<platform::FileChoice> {
                 files.push_back(r);
+                int filter = -1;
+                if (!fileFilters.empty()) {
+                    filter = fileFilters.front();
+                    fileFilters.pop_front();
+                }
                 if (filePaths.empty())
                     return std::nullopt;
                 auto p = filePaths.front();
                 filePaths.pop_front();
-                return p;
+                if (!p)
+                    return std::nullopt;
+                return platform::FileChoice{*p, filter};
             },
             [this](const platform::PromptRequest& r, QWidget*) -> std::optional<QString> {
                 prompts.push_back(r);
@@ -60,6 +67,7 @@ public:
     std::vector<platform::PromptRequest> prompts;
     std::deque<platform::BoxAnswer> answers;             // default: Yes for questions, else Ok
     std::deque<std::optional<QString>> filePaths;        // default: cancelled
+    std::deque<int> fileFilters;                         // filter picked (from 0); default: not known
     std::deque<std::optional<QString>> promptAnswers;    // default: cancelled
 
 private:
