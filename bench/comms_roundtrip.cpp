@@ -13,16 +13,22 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <modbus.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
 
 using namespace quelvo;
@@ -40,21 +46,47 @@ double mediana(std::vector<double> v)
 }
 
 // The simulated meter in its own process; its first line names the port or device.
+// It is started without QProcess, whose pipes and exit watch would add three
+// descriptors to the event loop our side waits in (and none to libmodbus's
+// select): a program that talks to a meter has no such child.
 struct Medidor {
-    QProcess proceso;
+    pid_t pid = -1;
     QString direccion;
     bool arrancar(const char* modo)
     {
-        proceso.start(QStringLiteral(QUELVO_SIM_METER_APP), {QString::fromLatin1(modo), "1"});
-        if (!proceso.waitForStarted(5000) || !proceso.waitForReadyRead(5000))
+        int tubo[2];
+        if (::pipe2(tubo, O_CLOEXEC) != 0)
             return false;
-        direccion = QString::fromLocal8Bit(proceso.readLine()).trimmed().section(' ', 1);
+        posix_spawn_file_actions_t acciones;
+        posix_spawn_file_actions_init(&acciones);
+        posix_spawn_file_actions_adddup2(&acciones, tubo[1], STDOUT_FILENO);
+        char programa[] = QUELVO_SIM_METER_APP;
+        std::string modoTexto = modo;
+        char direccionMedidor[] = "1";
+        char* args[] = {programa, modoTexto.data(), direccionMedidor, nullptr};
+        const int error = posix_spawn(&pid, programa, &acciones, nullptr, args, environ);
+        posix_spawn_file_actions_destroy(&acciones);
+        ::close(tubo[1]);
+        if (error != 0) {
+            pid = -1;
+            ::close(tubo[0]);
+            return false;
+        }
+        std::string linea;
+        pollfd p{tubo[0], POLLIN, 0};
+        char c = 0;
+        while (c != '\n' && ::poll(&p, 1, 5000) == 1 && ::read(tubo[0], &c, 1) == 1)
+            linea += c;
+        ::close(tubo[0]);
+        direccion = QString::fromStdString(linea).trimmed().section(' ', 1);
         return !direccion.isEmpty();
     }
     ~Medidor()
     {
-        proceso.kill();
-        proceso.waitForFinished(3000);
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
     }
 };
 
