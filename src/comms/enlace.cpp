@@ -348,22 +348,29 @@ void Enlace::LeerDe(QIODevice* dispositivo)
 {
     // What AcumularRecibido(dispositivo->readAll()) does, read straight into the
     // receive buffer without a copy of its own.
-    const qint64 hay = dispositivo->bytesAvailable();
+    qint64 hay = dispositivo->bytesAvailable();
     if (hay <= 0)
         return;
     if (!recibiendo_) {
         dispositivo->skip(hay);  // no exchange waits for these bytes
         return;
     }
-    const qsizetype antes = buffer_.size();
-    const qint64 tomar = std::min<qint64>(hay, std::max<qsizetype>(0, kLimiteRecepcion - antes));
-    if (tomar > 0) {
+    while (hay > 0) {
+        const qsizetype antes = buffer_.size();
+        const qint64 cabe = kLimiteRecepcion - antes;
+        if (cabe <= 0) {
+            desbordados_ += static_cast<int>(dispositivo->skip(hay));
+            break;
+        }
+        const qint64 tomar = std::min(hay, cabe);
         buffer_.resize(antes + tomar);
-        const qint64 leidos = dispositivo->read(buffer_.data() + antes, tomar);
-        buffer_.resize(antes + std::max<qint64>(0, leidos));
+        const qint64 leidos = std::max<qint64>(0, dispositivo->read(buffer_.data() + antes, tomar));
+        if (leidos < tomar)
+            buffer_.resize(antes + leidos);
+        if (leidos == 0)
+            break;
+        hay = leidos == hay ? 0 : dispositivo->bytesAvailable();
     }
-    if (const qint64 resto = dispositivo->bytesAvailable(); resto > 0)
-        desbordados_ += static_cast<int>(dispositivo->skip(resto));
     emit recibido();
     platform::wakeWaits();
 }
