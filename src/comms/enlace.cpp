@@ -316,6 +316,8 @@ QString Enlace::IpRemota() const
 
 int Enlace::PuertoRemoto() const { return socket_->peerPort(); }
 
+qintptr Enlace::DescriptorSocket() const { return socket_->socketDescriptor(); }
+
 void Enlace::CerrarSocket() { socket_->abort(); }
 
 bool Enlace::EscribirSocket(const QByteArray& bytes)

@@ -63,11 +63,14 @@ public:
     // refuses (a run-time error) is shown in a message box.
     bool ABRE_PUERTO_IP(const QString& ip, int puerto, bool msgPresenta);
     bool SocketConectado() const;
-    // State in the numbering of the original socket control: 0 closed, 4 resolving,
-    // 6 connecting, 7 connected, 8 closing.
+    // Socket state as a number: 0 closed, 4 resolving, 6 connecting, 7 connected,
+    // 8 closing.
     int EstadoSocket() const;
     QString IpRemota() const;
     int PuertoRemoto() const;
+    // Descriptor of the socket (-1 when closed), for waiting on it from outside
+    // the event loop.
+    qintptr DescriptorSocket() const;
     void CerrarSocket();
     bool EscribirSocket(const QByteArray& bytes);
 

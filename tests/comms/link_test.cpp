@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QThread>
 #include <QTimer>
 
 #include <fcntl.h>
@@ -163,7 +162,9 @@ TEST_F(Link, LateBytesOnAReusedLinkAreNotTakenForTheNextAnswer)
          [&](const QByteArray& b) {
              par->write(b);
              par->flush();
-             QThread::msleep(50);  // loopback delivery, without the event loop
+             // Blocks (no event loop) until the socket has the bytes for its reader.
+             pollfd p{static_cast<int>(enlace.DescriptorSocket()), POLLIN, 0};
+             ASSERT_EQ(::poll(&p, 1, 5000), 1);
          }},
     };
     auto hayCinco = [](const QByteArray& b) { return b.size() >= 5; };
