@@ -328,8 +328,17 @@ void FrmFichas::construir()
     listaLayout->addWidget(LblLisEquip);
     listaLayout->addWidget(ListView1);
     connect(ListView1->header(), &QHeaderView::sectionClicked, this, [this](int c) { ListView1_ColumnClick(c); });
+    // A click on a row shows it even when the row is already the list's current
+    // one (a click refused during a modem call leaves the clicked row marked);
+    // a row reached with the keyboard is shown as well.
+    ListView1->viewport()->installEventFilter(this);
+    connect(ListView1, &QTreeWidget::itemPressed, this, [this](QTreeWidgetItem* fila, int) {
+        pulsando_ = false;
+        if (!llenando_ && fila)
+            ListView1_ItemClick(fila);
+    });
     connect(ListView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* actual, QTreeWidgetItem*) {
-        if (!llenando_ && actual)
+        if (!llenando_ && !pulsando_ && actual)
             ListView1_ItemClick(actual);
     });
 
@@ -613,6 +622,13 @@ void FrmFichas::closeEvent(QCloseEvent* event)
 
 bool FrmFichas::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == ListView1->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            pulsando_ = true;
+        else if (event->type() == QEvent::MouseButtonRelease)
+            pulsando_ = false;
+        return QWidget::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::MouseButtonDblClick &&
         (watched == LblLisEquip || watched == PicFichaEquipoImagen)) {
         if (core::programa().ModoFabricante && MostrarTraza)

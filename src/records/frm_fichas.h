@@ -164,6 +164,9 @@ private:
     QString rutaImagen_;
     int anchoPuerto_ = 0;
     bool llenando_ = false;
+    // A mouse button is down on the list: the press itself shows the row, so a
+    // current-row change made by that press is not taken twice.
+    bool pulsando_ = false;
 };
 
 }  // namespace quelvo::records

@@ -323,9 +323,21 @@ TEST_F(FrmFichasTest, WhileAModemCallIsUpTheSelectionAndClosingAreRefused)
     ventana->hide();
 
     quelvo::core::programa().ModemConectado = false;
+    // The row refused during the call is still the list's marked row: clicking it
+    // once the call is down shows it.
+    clicFila(2);
+    EXPECT_EQ(ventana->LblIdEquip->text().trimmed(), "2");
+    EXPECT_EQ(ventana->TxtFichaEquipoDescripcion->text(), "Dos");
     clicFila(1);
     clicFila(2);
     EXPECT_EQ(ventana->TxtFichaEquipoDescripcion->text(), "Dos");
+    EXPECT_EQ(dialogos.messages.size(), 2u);
+
+    // Moving through the list with the keyboard shows each row reached.
+    ventana->ListView1->setFocus();
+    const QString antes = ventana->LblIdEquip->text().trimmed();
+    QTest::keyClick(ventana->ListView1, antes == "2" ? Qt::Key_Down : Qt::Key_Up);
+    EXPECT_EQ(ventana->LblIdEquip->text().trimmed(), antes == "2" ? "1" : "2");
     EXPECT_EQ(dialogos.messages.size(), 2u);
 }
 
