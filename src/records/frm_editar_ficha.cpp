@@ -506,10 +506,11 @@ void FrmEditarFicha::ActualizarVerificarFicha(int modo)
         mensa(QString(), 0);
         Testeando = true;
         BotonesPrincipales(false);
-        const bool busquedaActiva = CmdFichaEquipo[3]->isEnabled();
         CmdFichaEquipo[3]->setEnabled(false);
         Test();
-        CmdFichaEquipo[3]->setEnabled(busquedaActiva && !CmdFichaEquipo[3]->isHidden());
+        // The search button is usable whenever it is shown; the keyword may have
+        // shown or hidden it while the test ran.
+        CmdFichaEquipo[3]->setEnabled(!CmdFichaEquipo[3]->isHidden());
         BotonesPrincipales(true);
         Testeando = false;
         mensa(QString(), 0);

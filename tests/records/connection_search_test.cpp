@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 
 using namespace quelvo;
 using records::FrmEditarFicha;
+using records::PalabrasClave;
 using test::Fault;
 using test::FakeLookupServer;
 using test::SimulatedMeter;
@@ -233,6 +235,28 @@ TEST_F(Conexion, SearchButtonCannotStartAnExchangeDuringATest)
     EXPECT_EQ(box.text, QStringLiteral("T064"));
     EXPECT_EQ(envios, 1);
     EXPECT_TRUE(editor->CmdFichaEquipo[3]->isEnabled());
+}
+
+TEST_F(Conexion, SearchKeywordTypedDuringATestLeavesTheButtonUsableAfterIt)
+{
+    const QString palabra = QStringLiteral("probeword");
+    editor->Claves() = PalabrasClave(PalabrasClave::Huella(QStringLiteral("traceword")),
+                                     PalabrasClave::Huella(QStringLiteral("makerword")), PalabrasClave::Huella(palabra));
+    QPushButton* buscar = editor->CmdFichaEquipo[3];
+    ASSERT_TRUE(buscar->isHidden());
+    auto real = editor->Enviar;
+    editor->Enviar = [&](int eq, int ord, const QByteArray& d, int p, const QString& c, int t, int m,
+                         const QString& ip, QByteArray& rec, QString& resp) {
+        // The user types the search keyword while the test waits for its answer.
+        editor->TxtFichaEquipoDescripcion->selectAll();
+        QTest::keyClicks(editor->TxtFichaEquipoDescripcion, palabra);
+        EXPECT_FALSE(buscar->isHidden());
+        EXPECT_FALSE(buscar->isEnabled()) << "no search while the test holds the link";
+        return real(eq, ord, d, p, c, t, m, ip, rec, resp);
+    };
+    EXPECT_EQ(Testear().text, QStringLiteral("T064"));
+    EXPECT_FALSE(buscar->isHidden());
+    EXPECT_TRUE(buscar->isEnabled()) << "a shown search button is usable once the test ends";
 }
 
 TEST_F(Conexion, BusSearchListsFoundSilentAndFaultyAddresses)

@@ -6,7 +6,7 @@ quelvo_add_test(test_records_editor
   TIMEOUT 120)
 quelvo_add_test(test_records_connection
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/connection_search_test.cpp
-  LIBS quelvo_records quelvo_sim_meter quelvo_fake_lookup
+  LIBS quelvo_records quelvo_sim_meter quelvo_fake_lookup Qt6::Test
   TIMEOUT 180)
 quelvo_add_test(test_records_commands
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/commands_test.cpp
