@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace quelvo::records {
 
 namespace {
@@ -388,9 +390,15 @@ void FrmLineaComando::Inicia(const QString& error, const ParametrosLineaComando&
     Tag.clear();
     Parametros = s;
     LblMensa->setText(QStringLiteral("Seleccione ") + error);
-    TxtFichaEquipoDescripcion->setText(s[kSlotTexto]);
-    TxtFichaEquipoDireccion->setText(s[kSlotDireccion]);
-    TxtFichaEquipoPuerto->setText(s[kSlotPuerto]);
+    // The limits hold for typing only: a longer value of the line is shown whole, so
+    // an accept does not store it cut (the description is the key of the record).
+    auto poner = [](QLineEdit* caja, const QString& texto, int limite) {
+        caja->setMaxLength(std::max(limite, static_cast<int>(texto.size())));
+        caja->setText(texto);
+    };
+    poner(TxtFichaEquipoDescripcion, s[kSlotTexto], 30);
+    poner(TxtFichaEquipoDireccion, s[kSlotDireccion], 3);
+    poner(TxtFichaEquipoPuerto, s[kSlotPuerto], 6);
     auto seleccion = [](QComboBox* combo, const QString& slot) {
         const double v = core::ValorNumerico(slot);
         int index = (v < 0 || v >= combo->count()) ? 0 : static_cast<int>(v);
@@ -400,11 +408,11 @@ void FrmLineaComando::Inicia(const QString& error, const ParametrosLineaComando&
     seleccion(CboSetting, s[kSlotSetting]);
     seleccion(CboFichaEquipoConexion, s[kSlotConexion]);
     TxtFichaEquipoIp->setText(s[kSlotIp]);
-    TxtTELGSM->setText(s[kSlotTelefono]);
-    TxtFichaEquipoCliente->setText(s[kSlotCliente]);
-    TxtFichaEquipoInstalacion->setText(s[kSlotNombre]);
+    poner(TxtTELGSM, s[kSlotTelefono], 15);
+    poner(TxtFichaEquipoCliente, s[kSlotCliente], 50);
+    poner(TxtFichaEquipoInstalacion, s[kSlotNombre], 50);
     for (int k = 0; k < 3; ++k)
-        Txt3x1[static_cast<size_t>(k)]->setText(s[static_cast<size_t>(kSlotL1 + k)]);
+        poner(Txt3x1[static_cast<size_t>(k)], s[static_cast<size_t>(kSlotL1 + k)], 20);
     CambioModelo();
     CambioConexion();
 }

@@ -357,6 +357,57 @@ TEST_F(CommandLineDialog, IniciaFillsFieldsAndClampsLists)
     EXPECT_TRUE(dialog_.TxtFichaEquipoPuerto->isHidden());
 }
 
+TEST_F(CommandLineDialog, IniciaKeepsLongValuesWholeAndTypingLimitsStay)
+{
+    // Values of the line longer than a box's typing limit: the box shows them as
+    // they stand and an accept writes them back whole (the description is the key
+    // the record is found by).
+    const QString descripcion = QStringLiteral("Subestacion Norte Trafo 2 Celda 4 Linea");  // 39
+    const QString cliente = QString(55, u'C');
+    const QString telefono = QStringLiteral("0034600123456789");  // 16
+    const QString linea = QStringLiteral("NORTE-SUBESTACION-LINEA1");  // 24
+    const auto r = LeerLineaComando(QStringLiteral("/TEXT=") + descripcion + QStringLiteral("/DIR=5/PORT=3/MODEL=8421") +
+                                    QStringLiteral("/SET=9600,N,8,1/CONEX=MODEM/TEL=") + telefono +
+                                    QStringLiteral("/CLIENTE=") + cliente + QStringLiteral("/NOMBRE=N/EL1=") + linea +
+                                    QStringLiteral("/EL2=B/EL3=C/BAD"));
+    dialog_.Inicia(QStringLiteral("x"), r.parametros);
+    struct Caso {
+        const char* nombre;
+        QLineEdit* caja;
+        QString esperado;
+    };
+    const Caso casos[] = {
+        {"description", dialog_.TxtFichaEquipoDescripcion, descripcion},
+        {"client", dialog_.TxtFichaEquipoCliente, cliente},
+        {"phone", dialog_.TxtTELGSM, telefono},
+        {"line L1", dialog_.Txt3x1[0], linea},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        EXPECT_EQ(c.caja->text().toStdString(), c.esperado.toStdString());
+    }
+    dialog_.CmdFichaEquipo[1]->click();
+    EXPECT_TRUE(dialogs_.messages.empty());
+    ASSERT_EQ(dialog_.Tag, QStringLiteral("1"));
+    EXPECT_EQ(dialog_.Parametros[kSlotTexto], descripcion);
+    EXPECT_EQ(dialog_.Parametros[kSlotCliente], cliente);
+    EXPECT_EQ(dialog_.Parametros[kSlotTelefono], telefono);
+    EXPECT_EQ(dialog_.Parametros[kSlotL1], linea);
+
+    // Short values: the typing limits are those of the dialog again.
+    dialog_.Inicia(QString(), ParametrosLineaComando{});
+    const std::pair<QLineEdit*, int> limites[] = {
+        {dialog_.TxtFichaEquipoDescripcion, 30}, {dialog_.TxtFichaEquipoCliente, 50},
+        {dialog_.TxtFichaEquipoInstalacion, 50}, {dialog_.TxtFichaEquipoDireccion, 3},
+        {dialog_.TxtFichaEquipoPuerto, 6},       {dialog_.TxtTELGSM, 15},
+        {dialog_.Txt3x1[0], 20},                 {dialog_.Txt3x1[2], 20},
+    };
+    for (const auto& [caja, limite] : limites) {
+        SCOPED_TRACE(caja->objectName().toStdString());
+        EXPECT_EQ(caja->maxLength(), limite);
+    }
+}
+
 TEST_F(CommandLineDialog, AcceptListsEveryFaultOnce)
 {
     dialog_.Inicia(QString(), ParametrosLineaComando{});
