@@ -155,8 +155,10 @@ private:
         while (!parar_) {
             const int n = modbus_receive(ctx_, peticion);
             if (n > 0) {
-                modbus_reply(ctx_, peticion, n, mapa_);
+                // Counted before the answer leaves: once our side has the answer,
+                // the count already holds it.
                 ++respondidas_;
+                modbus_reply(ctx_, peticion, n, mapa_);
             } else if (n < 0 && errno != ETIMEDOUT) {
                 break;
             }
