@@ -74,6 +74,7 @@ VerificadorVersion::VerificadorVersion(QWidget* ventana)
     : ventana_(ventana), winsock_(new QTcpSocket(this)), timer_(new QTimer(this))
 {
     timer_->setSingleShot(true);
+    timer_->setTimerType(Qt::PreciseTimer);  // the 2 s limit must not end early
     connect(timer_, &QTimer::timeout, this, [this] { Timer1_Timer(); });
     connect(winsock_, &QTcpSocket::readyRead, this, [this] { winsock_DataArrival(); });
     connect(winsock_, &QTcpSocket::connected, this, [] { platform::wakeWaits(); });
