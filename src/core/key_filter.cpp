@@ -1,5 +1,8 @@
 #include "core/key_filter.h"
 
+#include <QLineEdit>
+#include <algorithm>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
@@ -73,5 +76,21 @@ bool FiltroTeclasCampo::eventFilter(QObject* objeto, QEvent* evento)
 }
 
 FiltroTeclasCampo* AplicarFiltroTeclas(QWidget* campo, int tipo) { return new FiltroTeclasCampo(campo, tipo); }
+
+void FijarLimiteTecleo(QLineEdit* caja, int limite)
+{
+    caja->setProperty("limiteTecleo", limite);
+    caja->setMaxLength(limite);
+}
+
+void PonerTextoEntero(QLineEdit* caja, const QString& texto)
+{
+    bool ok = false;
+    int limite = caja->property("limiteTecleo").toInt(&ok);
+    if (!ok)
+        limite = caja->maxLength();
+    caja->setMaxLength(std::max(limite, static_cast<int>(texto.size())));
+    caja->setText(texto);
+}
 
 }  // namespace quelvo::core

@@ -5,6 +5,8 @@
 
 class QWidget;
 
+class QLineEdit;
+
 namespace quelvo::core {
 
 // Kinds of input field and the printable characters they take.
@@ -51,5 +53,12 @@ private:
 };
 
 FiltroTeclasCampo* AplicarFiltroTeclas(QWidget* campo, int tipo);
+
+// Length limits of input boxes hold for typing only: a value put into a box from a
+// record or a command line is shown whole (a Qt line edit would cut it to its
+// maximum length, and a save would then store the cut text).
+void FijarLimiteTecleo(QLineEdit* caja, int limite);
+// Puts the text whole into the box, keeping its typing limit for shorter texts.
+void PonerTextoEntero(QLineEdit* caja, const QString& texto);
 
 }  // namespace quelvo::core

@@ -270,7 +270,7 @@ FrmLineaComando::FrmLineaComando(const QStringList& modelos, const QStringList& 
         auto* e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));
         if (maxLength > 0)
-            e->setMaxLength(maxLength);
+            core::FijarLimiteTecleo(e, maxLength);
         return e;
     };
     TxtFichaEquipoDescripcion = edit("TxtFichaEquipoDescripcion", 30);
@@ -392,13 +392,9 @@ void FrmLineaComando::Inicia(const QString& error, const ParametrosLineaComando&
     LblMensa->setText(QStringLiteral("Seleccione ") + error);
     // The limits hold for typing only: a longer value of the line is shown whole, so
     // an accept does not store it cut (the description is the key of the record).
-    auto poner = [](QLineEdit* caja, const QString& texto, int limite) {
-        caja->setMaxLength(std::max(limite, static_cast<int>(texto.size())));
-        caja->setText(texto);
-    };
-    poner(TxtFichaEquipoDescripcion, s[kSlotTexto], 30);
-    poner(TxtFichaEquipoDireccion, s[kSlotDireccion], 3);
-    poner(TxtFichaEquipoPuerto, s[kSlotPuerto], 6);
+    core::PonerTextoEntero(TxtFichaEquipoDescripcion, s[kSlotTexto]);
+    core::PonerTextoEntero(TxtFichaEquipoDireccion, s[kSlotDireccion]);
+    core::PonerTextoEntero(TxtFichaEquipoPuerto, s[kSlotPuerto]);
     auto seleccion = [](QComboBox* combo, const QString& slot) {
         const double v = core::ValorNumerico(slot);
         int index = (v < 0 || v >= combo->count()) ? 0 : static_cast<int>(v);
@@ -408,11 +404,11 @@ void FrmLineaComando::Inicia(const QString& error, const ParametrosLineaComando&
     seleccion(CboSetting, s[kSlotSetting]);
     seleccion(CboFichaEquipoConexion, s[kSlotConexion]);
     TxtFichaEquipoIp->setText(s[kSlotIp]);
-    poner(TxtTELGSM, s[kSlotTelefono], 15);
-    poner(TxtFichaEquipoCliente, s[kSlotCliente], 50);
-    poner(TxtFichaEquipoInstalacion, s[kSlotNombre], 50);
+    core::PonerTextoEntero(TxtTELGSM, s[kSlotTelefono]);
+    core::PonerTextoEntero(TxtFichaEquipoCliente, s[kSlotCliente]);
+    core::PonerTextoEntero(TxtFichaEquipoInstalacion, s[kSlotNombre]);
     for (int k = 0; k < 3; ++k)
-        poner(Txt3x1[static_cast<size_t>(k)], s[static_cast<size_t>(kSlotL1 + k)], 20);
+        core::PonerTextoEntero(Txt3x1[static_cast<size_t>(k)], s[static_cast<size_t>(kSlotL1 + k)]);
     CambioModelo();
     CambioConexion();
 }

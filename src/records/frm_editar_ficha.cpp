@@ -201,7 +201,7 @@ QLineEdit* Caja(QWidget* parent, int limite)
 {
     auto* t = new QLineEdit(parent);
     t->setAlignment(Qt::AlignCenter);
-    t->setMaxLength(limite);
+    core::FijarLimiteTecleo(t, limite);
     return t;
 }
 
@@ -384,7 +384,7 @@ void FrmEditarFicha::CambioModelo()
 void FrmEditarFicha::PonerDescripcion(const QString& texto)
 {
     claves_.Reiniciar(texto);
-    TxtFichaEquipoDescripcion->setText(texto);
+    core::PonerTextoEntero(TxtFichaEquipoDescripcion, texto);
 }
 
 void FrmEditarFicha::DescripcionEditada(const QString& texto)

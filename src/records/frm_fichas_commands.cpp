@@ -4,6 +4,8 @@
 // programming and automatic reading are not part of this build: their buttons
 // stay disabled (ComandoDisponible).
 #include "records/frm_fichas.h"
+
+#include "core/key_filter.h"
 #include "records/import.h"
 
 #include "comms/analizador.h"
@@ -221,9 +223,9 @@ void FrmFichas::NuevaEditarFicha(int nueva)
         e->setWindowTitle(QStringLiteral("  ") + TextoIdioma(43));
         e->Tag = QStringLiteral("EDITA");
         e->PonerDescripcion(TxtFichaEquipoDescripcion->text());
-        e->TxtFichaEquipoCliente->setText(TxtFichaEquipoCliente->text());
-        e->TxtFichaEquipoInstalacion->setText(TxtFichaEquipoInstalacion->text());
-        e->TxtFichaEquipoDireccion->setText(TxtFichaEquipoDireccion->text());
+        core::PonerTextoEntero(e->TxtFichaEquipoCliente, TxtFichaEquipoCliente->text());
+        core::PonerTextoEntero(e->TxtFichaEquipoInstalacion, TxtFichaEquipoInstalacion->text());
+        core::PonerTextoEntero(e->TxtFichaEquipoDireccion, TxtFichaEquipoDireccion->text());
     }
     // A new record starts with the connection data of the shown one.
     Seleccionar(e->CboFichaEquipoModelos, CboFichaEquipoModelos->currentIndex());
@@ -231,16 +233,16 @@ void FrmFichas::NuevaEditarFicha(int nueva)
     Seleccionar(e->CboFichaEquipoConexion, CboFichaEquipoConexion->currentIndex());
     e->CambioConexion();
     Seleccionar(e->CboSetting, CboSetting->currentIndex());
-    e->TxtFichaEquipoPuerto->setText(TxtFichaEquipoPuerto->text());
+    core::PonerTextoEntero(e->TxtFichaEquipoPuerto, TxtFichaEquipoPuerto->text());
     e->TxtFichaEquipoIp->setText(TxtFichaEquipoIp->text());
     if (nueva == 0) {
         e->TxtTELGSM->clear();
         for (int i = 0; i < 3; ++i)
             e->Txt3x1[i]->setText(QStringLiteral("L%1").arg(i + 1));
     } else {
-        e->TxtTELGSM->setText(TxtTELGSM->text());
+        core::PonerTextoEntero(e->TxtTELGSM, TxtTELGSM->text());
         for (int i = 0; i < 3; ++i)
-            e->Txt3x1[i]->setText(Lbl3x1[i]->text());
+            core::PonerTextoEntero(e->Txt3x1[i], Lbl3x1[i]->text());
     }
     e->LblMensa->clear();
     // Centred on the main window.

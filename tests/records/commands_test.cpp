@@ -201,3 +201,30 @@ TEST_F(Comandos, WebWindowTakesThePlaceOfTheMainWindow)
     web.hide();
     EXPECT_TRUE(principal->isVisible());
 }
+
+// Box limits hold for typing only: a record whose texts are longer than the
+// editor's boxes (imported, or made from a command line) is shown whole, and a
+// save never stores a cut description in its place.
+TEST_F(Comandos, EditShowsLongTextsWholeAndNeverStoresThemCut)
+{
+    const QString larga = QStringLiteral("Meter with a description of forty-four chars");
+    ASSERT_GT(larga.size(), 30);
+    ASSERT_TRUE(bd.ejecutar(QStringLiteral("UPDATE equipos SET DESCRIPCION=? WHERE IdEquipo=9"), {larga}));
+    ASSERT_TRUE(bd.abrirYCargar(base));
+    principal->RecargarYMostrar(QStringLiteral("9"));
+    principal->CmdFichaEquipo_Click(1);
+    FrmEditarFicha* e = Editor();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->TxtFichaEquipoDescripcion->text(), larga);
+
+    e->CmdFichaEquipo_Click(1);
+    const QString guardada =
+        bd.valor(QStringLiteral("SELECT DESCRIPCION FROM equipos WHERE IdEquipo=9")).toString();
+    EXPECT_EQ(guardada, larga);
+
+    // A shorter text afterwards gets the usual typing limit back.
+    e->hide();
+    principal->CmdFichaEquipo_Click(0);
+    EXPECT_EQ(Editor()->TxtFichaEquipoDescripcion->maxLength(), 30);
+    EXPECT_EQ(Editor()->TxtTELGSM->maxLength(), 15);
+}
