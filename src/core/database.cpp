@@ -56,17 +56,20 @@ qint32 puerto(const QVariant& v)
     return static_cast<qint32>(n);
 }
 
-// "number description" of a database error.
-QString numeroYTexto(const QSqlError& e)
+QString numeroError(const QSqlError& e)
 {
-    QString numero = e.nativeErrorCode();
-    if (numero.isEmpty())
-        numero = QString::number(static_cast<int>(e.type()));
-    QString descripcion = e.databaseText();
-    if (descripcion.isEmpty())
-        descripcion = e.text();
-    return numero + QLatin1Char(' ') + descripcion;
+    const QString numero = e.nativeErrorCode();
+    return numero.isEmpty() ? QString::number(static_cast<int>(e.type())) : numero;
 }
+
+QString descripcionError(const QSqlError& e)
+{
+    const QString descripcion = e.databaseText();
+    return descripcion.isEmpty() ? e.text() : descripcion;
+}
+
+// "number description" of a database error.
+QString numeroYTexto(const QSqlError& e) { return numeroError(e) + QLatin1Char(' ') + descripcionError(e); }
 
 // Two rounds of pending window events after a change of the tables, so the local
 // service can answer in between.
@@ -135,9 +138,11 @@ BaseDatosEquipos::~BaseDatosEquipos()
         cerrar();
 }
 
-bool BaseDatosEquipos::abrir(const QString& fichero, QString* error)
+bool BaseDatosEquipos::abrir(const QString& fichero, QString* error, QString* numero)
 {
     cerrar();
+    if (numero)
+        numero->clear();
     if (!QFileInfo(fichero).isFile()) {
         if (error)
             *error = QStringLiteral("no existe el fichero ") + fichero;
@@ -152,7 +157,9 @@ bool BaseDatosEquipos::abrir(const QString& fichero, QString* error)
                            QStringLiteral("?mode=rw"));
         if (!db.open()) {
             if (error)
-                *error = numeroYTexto(db.lastError());
+                *error = descripcionError(db.lastError());
+            if (numero)
+                *numero = numeroError(db.lastError());
         } else {
             fichero_ = fichero;
             return true;

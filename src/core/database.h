@@ -88,7 +88,9 @@ public:
 
     // Opens the database file (closing one opened before). The file must exist:
     // nothing is created. On failure `error` gets the driver's text.
-    bool abrir(const QString& fichero, QString* error = nullptr);
+    // On failure error receives the description and numero the engine's error
+    // number (empty when there is none, as for a missing file).
+    bool abrir(const QString& fichero, QString* error = nullptr, QString* numero = nullptr);
     void cerrar();
     bool abierta() const;
     QSqlDatabase db() const;

@@ -80,10 +80,10 @@ StartupHooks completar(StartupHooks h)
         h.cargarCodigosDisplay = [] { CargarCodigosDisplay(); };
     if (!h.abrirBaseDatos) {
         h.abrirBaseDatos = [](const QString& fichero) -> std::optional<FalloApertura> {
-            QString error;
-            if (baseDatos().abrir(fichero, &error))
+            QString error, numero;
+            if (baseDatos().abrir(fichero, &error, &numero))
                 return std::nullopt;
-            return FalloApertura{QString(), error};
+            return FalloApertura{numero, error};
         };
     }
     if (!h.cargarVelocidades)
