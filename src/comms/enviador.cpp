@@ -9,6 +9,8 @@
 #include "platform/clock.h"
 
 #include <exception>
+#include <functional>
+#include <optional>
 
 namespace quelvo::comms {
 namespace {
@@ -95,66 +97,70 @@ TiemposEnlace TiemposPorConexion(int TipoConex)
     return t;
 }
 
-int EnviadorTramaRTU(Enlace& enlace, int eq, int ord, const QByteArray& datos, int puerto,
-                     const QString& ConfigPuerto, int TipoConex, const QString& ip, QByteArray& DatosRecib,
-                     QString& TxtRespuesta)
+namespace {
+
+// What one attempt gave: the check of its answer, or nothing when the link could
+// not take the request.
+using Intento = std::optional<ComprobacionRespuesta>;
+
+// The parts in which the RTU and the gateway exchanges differ.
+struct Entramado {
+    TiemposEnlace tiempos;
+    QString separadorExcepcion;
+    std::function<bool()> abrir;      // opens or reuses the link
+    std::function<Intento()> enviar;  // sends one attempt and checks its answer
+    // Text of an answer the time-out cut short; nullopt keeps "Enviando Datos".
+    std::function<std::optional<QString>(const ComprobacionRespuesta&)> textoIncompleta;
+};
+
+// The attempt loop both exchanges share: open, send, check, trace the answer and
+// pause between attempts. `preparar` builds the exchange (its frame refuses what
+// does not fit before anything is opened). Returns the result code; TxtRespuesta
+// holds the last attempt's text.
+int EnviarConIntentos(Enlace& enlace, const std::function<Entramado()>& preparar, QByteArray& DatosRecib,
+                      QString& TxtRespuesta)
 {
     DatosRecib.clear();
     TxtRespuesta.clear();
     int resultado = kResultadoFallo;
     QString estado;
     try {
-        // An address or function that does not fit the frame is refused here,
-        // before anything is opened or sent.
-        const QByteArray trama = TramaRTU(eq, ord, datos);
-        const TiemposEnlace t = TiemposPorConexion(TipoConex);
-        const QString separadorExcepcion = ord == kFuncionEscritura ? QStringLiteral("= ") : QStringLiteral(" ");
+        const Entramado e = preparar();
+        const TiemposEnlace& t = e.tiempos;
         for (int intento = 1; intento <= t.intentos; ++intento) {
             estado = kTextoAperturaPuerto;
-            const bool abierto = esTcp(TipoConex) ? enlace.ABRE_PUERTO_IP(ip, puerto, true)
-                                                  : enlace.ABRE_PUERTO_Serie(puerto, ConfigPuerto);
-            if (!abierto) {
+            if (!e.abrir()) {
                 estado = core::TextoIdioma(386);
                 resultado = kResultadoSinPuerto;
                 break;
             }
             enlace.ComenzarIntento(t.espera);
             estado = kTextoEnviandoDatos;
-            const bool usable = esTcp(TipoConex) ? enlace.SocketConectado() : enlace.SerieAbierta();
-            if (usable) {
-                enlace.Traza(trama, 0, 0);
-                if (esTcp(TipoConex))
-                    enlace.EscribirSocket(trama);
-                else
-                    enlace.EscribirSerie(trama);
-            }
-            const ComprobacionRespuesta c = EsperarRespuesta(enlace, trama, ComprobarRespuestaRTU);
             bool final = false;
-            switch (c.veredicto) {
-            case Veredicto::Valida:
-                DatosRecib = c.datos;
-                resultado = kResultadoExito;
-                final = true;
-                break;
-            case Veredicto::Excepcion: {
-                const Desenlace d = DesenlaceExcepcion(c.excepcion, separadorExcepcion, resultado);
-                estado = d.texto;
-                resultado = d.resultado;
-                final = d.final;
-                break;
-            }
-            case Veredicto::Incompleta:
-                // The time-out came first.
-                if (enlace.BufferRecepcion().isEmpty())
-                    estado = core::TextoIdioma(385);
-                else if (c.comenzada)
-                    estado = core::TextoIdioma(378);
-                else
-                    estado = core::TextoIdioma(384);
-                break;
-            default:
-                estado = TextoVeredicto(c.veredicto);
-                break;
+            if (const Intento c = e.enviar()) {
+                switch (c->veredicto) {
+                case Veredicto::Valida:
+                    DatosRecib = c->datos;
+                    resultado = kResultadoExito;
+                    final = true;
+                    break;
+                case Veredicto::Excepcion: {
+                    const Desenlace d = DesenlaceExcepcion(c->excepcion, e.separadorExcepcion, resultado);
+                    estado = d.texto;
+                    resultado = d.resultado;
+                    final = d.final;
+                    break;
+                }
+                case Veredicto::Incompleta:
+                    if (const std::optional<QString> texto = e.textoIncompleta(*c))
+                        estado = *texto;
+                    break;
+                case Veredicto::OtraTransaccion:
+                    break;  // another transaction or unit: retried without a text of its own
+                default:
+                    estado = TextoVeredicto(c->veredicto);
+                    break;
+                }
             }
             enlace.Traza(enlace.TerminarIntento(), 1, 0);
             if (final)
@@ -170,79 +176,86 @@ int EnviadorTramaRTU(Enlace& enlace, int eq, int ord, const QByteArray& datos, i
     return resultado;
 }
 
+}  // namespace
+
+int EnviadorTramaRTU(Enlace& enlace, int eq, int ord, const QByteArray& datos, int puerto,
+                     const QString& ConfigPuerto, int TipoConex, const QString& ip, QByteArray& DatosRecib,
+                     QString& TxtRespuesta)
+{
+    const bool tcp = esTcp(TipoConex);
+    QByteArray trama;
+    return EnviarConIntentos(
+        enlace,
+        [&] {
+            trama = TramaRTU(eq, ord, datos);
+            Entramado e;
+            e.tiempos = TiemposPorConexion(TipoConex);
+            e.separadorExcepcion = ord == kFuncionEscritura ? QStringLiteral("= ") : QStringLiteral(" ");
+            e.abrir = [&] {
+                return tcp ? enlace.ABRE_PUERTO_IP(ip, puerto, true) : enlace.ABRE_PUERTO_Serie(puerto, ConfigPuerto);
+            };
+            e.enviar = [&]() -> Intento {
+                if (tcp ? enlace.SocketConectado() : enlace.SerieAbierta()) {
+                    enlace.Traza(trama, 0, 0);
+                    if (tcp)
+                        enlace.EscribirSocket(trama);
+                    else
+                        enlace.EscribirSerie(trama);
+                }
+                return EsperarRespuesta(enlace, trama, ComprobarRespuestaRTU);
+            };
+            e.textoIncompleta = [&](const ComprobacionRespuesta& c) -> std::optional<QString> {
+                // The time-out came first.
+                if (enlace.BufferRecepcion().isEmpty())
+                    return core::TextoIdioma(385);
+                return core::TextoIdioma(c.comenzada ? 378 : 384);
+            };
+            return e;
+        },
+        DatosRecib, TxtRespuesta);
+}
+
 int EnviadorTramaPASARELA(Enlace& enlace, int eq, int ord, const QByteArray& datos, int puerto, const QString& ip,
                           QByteArray& DatosRecib, QString& TxtRespuesta)
 {
-    DatosRecib.clear();
-    TxtRespuesta.clear();
-    int resultado = kResultadoFallo;
-    QString estado;
-    try {
-        // Built ahead with the identifier the first attempt will take: this refuses
-        // what does not fit before anything is opened, and a later attempt (or a
-        // nested exchange that moved the identifier on) builds its own.
-        int idTrama = SiguienteIdTransaccion(enlace.IdTransaccion());
-        QByteArray trama = TramaTCP(idTrama, eq, ord, datos);
-        const TiemposEnlace t = TiemposPorConexion(4);
-        for (int intento = 1; intento <= t.intentos; ++intento) {
-            estado = kTextoAperturaPuerto;
-            if (!enlace.ABRE_PUERTO_IP(ip, puerto, true)) {
-                estado = core::TextoIdioma(386);
-                resultado = kResultadoSinPuerto;
-                break;
-            }
-            const int id = enlace.AvanzarIdTransaccion();
-            if (id != idTrama) {
-                idTrama = id;
-                trama = TramaTCP(id, eq, ord, datos);
-            }
-            enlace.ComenzarIntento(t.espera);
-            estado = kTextoEnviandoDatos;
-            bool final = false;
-            if (enlace.SocketConectado()) {
+    int idTrama = 0;
+    QByteArray trama;
+    return EnviarConIntentos(
+        enlace,
+        [&] {
+            // Built ahead with the identifier the first attempt will take: this refuses
+            // what does not fit before anything is opened, and a later attempt (or a
+            // nested exchange that moved the identifier on) builds its own.
+            idTrama = SiguienteIdTransaccion(enlace.IdTransaccion());
+            trama = TramaTCP(idTrama, eq, ord, datos);
+            Entramado e;
+            e.tiempos = TiemposPorConexion(4);
+            e.separadorExcepcion = QStringLiteral(" ");
+            e.abrir = [&] { return enlace.ABRE_PUERTO_IP(ip, puerto, true); };
+            e.enviar = [&]() -> Intento {
+                const int id = enlace.AvanzarIdTransaccion();
+                if (id != idTrama) {
+                    idTrama = id;
+                    trama = TramaTCP(id, eq, ord, datos);
+                }
+                if (!enlace.SocketConectado())
+                    return std::nullopt;
                 enlace.Traza(trama, 0, 0);
                 enlace.EscribirSocket(trama);
-                const ComprobacionRespuesta c = EsperarRespuesta(enlace, trama, ComprobarRespuestaTCP);
-                switch (c.veredicto) {
-                case Veredicto::Valida:
-                    DatosRecib = c.datos;
-                    resultado = kResultadoExito;
-                    final = true;
-                    break;
-                case Veredicto::Excepcion: {
-                    const Desenlace d = DesenlaceExcepcion(c.excepcion, QStringLiteral(" "), resultado);
-                    estado = d.texto;
-                    resultado = d.resultado;
-                    final = d.final;
-                    break;
-                }
-                case Veredicto::Incompleta:
-                    // Time-out: before a whole header, a text; a truncated answer is
-                    // retried silently.
-                    if (enlace.BufferRecepcion().isEmpty())
-                        estado = core::TextoIdioma(385);
-                    else if (enlace.BufferRecepcion().size() < kCabeceraTCP)
-                        estado = core::TextoIdioma(384);
-                    break;
-                case Veredicto::OtraTransaccion:
-                    break;  // another transaction or unit: retried without a text of its own
-                default:
-                    estado = TextoVeredicto(c.veredicto);
-                    break;
-                }
-            }
-            enlace.Traza(enlace.TerminarIntento(), 1, 0);
-            if (final)
-                break;
-            if (intento < t.intentos)
-                platform::pause(t.pausa);
-        }
-    } catch (const std::exception& e) {
-        estado = TextoErrorEjecucion(e);
-    }
-    TxtRespuesta = estado;
-    enlace.PararT_1();
-    return resultado;
+                return EsperarRespuesta(enlace, trama, ComprobarRespuestaTCP);
+            };
+            e.textoIncompleta = [&](const ComprobacionRespuesta&) -> std::optional<QString> {
+                // Time-out: before a whole header, a text; a truncated answer is
+                // retried silently.
+                if (enlace.BufferRecepcion().isEmpty())
+                    return core::TextoIdioma(385);
+                if (enlace.BufferRecepcion().size() < kCabeceraTCP)
+                    return core::TextoIdioma(384);
+                return std::nullopt;
+            };
+            return e;
+        },
+        DatosRecib, TxtRespuesta);
 }
 
 int EnviadorTramaRTU(int eq, int ord, const QByteArray& datos, int puerto, const QString& ConfigPuerto,
