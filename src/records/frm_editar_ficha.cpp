@@ -14,7 +14,6 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCryptographicHash>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -140,11 +139,6 @@ PalabrasClave::PalabrasClave()
 PalabrasClave::PalabrasClave(QByteArray traza, QByteArray fabricante, QByteArray busqueda)
     : traza_(std::move(traza)), fabricante_(std::move(fabricante)), busqueda_(std::move(busqueda))
 {
-}
-
-QByteArray PalabrasClave::Huella(const QString& texto)
-{
-    return QCryptographicHash::hash(texto.trimmed().toUpper().toUtf8(), QCryptographicHash::Sha256).toHex();
 }
 
 PalabrasClave::Palabra PalabrasClave::Clasificar(const QString& texto) const

@@ -86,8 +86,6 @@ public:
     // Forgets the last text (the opener put a new text in the box).
     void Reiniciar(const QString& texto);
 
-    static QByteArray Huella(const QString& texto);
-
 private:
     Palabra Clasificar(const QString& texto) const;
     QByteArray traza_, fabricante_, busqueda_;

@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "simulated_meter.h"
 #include "support/scripted_dialogs.h"
+#include "support/sha256_hex.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -240,8 +241,8 @@ TEST_F(Conexion, SearchButtonCannotStartAnExchangeDuringATest)
 TEST_F(Conexion, SearchKeywordTypedDuringATestLeavesTheButtonUsableAfterIt)
 {
     const QString palabra = QStringLiteral("probeword");
-    editor->Claves() = PalabrasClave(PalabrasClave::Huella(QStringLiteral("traceword")),
-                                     PalabrasClave::Huella(QStringLiteral("makerword")), PalabrasClave::Huella(palabra));
+    editor->Claves() = PalabrasClave(test::Sha256Hex(QStringLiteral("traceword")),
+                                     test::Sha256Hex(QStringLiteral("makerword")), test::Sha256Hex(palabra));
     QPushButton* buscar = editor->CmdFichaEquipo[3];
     ASSERT_TRUE(buscar->isHidden());
     auto real = editor->Enviar;

@@ -7,6 +7,7 @@
 #include "support/fixtures/test_database.h"
 #include "platform/clock.h"
 #include "support/scripted_dialogs.h"
+#include "support/sha256_hex.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -68,8 +69,8 @@ protected:
             return respuestaGuardar < 0 ? id : respuestaGuardar;
         };
         editor = std::make_unique<FrmEditarFicha>(enlace);
-        editor->Claves() = PalabrasClave(PalabrasClave::Huella(kTraza), PalabrasClave::Huella(kFabricante),
-                                         PalabrasClave::Huella(kBusqueda));
+        editor->Claves() = PalabrasClave(test::Sha256Hex(kTraza), test::Sha256Hex(kFabricante),
+                                         test::Sha256Hex(kBusqueda));
         editor->CboFichaEquipoModelos->addItems({"-", "M1", "M2", "M3", "M4", "M5", "M6", "M7"});
         editor->CboFichaEquipoConexion->setCurrentIndex(1);
         editor->CboFichaEquipoModelos->setCurrentIndex(2);
