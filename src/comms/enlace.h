@@ -46,7 +46,6 @@ public:
     // with the port closed, when the device or the settings are refused.
     bool ABRE_PUERTO_Serie(int puerto, const QString& ConfigPuerto, bool DTREnable = false, bool RTSEnable = false);
     bool SerieAbierta() const;
-    int PuertoSerie() const { return puertoSerie_; }
     QString ConfigSerie() const { return configSerie_; }
     void CerrarSerie();
     // Writes when the port is open; false otherwise.

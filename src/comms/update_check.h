@@ -58,8 +58,6 @@ public:
     // True while a check runs (its waits let the dialog's buttons be pressed).
     bool enCurso() const { return enCurso_; }
 
-    QTcpSocket* winsock() const { return winsock_; }
-    QTimer* Timer1() const { return timer_; }
 
 private:
     void Timer1_Timer();

@@ -62,9 +62,8 @@ public:
     int Enviador(int eq, int ord, const QByteArray& datos, QByteArray& DatosRecib, QString& TxtRespuesta);
 
     // Ends the waits of a running call at once (the window is closing); every later
-    // call fails at once until Reanudar.
+    // call fails at once.
     void Detener();
-    void Reanudar() { detener_ = false; }
     bool Detenido() const { return detener_; }
 
     // Every byte received since the current try began.

@@ -30,7 +30,6 @@ public:
     explicit BotonImagen(QWidget* parent = nullptr);
     // The place it returns to after a press.
     void Colocar(const QPoint& posicion);
-    QPoint PosicionGuardada() const { return posicion_; }
 
 signals:
     void clicked();
@@ -99,7 +98,6 @@ public:
     // Unloads the window: saves the connection settings once and hides it; a run
     // in progress is stopped first. The program ends once nothing runs any more.
     void Descargar();
-    bool Descargada() const { return descargada_; }
 
     int PuertoPeticion = 0;
     QString IpPeticion;
