@@ -4,10 +4,10 @@
 // 1000 requests each, in alternating blocks after a warm-up. Prints both medians per
 // link, the processor share of an idle answer wait and of an idle pause, and last
 // the worse of the two ratios as "ratio <ours/libmodbus>".
-#include "comms/enlace.h"
-#include "comms/enviador.h"
+#include "comms/meter_link.h"
+#include "comms/sender.h"
 #include "comms/modbus_codec.h"
-#include "core/program.h"
+#include "core/program_state.h"
 #include "core/settings.h"
 #include "platform/clock.h"
 

@@ -1,8 +1,8 @@
 // The IMEI lookup over the program's link (socketDatos, BufferRecepcion, T_1)
 // with the server of section DNS.
-#include "comms/enlace.h"
+#include "comms/meter_link.h"
 #include "comms/lookup.h"
-#include "core/program.h"
+#include "core/program_state.h"
 #include "core/settings.h"
 
 namespace quelvo::comms {

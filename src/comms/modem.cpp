@@ -1,8 +1,8 @@
 #include "comms/modem.h"
 
-#include "comms/enlace.h"
+#include "comms/meter_link.h"
 #include "core/language.h"
-#include "core/program.h"
+#include "core/program_state.h"
 #include "platform/clock.h"
 
 #include <algorithm>

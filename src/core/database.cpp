@@ -1,7 +1,7 @@
 #include "core/database.h"
 
 #include "core/language.h"
-#include "core/program.h"
+#include "core/program_state.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 

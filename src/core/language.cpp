@@ -1,6 +1,6 @@
 #include "core/language.h"
 
-#include "core/program.h"
+#include "core/program_state.h"
 #include "platform/ini_file.h"
 
 namespace quelvo::core {

@@ -1,7 +1,7 @@
 #include "core/settings.h"
 
 #include "core/numbers.h"
-#include "core/program.h"
+#include "core/program_state.h"
 #include "platform/ini_file.h"
 
 #include <quelvo_deploy.h>

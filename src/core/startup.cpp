@@ -2,11 +2,11 @@
 
 #include "core/database.h"
 #include "core/display_codes.h"
-#include "core/frm_login.h"
+#include "core/language_chooser.h"
 #include "core/helpers.h"
 #include "core/language.h"
 #include "core/numbers.h"
-#include "core/program.h"
+#include "core/program_state.h"
 #include "core/settings.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"

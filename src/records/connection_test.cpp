@@ -1,11 +1,11 @@
 // Connection test and bus search of the record editor.
 #include "records/connection_test.h"
 
-#include "comms/enviador.h"
+#include "comms/sender.h"
 #include "comms/lookup.h"
 #include "core/helpers.h"
 #include "core/language.h"
-#include "core/program.h"
+#include "core/program_state.h"
 
 namespace quelvo::records {
 

@@ -5,7 +5,7 @@
 #include "core/language.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
-#include "records/frm_fichas.h"
+#include "records/main_window.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 // quelvorele: reads and switches the three relays of one 3x1 meter, from its
 // window or unattended from its command line.
-#include "relaytool/programa.h"
+#include "relaytool/relay_program.h"
 
 #include <QApplication>
 

@@ -2,7 +2,7 @@
 // what libmodbus sends, libmodbus serving as a meter answers our sender (over TCP
 // with Modbus TCP framing and over a serial line made of a pseudo-terminal pair),
 // and libmodbus as a client reads and writes the simulated meter.
-#include "comms/enviador.h"
+#include "comms/sender.h"
 #include "comms/modbus_codec.h"
 #include "comms/rtu_frame.h"
 #include "comms/tcp_frame.h"

@@ -1,6 +1,6 @@
 // The link layer: receive buffer, answer timer, COM port names, opening and reuse
 // of the serial port and the TCP connection.
-#include "comms/enlace.h"
+#include "comms/meter_link.h"
 #include "scripted_dialogs.h"
 #include "sender_fixture.h"
 

@@ -1,12 +1,12 @@
 // A whole GSM data call over the program's link: the modem dialog's sequences
 // dial through a scripted modem whose data side is the simulated meter, Modbus
 // requests then go over the call with the modem timings, and the hang-up ends it.
-#include "comms/enlace.h"
-#include "comms/enviador.h"
+#include "comms/meter_link.h"
+#include "comms/sender.h"
 #include "comms/modbus_codec.h"
 #include "comms/modem.h"
 #include "core/language.h"
-#include "core/program.h"
+#include "core/program_state.h"
 #include "core/settings.h"
 #include "modem/fake_modem.h"
 #include "platform/clock.h"

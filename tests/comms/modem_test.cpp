@@ -1,9 +1,9 @@
 // Modem dialogue: command texts, echo handling, the AT exchange and the connect
 // and hang-up sequences against a scripted modem on a pseudo-terminal.
-#include "comms/frm_gsm.h"
+#include "comms/modem_dialog.h"
 #include "comms/modem.h"
 #include "core/language.h"
-#include "core/program.h"
+#include "core/program_state.h"
 #include "modem/fake_modem.h"
 #include "platform/clock.h"
 #include "scripted_dialogs.h"

@@ -1,8 +1,8 @@
 #pragma once
 // A link of its own, the simulated meter on a pseudo-terminal (COM 7) and on TCP,
 // a settings file that maps COM 7 to the meter, and a compressed clock.
-#include "comms/enlace.h"
-#include "core/program.h"
+#include "comms/meter_link.h"
+#include "core/program_state.h"
 #include "core/settings.h"
 #include "platform/clock.h"
 #include "simulated_meter.h"

@@ -1,8 +1,8 @@
 // The request sender against the simulated meter: the attempt loop, the checks
 // and the status texts of each fault, over the serial line (a pseudo-terminal),
 // TCP with RTU framing and a Modbus TCP gateway.
-#include "comms/analizador.h"
-#include "comms/enviador.h"
+#include "comms/trace_window.h"
+#include "comms/sender.h"
 #include "comms/modbus_codec.h"
 #include "core/language.h"
 #include "sender_fixture.h"

@@ -1,8 +1,8 @@
 // The trace window: line formats, the size cap, the view buttons and the
 // toolbar commands, and hiding instead of closing.
-#include "comms/analizador.h"
+#include "comms/trace_window.h"
 #include "core/language.h"
-#include "core/program.h"
+#include "core/program_state.h"
 
 #include <QAction>
 #include <QApplication>

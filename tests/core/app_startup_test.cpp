@@ -2,7 +2,7 @@
 // window on a program folder made of the delivered files.
 #include "app/program_hooks.h"
 #include "core/database.h"
-#include "core/program.h"
+#include "core/program_state.h"
 #include "core/settings.h"
 #include "core/startup.h"
 #include "support/fixtures/test_database.h"
@@ -75,12 +75,10 @@ TEST(ProgramStartup, MainWindowUpThenClosingItEndsTheProgram)
     ASSERT_NE(principal, nullptr);
     EXPECT_TRUE(principal->isVisible());
     EXPECT_EQ(core::EquipoSeleccionado().Descripcion.trimmed(), QStringLiteral("Contador A"));
-#if defined(QUELVO_TEST_WEB)
     QWidget* web = topLevel(QStringLiteral("MF"));
     ASSERT_NE(web, nullptr);
     EXPECT_FALSE(web->isVisible());
     EXPECT_EQ(web->windowTitle(), QStringLiteral("Quelvo "));
-#endif
 
     // The user closes the main window: prices written, every window closed, the end.
     principal->close();

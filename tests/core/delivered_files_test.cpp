@@ -2,7 +2,7 @@
 // the six language files and a database built from the delivered schema and rows.
 #include "core/database.h"
 #include "core/language.h"
-#include "core/program.h"
+#include "core/program_state.h"
 #include "core/settings.h"
 #include "core/startup.h"
 #include "support/fixtures/test_database.h"

@@ -1,5 +1,5 @@
 #include "core/language.h"
-#include "core/program.h"
+#include "core/program_state.h"
 #include "platform/codepage.h"
 
 #include <QFile>

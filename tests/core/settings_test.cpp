@@ -1,4 +1,4 @@
-#include "core/program.h"
+#include "core/program_state.h"
 #include "core/settings.h"
 #include "platform/codepage.h"
 

@@ -1,7 +1,7 @@
 #include "records/command_line.h"
 
 #include "core/database.h"
-#include "core/program.h"
+#include "core/program_state.h"
 #include "support/fixtures/test_database.h"
 #include "support/scripted_dialogs.h"
 

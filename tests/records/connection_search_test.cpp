@@ -1,11 +1,11 @@
 // Connection test and bus search of the record editor, against the simulated
 // meter over TCP (RTU framing) and, for IMEI records, the fake lookup server.
-#include "records/frm_editar_ficha.h"
+#include "records/record_editor.h"
 
-#include "comms/enlace.h"
-#include "comms/enviador.h"
+#include "comms/meter_link.h"
+#include "comms/sender.h"
 #include "core/language.h"
-#include "core/program.h"
+#include "core/program_state.h"
 #include "lookup_server/fake_lookup_server.h"
 #include "platform/clock.h"
 #include "simulated_meter.h"

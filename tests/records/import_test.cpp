@@ -2,7 +2,7 @@
 
 #include "core/database.h"
 #include "support/fixtures/test_database.h"
-#include "records/frm_fichas.h"
+#include "records/main_window.h"
 #include "support/scripted_dialogs.h"
 
 #include <QFile>

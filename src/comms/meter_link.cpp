@@ -1,0 +1,499 @@
+#include "comms/meter_link.h"
+
+#include "comms/trace_window.h"
+#include "comms/tcp_frame.h"
+#include "core/program_state.h"
+#include "core/settings.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QSerialPort>
+#include <QTcpSocket>
+
+#include <cerrno>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace quelvo::comms {
+namespace {
+
+constexpr int kPausaSerie = 10;
+constexpr int kPausaReconexion = 2000;
+constexpr int kUnidadEsperaTcp = 864;  // ms: one hundred-thousandth of a day
+
+// Writes a frame straight to the descriptor when the device has nothing queued,
+// so it leaves at once instead of at the next turn of the event loop; whatever
+// the descriptor does not take goes through the device's own buffer.
+bool escribirDirecto(QIODevice* dispositivo, int fd, const QByteArray& bytes, bool socket)
+{
+    qint64 hecho = 0;
+    const bool cola = dispositivo->bytesToWrite() > 0;
+    if (fd >= 0 && !cola) {
+        while (hecho < bytes.size()) {
+            const auto resto = static_cast<size_t>(bytes.size() - hecho);
+            // A socket whose peer has gone must not raise SIGPIPE.
+            const ssize_t n = socket ? ::send(fd, bytes.constData() + hecho, resto, MSG_NOSIGNAL)
+                                     : ::write(fd, bytes.constData() + hecho, resto);
+            if (n > 0)
+                hecho += n;
+            else if (n < 0 && errno == EINTR)
+                continue;
+            else
+                break;
+        }
+    }
+    if (hecho == bytes.size())
+        return true;
+    return dispositivo->write(bytes.constData() + hecho, bytes.size() - hecho) == bytes.size() - hecho;
+}
+
+// True when bytes wait to be read, in the device's buffer or at its descriptor.
+bool BytesPendientes(const QIODevice* dispositivo, qintptr fd)
+{
+    if (dispositivo->bytesAvailable() > 0)
+        return true;
+    int n = 0;
+    return fd >= 0 && ::ioctl(static_cast<int>(fd), FIONREAD, &n) == 0 && n > 0;
+}
+
+// On a link kept open from one request to the next, bytes that came after the
+// last exchange ended (a late answer, a stray echo) are read and dropped here,
+// before the next request is written, so they cannot be taken for its answer.
+// With nothing waiting, the event pass is left to the answer wait, which follows
+// at once and keeps the windows alive.
+void PasarPendientes(const QIODevice* dispositivo, qintptr fd)
+{
+    if (BytesPendientes(dispositivo, fd))
+        platform::processEvents();
+}
+
+}  // namespace
+
+bool LeerAjustesSerie(const QString& texto, AjustesSerie& ajustes)
+{
+    const QStringList partes = texto.split(QLatin1Char(','));
+    if (partes.size() != 4)
+        return false;
+    bool ok = false;
+    const int baudios = partes[0].trimmed().toInt(&ok);
+    if (!ok || baudios <= 0)
+        return false;
+    const QString p = partes[1].trimmed().toUpper();
+    if (p.size() != 1 || !QStringLiteral("NEOMS").contains(p))
+        return false;
+    const int datos = partes[2].trimmed().toInt(&ok);
+    if (!ok || datos < 5 || datos > 8)
+        return false;
+    const QString s = partes[3].trimmed();
+    int parada = 0;
+    if (s == QLatin1String("1"))
+        parada = 1;
+    else if (s == QLatin1String("2"))
+        parada = 2;
+    else if (s == QLatin1String("1.5") || s == QLatin1String("1,5"))
+        parada = 3;
+    else
+        return false;
+    ajustes.baudios = baudios;
+    ajustes.paridad = p.at(0).toLatin1();
+    ajustes.datos = datos;
+    ajustes.parada = parada;
+    return true;
+}
+
+Enlace::Enlace(QObject* parent)
+    : QObject(parent),
+      serie_(std::make_unique<QSerialPort>()),
+      socket_(std::make_unique<QTcpSocket>())
+{
+    // T_1 never ends an answer wait early: a coarse timer may fire up to 5 % before
+    // its interval.
+    t1_.setSingleShot(false);
+    t1_.setTimerType(Qt::PreciseTimer);
+    guarda_.setSingleShot(true);
+    guarda_.setTimerType(Qt::PreciseTimer);
+    connect(&t1_, &QTimer::timeout, this, [this] { T_1_Timer(); });
+    connect(serie_.get(), &QSerialPort::readyRead, this, [this] { alLeerSerie(); });
+    connect(serie_.get(), &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
+        // A device that vanished keeps signalling; close it so nothing spins.
+        if (e == QSerialPort::ResourceError && serie_->isOpen()) {
+            serie_->close();
+            lineasPuerto_ = nullptr;
+        }
+    });
+    connect(socket_.get(), &QTcpSocket::readyRead, this, [this] { alLeerSocket(); });
+    connect(socket_.get(), &QAbstractSocket::stateChanged, this, [this] { ipRemota_.reset(); });
+    // socketDatos_Error: the socket is closed; a waiting sender runs into its time-out.
+    connect(socket_.get(), &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
+        socket_->abort();
+        platform::wakeWaits();
+    });
+}
+
+Enlace::~Enlace()
+{
+    t1_.stop();
+    socket_->disconnect(this);
+    serie_->disconnect(this);
+}
+
+// ---- Serial port -------------------------------------------------------------
+
+QString Enlace::DispositivoCom(int n)
+{
+    if (n < 1)
+        return {};
+    const QString dispositivo = core::LeerIni(QStringLiteral("PUERTOS"), QStringLiteral("COM%1").arg(n)).trimmed();
+    if (!dispositivo.isEmpty())
+        return dispositivo;
+    return QStringLiteral("/dev/ttyUSB%1").arg(n - 1);
+}
+
+bool Enlace::ABRE_PUERTO_Serie(int puerto, const QString& ConfigPuerto, bool, bool)
+{
+    bool error = false;
+    bool cambios = false;  // the port was (re)opened or its lines switched
+    if (puerto != puertoSerie_ || ConfigPuerto != configSerie_ || !serie_->isOpen()) {
+        cambios = true;
+        if (serie_->isOpen()) {
+            serie_->close();
+            platform::pause(kPausaSerie);
+        }
+        lineasPuerto_ = nullptr;
+        puertoSerie_ = puerto;
+        configSerie_ = ConfigPuerto;
+        AjustesSerie a;
+        const QString dispositivo = DispositivoCom(puerto);
+        if (dispositivo.isEmpty() || !LeerAjustesSerie(ConfigPuerto, a)) {
+            error = true;
+        } else {
+            serie_->setPortName(dispositivo);
+            bool ok = serie_->open(QIODevice::ReadWrite);
+            // A pseudo-terminal has no line to set: parity, stop bits and the like
+            // are refused there, and that is no failure either.
+            const bool pseudoTerminal =
+                QFileInfo(dispositivo).canonicalFilePath().startsWith(QLatin1String("/dev/pts/"));
+            if (ok) {
+                ok = serie_->setBaudRate(a.baudios) &&
+                     serie_->setDataBits(static_cast<QSerialPort::DataBits>(a.datos)) &&
+                     serie_->setParity(a.paridad == 'E'   ? QSerialPort::EvenParity
+                                       : a.paridad == 'O' ? QSerialPort::OddParity
+                                       : a.paridad == 'M' ? QSerialPort::MarkParity
+                                       : a.paridad == 'S' ? QSerialPort::SpaceParity
+                                                          : QSerialPort::NoParity) &&
+                     serie_->setStopBits(a.parada == 2   ? QSerialPort::TwoStop
+                                         : a.parada == 3 ? QSerialPort::OneAndHalfStop
+                                                         : QSerialPort::OneStop) &&
+                     serie_->setFlowControl(QSerialPort::NoFlowControl);
+                ok = ok || pseudoTerminal;
+            }
+            error = !ok;
+            platform::pause(kPausaSerie);
+        }
+    }
+    if (!error && serie_->isOpen()) {
+        // DTR and RTS follow the settings on every call; a line is switched only
+        // when it is not already in that state since the port was opened. A
+        // pseudo-terminal refuses the modem-control lines: that is no failure.
+        const auto& c = core::programa().Configuracion;
+        const int lineas = (c.ASDUDTR == 1 ? 1 : 0) | (c.ASDURTS == 1 ? 2 : 0);
+        if (serie_.get() != lineasPuerto_ || lineas != lineas_) {
+            cambios = true;
+            serie_->setDataTerminalReady(c.ASDUDTR == 1);
+            serie_->setRequestToSend(c.ASDURTS == 1);
+            serie_->clearError();
+            lineas_ = lineas;
+            lineasPuerto_ = serie_.get();
+        }
+    }
+    if (!serie_->isOpen())
+        lineasPuerto_ = nullptr;
+    if (error && serie_->isOpen())
+        serie_->close();
+    if (cambios || !serie_->isOpen())
+        platform::processEvents();
+    else
+        PasarPendientes(serie_.get(), serie_->handle());
+    return !error && serie_->isOpen();
+}
+
+bool Enlace::SerieAbierta() const { return serie_->isOpen(); }
+
+void Enlace::CerrarSerie()
+{
+    if (serie_->isOpen())
+        serie_->close();
+    lineasPuerto_ = nullptr;
+}
+
+bool Enlace::EscribirSerie(const QByteArray& bytes)
+{
+    if (!serie_->isOpen())
+        return false;
+    return escribirDirecto(serie_.get(), static_cast<int>(serie_->handle()), bytes, false);
+}
+
+void Enlace::alLeerSerie() { LeerDe(serie_.get()); }
+
+// ---- TCP socket --------------------------------------------------------------
+
+bool Enlace::ABRE_PUERTO_IP(const QString& ip, int puerto, bool msgPresenta)
+{
+    const int espera = core::programa().Configuracion.TCP0 * kUnidadEsperaTcp;
+    if (SocketConectado() && IpRemota() == ip && PuertoRemoto() == puerto) {
+        PasarPendientes(socket_.get(), socket_->socketDescriptor());
+        return true;
+    }
+    socket_->abort();
+    if (puerto < 1 || puerto > 65535 || ip.trimmed().isEmpty()) {
+        // The socket refuses the arguments outright: a run-time error.
+        if (msgPresenta)
+            platform::showMessage(platform::BoxIcon::None, core::programa().TituloPrograma.trimmed(),
+                                  QStringLiteral("Invalid argument"));
+        platform::processEvents();
+        return false;
+    }
+    platform::pause(kPausaReconexion);
+    socket_->connectToHost(ip.trimmed(), static_cast<quint16>(puerto));
+    socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    platform::processEvents();
+    // The deadline is read to the second, as the connection wait always was.
+    const qint64 ahora = platform::tickCount();
+    const qint64 limite = (ahora / 1000) * 1000 + espera;
+    platform::waitFor([this] { return SocketConectado(); }, static_cast<int>(std::max<qint64>(1, limite - ahora)));
+    const bool ok = SocketConectado();
+    if (!ok)
+        socket_->abort();
+    platform::processEvents();
+    return ok && SocketConectado();
+}
+
+bool Enlace::SocketConectado() const { return socket_->state() == QAbstractSocket::ConnectedState; }
+
+int Enlace::EstadoSocket() const
+{
+    switch (socket_->state()) {
+    case QAbstractSocket::HostLookupState: return 4;
+    case QAbstractSocket::ConnectingState: return 6;
+    case QAbstractSocket::ConnectedState: return 7;
+    case QAbstractSocket::ClosingState: return 8;
+    case QAbstractSocket::ListeningState: return 2;
+    default: return 0;
+    }
+}
+
+namespace {
+
+// A peer address as text; an IPv4 address mapped into IPv6 reads as IPv4.
+QString TextoIp(QHostAddress a)
+{
+    bool v4 = false;
+    const quint32 ip4 = a.toIPv4Address(&v4);
+    if (v4)
+        a = QHostAddress(ip4);
+    return a.toString();
+}
+
+}  // namespace
+
+QString Enlace::IpRemota() const
+{
+    // Asked before every request on a reused connection: the text is kept until
+    // the socket changes state.
+    if (!ipRemota_) {
+        if (socket_->state() != QAbstractSocket::ConnectedState)
+            return TextoIp(socket_->peerAddress());
+        ipRemota_ = TextoIp(socket_->peerAddress());
+    }
+    return *ipRemota_;
+}
+
+int Enlace::PuertoRemoto() const { return socket_->peerPort(); }
+
+qintptr Enlace::DescriptorSocket() const { return socket_->socketDescriptor(); }
+
+void Enlace::CerrarSocket() { socket_->abort(); }
+
+bool Enlace::EscribirSocket(const QByteArray& bytes)
+{
+    if (!SocketConectado())
+        return false;
+    return escribirDirecto(socket_.get(), static_cast<int>(socket_->socketDescriptor()), bytes, true);
+}
+
+void Enlace::alLeerSocket() { LeerDe(socket_.get()); }
+
+// ---- Receive buffer and time-out -----------------------------------------------
+
+void Enlace::AcumularRecibido(const QByteArray& bytes)
+{
+    if (!recibiendo_ || bytes.isEmpty())
+        return;  // no exchange waits for these bytes
+    const int cabe = kLimiteRecepcion - buffer_.size();
+    if (bytes.size() > cabe) {
+        buffer_.append(bytes.left(std::max(0, cabe)));
+        desbordados_ += bytes.size() - std::max(0, cabe);
+    } else {
+        buffer_.append(bytes);
+    }
+    emit recibido();
+    platform::wakeWaits();
+}
+
+void Enlace::LeerDe(QIODevice* dispositivo)
+{
+    // What AcumularRecibido(dispositivo->readAll()) does, read straight into the
+    // receive buffer without a copy of its own.
+    qint64 hay = dispositivo->bytesAvailable();
+    if (hay <= 0)
+        return;
+    if (!recibiendo_) {
+        dispositivo->skip(hay);  // no exchange waits for these bytes
+        return;
+    }
+    while (hay > 0) {
+        const qsizetype antes = buffer_.size();
+        const qint64 cabe = kLimiteRecepcion - antes;
+        if (cabe <= 0) {
+            desbordados_ += static_cast<int>(dispositivo->skip(hay));
+            break;
+        }
+        const qint64 tomar = std::min(hay, cabe);
+        buffer_.resize(antes + tomar);
+        const qint64 leidos = std::max<qint64>(0, dispositivo->read(buffer_.data() + antes, tomar));
+        if (leidos < tomar)
+            buffer_.resize(antes + leidos);
+        if (leidos == 0)
+            break;
+        hay = leidos == hay ? 0 : dispositivo->bytesAvailable();
+    }
+    emit recibido();
+    platform::wakeWaits();
+}
+
+void Enlace::VaciarRecepcion()
+{
+    buffer_.clear();
+    desbordados_ = 0;
+    recibiendo_ = true;  // an exchange is getting ready to wait for an answer
+}
+
+void Enlace::ArrancarT_1(int ms)
+{
+    t1_.stop();
+    t1_.setInterval(platform::realMs(std::max(1, ms)));
+    t1_.start();
+    tiempoAgotado_ = false;
+    recibiendo_ = true;
+    if (esperas_ > 0)
+        ArmarGuarda();
+}
+
+void Enlace::PararT_1()
+{
+    if (t1_.isActive())
+        t1_.stop();
+    recibiendo_ = false;
+    if (esperas_ > 0)
+        ArmarGuarda();
+}
+
+void Enlace::ArmarGuarda()
+{
+    // T_1 was switched off or re-armed while an answer wait runs: from now on its
+    // tick may no longer come when that wait expects it, and the guard bounds it.
+    if (!guarda_.isActive())
+        guarda_.start(static_cast<int>(std::clamp<qint64>(limiteEspera_.remainingTime(), 0, 1 << 30)));
+}
+
+void Enlace::ComenzarIntento(int ms)
+{
+    ArrancarT_1(ms);
+    VaciarRecepcion();
+    tiempoAgotado_ = false;
+}
+
+QByteArray Enlace::TerminarIntento()
+{
+    PararT_1();
+    return buffer_;
+}
+
+bool Enlace::IntentoEnCurso() const { return recibiendo_; }
+
+void Enlace::T_1_Timer()
+{
+    tiempoAgotado_ = true;
+    platform::wakeWaits();
+}
+
+bool Enlace::Esperar(const std::function<bool(const QByteArray&)>& completo)
+{
+    bool hecho = completo(buffer_);
+    if (hecho || tiempoAgotado_ || !t1_.isActive())
+        return hecho;  // done, timed out, or nothing would ever end the wait
+    // Each turn sleeps in the event loop until something happens (bytes, a tick
+    // of T_1, a click), runs it and checks again: windows stay alive and the
+    // thread uses no processor while it waits. The answer is checked once per
+    // turn, so the turn that completes it ends the wait at once.
+    // While T_1 runs untouched its tick ends the wait. Should someone switch T_1
+    // off or re-arm it in the middle of the wait, the guard timer (armed only
+    // then) still ends it by the first tick's time plus 100 ms.
+    // The wait is registered (for ArrancarT_1 and PararT_1) until it ends,
+    // however it ends; a wait around this one gets its own deadline back.
+    struct Registro {
+        Enlace& e;
+        const QDeadlineTimer exterior;
+        explicit Registro(Enlace& en) : e(en), exterior(en.limiteEspera_)
+        {
+            e.limiteEspera_ = QDeadlineTimer(e.t1_.interval() + 100, Qt::PreciseTimer);
+            ++e.esperas_;
+        }
+        ~Registro()
+        {
+            --e.esperas_;
+            e.limiteEspera_ = exterior;
+            if (e.esperas_ == 0 && e.guarda_.isActive())
+                e.guarda_.stop();
+        }
+    } registro(*this);
+    while (!tiempoAgotado_ && t1_.isActive() && !limiteEspera_.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+        hecho = completo(buffer_);
+        if (hecho)
+            break;
+    }
+    return hecho;
+}
+
+// ---- Trace -----------------------------------------------------------------------
+
+void Enlace::Traza(const QByteArray& a, int sentido, int pasarela)
+{
+    if (traza_)
+        traza_(a, sentido, pasarela);
+    else
+        analizador().analiza(a, sentido, pasarela);
+}
+
+void Enlace::setTraza(FuncionTraza traza) { traza_ = std::move(traza); }
+
+int Enlace::AvanzarIdTransaccion()
+{
+    idTransaccion_ = SiguienteIdTransaccion(idTransaccion_);
+    return idTransaccion_;
+}
+
+Enlace& enlace()
+{
+    static Enlace* instancia = new Enlace;  // lives until the program ends
+    return *instancia;
+}
+
+}  // namespace quelvo::comms

@@ -1,0 +1,168 @@
+#pragma once
+// The main window: the equipment list and the selected equipment.
+//
+// The selected equipment is what the display controls show; only MostrarFicha
+// fills them, always from a row of the list. Function windows read the display
+// controls (public members below) each time they start a run of requests, or the
+// same values through core::EquipoSeleccionado(), which this window serves.
+//
+// The command buttons CmdFichaEquipo (indexes 0..12 and 99) are created here and
+// connected to CmdFichaEquipo_Click(index); the commands live in
+// main_window_commands.cpp. A button whose window is not built yet stays disabled
+// (ComandoDisponible).
+#include "core/database.h"
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <map>
+
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace quelvo::records {
+
+// Number of columns of the equipment list.
+inline constexpr int kColumnasLista = 17;
+
+// The 17 texts of the list row of one record: 0 id (at least 4 characters, blanks
+// on the right), 1 model index, 2 connection kind, 3 settings index, 4 description,
+// 5 client, 6 installation, 7 address (right-aligned in 7), 8 model name,
+// 9 connection text, 10 port (right-aligned in 7), 11 IP, 12 serial settings text,
+// 13 phone, 14..16 line names. A model, kind or settings index without an entry
+// shows an empty name.
+QStringList FilaEquipo(const core::TipoEquipo& e, const core::BaseDatosEquipos& base,
+                       const QStringList& textosConexion);
+
+// Text right-aligned in 7 characters: the last 7 of nine blanks and the trimmed text.
+QString AlineadoDerecha7(const QString& texto);
+
+// Picture of a model: rutaImagenes + model index in two digits + ".jpg", else
+// "00.jpg" there, else empty (no picture).
+QString RutaImagenModelo(const QString& rutaImagenes, int modelo);
+
+// The six connection-kind texts L409, L410, L411, L412, L413 and L579.
+QStringList TextosConexion();
+
+class FrmFichas : public QWidget {
+    Q_OBJECT
+
+public:
+    // Builds the window and runs its load (texts, lists, first record shown).
+    // The lists come from `base`, normally the program's core::baseDatos().
+    explicit FrmFichas(core::BaseDatosEquipos& base = core::baseDatos(), QWidget* parent = nullptr);
+    ~FrmFichas() override;
+
+    // The main window of the program (the last one created and still alive).
+    static FrmFichas* instancia();
+
+    // --- Operations of the window --------------------------------------------
+    void Iniciar();
+    void ListView1_Ini();
+    // Refills the list from the loaded records and sets the record buttons.
+    void ListView1Anadir();
+    // Shows the list row of that id as the selected equipment. An id that no row
+    // has changes nothing and answers false.
+    bool MostrarFicha(const QString& id);
+    void CambioConexion();
+    void CambioModelo();
+    // Reloads the records from the database, refills the list and shows `id`
+    // (or, when it is not listed, the list's first row).
+    void RecargarYMostrar(const QString& id);
+
+    // A row of the list clicked by the user (refused while a modem call is up).
+    void ListView1_ItemClick(QTreeWidgetItem* item);
+    // A column header clicked: descending on a new column, else the order flips.
+    void ListView1_ColumnClick(int columna);
+
+    // The selected equipment as the display shows it.
+    core::EquipoMostrado EquipoSeleccionado() const;
+    // Numeric value of LblIdEquip's caption.
+    qint64 IdEquipoSeleccionado() const;
+    // Id text of the list's first row (current sort order), empty when none.
+    QString IdPrimeraFila() const;
+
+    // Sort state of the list.
+    int ColumnaOrden() const { return columnaOrden_; }
+    Qt::SortOrder OrdenLista() const { return orden_; }
+    // Path of the picture shown, empty when none.
+    QString RutaImagenMostrada() const { return rutaImagen_; }
+    // False for a button whose window is not part of this build; such a button
+    // stays disabled (main_window_commands.cpp).
+    static bool ComandoDisponible(int indice);
+    core::BaseDatosEquipos& Base() const { return base_; }
+
+    // --- Commands of the buttons (main_window_commands.cpp) --------------------
+    void CmdFichaEquipo_Click(int index);
+    void NuevaEditarFicha(int nueva);
+    void eliminar();
+    void Cargar_ConfigEq();
+    void VentanaAnalizador();
+    void VentanaWeb();
+    void VentanaEnergias();
+    void VentanaCurvaCargas();
+    void VentanaFabrica();
+    void VentanaConfiguracionPrograma();
+    void VentanaGSM();
+    void VentanaAuomatica();
+    void Idiomas();
+
+    // Shows the trace window; set by the program (the list heading and the
+    // picture open it by double-click in manufacturer mode).
+    std::function<void()> MostrarTraza;
+
+    // --- Controls -------------------------------------------------------------
+    QGroupBox* Frame1 = nullptr;  // display of the selected equipment, never enabled
+    QLineEdit* TxtFichaEquipoDescripcion = nullptr;
+    QLineEdit* TxtFichaEquipoCliente = nullptr;
+    QLineEdit* TxtFichaEquipoInstalacion = nullptr;
+    QLineEdit* TxtFichaEquipoDireccion = nullptr;
+    QComboBox* CboFichaEquipoModelos = nullptr;   // list index = model index
+    QComboBox* CboFichaEquipoConexion = nullptr;  // list index = connection kind
+    QLineEdit* TxtFichaEquipoPuerto = nullptr;
+    QLineEdit* TxtFichaEquipoIp = nullptr;
+    QComboBox* CboSetting = nullptr;              // list index = settings index
+    QLineEdit* TxtTELGSM = nullptr;
+    QLabel* LblIdEquip = nullptr;                 // hidden; id of the shown record
+    QLabel* PicFichaEquipoImagen = nullptr;       // model picture
+    QLabel* LblFichaEquipoDescripcion = nullptr;  // model description
+    QFrame* Fra3x1 = nullptr;                     // line names, models 4 and 5
+    std::array<QLabel*, 3> Lbl3x1{};              // names of lines L1..L3
+    std::array<QLabel*, 13> Label1{};             // field labels 0..9, "L1:".."L3:" 10..12
+    std::array<QGroupBox*, 2> Frame2{};           // 0 list, 1 command buttons
+    QLabel* LblLisEquip = nullptr;
+    QTreeWidget* ListView1 = nullptr;
+    QLabel* LblModem = nullptr;                   // "EL MODEM ESTA CONECTADO"
+    std::map<int, QPushButton*> CmdFichaEquipo;   // 0..12 and 99
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void construir();
+    void seleccionar(QComboBox* combo, int indice);
+    void habilitarBoton(int indice, bool habilitado);
+    void ordenar();
+
+    core::BaseDatosEquipos& base_;
+    int columnaOrden_ = 0;
+    Qt::SortOrder orden_ = Qt::DescendingOrder;
+    QString rutaImagen_;
+    int anchoPuerto_ = 0;
+    bool llenando_ = false;
+    // A mouse button is down on the list: the press itself shows the row, so a
+    // current-row change made by that press is not taken twice.
+    bool pulsando_ = false;
+};
+
+}  // namespace quelvo::records

@@ -1,0 +1,79 @@
+#include "relaytool/relay_program.h"
+
+#include "platform/dialogs.h"
+#include "platform/files.h"
+#include "platform/single_instance.h"
+#include "quelvo_deploy.h"
+#include "relaytool/command_line.h"
+
+namespace quelvo::relaytool {
+
+Programa::Programa(const QString& carpeta, QObject* parent)
+    : QObject(parent), carpeta_(carpeta.isEmpty() ? platform::programFolder() : carpeta)
+{
+}
+
+Programa::~Programa() = default;
+
+bool Programa::Main(const QStringList& argumentos)
+{
+    IniciarGlobales(g_, carpeta_);
+    const QString comando = LineaDeComandos(argumentos);
+
+    // Loading the window puts the settings file's values into its fields.
+    ventana_ = std::make_unique<FrmPrincipal>(g_);
+    ventana_->setWindowTitle(TituloVentana(deploy::kVersionMajor, deploy::kVersionMinor));
+    connect(ventana_.get(), &FrmPrincipal::terminar, this, [this] {
+        terminado_ = true;
+        emit terminado();
+    });
+
+    if (comando.size() >= kLongitudMinimaComando) {
+        g_.ModoAutomatico = true;
+        g_.MostrarVentana = false;
+        g_.FinalizarAlTerminar = true;
+        g_.PausaActiva = false;
+        const ResultadoComandos r = ProcesarComandos(comando);
+        g_.TituloPeticion = r.titulo;
+        g_.MostrarVentana = r.mostrarVentana;
+        g_.FinalizarAlTerminar = r.finalizarAlTerminar;
+        g_.PausaActiva = r.pausaActiva;
+        g_.SegundosPausa = r.segundosPausa;
+        ventana_->AplicarComandos(r.campos);
+        if (g_.MostrarVentana)
+            ventana_->show();
+        if (!r.errores.isEmpty()) {
+            ventana_->EscribirLog(SelloTiempo() + g_.TituloPeticion + kSalto + QStringLiteral("   ") + r.errores +
+                                  kSalto + QStringLiteral("   ") + comando);
+            ventana_->FinalizarPeticion();
+        } else {
+            if (g_.TituloPeticion.isEmpty())
+                g_.TituloPeticion = kTituloAutomatico;
+            ventana_->IniciarPeticion();
+        }
+        return !terminado_;
+    }
+
+    g_.ModoAutomatico = false;
+    g_.MostrarVentana = true;
+    g_.FinalizarAlTerminar = false;
+    g_.PausaActiva = false;
+    g_.TituloPeticion = kTituloManual;
+    instancia_ = std::make_unique<platform::SingleInstance>(kNombrePrograma);
+    if (!instancia_->acquire()) {
+        platform::MessageRequest q;
+        q.icon = platform::BoxIcon::Question;
+        q.buttons = platform::BoxButtons::YesNo;
+        q.title = kNombrePrograma;
+        q.text = QStringLiteral("Ya existe una instancia abierta") + kSalto + QStringLiteral(" ¿ Continuar ? ");
+        q.defaultAnswer = platform::BoxAnswer::Yes;
+        if (platform::messageBox(q) != platform::BoxAnswer::Yes) {
+            terminado_ = true;  // ends without unloading the window: nothing is saved
+            return false;
+        }
+    }
+    ventana_->show();
+    return true;
+}
+
+}  // namespace quelvo::relaytool

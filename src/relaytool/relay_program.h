@@ -1,0 +1,46 @@
+#pragma once
+// Start-up of the relay tool: by hand (window shown, one copy at a time, asked) or
+// unattended from a command line longer than 20 characters (one run, the pause,
+// then the end unless END=NO).
+#include "relaytool/main_window.h"
+#include "relaytool/tool_state.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+
+namespace quelvo::platform {
+class SingleInstance;
+}
+
+namespace quelvo::relaytool {
+
+class Programa : public QObject {
+    Q_OBJECT
+public:
+    // carpeta: the program folder (the executable's by default).
+    explicit Programa(const QString& carpeta = QString(), QObject* parent = nullptr);
+    ~Programa() override;
+
+    // Runs the start-up with the program's arguments. True when the program goes on
+    // into its event loop, false when it has already ended.
+    bool Main(const QStringList& argumentos);
+
+    bool Terminado() const { return terminado_; }
+    Globales& Valores() { return g_; }
+    FrmPrincipal* Ventana() { return ventana_.get(); }
+
+signals:
+    // The program has to end (window closed or unattended run over).
+    void terminado();
+
+private:
+    QString carpeta_;
+    Globales g_;
+    std::unique_ptr<FrmPrincipal> ventana_;
+    std::unique_ptr<platform::SingleInstance> instancia_;
+    bool terminado_ = false;
+};
+
+}  // namespace quelvo::relaytool

@@ -1,0 +1,52 @@
+#include "relaytool/tool_settings.h"
+
+#include "core/helpers.h"
+#include "platform/ini_file.h"
+#include "relaytool/numbers.h"
+
+namespace quelvo::relaytool {
+namespace {
+
+// The key's whole number, or fallback when it is outside minimo..maximo or too
+// large for 32 bits. A key without a leading number reads as 0.
+int Numero(const QString& fichero, const QString& clave, int minimo, int maximo, int fallback)
+{
+    const auto v = EnteroDeTexto(platform::iniRead(fichero, kSeccionConfig, clave));
+    if (!v || *v < minimo || *v > maximo)
+        return fallback;
+    return *v;
+}
+
+}  // namespace
+
+AjustesRele CargarAjustes(const QString& fichero)
+{
+    AjustesRele a;
+    a.ip = platform::iniRead(fichero, kSeccionConfig, QStringLiteral("IP"));
+    if (core::DireccionIPNoValida(a.ip) == 1)
+        a.ip = kIpPorDefecto;
+    a.puerto = Numero(fichero, QStringLiteral("PO"), 1, 65535, 2);
+    a.conexion = Numero(fichero, QStringLiteral("CO"), 0, 2, 2);
+    a.equipo = Numero(fichero, QStringLiteral("EQ"), 1, 300, 1);
+    return a;
+}
+
+bool GrabarAjustes(const QString& fichero, const QString& ip, const QString& puerto, int conexion,
+                   const QString& equipo)
+{
+    bool ok = platform::iniWrite(fichero, kSeccionConfig, QStringLiteral("IP"), ip);
+    ok = platform::iniWrite(fichero, kSeccionConfig, QStringLiteral("PO"), puerto) && ok;
+    ok = platform::iniWrite(fichero, kSeccionConfig, QStringLiteral("CO"), QString::number(conexion)) && ok;
+    ok = platform::iniWrite(fichero, kSeccionConfig, QStringLiteral("EQ"), equipo) && ok;
+    return ok;
+}
+
+QString DispositivoSerie(const QString& fichero, int puerto)
+{
+    const QString d = platform::iniRead(fichero, QStringLiteral("PUERTOS"), QStringLiteral("COM%1").arg(puerto)).trimmed();
+    if (!d.isEmpty())
+        return d;
+    return QStringLiteral("/dev/ttyUSB%1").arg(puerto - 1);
+}
+
+}  // namespace quelvo::relaytool

@@ -1,0 +1,283 @@
+#include "web/web_window.h"
+
+#include "core/program_state.h"
+#include "platform/clock.h"
+
+#include <QBuffer>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeDatabase>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
+#include <QWebEngineView>
+
+namespace quelvo::web {
+namespace {
+
+// Serves the scheme "quelvo": files of the folder, read-only, and the XML requests.
+class ManejadorEsquema : public QWebEngineUrlSchemeHandler {
+public:
+    ManejadorEsquema(QString carpeta, ServicioXml& servicio, std::function<void(const RespuestaServicio&)> despues,
+                     QObject* parent)
+        : QWebEngineUrlSchemeHandler(parent), carpeta_(std::move(carpeta)), servicio_(servicio),
+          despues_(std::move(despues))
+    {
+    }
+
+    void requestStarted(QWebEngineUrlRequestJob* job) override
+    {
+        if (job->requestMethod() != "GET") {
+            job->fail(QWebEngineUrlRequestJob::RequestDenied);
+            return;
+        }
+        const QUrl url = job->requestUrl();
+        const QString ruta = url.path();
+        if (QFileInfo(ruta).fileName().compare(QStringLiteral("XML.PHP"), Qt::CaseInsensitive) == 0) {
+            // The same request line a page sends to the socket service. The address
+            // arrives normalised ("%2E" already turned into "."), so the page sends its
+            // percent signs escaped as "%25" and they are restored here; nothing else
+            // is decoded, as over the socket.
+            QString consulta = url.query(QUrl::FullyEncoded);
+            consulta.replace(QStringLiteral("%25"), QStringLiteral("%"));
+            const QString peticion = QStringLiteral("GET /XML.PHP?") + consulta + QStringLiteral(" HTTP/1.1\r\n");
+            const RespuestaServicio r = servicio_.procesa(peticion);
+            responder(job, r.texto.toUtf8(), QByteArrayLiteral("text/plain;charset=utf-8"));
+            if (despues_)
+                despues_(r);
+            return;
+        }
+        const QString fichero = ResolverRutaWeb(carpeta_, ruta);
+        QFile f(fichero);
+        if (fichero.isEmpty() || !f.open(QIODevice::ReadOnly)) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        const QByteArray tipo = QMimeDatabase().mimeTypeForFile(fichero, QMimeDatabase::MatchExtension).name().toLatin1();
+        responder(job, f.readAll(), tipo);
+    }
+
+private:
+    static void responder(QWebEngineUrlRequestJob* job, const QByteArray& datos, const QByteArray& tipo)
+    {
+        auto* buffer = new QBuffer(job);
+        buffer->setData(datos);
+        buffer->open(QIODevice::ReadOnly);
+        job->reply(tipo, buffer);
+    }
+
+    QString carpeta_;
+    ServicioXml& servicio_;
+    std::function<void(const RespuestaServicio&)> despues_;
+};
+
+}  // namespace
+
+void RegistrarEsquemaWeb()
+{
+    static bool registrado = false;
+    if (registrado)
+        return;
+    registrado = true;
+    QWebEngineUrlScheme esquema(kEsquemaWeb.toLatin1());
+    esquema.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    esquema.setDefaultPort(QWebEngineUrlScheme::PortUnspecified);
+    esquema.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme |
+                     QWebEngineUrlScheme::LocalAccessAllowed | QWebEngineUrlScheme::CorsEnabled);
+    QWebEngineUrlScheme::registerScheme(esquema);
+}
+
+QString ResolverRutaWeb(const QString& carpeta, const QString& rutaUrl)
+{
+    const QString raiz = QFileInfo(carpeta).canonicalFilePath();
+    if (raiz.isEmpty() || rutaUrl.contains(u'\\') || rutaUrl.contains(QChar(0)))
+        return {};
+    // Every step of the path is checked before the folder is asked: no "..", no
+    // empty or hidden steps.
+    const QStringList pasos = rutaUrl.split(u'/', Qt::SkipEmptyParts);
+    if (pasos.isEmpty())
+        return {};
+    for (const QString& paso : pasos)
+        if (paso == QStringLiteral(".") || paso == QStringLiteral("..") || paso.startsWith(u'.'))
+            return {};
+    const QFileInfo info(raiz + u'/' + pasos.join(u'/'));
+    const QString real = info.canonicalFilePath();
+    if (real.isEmpty() || !QFileInfo(real).isFile() || !real.startsWith(raiz + u'/'))
+        return {};
+    return real;
+}
+
+MF::MF(QWidget* parent) : MF(Opciones{}, parent) {}
+
+MF::MF(const Opciones& opciones, QWidget* parent)
+    : QWidget(parent), opciones_(opciones), servicio_(opciones.base), servidor_(servicio_)
+{
+    setObjectName(QStringLiteral("MF"));
+    setWindowTitle(core::programa().TituloPrograma);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0xA1, 0xB3, 0xBC));
+    setPalette(pal);
+    resize(1380, 656);
+
+    auto* principal = new QVBoxLayout(this);
+    principal->setContentsMargins(0, 0, 0, 0);
+
+    FrameContenedor = new QGroupBox(QStringLiteral("Analizador"), this);
+    auto* marco = new QVBoxLayout(FrameContenedor);
+    TxtLog = new QPlainTextEdit(FrameContenedor);
+    TxtLog->setReadOnly(true);
+    TxtLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont fuente(QStringLiteral("Courier New"));
+    fuente.setPointSizeF(8.25);
+    TxtLog->setFont(fuente);
+    marco->addWidget(TxtLog);
+    auto* botones = new QHBoxLayout;
+    CmdReserLog = new QPushButton(FrameContenedor);
+    CmdReserLog->setToolTip(QStringLiteral("Borra fichero Log"));
+    Command1 = new QPushButton(FrameContenedor);
+    botones->addWidget(CmdReserLog);
+    botones->addWidget(Command1);
+    botones->addStretch();
+    marco->addLayout(botones);
+    LblStatus = new QLabel(QStringLiteral("-"), this);
+    LblStatus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    if (opciones_.conNavegador) {
+        const QString carpeta = opciones_.carpeta.isEmpty() ? core::programa().RutaApp : opciones_.carpeta;
+        perfil_ = new QWebEngineProfile(this);  // off the record: nothing of the page is kept on disk
+        perfil_->installUrlSchemeHandler(
+            kEsquemaWeb.toLatin1(),
+            new ManejadorEsquema(carpeta, servicio_, [this](const RespuestaServicio& r) {
+                if (r.volverPrincipal)
+                    QTimer::singleShot(0, this, &MF::ocultarYVolver);
+                if (!r.exportacion.csv.isEmpty())
+                    exportar(r.exportacion);
+            }, perfil_));
+        WebBrowser1 = new QWebEngineView(this);
+        WebBrowser1->setPage(new QWebEnginePage(perfil_, WebBrowser1));
+        principal->addWidget(WebBrowser1, 1);
+        // The browser covers the log frame and the state text, as they are normally not seen.
+        FrameContenedor->hide();
+        LblStatus->hide();
+    } else {
+        principal->addWidget(LblStatus);
+        principal->addWidget(FrameContenedor, 1);
+    }
+
+    connect(CmdReserLog, &QPushButton::clicked, this, [this] {
+        log_.clear();
+        TxtLog->clear();
+    });
+    connect(Command1, &QPushButton::clicked, this, &MF::ocultarYVolver);
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(esc, &QShortcut::activated, this, &MF::ocultarYVolver);
+
+    servicio_.registro = [this](const QString& t) { log(t); };
+    connect(&servidor_, &ServidorXml::registro, this, [this](const QString& t) { log(t); });
+    connect(&servidor_, &ServidorXml::estadoCambiado, this, &MF::StatusSocket);
+    connect(&servidor_, &ServidorXml::volverPrincipal, this, &MF::ocultarYVolver);
+    connect(&servidor_, &ServidorXml::exportacionPedida, this, &MF::exportar);
+
+    // Form_Load: the listener first, then the page.
+    AbrirSocket();
+    RecargarWeb();
+}
+
+MF::~MF()
+{
+    servidor_.cerrar();
+    // The page must go before its profile.
+    delete WebBrowser1;
+    WebBrowser1 = nullptr;
+}
+
+void MF::RecargarWeb()
+{
+    if (WebBrowser1)
+        WebBrowser1->setUrl(QUrl(kPaginaWeb));
+}
+
+void MF::AbrirSocket()
+{
+    servidor_.AbrirSocket(opciones_.puerto);
+}
+
+void MF::log(const QString& texto, const QString& prefijo)
+{
+    const QString entrada = prefijo + texto + QStringLiteral("\r\n");
+    log_ += entrada;
+    // The box shows the same lines (without the CRs and the last line end).
+    auto mostrado = [](QString t) { return t.remove(u'\r').chopped(1); };
+    if (log_.size() > kMaxLog) {
+        log_ = log_.right(kLogRecortado);
+        TxtLog->setPlainText(mostrado(log_));
+    } else if (log_.size() == entrada.size()) {
+        TxtLog->setPlainText(mostrado(log_));
+    } else {
+        TxtLog->appendPlainText(mostrado(entrada));
+    }
+}
+
+QString MF::textoLog() const
+{
+    return log_;
+}
+
+void MF::StatusSocket(const QString& texto)
+{
+    LblStatus->setText(texto);
+}
+
+void MF::AjustarNavegador()
+{
+    // The layout keeps the browser on the whole window; nothing else to fit.
+    if (WebBrowser1)
+        WebBrowser1->updateGeometry();
+}
+
+void MF::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    AjustarNavegador();
+}
+
+void MF::ocultarYVolver()
+{
+    hide();
+    platform::processEvents();
+    if (mostrarPrincipal)
+        mostrarPrincipal();
+}
+
+void MF::closeEvent(QCloseEvent* e)
+{
+    if (cierreDefinitivo_ || core::programa().Saliendo) {
+        e->accept();
+        return;
+    }
+    e->ignore();
+    ocultarYVolver();
+}
+
+void MF::exportar(const TrabajoExportacion& trabajo)
+{
+    // After the answer has gone: the save dialog runs from the event loop with the
+    // texts of the request that asked for it.
+    QTimer::singleShot(0, this, [this, trabajo] { EjecutarExportacion(trabajo, this); });
+}
+
+}  // namespace quelvo::web

@@ -1,0 +1,108 @@
+#pragma once
+// The web window MF: an embedded browser showing the local page
+// server/QuelvoBus.html of the program folder, and the local XML service that the
+// page and other local clients ask (TCP 127.0.0.1:6060). Loaded hidden at start-up
+// and kept until the program ends; closing it from its close box or Esc only hides
+// it and shows the main window.
+//
+// The browser loads the page through the in-process scheme "quelvo"
+// (quelvo://app/server/QuelvoBus.html): files are served read-only from the program
+// folder, and "XML.PHP?" requests go to the same request handler as the socket,
+// so the page needs no cross-origin access and no HTTP status line.
+#include "web/xml_service.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QWebEngineProfile;
+class QWebEngineView;
+
+namespace quelvo::web {
+
+inline const QString kEsquemaWeb = QStringLiteral("quelvo");
+// Address of the local page inside the scheme.
+inline const QString kPaginaWeb = QStringLiteral("quelvo://app/server/QuelvoBus.html");
+
+// Registers the scheme "quelvo". Must be called once before the QApplication is
+// created (first thing in main()).
+void RegistrarEsquemaWeb();
+
+class MF : public QWidget {
+    Q_OBJECT
+public:
+    struct Opciones {
+        // The equipment database the answers read (nullptr: core::baseDatos()).
+        core::BaseDatosEquipos* base = nullptr;
+        // Folder whose files the browser may load (empty: programa().RutaApp).
+        QString carpeta;
+        // TCP port of the service (0 picks a free one; tests).
+        quint16 puerto = ServidorXml::kPuerto;
+        // false: no embedded browser (for hosts without one); the service still runs.
+        bool conNavegador = true;
+    };
+
+    MF(QWidget* parent = nullptr);
+    explicit MF(const Opciones& opciones, QWidget* parent = nullptr);
+    ~MF() override;
+
+    // Called to show the main window when this one hides itself (Esc, close box,
+    // order 5). Set by the program after it created the main window.
+    std::function<void()> mostrarPrincipal;
+
+    // Lets the next close go through (program exit); otherwise closing hides.
+    void permitirCierre() { cierreDefinitivo_ = true; }
+
+    void RecargarWeb();
+    void AbrirSocket();
+    void log(const QString& texto, const QString& prefijo = QString());
+    void StatusSocket(const QString& texto);
+    void AjustarNavegador();
+
+    ServicioXml& servicio() { return servicio_; }
+    ServidorXml& servidor() { return servidor_; }
+    QWebEngineView* navegador() const { return WebBrowser1; }
+    QString textoLog() const;
+
+    // Controls.
+    QWebEngineView* WebBrowser1 = nullptr;
+    QGroupBox* FrameContenedor = nullptr;
+    QPlainTextEdit* TxtLog = nullptr;
+    QPushButton* CmdReserLog = nullptr;
+    QPushButton* Command1 = nullptr;
+    QLabel* LblStatus = nullptr;
+
+    static constexpr int kMaxLog = 30000;
+    static constexpr int kLogRecortado = 1000;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void ocultarYVolver();
+    void exportar(const TrabajoExportacion& trabajo);
+
+    Opciones opciones_;
+    ServicioXml servicio_;
+    ServidorXml servidor_;
+    QWebEngineProfile* perfil_ = nullptr;
+    QString log_;
+    bool cierreDefinitivo_ = false;
+};
+
+}  // namespace quelvo::web
+
+namespace quelvo::web {
+
+// The file of the program folder that a path of the scheme names ("/server/x.html"),
+// or an empty text when it names nothing inside the folder (parent steps, links
+// leading out, folders, missing files).
+QString ResolverRutaWeb(const QString& carpeta, const QString& rutaUrl);
+
+}  // namespace quelvo::web

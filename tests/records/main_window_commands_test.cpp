@@ -1,0 +1,230 @@
+// Commands of the main window: modem refusals, the record editor's opener, the
+// store through the editor and the delete command.
+#include "records/record_editor.h"
+#include "records/main_window.h"
+
+#include "core/database.h"
+#include "core/language.h"
+#include "core/program_state.h"
+#include "platform/clock.h"
+#include "support/fixtures/test_database.h"
+#include "support/scripted_dialogs.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace quelvo;
+using records::FrmEditarFicha;
+using records::FrmFichas;
+
+namespace {
+
+FrmEditarFicha* Editor()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* e = qobject_cast<FrmEditarFicha*>(w))
+            return e;
+    return nullptr;
+}
+
+class Comandos : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::setTimeScale(100);
+        ASSERT_TRUE(bd.ok()) << bd.error().toStdString();
+        core::TipoEquipo tcp = test::BaseDatosPrueba::equipo(QStringLiteral("TCP meter"));
+        tcp.Conexion = 2;
+        tcp.Puerto = 5020;
+        tcp.IP = QStringLiteral("10.0.0.9");
+        tcp.Modelo = 6;
+        tcp.SetPort = 3;
+        tcp.Direccion = QStringLiteral("17");
+        tcp.Telefono = QStringLiteral("-");
+        tcp.L1 = QStringLiteral("-");
+        tcp.L2 = QStringLiteral("-");
+        tcp.L3 = QStringLiteral("-");
+        idTcp = bd.anadirEquipo(tcp, 9);
+        ASSERT_TRUE(bd.abrirYCargar(base));
+        principal = std::make_unique<FrmFichas>(base);
+        principal->show();
+        ASSERT_EQ(principal->LblIdEquip->text().trimmed(), QStringLiteral("9"));
+    }
+    void TearDown() override
+    {
+        principal.reset();
+        core::programa().ModemConectado = false;
+        platform::setTimeScale(1);
+    }
+
+    test::BaseDatosPrueba bd;
+    core::BaseDatosEquipos base{QStringLiteral("commands_test")};
+    std::unique_ptr<FrmFichas> principal;
+    qint64 idTcp = 0;
+};
+
+}  // namespace
+
+TEST_F(Comandos, RecordCommandsAreRefusedDuringAModemCall)
+{
+    core::programa().ModemConectado = true;
+    test::ScriptedDialogs dialogos;
+    for (int i : {0, 1, 2, 11}) {
+        SCOPED_TRACE(i);
+        dialogos.messages.clear();
+        principal->CmdFichaEquipo_Click(i);
+        ASSERT_EQ(dialogos.messages.size(), 1u);
+        EXPECT_EQ(dialogos.messages[0].icon, platform::BoxIcon::Critical);
+        EXPECT_EQ(dialogos.messages[0].text,
+                  QStringLiteral("EL MODEM ESTA CONECTADO\r\nAcción no permitida con el MODEM ACTIVADO"));
+    }
+    EXPECT_EQ(Editor() ? Editor()->isVisible() : false, false);
+    EXPECT_EQ(base.NumEquipos(), 1);
+    // The other buttons are not refused.
+    dialogos.messages.clear();
+    for (int i : {3, 4, 5, 6, 10, 12, 99, 42})
+        principal->CmdFichaEquipo_Click(i);
+    EXPECT_TRUE(dialogos.messages.empty());
+}
+
+TEST_F(Comandos, ButtonsOfMissingWindowsStayDisabled)
+{
+    for (int i : {3, 4, 5, 6, 7, 11}) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(principal->CmdFichaEquipo[i]->isEnabled());
+    }
+    for (int i : {0, 1, 2, 99}) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(principal->CmdFichaEquipo[i]->isEnabled());
+    }
+}
+
+TEST_F(Comandos, NewRecordStartsWithTheShownConnection)
+{
+    principal->CmdFichaEquipo_Click(0);
+    FrmEditarFicha* e = Editor();
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->isVisible());
+    EXPECT_FALSE(principal->isVisible());
+    EXPECT_EQ(e->Tag, QStringLiteral("NUEVA"));
+    EXPECT_EQ(e->windowTitle(), QStringLiteral("  ") + core::TextoIdioma(49));
+    EXPECT_EQ(e->TxtFichaEquipoDescripcion->text(), core::TextoIdioma(49));
+    EXPECT_EQ(e->TxtFichaEquipoCliente->text(), core::TextoIdioma(448));
+    EXPECT_EQ(e->TxtFichaEquipoInstalacion->text(), core::TextoIdioma(449));
+    EXPECT_TRUE(e->TxtFichaEquipoDireccion->text().isEmpty());
+    EXPECT_TRUE(e->TxtTELGSM->text().isEmpty());
+    EXPECT_EQ(e->CboFichaEquipoModelos->currentIndex(), 6);
+    EXPECT_EQ(e->CboFichaEquipoConexion->currentIndex(), 2);
+    EXPECT_EQ(e->CboSetting->currentIndex(), 3);
+    EXPECT_EQ(e->CboSetting->count(), base.NumVelocidades() + 1);
+    EXPECT_EQ(e->CboFichaEquipoConexion->count(), 6);
+    EXPECT_EQ(e->TxtFichaEquipoPuerto->text(), QStringLiteral("5020"));
+    EXPECT_EQ(e->TxtFichaEquipoIp->text(), QStringLiteral("10.0.0.9"));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(e->Txt3x1[i]->text(), QStringLiteral("L%1").arg(i + 1));
+
+    // Stored as a new record, which the main window then shows.
+    e->TxtFichaEquipoDireccion->setText(QStringLiteral("33"));
+    e->PonerDescripcion(QStringLiteral("Second meter"));
+    e->CmdFichaEquipo_Click(1);
+    EXPECT_FALSE(e->isVisible());
+    EXPECT_TRUE(principal->isVisible());
+    EXPECT_EQ(base.NumEquipos(), 2);
+    EXPECT_EQ(principal->TxtFichaEquipoDescripcion->text(), QStringLiteral("Second meter"));
+    EXPECT_EQ(principal->TxtFichaEquipoDireccion->text(), QStringLiteral("33"));
+    EXPECT_NE(principal->LblIdEquip->text().trimmed(), QStringLiteral("9"));
+}
+
+TEST_F(Comandos, EditCopiesTheShownRecordAndUpdatesIt)
+{
+    principal->CmdFichaEquipo_Click(1);
+    FrmEditarFicha* e = Editor();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->Tag, QStringLiteral("EDITA"));
+    EXPECT_EQ(e->windowTitle(), QStringLiteral("  ") + core::TextoIdioma(43));
+    EXPECT_EQ(e->TxtFichaEquipoDescripcion->text(), QStringLiteral("TCP meter"));
+    EXPECT_EQ(e->TxtFichaEquipoDireccion->text(), QStringLiteral("17"));
+    EXPECT_EQ(e->TxtFichaEquipoCliente->text(), QStringLiteral("Cliente"));
+    EXPECT_EQ(e->Txt3x1[0]->text(), QStringLiteral("-"));
+    EXPECT_EQ(e->CboFichaEquipoModelos->currentIndex(), 6);
+
+    e->TxtFichaEquipoPuerto->setText(QStringLiteral("6000"));
+    e->CmdFichaEquipo_Click(1);
+    EXPECT_EQ(base.NumEquipos(), 1);
+    EXPECT_EQ(principal->LblIdEquip->text().trimmed(), QStringLiteral("9"));
+    EXPECT_EQ(principal->TxtFichaEquipoPuerto->text(), QStringLiteral("6000"));
+    EXPECT_EQ(bd.valor(QStringLiteral("SELECT TELEFONO FROM equipos WHERE IdEquipo=9")).toString(),
+              QStringLiteral("-"));
+}
+
+TEST_F(Comandos, DeleteAsksAndEmptiesTheDisplayOfTheLastRecord)
+{
+    test::ScriptedDialogs dialogos;
+    dialogos.answers = {platform::BoxAnswer::No};
+    principal->CmdFichaEquipo_Click(2);
+    ASSERT_EQ(dialogos.messages.size(), 1u);
+    EXPECT_EQ(dialogos.messages[0].buttons, platform::BoxButtons::YesNo);
+    EXPECT_EQ(dialogos.messages[0].text, QStringLiteral("TCP meter\r\n") + core::TextoIdioma(44));
+    EXPECT_EQ(base.NumEquipos(), 1);
+
+    dialogos.answers = {platform::BoxAnswer::Yes};
+    principal->CmdFichaEquipo_Click(2);
+    EXPECT_EQ(base.NumEquipos(), 0);
+    EXPECT_EQ(principal->ListView1->topLevelItemCount(), 0);
+    EXPECT_TRUE(principal->TxtFichaEquipoDescripcion->text().isEmpty());
+    EXPECT_TRUE(principal->TxtFichaEquipoDireccion->text().isEmpty());
+    EXPECT_TRUE(principal->TxtFichaEquipoPuerto->text().isEmpty());
+    EXPECT_TRUE(principal->TxtFichaEquipoIp->text().isEmpty());
+    EXPECT_EQ(principal->CboFichaEquipoModelos->currentIndex(), 0);
+    EXPECT_EQ(principal->CboFichaEquipoConexion->currentIndex(), 0);
+    EXPECT_EQ(principal->TxtFichaEquipoCliente->text(), QStringLiteral("Cliente"));  // kept
+    for (int i : {1, 2, 3, 4, 5, 6, 99})
+        EXPECT_FALSE(principal->CmdFichaEquipo[i]->isEnabled()) << i;
+    EXPECT_EQ(dialogos.messages.size(), 2u);
+}
+
+TEST_F(Comandos, WebWindowTakesThePlaceOfTheMainWindow)
+{
+    QWidget web;
+    web.setObjectName(QStringLiteral("MF"));
+    principal->CmdFichaEquipo_Click(99);
+    EXPECT_TRUE(web.isVisible());
+    EXPECT_FALSE(principal->isVisible());
+    web.hide();
+    EXPECT_TRUE(principal->isVisible());
+}
+
+// Box limits hold for typing only: a record whose texts are longer than the
+// editor's boxes (imported, or made from a command line) is shown whole, and a
+// save never stores a cut description in its place.
+TEST_F(Comandos, EditShowsLongTextsWholeAndNeverStoresThemCut)
+{
+    const QString larga = QStringLiteral("Meter with a description of forty-four chars");
+    ASSERT_GT(larga.size(), 30);
+    ASSERT_TRUE(bd.ejecutar(QStringLiteral("UPDATE equipos SET DESCRIPCION=? WHERE IdEquipo=9"), {larga}));
+    ASSERT_TRUE(bd.abrirYCargar(base));
+    principal->RecargarYMostrar(QStringLiteral("9"));
+    principal->CmdFichaEquipo_Click(1);
+    FrmEditarFicha* e = Editor();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->TxtFichaEquipoDescripcion->text(), larga);
+
+    e->CmdFichaEquipo_Click(1);
+    const QString guardada =
+        bd.valor(QStringLiteral("SELECT DESCRIPCION FROM equipos WHERE IdEquipo=9")).toString();
+    EXPECT_EQ(guardada, larga);
+
+    // A shorter text afterwards gets the usual typing limit back.
+    e->hide();
+    principal->CmdFichaEquipo_Click(0);
+    EXPECT_EQ(Editor()->TxtFichaEquipoDescripcion->maxLength(), 30);
+    EXPECT_EQ(Editor()->TxtTELGSM->maxLength(), 15);
+}

@@ -1,0 +1,236 @@
+// Record validation: each field's limits, the composed error text and what is
+// stored for each connection kind.
+#include "records/record_editor.h"
+
+#include "core/program_state.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace quelvo;
+using records::CamposFicha;
+using records::FichaVerificada;
+
+namespace {
+
+// Language texts "T000".."T590", so the expected messages read plainly.
+class Textos : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        antes_ = core::programa().TextosIdioma;
+        QStringList t;
+        for (int n = 0; n <= 590; ++n)
+            t << QStringLiteral("T%1").arg(n, 3, 10, QChar('0'));
+        core::programa().TextosIdioma = t;
+    }
+    void TearDown() override { core::programa().TextosIdioma = antes_; }
+
+private:
+    QStringList antes_;
+};
+
+CamposFicha Valida()
+{
+    CamposFicha c;
+    c.descripcion = QStringLiteral("Meter A");
+    c.cliente = QStringLiteral("Client");
+    c.instalacion = QStringLiteral("Plant");
+    c.direccion = QStringLiteral("12");
+    c.puerto = QStringLiteral("3");
+    c.ip = QStringLiteral("10.0.0.5");
+    c.telefono = QStringLiteral("600111222");
+    c.lineas = {QStringLiteral("North"), QStringLiteral("South"), QStringLiteral("East")};
+    c.modelo = 2;
+    c.conexion = 1;
+    c.setting = 1;
+    return c;
+}
+
+}  // namespace
+
+using ValidacionFicha = Textos;
+
+TEST_F(ValidacionFicha, EveryFailureListedInOrder)
+{
+    CamposFicha c;  // nothing filled, nothing selected
+    c.descripcion = QStringLiteral("   ");
+    const FichaVerificada f = records::VerificarFicha(c);
+    EXPECT_EQ(f.errores, QStringLiteral(" - T446\r\n - T447\r\n - T054\r\n - T055\r\n - T056\r\n - T057\r\n"));
+    EXPECT_EQ(records::TextoErroresFicha(f.errores),
+              QStringLiteral("T061\r\n - T446\r\n - T447\r\n - T054\r\n - T055\r\n - T056\r\n - T057\r\n"));
+}
+
+TEST_F(ValidacionFicha, FieldLimits)
+{
+    struct Caso {
+        const char* nombre;
+        std::function<void(CamposFicha&)> cambio;
+        const char* errores;
+    };
+    const QString imei15 = QStringLiteral("356938035643809");
+    const Caso casos[] = {
+        {"valid serial record", [](CamposFicha&) {}, ""},
+        {"client blanks", [](CamposFicha& c) { c.cliente = QStringLiteral("  "); }, " - T446\r\n"},
+        {"installation blanks", [](CamposFicha& c) { c.instalacion = QStringLiteral(" "); }, " - T447\r\n"},
+        {"description empty", [](CamposFicha& c) { c.descripcion.clear(); }, " - T054\r\n"},
+        {"address 0", [](CamposFicha& c) { c.direccion = QStringLiteral("0"); }, " - T055\r\n"},
+        {"address 248", [](CamposFicha& c) { c.direccion = QStringLiteral("248"); }, " - T055\r\n"},
+        {"address 1", [](CamposFicha& c) { c.direccion = QStringLiteral("1"); }, ""},
+        {"address 247 with blanks", [](CamposFicha& c) { c.direccion = QStringLiteral(" 247 "); }, ""},
+        {"address not a number", [](CamposFicha& c) { c.direccion = QStringLiteral("x1"); }, " - T055\r\n"},
+        {"placeholder model", [](CamposFicha& c) { c.modelo = 0; }, " - T056\r\n"},
+        {"no model chosen", [](CamposFicha& c) { c.modelo = -1; }, " - T056\r\n"},
+        {"3x1 model, no line names",
+         [](CamposFicha& c) {
+             c.modelo = 4;
+             c.lineas = {QString(), QStringLiteral("  "), QString()};
+         },
+         " - L1 T519\r\n - L2 T519\r\n - L3 T519\r\n"},
+        {"3x1 model, L2 missing",
+         [](CamposFicha& c) {
+             c.modelo = 5;
+             c.lineas[1].clear();
+         },
+         " - L2 T519\r\n"},
+        {"kind not set", [](CamposFicha& c) { c.conexion = 0; }, " - T057\r\n"},
+        {"no kind chosen", [](CamposFicha& c) { c.conexion = -1; }, " - T057\r\n"},
+        {"serial port 17", [](CamposFicha& c) { c.puerto = QStringLiteral("17"); }, " - T058\r\n"},
+        {"serial port 0", [](CamposFicha& c) { c.puerto = QString(); }, " - T058\r\n"},
+        {"serial port 16", [](CamposFicha& c) { c.puerto = QStringLiteral("16"); }, ""},
+        {"TCP port 65536",
+         [](CamposFicha& c) {
+             c.conexion = 2;
+             c.puerto = QStringLiteral("65536");
+         },
+         " - T059\r\n"},
+        {"TCP port 65535",
+         [](CamposFicha& c) {
+             c.conexion = 2;
+             c.puerto = QStringLiteral("65535");
+         },
+         ""},
+        {"TCP without address",
+         [](CamposFicha& c) {
+             c.conexion = 2;
+             c.ip = QStringLiteral("   ");
+         },
+         " - T060\r\n"},
+        {"gateway address of 41 characters",
+         [](CamposFicha& c) {
+             c.conexion = 4;
+             c.ip = QString(41, u'a');
+         },
+         " - T060\r\n"},
+        {"GSM port 17",
+         [](CamposFicha& c) {
+             c.conexion = 3;
+             c.puerto = QStringLiteral("17");
+         },
+         " - T058\r\n"},
+        {"GSM phone is a hyphen",
+         [](CamposFicha& c) {
+             c.conexion = 3;
+             c.telefono = QStringLiteral(" - ");
+         },
+         " - T374\r\n"},
+        {"GSM phone empty",
+         [](CamposFicha& c) {
+             c.conexion = 3;
+             c.telefono.clear();
+         },
+         " - T374\r\n"},
+        {"IMEI of 14",
+         [&](CamposFicha& c) {
+             c.conexion = 5;
+             c.ip = imei15.left(14);
+         },
+         " - T581\r\n"},
+        {"IMEI of 16",
+         [&](CamposFicha& c) {
+             c.conexion = 5;
+             c.ip = imei15 + u'1';
+         },
+         " - T581\r\n"},
+        {"IMEI of 15 any characters",
+         [&](CamposFicha& c) {
+             c.conexion = 5;
+             c.ip = QStringLiteral("ABCDEFGHIJKLMNO");
+         },
+         ""},
+        {"IMEI port 65536",
+         [&](CamposFicha& c) {
+             c.conexion = 5;
+             c.ip = imei15;
+             c.puerto = QStringLiteral("65536");
+         },
+         " - T059\r\n"},
+        {"several failures keep the order",
+         [](CamposFicha& c) {
+             c.conexion = 3;
+             c.telefono.clear();
+             c.puerto = QStringLiteral("99");
+             c.direccion = QStringLiteral("300");
+             c.cliente.clear();
+         },
+         " - T446\r\n - T055\r\n - T058\r\n - T374\r\n"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        CamposFicha c = Valida();
+        caso.cambio(c);
+        const FichaVerificada f = records::VerificarFicha(c);
+        EXPECT_EQ(f.errores, QString::fromLatin1(caso.errores));
+        EXPECT_EQ(f.valida(), QByteArray(caso.errores).isEmpty());
+    }
+}
+
+TEST_F(ValidacionFicha, StoredValuesByKind)
+{
+    struct Caso {
+        int conexion;
+        int modelo;
+        const char* ip;
+        const char* telefono;
+        const char* lineas;  // the three stored names joined by ","
+    };
+    const Caso casos[] = {
+        {1, 2, "-", "-", "-,-,-"},                               // serial
+        {2, 2, "10.0.0.5", "-", "-,-,-"},                        // TCP/IP
+        {3, 2, "-", "600111222", "-,-,-"},                       // GSM
+        {4, 5, "10.0.0.5", "-", "North,South,East"},             // gateway, 3x1 model
+        {5, 4, "356938035643809", "600111222", "North,South,East"},  // IMEI: phone kept
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.conexion);
+        CamposFicha c = Valida();
+        c.conexion = caso.conexion;
+        c.modelo = caso.modelo;
+        c.puerto = QStringLiteral(" 5020 ");
+        if (caso.conexion == 1 || caso.conexion == 3)
+            c.puerto = QStringLiteral("4");
+        if (caso.conexion == 5)
+            c.ip = QStringLiteral(" 356938035643809 ");
+        c.descripcion = QStringLiteral("  Meter A  ");
+        const FichaVerificada f = records::VerificarFicha(c);
+        ASSERT_TRUE(f.valida()) << f.errores.toStdString();
+        EXPECT_EQ(f.ip, QString::fromLatin1(caso.ip));
+        EXPECT_EQ(f.telefono, QString::fromLatin1(caso.telefono));
+        EXPECT_EQ(QStringList(f.lineas.begin(), f.lineas.end()).join(u','), QString::fromLatin1(caso.lineas));
+        EXPECT_EQ(f.descripcion, QStringLiteral("Meter A"));
+        EXPECT_EQ(f.direccion, 12);
+        EXPECT_EQ(f.puerto, (caso.conexion == 1 || caso.conexion == 3) ? 4 : 5020);
+        EXPECT_EQ(f.setting, 1);
+    }
+}
+
+TEST_F(ValidacionFicha, FailedCheckStillSubstitutesUnusedFields)
+{
+    CamposFicha c = Valida();
+    c.puerto = QStringLiteral("40");  // refused, yet IP and phone become "-"
+    const FichaVerificada f = records::VerificarFicha(c);
+    EXPECT_EQ(f.errores, QStringLiteral(" - T058\r\n"));
+    EXPECT_EQ(f.ip, QStringLiteral("-"));
+    EXPECT_EQ(f.telefono, QStringLiteral("-"));
+}

@@ -1,0 +1,459 @@
+// The relay tool as a whole: start-up by hand and from a command line, the window,
+// its settings file and log, runs against the simulated meter.
+#include "relaytool/relay_program.h"
+
+#include "meter/simulated_meter.h"
+#include "platform/clock.h"
+#include "platform/ini_file.h"
+#include "quelvo_deploy.h"
+#include "reference_frames.h"
+#include "scripted_dialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace quelvo::relaytool;
+using quelvo::test::Bytes;
+using quelvo::test::ConCrc;
+using quelvo::test::Fault;
+using quelvo::test::SimulatedMeter;
+
+namespace {
+
+const QRegularExpression kSello(QStringLiteral("^\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d  "));
+
+class ProgramaTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        quelvo::platform::setTimeScale(25);
+        ASSERT_TRUE(dir.isValid());
+    }
+    void TearDown() override { quelvo::platform::setTimeScale(1); }
+
+    QString Ini() const { return dir.filePath(QStringLiteral("quelvorele.INI")); }
+    QString Log() const { return dir.filePath(QStringLiteral("quelvorele Log.txt")); }
+
+    // Lines of the log file (an entry with line breaks gives several).
+    QStringList LineasLog() const
+    {
+        QFile f(Log());
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QStringList l = QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"));
+        if (!l.isEmpty() && l.last().isEmpty())
+            l.removeLast();
+        return l;
+    }
+    QByteArray LeerIni() const
+    {
+        QFile f(Ini());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // Checks the time stamp of a header line and returns what follows it.
+    static QString SinSello(const QString& linea)
+    {
+        EXPECT_TRUE(kSello.match(linea).hasMatch()) << linea.toStdString();
+        return linea.mid(19);
+    }
+    static QStringList Args(const QString& linea) { return linea.split(QChar(' ')); }
+
+    QTemporaryDir dir;
+    SimulatedMeter meter;
+    quelvo::test::ScriptedDialogs dialogs;
+};
+
+QByteArray Clave()
+{
+    return Bytes({quelvo::deploy::kWriteKey >> 8, quelvo::deploy::kWriteKey & 0xFF});
+}
+
+}  // namespace
+
+TEST_F(ProgramaTest, ManualStartShowsTheWindowWithDefaultsAndSavesOnClose)
+{
+    Programa p(dir.path());
+    ASSERT_TRUE(p.Main({}));
+    FrmPrincipal* w = p.Ventana();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(p.Valores().ModoAutomatico);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("  quelvorele  State Relay   v.%1.%2")
+                                    .arg(quelvo::deploy::kVersionMajor)
+                                    .arg(quelvo::deploy::kVersionMinor));
+    EXPECT_EQ(w->TxtFichaEquipoDireccion->text(), QStringLiteral("1"));
+    EXPECT_EQ(w->TxtFichaEquipoPuerto->text(), QStringLiteral("2"));
+    EXPECT_EQ(w->CboFichaEquipoConexion->currentText(), QStringLiteral("  SERIAL"));
+    EXPECT_EQ(w->TxtFichaEquipoIp->text(), QStringLiteral("192.168.0.1"));
+    EXPECT_FALSE(w->TxtFichaEquipoIp->isVisible());
+    EXPECT_FALSE(w->Label1[4]->isVisible());
+    for (int n = 1; n <= 3; ++n) {
+        EXPECT_FALSE(w->ChkRele[n]->isChecked());
+        EXPECT_FALSE(w->CboReleOnOff[n]->isVisible());
+        EXPECT_EQ(w->CboReleOnOff[n]->currentText(), QStringLiteral(" OFF"));
+    }
+
+    // Connection kind rule and relay box rule.
+    w->CboFichaEquipoConexion->setCurrentIndex(2);
+    EXPECT_TRUE(w->TxtFichaEquipoIp->isVisible());
+    EXPECT_TRUE(w->Label1[4]->isVisible());
+    w->CboFichaEquipoConexion->setCurrentIndex(1);
+    EXPECT_TRUE(w->TxtFichaEquipoIp->isEnabled());
+    w->ChkRele[2]->click();
+    EXPECT_TRUE(w->CboReleOnOff[2]->isVisible());
+    EXPECT_EQ(w->CboReleOnOff[2]->currentText(), QStringLiteral(" OFF"));
+    w->CboReleOnOff[2]->setCurrentIndex(0);
+    w->ChkRele[2]->click();
+    EXPECT_FALSE(w->CboReleOnOff[2]->isVisible());
+    w->ChkRele[2]->click();
+    EXPECT_EQ(w->CboReleOnOff[2]->currentText(), QStringLiteral(" ON"));
+
+    // Closing writes the four keys in order, unchecked; 500 comes back as 1.
+    w->TxtFichaEquipoDireccion->setText(QStringLiteral("500"));
+    w->TxtFichaEquipoIp->setText(QStringLiteral("10.0.0.5"));
+    w->TxtFichaEquipoPuerto->setText(QStringLiteral("40000"));
+    bool terminado = false;
+    QObject::connect(&p, &Programa::terminado, [&] { terminado = true; });
+    w->close();
+    EXPECT_TRUE(terminado);
+    EXPECT_EQ(LeerIni(), QByteArray("[CONFIG]\r\nIP=10.0.0.5\r\nPO=40000\r\nCO=1\r\nEQ=500\r\n"));
+
+    // A second copy is asked about; No ends it without saving anything.
+    Programa otra(dir.path());
+    QFile::remove(Ini());
+    dialogs.answers.push_back(quelvo::platform::BoxAnswer::No);
+    EXPECT_FALSE(otra.Main({}));
+    ASSERT_FALSE(dialogs.messages.empty());
+    EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("Ya existe una instancia abierta\r\n \u00bf Continuar ? "));
+    EXPECT_EQ(dialogs.messages.back().title, QStringLiteral("quelvorele"));
+    EXPECT_FALSE(QFile::exists(Ini()));
+}
+
+TEST_F(ProgramaTest, TwentyCharactersStartByHandAndTwentyOneUnattended)
+{
+    {
+        Programa p(dir.path());
+        ASSERT_TRUE(p.Main(Args(QStringLiteral("  caption=abcdefghijkl  "))));  // 20 after trimming
+        EXPECT_FALSE(p.Valores().ModoAutomatico);
+        EXPECT_TRUE(p.Ventana()->isVisible());
+    }
+    EXPECT_TRUE(LineasLog().isEmpty());
+    {
+        Programa p(dir.path());
+        EXPECT_FALSE(p.Main(Args(QStringLiteral("caption=abcdefghijklm"))));  // 21: unattended, refused
+        EXPECT_TRUE(p.Valores().ModoAutomatico);
+        EXPECT_TRUE(p.Terminado());
+    }
+    const QStringList l = LineasLog();
+    ASSERT_EQ(l.size(), 3);
+    EXPECT_EQ(SinSello(l[0]), QStringLiteral("ABCDEFGHIJKLM"));
+    EXPECT_EQ(l[1], QStringLiteral("   ** ERROR COMMANDS   EQUIPMENT  CONNECTION  PORT "));
+    EXPECT_EQ(l[2], QStringLiteral("   CAPTION=ABCDEFGHIJKLM"));
+}
+
+TEST_F(ProgramaTest, RefusedCommandLineLogsPausesSavesAndEnds)
+{
+    // A refused pause still waits 60 seconds; the refused IP is emptied and saved.
+    Programa p(dir.path());
+    const qint64 inicio = quelvo::platform::tickCount();
+    EXPECT_FALSE(p.Main({QStringLiteral("EQUIPMENT=7,CONNECTION=TCPIP,IP=10.0.0.256,\tPORT=502,PAUSE=1001")}));
+    EXPECT_GE(quelvo::platform::tickCount() - inicio, 60000);
+    const QStringList l = LineasLog();
+    ASSERT_EQ(l.size(), 3);
+    EXPECT_EQ(SinSello(l[0]), QStringLiteral(" - NO CAPTION - "));
+    EXPECT_EQ(l[1], QStringLiteral("   ** ERROR COMMANDS   IP  PAUSE "));
+    // The tab reached the log as a blank.
+    EXPECT_EQ(l[2], QStringLiteral("   EQUIPMENT=7,CONNECTION=TCPIP,IP=10.0.0.256, PORT=502,PAUSE=1001"));
+    EXPECT_EQ(LeerIni(), QByteArray("[CONFIG]\r\nIP=\r\nPO=502\r\nCO=1\r\nEQ=7\r\n"));
+    EXPECT_EQ(meter.connectionsAccepted(), 0);
+}
+
+TEST_F(ProgramaTest, UnattendedRunOverTcpSwitchesRelaysReadsBackLogsAndSaves)
+{
+    const quint16 puerto = meter.listenTcpRtu();
+    meter.setRegister(631, 0);
+    Programa p(dir.path());
+    EXPECT_FALSE(p.Main(Args(QStringLiteral("caption=night run,equipment=1,connection=tcpip,ip=127.0.0.1,port=%1,"
+                                            "data=L1:ON L2:OFF")
+                                 .arg(puerto))));
+    EXPECT_TRUE(p.Terminado());
+    EXPECT_FALSE(p.Ventana()->isVisible());
+
+    const QList<QByteArray> esperadas = {
+        ConCrc(Bytes({0x01, 0x10, 0x02, 0x01, 0x00, 0x01, 0x02}) + Clave()),
+        ConCrc({0x01, 0x04, 0x02, 0x19, 0x00, 0x01}),
+        ConCrc({0x01, 0x10, 0x02, 0x75, 0x00, 0x01, 0x02, 0xFF, 0x00}),
+        ConCrc({0x01, 0x10, 0x02, 0x76, 0x00, 0x01, 0x02, 0x00, 0x00}),
+        ConCrc({0x01, 0x04, 0x02, 0x75, 0x00, 0x03}),
+    };
+    EXPECT_EQ(meter.requests(), esperadas);
+    EXPECT_EQ(meter.registerValue(629), 0xFF00);
+    EXPECT_EQ(meter.registerValue(630), 0);
+
+    const QStringList l = LineasLog();
+    ASSERT_EQ(l.size(), 8);
+    EXPECT_EQ(SinSello(l[0]), QStringLiteral("NIGHT RUN"));
+    const QStringList resto = {
+        QStringLiteral(" OK Opening connection"),
+        QStringLiteral("  OK Verifying access "),
+        QStringLiteral("  OK Model checking "),
+        QStringLiteral("  OK Relay L1: ON "),
+        QStringLiteral("  OK Relay L2: OFF "),
+        QStringLiteral("  OK Reading State Relay  L1:ON  L2:OFF  L3:OFF "),
+        QString(),
+    };
+    EXPECT_EQ(l.mid(1), resto);
+    // The log box holds the same entries.
+    EXPECT_TRUE(p.Ventana()->TxtLog->toPlainText().contains(QStringLiteral("  OK Relay L2: OFF \n")));
+    // The command line's connection is the next start's.
+    EXPECT_EQ(LeerIni(), QByteArray("[CONFIG]\r\nIP=127.0.0.1\r\nPO=") + QByteArray::number(puerto) +
+                             "\r\nCO=1\r\nEQ=1\r\n");
+}
+
+TEST_F(ProgramaTest, UnattendedRunsOverTheSerialLineAndTheGateway)
+{
+    // Serial line: no DATA, so the meter's relays are only read.
+    {
+        QFile f(Ini());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("[PUERTOS]\r\nCOM3=") + meter.openPty().toUtf8() + "\r\n");
+    }
+    {
+        Programa p(dir.path());
+        EXPECT_FALSE(p.Main(Args(QStringLiteral("EQUIPMENT=1,CONNECTION=SERIAL,PORT=3,CAPTION="))));
+    }
+    QStringList l = LineasLog();
+    ASSERT_EQ(l.size(), 6);
+    EXPECT_EQ(SinSello(l[0]), QStringLiteral("AUTOMATIC REQUEST "));
+    EXPECT_EQ(l[4], QStringLiteral("  OK Reading State Relay  L1:ON  L2:ON  L3:ON "));
+    EXPECT_EQ(meter.requestCount(), 3);
+    EXPECT_EQ(quelvo::platform::iniRead(Ini(), QStringLiteral("CONFIG"), QStringLiteral("PO")), QStringLiteral("3"));
+    // The serial devices stay in the settings file.
+    EXPECT_FALSE(quelvo::platform::iniRead(Ini(), QStringLiteral("PUERTOS"), QStringLiteral("COM3")).isEmpty());
+
+    // Gateway: Modbus TCP frames, relay 3 switched off.
+    QFile::remove(Log());
+    meter.clearLog();
+    const quint16 puerto = meter.listenModbusTcp();
+    {
+        Programa p(dir.path());
+        EXPECT_FALSE(p.Main(Args(QStringLiteral("EQUIPMENT=1,CONNECTION=GATEWAY,IP=127.0.0.1,PORT=%1,DATA=L3:OFF")
+                                     .arg(puerto))));
+    }
+    ASSERT_EQ(meter.requestCount(), 4);
+    EXPECT_EQ(meter.requests()[2],
+              Bytes({0x00, 0x01, 0x00, 0x00, 0x00, 0x09, 0x01, 0x10, 0x02, 0x77, 0x00, 0x01, 0x02, 0x00, 0x00}));
+    l = LineasLog();
+    ASSERT_EQ(l.size(), 7);
+    EXPECT_EQ(SinSello(l[0]), QStringLiteral(" - NO CAPTION - "));
+    EXPECT_EQ(l[4], QStringLiteral("  OK Relay L3: OFF "));
+    EXPECT_EQ(l[5], QStringLiteral("  OK Reading State Relay  L1:ON  L2:ON  L3:OFF "));
+}
+
+TEST_F(ProgramaTest, FailuresStopThePlanWithTheirLogLines)
+{
+    const quint16 puerto = meter.listenTcpRtu();
+    const QString linea = QStringLiteral("EQUIPMENT=1,CONNECTION=TCPIP,IP=127.0.0.1,PORT=%1,DATA=L1:OFF").arg(puerto);
+    struct Caso {
+        const char* nombre;
+        std::function<void()> preparar;
+        QStringList pasos;  // log lines after the opening line
+        int peticiones;
+    };
+    const std::vector<Caso> casos = {
+        {"wrong model",
+         [&] { meter.setRegister(537, 7315); },
+         {QStringLiteral("  OK Verifying access "), QStringLiteral("  Fail Model checking  (  7315 ) ")},
+         2},
+        {"busy meter", [&] { meter.pushFaults({Fault::busy(), Fault::busy()}); },
+         {QStringLiteral("  Error ERROR Busy module")}, 2},
+        {"bad CRC on the relay write",
+         [&] { meter.pushFaults({Fault::none(), Fault::none(), Fault::crc(), Fault::crc()}); },
+         {QStringLiteral("  OK Verifying access "), QStringLiteral("  OK Model checking "),
+          QStringLiteral("  Error Wrong Crc")},
+         4},
+        {"silent meter", [&] { meter.setStandingFault(Fault::silence()); },
+         {QStringLiteral("  Error Unanswered")}, 2},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QFile::remove(Log());
+        meter.clearFaults();
+        meter.setStandingFault(Fault::none());
+        meter.setRegister(537, 8421);
+        meter.clearLog();
+        c.preparar();
+        Programa p(dir.path());
+        EXPECT_FALSE(p.Main({linea}));
+        const QStringList l = LineasLog();
+        ASSERT_EQ(l.size(), c.pasos.size() + 3);
+        EXPECT_EQ(l[1], QStringLiteral(" OK Opening connection"));
+        EXPECT_EQ(l.mid(2, c.pasos.size()), c.pasos);
+        EXPECT_EQ(l.last(), QString());
+        EXPECT_EQ(meter.requestCount(), c.peticiones);
+    }
+    meter.setStandingFault(Fault::none());
+}
+
+TEST_F(ProgramaTest, SendChecksTheDataAndRefusesUnframeableAddresses)
+{
+    const quint16 puerto = meter.listenTcpRtu();
+    Programa p(dir.path());
+    ASSERT_TRUE(p.Main({}));
+    FrmPrincipal* w = p.Ventana();
+
+    // Serial port 16 fails the data check: no opening, no request.
+    w->TxtFichaEquipoPuerto->setText(QStringLiteral("16"));
+    w->CmdEnviar->click();
+    QStringList l = LineasLog();
+    ASSERT_EQ(l.size(), 4);
+    EXPECT_EQ(SinSello(l[0]), QStringLiteral("MANUAL REQUEST "));
+    EXPECT_EQ(l[1], QStringLiteral("   ** ERROR data connection Port "));
+    EXPECT_EQ(l[2], QString());
+    EXPECT_EQ(l[3], QString());
+
+    // Address 256 passes the data check but never becomes the broadcast address 0.
+    QFile::remove(Log());
+    w->CboFichaEquipoConexion->setCurrentIndex(1);
+    w->TxtFichaEquipoIp->setText(QStringLiteral("127.0.0.1"));
+    w->TxtFichaEquipoPuerto->setText(QString::number(puerto));
+    w->TxtFichaEquipoDireccion->setText(QStringLiteral("256"));
+    w->CmdEnviar->click();
+    l = LineasLog();
+    ASSERT_EQ(l.size(), 4);
+    EXPECT_EQ(l[1], QStringLiteral(" OK Opening connection"));
+    EXPECT_TRUE(l[2].startsWith(QStringLiteral("  Error ERROR "))) << l[2].toStdString();
+    EXPECT_EQ(meter.requestCount(), 0);
+    EXPECT_TRUE(w->isVisible());  // Send never ends the program
+    EXPECT_TRUE(w->CmdEnviar->isEnabled());
+    EXPECT_EQ(w->LblMensa->text(), QString());
+}
+
+TEST_F(ProgramaTest, DuringARunTheControlsAreOffAndClosingStopsIt)
+{
+    const quint16 puerto = meter.listenTcpRtu();
+    Programa p(dir.path());
+    ASSERT_TRUE(p.Main({}));
+    FrmPrincipal* w = p.Ventana();
+    w->CboFichaEquipoConexion->setCurrentIndex(1);
+    w->TxtFichaEquipoIp->setText(QStringLiteral("127.0.0.1"));
+    w->TxtFichaEquipoPuerto->setText(QString::number(puerto));
+    bool terminado = false;
+    QObject::connect(&p, &Programa::terminado, [&] { terminado = true; });
+
+    // The first request finds the controls off; the meter then stays silent and the
+    // window is closed in the middle of the wait.
+    bool visto = false;
+    meter.setStandingFault(Fault::silence());
+    QObject::connect(&meter, &SimulatedMeter::requestReceived, w, [&] {
+        if (visto)
+            return;
+        visto = true;
+        EXPECT_FALSE(w->CmdEnviar->isEnabled());
+        EXPECT_FALSE(w->Frame1->isEnabled());
+        EXPECT_FALSE(w->Frame2->isEnabled());
+        for (auto* b : w->PicLoadFile)
+            EXPECT_FALSE(b->isVisible());
+        EXPECT_EQ(w->LblMensa->text(), QStringLiteral("Verifying access"));
+        QTimer::singleShot(5, w, [w] { w->close(); });
+    });
+    const qint64 inicio = quelvo::platform::tickCount();
+    w->CmdEnviar->click();
+    EXPECT_TRUE(visto);
+    EXPECT_LT(quelvo::platform::tickCount() - inicio, 2 * 2500);
+    EXPECT_TRUE(terminado);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(meter.requestCount(), 1);
+    const QStringList l = LineasLog();
+    ASSERT_GE(l.size(), 4);
+    EXPECT_EQ(l[2], QStringLiteral("  Error ERROR Run stopped"));
+    EXPECT_EQ(l.last(), QString());
+    EXPECT_EQ(quelvo::platform::iniRead(Ini(), QStringLiteral("CONFIG"), QStringLiteral("CO")), QStringLiteral("1"));
+    meter.setStandingFault(Fault::none());
+}
+
+TEST_F(ProgramaTest, EndNoKeepsTheProgramRunningAndLaterSendsPauseButStay)
+{
+    const quint16 puerto = meter.listenTcpRtu();
+    Programa p(dir.path());
+    const QString linea =
+        QStringLiteral("EQUIPMENT=1,CONNECTION=TCPIP,IP=127.0.0.1,PORT=%1,END=NO,PAUSE=2").arg(puerto);
+    qint64 inicio = quelvo::platform::tickCount();
+    EXPECT_TRUE(p.Main({linea}));
+    EXPECT_GE(quelvo::platform::tickCount() - inicio, 2000);
+    EXPECT_FALSE(p.Terminado());
+    EXPECT_FALSE(p.Ventana()->isVisible());  // no VISIBLE=SI: running without a window
+    EXPECT_FALSE(QFile::exists(Ini()));      // not unloaded, nothing saved yet
+
+    // Send in the window that stayed: the pause again, and the program stays.
+    p.Ventana()->show();
+    inicio = quelvo::platform::tickCount();
+    p.Ventana()->CmdEnviar->click();
+    EXPECT_GE(quelvo::platform::tickCount() - inicio, 2000);
+    EXPECT_FALSE(p.Terminado());
+    EXPECT_EQ(SinSello(LineasLog().at(6)), QStringLiteral("MANUAL REQUEST "));
+}
+
+TEST_F(ProgramaTest, LogButtonsViewDeleteAndClear)
+{
+    Programa p(dir.path());
+    ASSERT_TRUE(p.Main({}));
+    FrmPrincipal* w = p.Ventana();
+    w->EscribirLog(QStringLiteral("typed entry"));
+
+    // Delete answered No: nothing changes.
+    dialogs.answers.push_back(quelvo::platform::BoxAnswer::No);
+    emit w->PicLoadFile[0]->clicked();
+    EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("Are you sure you want to delete the log file?"));
+    EXPECT_EQ(dialogs.messages.back().icon, quelvo::platform::BoxIcon::Question);
+    EXPECT_EQ(w->TxtLog->toPlainText(), QStringLiteral("typed entry\n"));
+    EXPECT_TRUE(QFile::exists(Log()));
+
+    // View: the end of a long file.
+    {
+        QFile f(Log());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(30000, 'a') + "\r\n" + QByteArray(10, 'b'));
+    }
+    emit w->PicLoadFile[1]->clicked();
+    EXPECT_EQ(w->LblMensa->text(), QStringLiteral("Load Log file\r\nOK"));
+    EXPECT_EQ(w->TxtLog->toPlainText().size(), 20000 - 2);  // CR LF pairs shown as one line break
+    EXPECT_TRUE(w->TxtLog->toPlainText().endsWith(QStringLiteral("a\nbbbbbbbbbb\n")));
+
+    // Clear window: the box only.
+    emit w->PicLoadFile[2]->clicked();
+    EXPECT_EQ(w->TxtLog->toPlainText(), QString());
+    EXPECT_TRUE(QFile::exists(Log()));
+
+    // Delete answered Yes, then again without a file.
+    emit w->PicLoadFile[0]->clicked();
+    EXPECT_EQ(w->LblMensa->text(), QStringLiteral("Clear Log file\r\nOK"));
+    EXPECT_FALSE(QFile::exists(Log()));
+    w->EscribirLog(QStringLiteral("x"));
+    QFile::remove(Log());
+    emit w->PicLoadFile[0]->clicked();
+    EXPECT_EQ(w->TxtLog->toPlainText(), QString());
+    EXPECT_EQ(w->LblMensa->text(), QStringLiteral("Clear Log file\r\nEmpty"));
+    emit w->PicLoadFile[1]->clicked();
+    EXPECT_EQ(w->LblMensa->text(), QStringLiteral("Load Log file\r\nEmpty"));
+}
+
+TEST_F(ProgramaTest, AnUnwritableLogFileDoesNotStopTheRun)
+{
+    ASSERT_TRUE(QDir().mkpath(Log()));  // a folder where the log file should be
+    const quint16 puerto = meter.listenTcpRtu();
+    Programa p(dir.path());
+    EXPECT_FALSE(p.Main({QStringLiteral("EQUIPMENT=1,CONNECTION=TCPIP,IP=127.0.0.1,PORT=%1").arg(puerto)}));
+    EXPECT_EQ(meter.requestCount(), 3);
+    const QString caja = p.Ventana()->TxtLog->toPlainText();
+    EXPECT_TRUE(caja.contains(QStringLiteral("  OK Reading State Relay  L1:ON  L2:ON  L3:ON \n"))) << caja.toStdString();
+}

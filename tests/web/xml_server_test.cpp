@@ -1,0 +1,264 @@
+// The XML service over real sockets, and the web window without its browser.
+#include "web/web_window.h"
+#include "web/web_fixture.h"
+#include "platform/clock.h"
+#include "support/scripted_dialogs.h"
+
+#include <QNetworkInterface>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <memory>
+#include <vector>
+
+using namespace quelvo;
+using namespace quelvo::web;
+using quelvo::test::WebMundo;
+
+namespace {
+
+// A client driven by the event loop: sends its pieces and keeps what comes back
+// until the service closes the connection.
+struct Cliente {
+    explicit Cliente(quint16 puerto)
+    {
+        QObject::connect(&s, &QTcpSocket::readyRead, [this] { recibido += s.readAll(); });
+        QObject::connect(&s, &QTcpSocket::disconnected, [this] {
+            recibido += s.readAll();
+            cerrado = true;
+            platform::wakeWaits();
+        });
+        QObject::connect(&s, &QTcpSocket::connected, [] { platform::wakeWaits(); });
+        s.connectToHost(QHostAddress::LocalHost, puerto);
+    }
+    bool conectar() { return platform::waitFor([this] { return s.state() == QAbstractSocket::ConnectedState; }, 5000); }
+    void enviar(const QByteArray& b)
+    {
+        s.write(b);
+        s.flush();
+    }
+    bool esperarCierre(int ms = 5000) { return platform::waitFor([this] { return cerrado; }, ms); }
+
+    QTcpSocket s;
+    QByteArray recibido;
+    bool cerrado = false;
+};
+
+class XmlServer : public WebMundo {
+protected:
+    void SetUp() override
+    {
+        WebMundo::SetUp();
+        servidor_.AbrirSocket(0);
+        ASSERT_TRUE(servidor_.escuchando());
+        puerto_ = servidor_.puerto();
+    }
+    void TearDown() override
+    {
+        platform::setTimeScale(1);
+        WebMundo::TearDown();
+    }
+    QByteArray pedir(const QByteArray& peticion)
+    {
+        Cliente c(puerto_);
+        EXPECT_TRUE(c.conectar());
+        c.enviar(peticion);
+        EXPECT_TRUE(c.esperarCierre());
+        return c.recibido;
+    }
+
+    ServicioXml servicio_{&base_};
+    ServidorXml servidor_{servicio_};
+    quint16 puerto_ = 0;
+};
+
+TEST_F(XmlServer, AnswerIsTheBareTextThenTheConnectionCloses)
+{
+    EXPECT_EQ(pedir("GET /XML.PHP?a0=&a1=5&a2=&a3=&a4=&a5=&a6=&a7= HTTP/1.1\r\nHost: 127.0.0.1:6060\r\n\r\n"),
+              QByteArray("-"));
+    EXPECT_EQ(pedir(test::WebMundo::peticion(QStringLiteral("2")).toLatin1()), test::kEquiposEsperados.toUtf8());
+    EXPECT_EQ(pedir("GET / HTTP/1.1\r\n\r\n"), QByteArray("ORDEN NO PROCESABLE"));
+}
+
+TEST_F(XmlServer, RequestSplitOverPacketsIsGatheredFirst)
+{
+    Cliente c(puerto_);
+    ASSERT_TRUE(c.conectar());
+    for (const QByteArray& trozo : {QByteArray("GET /XML.PH"), QByteArray("P?a0=&a1=5&a2=&a3="), QByteArray("&a4=&a5=&a6=&a7= HT"),
+                                    QByteArray("TP/1.1\r\n")}) {
+        c.enviar(trozo);
+        platform::pause(60);
+        EXPECT_FALSE(c.cerrado);
+    }
+    c.enviar("Host: 127.0.0.1:6060\r\n\r\n");
+    ASSERT_TRUE(c.esperarCierre());
+    EXPECT_EQ(c.recibido, QByteArray("-"));
+}
+
+TEST_F(XmlServer, RequestWithoutLineEndIsAnsweredAfterTheQuietTime)
+{
+    EXPECT_EQ(pedir("GET /XML.PHP?a0=&a1=5&a2=&a3=&a4=&a5=&a6=&a7= HTTP"), QByteArray("-"));
+}
+
+TEST_F(XmlServer, ManyConnectionsInARowAndAtOnce)
+{
+    for (int i = 0; i < 200; ++i) {
+        const QByteArray r = pedir("GET /XML.PHP?a0=&a1=11&a2=&a3=&a4=&a5=&a6=&a7=" + QByteArray::number(i) + " HTTP/1.1\r\n\r\n");
+        ASSERT_EQ(r, QByteArray("ERROR ORDEN 11")) << "connection " << i;
+    }
+    std::vector<std::unique_ptr<Cliente>> clientes;
+    for (int i = 0; i < 20; ++i)
+        clientes.push_back(std::make_unique<Cliente>(puerto_));
+    for (auto& c : clientes)
+        ASSERT_TRUE(c->conectar());
+    for (int i = 0; i < 20; ++i)
+        clientes[i]->enviar("GET /XML.PHP?a0=&a1=" + QByteArray::number(20 + i) + "&a2=&a3=&a4=&a5=&a6=&a7= HTTP/1.1\r\n\r\n");
+    ASSERT_TRUE(platform::waitFor([&] {
+        for (auto& c : clientes)
+            if (!c->cerrado)
+                return false;
+        return true;
+    }, 10000));
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(clientes[i]->recibido, "ERROR ORDEN " + QByteArray::number(20 + i));
+}
+
+TEST_F(XmlServer, SilentConnectionIsClosedAtTheTimeLimitAndOversizedRequestsAreCut)
+{
+    platform::setTimeScale(10);
+    Cliente c(puerto_);
+    ASSERT_TRUE(c.conectar());
+    EXPECT_FALSE(c.esperarCierre(ServidorXml::kTiempoPeticionMs / 2));
+    EXPECT_TRUE(c.esperarCierre(ServidorXml::kTiempoPeticionMs));
+    EXPECT_TRUE(c.recibido.isEmpty());
+
+    // A client that keeps sending without end gets one answer for the first bytes.
+    Cliente largo(puerto_);
+    ASSERT_TRUE(largo.conectar());
+    largo.enviar(QByteArray(ServidorXml::kMaxPeticion * 4, 'A'));
+    ASSERT_TRUE(largo.esperarCierre());
+    EXPECT_EQ(largo.recibido, QByteArray("ORDEN NO PROCESABLE"));
+}
+
+TEST_F(XmlServer, ListensOnTheLoopbackAddressOnly)
+{
+    QHostAddress otra;
+    for (const QHostAddress& a : QNetworkInterface::allAddresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback())
+            otra = a;
+    if (otra.isNull())
+        GTEST_SKIP() << "no address other than the loopback one";
+    QTcpSocket s;
+    bool fallo = false;
+    QObject::connect(&s, &QTcpSocket::errorOccurred, [&] {
+        fallo = true;
+        platform::wakeWaits();
+    });
+    s.connectToHost(otra, puerto_);
+    EXPECT_TRUE(platform::waitFor([&] { return fallo || s.state() == QAbstractSocket::ConnectedState; }, 5000));
+    EXPECT_TRUE(fallo);
+    EXPECT_EQ(s.error(), QAbstractSocket::ConnectionRefusedError);
+}
+
+TEST_F(XmlServer, BusyPortIsRetriedUntilItFrees)
+{
+    platform::setTimeScale(10);
+    auto ocupante = std::make_unique<QTcpServer>();
+    ASSERT_TRUE(ocupante->listen(QHostAddress::LocalHost, 0));
+    const quint16 ocupado = ocupante->serverPort();
+    QStringList log;
+    QObject::connect(&servidor_, &ServidorXml::registro, [&](const QString& t) { log << t; });
+    servidor_.AbrirSocket(ocupado);
+    EXPECT_FALSE(servidor_.escuchando());
+    EXPECT_TRUE(platform::waitFor([&] { return log.filter(QStringLiteral("Error Apertura:")).size() >= 2; }, 5000));
+    EXPECT_TRUE(log.contains(QStringLiteral("  Socket Cerrado")));
+    ocupante.reset();
+    EXPECT_TRUE(platform::waitFor([&] { return servidor_.escuchando(); }, 5000));
+    EXPECT_EQ(servidor_.puerto(), ocupado);
+    EXPECT_TRUE(log.contains(QStringLiteral("  Socket Escuchando")));
+}
+
+// ---- The web window without its browser -------------------------------------
+
+class WebWindow : public WebMundo {
+protected:
+    void SetUp() override
+    {
+        WebMundo::SetUp();
+        MF::Opciones o;
+        o.base = &base_;
+        o.puerto = 0;
+        o.conNavegador = false;
+        mf_ = std::make_unique<MF>(o);
+        mf_->mostrarPrincipal = [this] { ++principal_; };
+        ASSERT_TRUE(mf_->servidor().escuchando());
+    }
+    void TearDown() override
+    {
+        mf_.reset();
+        WebMundo::TearDown();
+    }
+    std::unique_ptr<MF> mf_;
+    int principal_ = 0;
+};
+
+TEST_F(WebWindow, OrderFiveAndCloseBoxHideTheWindowAndTheServiceGoesOn)
+{
+    mf_->show();
+    Cliente c(mf_->servidor().puerto());
+    ASSERT_TRUE(c.conectar());
+    c.enviar("GET /XML.PHP?a0=&a1=5&a2=&a3=&a4=&a5=&a6=&a7= HTTP/1.1\r\n\r\n");
+    ASSERT_TRUE(c.esperarCierre());
+    EXPECT_EQ(c.recibido, QByteArray("-"));
+    EXPECT_TRUE(platform::waitFor([&] { return principal_ == 1; }, 2000));
+    EXPECT_FALSE(mf_->isVisible());
+
+    mf_->show();
+    EXPECT_FALSE(mf_->close());  // close box: refused, hidden instead
+    EXPECT_FALSE(mf_->isVisible());
+    EXPECT_EQ(principal_, 2);
+
+    Cliente d(mf_->servidor().puerto());
+    ASSERT_TRUE(d.conectar());
+    d.enviar("GET /XML.PHP?a0=&a1=12&a2=&a3=&a4=&a5=&a6=&a7= HTTP/1.1\r\n\r\n");
+    ASSERT_TRUE(d.esperarCierre());
+    EXPECT_EQ(d.recibido, QByteArray("ERROR ORDEN 12"));
+    EXPECT_TRUE(mf_->textoLog().contains(QStringLiteral("TX:ERROR ORDEN 12")));
+
+    mf_->permitirCierre();
+    EXPECT_TRUE(mf_->close());
+}
+
+TEST_F(WebWindow, LogIsCutToItsLastThousandCharactersPastThirtyThousand)
+{
+    mf_->CmdReserLog->click();
+    EXPECT_TRUE(mf_->textoLog().isEmpty());
+    const QString linea = QString(98, u'x');  // 100 with CR LF
+    for (int i = 0; i < 300; ++i)
+        mf_->log(linea);
+    EXPECT_EQ(mf_->textoLog().size(), 30000);
+    mf_->log(QStringLiteral("ultima"));
+    EXPECT_EQ(mf_->textoLog().size(), 1000);
+    EXPECT_TRUE(mf_->textoLog().endsWith(QStringLiteral("ultima\r\n")));
+    EXPECT_EQ(mf_->TxtLog->toPlainText(), mf_->textoLog().remove(u'\r').chopped(1));
+    mf_->log(QStringLiteral("otra"));
+    EXPECT_EQ(mf_->TxtLog->toPlainText(), mf_->textoLog().remove(u'\r').chopped(1));
+}
+
+TEST_F(WebWindow, ExportRequestOpensTheSaveDialogAfterTheAnswerWithItsOwnText)
+{
+    test::ScriptedDialogs dialogos;
+    Cliente c(mf_->servidor().puerto());
+    ASSERT_TRUE(c.conectar());
+    c.enviar(test::WebMundo::peticion(QStringLiteral("7"), QStringLiteral("1"), QStringLiteral("202311"),
+                                      QStringLiteral("202401"), QStringLiteral("0")).toLatin1());
+    ASSERT_TRUE(c.esperarCierre());
+    EXPECT_TRUE(c.recibido.startsWith("<respuesta>\r   <id>7</id>"));
+    EXPECT_TRUE(platform::waitFor([&] { return !dialogos.files.empty(); }, 2000));
+    ASSERT_EQ(dialogos.files.size(), 1u);
+    EXPECT_EQ(dialogos.files[0].mode, platform::FileDialogMode::Save);
+}
+
+}  // namespace
