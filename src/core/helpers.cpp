@@ -1,6 +1,7 @@
 #include "core/helpers.h"
 
 #include "core/numbers.h"
+#include "core/meter_kinds.h"
 #include "platform/clock.h"
 
 #include <QCryptographicHash>
@@ -112,11 +113,8 @@ QString TextoAHex(const QString& texto, const QString& separador)
 
 int IndiceDeCodigoModelo(int codigo)
 {
-    static constexpr int kCodigos[] = {7315, 8423, 20417, 8422, 8421, 917, 4906};
-    for (int i = 0; i < 7; ++i)
-        if (kCodigos[i] == codigo)
-            return i + 1;
-    return 0;
+    const ModeloMedidor* m = ModeloPorCodigo(codigo);
+    return m ? m->indice : 0;
 }
 
 int VerificarModelo(int codigo, int indiceEsperado)

@@ -8,6 +8,7 @@
 #include "records/connection_fields.h"
 #include "records/main_window.h"
 #include "core/key_filter.h"
+#include "core/meter_kinds.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 
@@ -46,15 +47,15 @@ QString textoEntero(double valor)
     return QString::number(static_cast<qint64>(valor));
 }
 
+// The model index of a MODEL= code: the code as the meter reports it, also
+// written with four digits ("0917").
 QString modeloDeCodigo(const QString& codigo)
 {
-    static const std::pair<const char*, const char*> tabla[] = {
-        {"7315", "1"}, {"8423", "2"}, {"20417", "3"}, {"8422", "4"}, {"8421", "5"},
-        {"0917", "6"}, {"917", "6"},  {"4906", "7"},
-    };
-    for (const auto& [code, index] : tabla)
-        if (codigo == QLatin1String(code))
-            return QString::fromLatin1(index);
+    for (const core::ModeloMedidor& m : core::kModelos) {
+        const QString texto = QString::number(m.codigo);
+        if (codigo == texto || codigo == texto.rightJustified(4, QChar('0')))
+            return QString::number(m.indice);
+    }
     return {};
 }
 
