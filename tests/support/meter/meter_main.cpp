@@ -1,6 +1,8 @@
 // The simulated meter as its own process, for benchmarks and manual trials:
-//   quelvo_sim_meter_app pty | tcp-rtu | modbus-tcp  [address ...]
+//   quelvo_sim_meter_app pty | tcp-rtu | modbus-tcp  [address ...] [--pace=BAUD] [--filled]
 // prints "PTY <device>" or "PORT <n>" on its first line, then serves until killed.
+// --pace paces the answers at that line speed, 8N1; --filled fills registers
+// 0..124 with r x 257 (the default register map stays otherwise).
 #include "simulated_meter.h"
 
 #include <QCoreApplication>
@@ -11,13 +13,25 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args;
+    int pace = 0;
+    bool filled = false;
+    for (const QString& a : app.arguments()) {
+        if (a.startsWith(QLatin1String("--pace=")))
+            pace = a.mid(7).toInt();
+        else if (a == QLatin1String("--filled"))
+            filled = true;
+        else
+            args << a;
+    }
     const QString mode = args.value(1, QStringLiteral("modbus-tcp"));
     quelvo::test::SimulatedMeter meter(args.size() > 2 ? args.at(2).toInt() : 1);
     for (int i = 3; i < args.size(); ++i)
         meter.addAddress(args.at(i).toInt());
-    for (int r = 0; r < 125; ++r)
-        meter.setRegister(r, static_cast<quint16>(r * 257));
+    if (filled)
+        for (int r = 0; r < 125; ++r)
+            meter.setRegister(r, static_cast<quint16>(r * 257));
+    meter.setLinePace(pace);
     QTextStream out(stdout);
     if (mode == QLatin1String("pty"))
         out << "PTY " << meter.openPty() << Qt::endl;

@@ -7,9 +7,13 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QElapsedTimer>
 #include <QtEndian>
 
 #include <cerrno>
+#include <cmath>
+#include <ctime>
+#include <iterator>
 #include <cstring>
 #include <fcntl.h>
 #include <pty.h>
@@ -80,6 +84,9 @@ void SimulatedMeter::addAddress(int address, quint16 modelCode)
     if (!order_.contains(address))
         order_.append(address);
     auto& m = maps_[address];
+    for (int i = 0; i < static_cast<int>(std::size(kInstantaneas)); ++i)
+        m[kPrimerInstantaneo + i] = kInstantaneas[i];
+    m[536] = kDefaultFirmware;
     m[537] = modelCode;
     m[539] = 1;
     m[540] = 1;
@@ -472,35 +479,65 @@ void SimulatedMeter::handle(Stream& stream, const QByteArray& frame)
     out.append(fault.trailing);
     if (!fault.raw.isEmpty())
         out = fault.raw;
-    send(stream, out, fault);
+    send(stream, out, fault, frame.size());
 }
 
-void SimulatedMeter::send(Stream& stream, const QByteArray& answer, const Fault& fault)
+void SimulatedMeter::setLinePace(int baud, int bitsPerChar)
+{
+    paceBaud_ = std::max(0, baud);
+    paceBits_ = std::max(1, bitsPerChar);
+}
+
+qint64 SimulatedMeter::wireTimeUs(int bytes) const
+{
+    if (paceBaud_ <= 0)
+        return 0;
+    return (static_cast<qint64>(bytes) * paceBits_ * 1000000 + paceBaud_ - 1) / paceBaud_;
+}
+
+void SimulatedMeter::send(Stream& stream, const QByteArray& answer, const Fault& fault, int requestSize)
 {
     const int pieces = std::max(1, std::min<int>(fault.pieces, std::max<int>(1, answer.size())));
     const int size = answer.size();
-    int delay = fault.delayMs;
+    // On a paced line the answer is complete once request and answer have crossed it.
+    const qint64 pace = wireTimeUs(requestSize + size);
+    qint64 delay = pace + 1000LL * fault.delayMs;
     for (int i = 0; i < pieces; ++i) {
         const int from = size * i / pieces;
         const int to = size * (i + 1) / pieces;
-        const QByteArray piece = answer.mid(from, to - from);
-        if (delay <= 0) {
-            writeTo(stream, piece);
-        } else {
-            QPointer<QTcpSocket> socket = stream.socket;
-            const bool pty = !stream.socket;
-            QTimer::singleShot(platform::realMs(delay), this, [this, socket, pty, piece] {
-                if (pty) {
-                    if (ptyStream_)
-                        writeTo(*ptyStream_, piece);
-                } else if (socket) {
-                    socket->write(piece);
-                    socket->flush();
-                }
-            });
-        }
-        delay += fault.gapMs;
+        writeLater(stream, answer.mid(from, to - from), delay);
+        delay += 1000LL * fault.gapMs;
     }
+}
+
+void SimulatedMeter::writeLater(Stream& stream, const QByteArray& piece, qint64 programUs)
+{
+    if (programUs <= 0) {
+        writeTo(stream, piece);
+        return;
+    }
+    // A timer to the last whole millisecond, then a short sleep to the microsecond:
+    // a paced answer must not leave late, or the line would look slower than it is.
+    const qint64 realUs = std::max<qint64>(1, std::llround(programUs / platform::timeScale()));
+    QElapsedTimer since;
+    since.start();
+    QPointer<QTcpSocket> socket = stream.socket;
+    const bool pty = !stream.socket;
+    QTimer::singleShot(static_cast<int>(realUs / 1000), Qt::PreciseTimer, this, [this, socket, pty, piece, since,
+                                                                                 realUs] {
+        const qint64 left = realUs * 1000 - since.nsecsElapsed();
+        if (left > 0) {
+            timespec t{static_cast<time_t>(left / 1000000000), static_cast<long>(left % 1000000000)};
+            ::nanosleep(&t, nullptr);
+        }
+        if (pty) {
+            if (ptyStream_)
+                writeTo(*ptyStream_, piece);
+        } else if (socket) {
+            socket->write(piece);
+            socket->flush();
+        }
+    });
 }
 
 void SimulatedMeter::writeTo(Stream& stream, const QByteArray& bytes)

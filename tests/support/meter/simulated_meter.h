@@ -65,10 +65,27 @@ struct Fault {
 class SimulatedMeter : public QObject {
     Q_OBJECT
 public:
-    // Default register contents of a new address: model code at 537, ratios 1
-    // at 539/540, relay block 627..635 (time 5, max current 60, states 629..631
-    // 0xFF00 = closed, reset modes 632..634 = 1, 635 = 0).
+    // Default register contents of a new address: instantaneous values of a
+    // three-phase load at 70..98 (kInstantaneas), firmware 2.601 at 536, model
+    // code at 537, ratios 1 at 539/540, relay block 627..635 (time 5, max current
+    // 60, states 629..631 0xFF00 = closed, reset modes 632..634 = 1, 635 = 0).
     static constexpr quint16 kDefaultModelCode = 8421;
+    static constexpr quint16 kDefaultFirmware = 0x2601;
+    // Registers 70..98: voltages L1..L3 (V x 10), voltages between lines,
+    // currents (A x 100), active, reactive and apparent powers L1..L3 and total
+    // (kW, kvar, kVA x 100, the reactive L2 negative), power factors (x 1000, L3
+    // capacitive), frequency (Hz x 100) and the angles of L1..L3 (degrees x 100).
+    static constexpr int kPrimerInstantaneo = 70;
+    static constexpr quint16 kInstantaneas[29] = {
+        2301, 2298, 2305, 3985, 3980, 3990,          // 70..75
+        523,  498,  511,                             // 76..78
+        120,  115,  118,  353,                       // 79..82 active
+        25,   0xFFF4, 30, 43,                        // 83..86 reactive (L2 = -12)
+        123,  116,  122,  361,                       // 87..90 apparent
+        980,  990,  64587, 985,                      // 91..94 power factor
+        5000,                                        // 95 frequency
+        0,    12000, 24000,                          // 96..98 angles
+    };
 
     explicit SimulatedMeter(int address = 1, quint16 modelCode = kDefaultModelCode, QObject* parent = nullptr);
     ~SimulatedMeter() override;
@@ -97,6 +114,15 @@ public:
     void setStandingFault(const Fault& fault);
     void clearFaults();
     int pendingFaults() const;
+
+    // ---- Line speed -------------------------------------------------------
+    // Paces every answer as a serial line of `baud` bits a second would: the
+    // answer leaves when the request and the answer would both have crossed the
+    // wire, `bitsPerChar` bits a byte (10 for 8N1, 11 for 8E1), on the program's
+    // clock. A fault's own delay comes on top. 0 turns pacing off.
+    void setLinePace(int baud, int bitsPerChar = 10);
+    // Microseconds that `bytes` bytes take on the paced line (0 when not paced).
+    qint64 wireTimeUs(int bytes) const;
 
     // ---- Transports -------------------------------------------------------
     // A pseudo-terminal pair; returns the device path a serial port opens.
@@ -135,7 +161,8 @@ private:
     bool takeTcpFrame(QByteArray& buffer, QByteArray& frame);
     QByteArray answerPdu(int address, const QByteArray& pdu);
     void handle(Stream& stream, const QByteArray& frame);
-    void send(Stream& stream, const QByteArray& answer, const Fault& fault);
+    void send(Stream& stream, const QByteArray& answer, const Fault& fault, int requestSize);
+    void writeLater(Stream& stream, const QByteArray& piece, qint64 programUs);
     void writeTo(Stream& stream, const QByteArray& bytes);
     std::map<int, quint16>& mapOf(int address);
     const std::map<int, quint16>* mapOf(int address) const;
@@ -147,6 +174,8 @@ private:
     QList<QByteArray> requests_;
     QList<Write> writes_;
     int connections_ = 0;
+    int paceBaud_ = 0;
+    int paceBits_ = 10;
 
     int ptyMaster_ = -1;
     int ptySlaveHold_ = -1;

@@ -1,0 +1,237 @@
+#include "comms/request_runner.h"
+
+#include "comms/lookup.h"
+#include "comms/modbus_codec.h"
+#include "core/database.h"
+#include "core/language.h"
+#include "core/meter_kinds.h"
+#include "core/numbers.h"
+#include "core/program_state.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <utility>
+
+namespace quelvo::comms {
+namespace {
+
+// The numeric value of a text rounded to a whole number, halves to even; a value
+// beyond the integer range is kept out of it (every sender refuses it).
+int EnteroDeTexto(const QString& texto)
+{
+    const double v = core::RedondeoPar(core::ValorNumerico(texto));
+    if (!std::isfinite(v))
+        return INT_MIN;
+    return static_cast<int>(std::clamp(v, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+}
+
+// A read answer must carry every register it asked for; decoders never see less.
+bool RespuestaCompleta(const FilaPeticion& fila, const QByteArray& datos)
+{
+    if (fila.funcion != kFuncionLectura)
+        return true;
+    const int pedidos = RegistrosPedidos(fila.datos);
+    return pedidos < 0 || datos.size() >= 2 * pedidos;
+}
+
+}  // namespace
+
+FilaPeticion FilaLectura(int registro, int cuenta, int IdRespuesta, const QString& estado)
+{
+    return {kFuncionLectura, DatosLectura(registro, cuenta), IdRespuesta, estado};
+}
+
+FilaPeticion FilaEscritura(int registro, const QByteArray& valores, int IdRespuesta, const QString& estado)
+{
+    return {kFuncionEscritura, DatosEscritura(registro, valores), IdRespuesta, estado};
+}
+
+ConexionMedidor ConexionDeEquipo(const core::EquipoMostrado& equipo)
+{
+    ConexionMedidor c;
+    c.modelo = equipo.Modelo;
+    c.direccion = EnteroDeTexto(equipo.Direccion);
+    c.puerto = EnteroDeTexto(equipo.Puerto);
+    c.conexion = equipo.Conexion;
+    c.host = equipo.IP.trimmed();
+    c.config = equipo.Velopar;
+    return c;
+}
+
+FuncionEnvio EnvioPrograma()
+{
+    return [](const PeticionMedidor& p) {
+        const ConexionMedidor& c = p.conexion;
+        return Enviar(c.direccion, p.funcion, p.datos, c.puerto, c.config, c.conexion, c.host);
+    };
+}
+
+FuncionConsultaDns ConsultaDnsPrograma()
+{
+    return [](QString& host, int& puerto, QString& respuesta) {
+        return SolicitarDatosDnsZelmo(host, puerto, respuesta);
+    };
+}
+
+QString TextoFalloComunicacion(int codigo, const QString& TxtRespuesta)
+{
+    if (codigo == kResultadoSinPuerto)
+        return core::TextoIdioma(65);
+    return core::TextoIdioma(65) + core::kSaltoLinea + TxtRespuesta;
+}
+
+ServiciosEnvio ServiciosEnvio::Programa()
+{
+    ServiciosEnvio s;
+    s.enviar = EnvioPrograma();
+    s.conexion = [] { return ConexionDeEquipo(core::EquipoSeleccionado()); };
+    s.pausa = [](int ms) { platform::pause(ms); };
+    s.titulo = core::programa().TituloPrograma;
+    return s;
+}
+
+EjecutorPeticiones::EjecutorPeticiones(ParametrosEnvio parametros, VistaEnvio& vista, ServiciosEnvio servicios)
+    : parametros_(std::move(parametros)), vista_(vista), servicios_(std::move(servicios))
+{
+}
+
+void EjecutorPeticiones::PedirParada()
+{
+    if (enCurso_)
+        parada_ = true;
+}
+
+void EjecutorPeticiones::CerrarAlTerminar(std::function<void()> cerrar)
+{
+    if (!enCurso_) {
+        if (cerrar)
+            cerrar();
+        return;
+    }
+    parada_ = true;
+    cerrar_ = std::move(cerrar);
+}
+
+bool EjecutorPeticiones::Cancelado() const
+{
+    return parada_ || (parametros_.IndicadorCancelacion && *parametros_.IndicadorCancelacion);
+}
+
+void EjecutorPeticiones::Caja(const QString& texto)
+{
+    platform::showMessage(platform::BoxIcon::Critical, servicios_.titulo, texto, vista_.Padre());
+}
+
+EjecutorPeticiones::Desenlace EjecutorPeticiones::Fila(const ConexionMedidor& c, const FilaPeticion& fila)
+{
+    ResultadoEnvio r = servicios_.enviar({c, fila.funcion, fila.datos});
+    if (r.codigo == kResultadoExito && !RespuestaCompleta(fila, r.DatosRecib)) {
+        r.codigo = kResultadoFallo;
+        r.TxtRespuesta = core::TextoIdioma(378);
+    }
+    if (r.codigo != kResultadoExito) {
+        Caja(TextoFalloComunicacion(r.codigo, r.TxtRespuesta));
+        return Desenlace::Fallo;
+    }
+    if (fila.IdRespuesta == kIdRespuestaEspera) {
+        servicios_.pausa(kEsperaIdRespuesta);
+    } else if (fila.IdRespuesta != kIdRespuestaSinDatos) {
+        const bool aceptada = vista_.presenta_Datos(fila.IdRespuesta, r.DatosRecib);
+        if (!aceptada && parametros_.VeredictoDecodificador) {
+            Caja(QStringLiteral("Error ") + fila.estado);
+            return Desenlace::Fallo;
+        }
+    }
+    return Desenlace::Bien;
+}
+
+bool EjecutorPeticiones::Enviando(const TablaPeticiones& tabla)
+{
+    // One run at a time: a second one would share the link's port and buffer.
+    if (enCurso_ || (parametros_.IndicadorOcupado && *parametros_.IndicadorOcupado))
+        return false;
+    fin_ = EjecutarTabla(tabla);
+    platform::processEvents();
+    if (std::function<void()> cerrar = std::exchange(cerrar_, {}))
+        cerrar();
+    return fin_ == FinEnvio::Completo;
+}
+
+FinEnvio EjecutorPeticiones::EjecutarTabla(const TablaPeticiones& tabla)
+{
+    // The run's flags are given back however it ends (a decoder may throw).
+    struct EnCurso {
+        EjecutorPeticiones& e;
+        explicit EnCurso(EjecutorPeticiones& ej) : e(ej)
+        {
+            e.enCurso_ = true;
+            e.parada_ = false;
+            if (e.parametros_.IndicadorOcupado)
+                *e.parametros_.IndicadorOcupado = true;
+        }
+        ~EnCurso()
+        {
+            e.enCurso_ = false;
+            e.parada_ = false;
+            if (e.parametros_.IndicadorOcupado)
+                *e.parametros_.IndicadorOcupado = false;
+        }
+        EnCurso(const EnCurso&) = delete;
+        EnCurso& operator=(const EnCurso&) = delete;
+    } enCurso(*this);
+
+    ConexionMedidor c = servicios_.conexion();
+    if (c.conexion == core::NumeroConexion(core::TipoConexion::Imei) && parametros_.DestinoResuelto) {
+        if (const std::optional<DestinoRed> d = parametros_.DestinoResuelto()) {
+            c.host = d->host;
+            c.puerto = d->puerto;
+        }
+    }
+    const int ultima = static_cast<int>(tabla.size()) - 1;
+    const int maximo = std::max(ultima, 1);
+    vista_.Progreso(0, maximo, true);
+    platform::processEvents();
+    if (parametros_.DireccionForzada) {
+        if (const std::optional<int> forzada = parametros_.DireccionForzada())
+            c.direccion = *forzada;
+    }
+    if (parametros_.IndicadorCancelacion)
+        *parametros_.IndicadorCancelacion = false;
+
+    bool fallo = false;
+    if (parametros_.PasoPrevio) {
+        if (const std::optional<FilaPeticion> previa = parametros_.PasoPrevio())
+            fallo = Fila(c, *previa) == Desenlace::Fallo;
+    }
+    for (int i = 0; !fallo && !Cancelado() && i <= ultima;) {
+        const FilaPeticion& fila = tabla[static_cast<std::size_t>(i)];
+        vista_.Progreso(i, maximo, true);
+        if (parametros_.TrazaFila)
+            parametros_.TrazaFila(fila.estado);
+        vista_.mensa(fila.estado);
+        platform::processEvents();
+        fallo = Fila(c, fila) == Desenlace::Fallo;
+        if (fallo || Cancelado() || ++i > ultima)
+            break;
+        // The pause before a row depends on that row's own function.
+        const bool escritura = tabla[static_cast<std::size_t>(i)].funcion == kFuncionEscritura;
+        servicios_.pausa(escritura ? parametros_.PausaEscritura : parametros_.PausaLectura);
+        platform::processEvents();
+    }
+
+    vista_.Progreso(0, maximo, false);
+    platform::processEvents();
+    vista_.mensa(QString());
+    platform::processEvents();
+    if (fallo) {
+        if (parametros_.IndicadorCancelacion)
+            *parametros_.IndicadorCancelacion = true;
+        return FinEnvio::Fallo;
+    }
+    return Cancelado() ? FinEnvio::Cancelado : FinEnvio::Completo;
+}
+
+}  // namespace quelvo::comms

@@ -1,0 +1,487 @@
+// The request-table runner: order of rows and pauses, answer tags, forced address
+// and resolved destination, failures, cancel and busy flags, first with a scripted
+// sender and pause, then against the simulated meter over a pseudo-terminal.
+#include "comms/modbus_codec.h"
+#include "comms/request_runner.h"
+#include "core/database.h"
+#include "core/language.h"
+#include "core/program_state.h"
+#include "platform/clock.h"
+#include "sender_fixture.h"
+#include "support/scripted_dialogs.h"
+
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <variant>
+#include <vector>
+
+using namespace quelvo;
+using comms::FilaPeticion;
+using comms::ResultadoEnvio;
+using comms::TablaPeticiones;
+
+namespace {
+
+// What the window would show, and what its decoder was given.
+struct Vista : comms::VistaEnvio {
+    struct Progreso_ {
+        int valor, maximo;
+        bool visible;
+        bool operator==(const Progreso_&) const = default;
+    };
+    std::vector<Progreso_> progreso;
+    QStringList mensajes;
+    std::vector<std::pair<int, QByteArray>> decodificadas;
+    std::function<bool(int)> veredicto = [](int) { return true; };
+
+    void Progreso(int valor, int maximo, bool visible) override { progreso.push_back({valor, maximo, visible}); }
+    void mensa(const QString& texto) override { mensajes << texto; }
+    bool presenta_Datos(int id, const QByteArray& datos) override
+    {
+        decodificadas.emplace_back(id, datos);
+        return veredicto(id);
+    }
+};
+
+// One event of a run as the test sees it: a request sent or a pause made.
+struct Pausa {
+    int ms;
+    bool operator==(const Pausa&) const = default;
+};
+struct Envio {
+    int direccion;
+    int funcion;
+    QByteArray datos;
+    bool operator==(const Envio&) const = default;
+};
+using Evento = std::variant<Envio, Pausa>;
+
+std::ostream& operator<<(std::ostream& o, const Evento& e)
+{
+    if (const auto* p = std::get_if<Pausa>(&e))
+        return o << "pause " << p->ms;
+    const auto& s = std::get<Envio>(e);
+    return o << "send " << s.direccion << '/' << s.funcion << '/' << s.datos.toHex().toStdString();
+}
+
+ResultadoEnvio Exito(const QByteArray& datos = {})
+{
+    return {comms::kResultadoExito, datos, comms::kTextoEnviandoDatos};
+}
+
+ResultadoEnvio Falla(int codigo, const QString& texto)
+{
+    return {codigo, {}, texto};
+}
+
+class RunnerTest : public ::testing::Test {
+protected:
+    // Answers each request with the next scripted result (default: success with
+    // as many zero registers as a read asked for).
+    comms::ServiciosEnvio Servicios()
+    {
+        comms::ServiciosEnvio s;
+        s.enviar = [this](const comms::PeticionMedidor& p) {
+            eventos.push_back(Envio{p.conexion.direccion, p.funcion, p.datos});
+            peticiones.push_back(p);
+            if (alEnviar)
+                alEnviar(static_cast<int>(peticiones.size()));
+            if (!respuestas.empty()) {
+                ResultadoEnvio r = respuestas.front();
+                respuestas.pop_front();
+                return r;
+            }
+            const int registros = comms::RegistrosPedidos(p.datos);
+            return Exito(p.funcion == comms::kFuncionLectura ? QByteArray(2 * registros, '\0') : QByteArray());
+        };
+        s.conexion = [this] { return conexion; };
+        s.pausa = [this](int ms) { eventos.push_back(Pausa{ms}); };
+        s.titulo = QStringLiteral("Quelvo");
+        return s;
+    }
+
+    comms::EjecutorPeticiones Ejecutor(comms::ParametrosEnvio p = {})
+    {
+        return comms::EjecutorPeticiones(std::move(p), vista, Servicios());
+    }
+
+    static FilaPeticion Leer(int registro, int cuenta, int id, const char* estado = "leyendo")
+    {
+        return comms::FilaLectura(registro, cuenta, id, QString::fromLatin1(estado));
+    }
+    static FilaPeticion Escribir(int registro, int id = comms::kIdRespuestaSinDatos)
+    {
+        return comms::FilaEscritura(registro, QByteArray("\x5A\x3C", 2), id, QStringLiteral("escribiendo"));
+    }
+    static Envio E(int registro, int cuenta, int direccion = 5)
+    {
+        return {direccion, comms::kFuncionLectura, comms::DatosLectura(registro, cuenta)};
+    }
+    static Envio W(int registro, int direccion = 5)
+    {
+        return {direccion, comms::kFuncionEscritura, comms::DatosEscritura(registro, QByteArray("\x5A\x3C", 2))};
+    }
+
+    comms::ConexionMedidor conexion{2, 5, 7, 1, QStringLiteral("10.0.0.1"), QStringLiteral("9600,N,8,1")};
+    Vista vista;
+    std::vector<Evento> eventos;
+    std::vector<comms::PeticionMedidor> peticiones;
+    std::deque<ResultadoEnvio> respuestas;
+    std::function<void(int)> alEnviar;
+    test::ScriptedDialogs dialogos;
+};
+
+TEST_F(RunnerTest, PausesBeforeEveryRowButTheFirstByThatRowsFunction)
+{
+    auto e = Ejecutor();
+    const TablaPeticiones tabla{Leer(528, 10, 1), Leer(544, 3, 2), Escribir(513), Escribir(544, 98),
+                                Leer(544, 3, 3), Escribir(513)};
+    EXPECT_TRUE(e.Enviando(tabla));
+    EXPECT_EQ(e.Fin(), comms::FinEnvio::Completo);
+    const std::vector<Evento> esperados{E(528, 10), Pausa{10},   E(544, 3), Pausa{1000}, W(513),
+                                        Pausa{1000}, W(544),     Pausa{1000},  // the tag-98 wait
+                                        Pausa{10},   E(544, 3),  Pausa{1000}, W(513)};
+    EXPECT_EQ(eventos, esperados);
+    // Tags 98 and 99 never reach the decoder; the others do, in order.
+    ASSERT_EQ(vista.decodificadas.size(), 3u);
+    EXPECT_EQ(vista.decodificadas[0].first, 1);
+    EXPECT_EQ(vista.decodificadas[0].second, QByteArray(20, '\0'));
+    EXPECT_EQ(vista.decodificadas[1].first, 2);
+    EXPECT_EQ(vista.decodificadas[2].first, 3);
+    EXPECT_TRUE(dialogos.messages.empty());
+    // Every row's status text, then the emptied status line; progress 0..5 of 5,
+    // then hidden.
+    EXPECT_EQ(vista.mensajes, QStringList({"leyendo", "leyendo", "escribiendo", "escribiendo", "leyendo",
+                                           "escribiendo", ""}));
+    ASSERT_GE(vista.progreso.size(), 2u);
+    EXPECT_EQ(vista.progreso.front(), (Vista::Progreso_{0, 5, true}));
+    EXPECT_EQ(vista.progreso[vista.progreso.size() - 2], (Vista::Progreso_{5, 5, true}));
+    EXPECT_EQ(vista.progreso.back(), (Vista::Progreso_{0, 5, false}));
+}
+
+TEST_F(RunnerTest, WindowPausesAndOneRowTable)
+{
+    comms::ParametrosEnvio p;
+    p.PausaLectura = 100;
+    p.PausaEscritura = 50;
+    auto e = Ejecutor(p);
+    EXPECT_TRUE(e.Enviando({Leer(16384, 6, 1), Leer(16390, 25, 20), Escribir(16384)}));
+    EXPECT_EQ(eventos, (std::vector<Evento>{E(16384, 6), Pausa{100}, E(16390, 25), Pausa{50}, W(16384)}));
+
+    eventos.clear();
+    vista.progreso.clear();
+    EXPECT_TRUE(e.Enviando({Leer(537, 1, 1)}));
+    EXPECT_EQ(eventos, (std::vector<Evento>{E(537, 1)}));
+    EXPECT_EQ(vista.progreso.front(), (Vista::Progreso_{0, 1, true})) << "a one-row table shows maximum 1";
+}
+
+TEST_F(RunnerTest, ConnectionValuesForcedAddressAndResolvedDestination)
+{
+    std::optional<int> forzada;
+    std::optional<comms::DestinoRed> destino;
+    comms::ParametrosEnvio p;
+    p.DireccionForzada = [&] { return forzada; };
+    p.DestinoResuelto = [&] { return destino; };
+    auto e = Ejecutor(p);
+
+    EXPECT_TRUE(e.Enviando({Leer(528, 1, 1), Leer(529, 1, 2)}));
+    for (const auto& q : peticiones) {
+        EXPECT_EQ(q.conexion.direccion, 5);
+        EXPECT_EQ(q.conexion.puerto, 7);
+        EXPECT_EQ(q.conexion.host, QStringLiteral("10.0.0.1"));
+        EXPECT_EQ(q.conexion.config, QStringLiteral("9600,N,8,1"));
+        EXPECT_EQ(q.conexion.conexion, 1);
+    }
+
+    // A forced address holds for every row of the run, whatever the record says.
+    peticiones.clear();
+    forzada = 12;
+    EXPECT_TRUE(e.Enviando({Leer(528, 1, 1), Escribir(513)}));
+    ASSERT_EQ(peticiones.size(), 2u);
+    EXPECT_EQ(peticiones[0].conexion.direccion, 12);
+    EXPECT_EQ(peticiones[1].conexion.direccion, 12);
+
+    // A looked-up destination replaces host and port for kind 5 only.
+    forzada.reset();
+    destino = comms::DestinoRed{QStringLiteral("192.168.1.9"), 40001};
+    peticiones.clear();
+    EXPECT_TRUE(e.Enviando({Leer(528, 1, 1)}));
+    EXPECT_EQ(peticiones.at(0).conexion.host, QStringLiteral("10.0.0.1"));
+    conexion.conexion = 5;
+    conexion.host = QStringLiteral("356938035643809");
+    peticiones.clear();
+    EXPECT_TRUE(e.Enviando({Leer(528, 1, 1)}));
+    EXPECT_EQ(peticiones.at(0).conexion.host, QStringLiteral("192.168.1.9"));
+    EXPECT_EQ(peticiones.at(0).conexion.puerto, 40001);
+}
+
+TEST_F(RunnerTest, ConnectionValuesFromTheShownRecord)
+{
+    core::EquipoMostrado m;
+    m.Modelo = 6;
+    m.Direccion = QStringLiteral(" 12.5");
+    m.Conexion = 2;
+    m.Puerto = QStringLiteral("502x");
+    m.IP = QStringLiteral("  10.1.2.3 ");
+    m.Velopar = QStringLiteral("9600,E,8,1");
+    const comms::ConexionMedidor c = comms::ConexionDeEquipo(m);
+    EXPECT_EQ(c.modelo, 6);
+    EXPECT_EQ(c.direccion, 12) << "halves round to even";
+    EXPECT_EQ(c.puerto, 502);
+    EXPECT_EQ(c.conexion, 2);
+    EXPECT_EQ(c.host, QStringLiteral("10.1.2.3"));
+    EXPECT_EQ(c.config, QStringLiteral("9600,E,8,1"));
+    m.Direccion = QStringLiteral("13.5");
+    EXPECT_EQ(comms::ConexionDeEquipo(m).direccion, 14);
+    for (const char* fuera : {"65537", "99999999999", "-65535"}) {
+        m.Direccion = QString::fromLatin1(fuera);
+        EXPECT_FALSE(comms::DireccionValida(comms::ConexionDeEquipo(m).direccion)) << fuera << " is never wrapped";
+    }
+}
+
+TEST_F(RunnerTest, StopsAtTheFirstFailedRowWithTheFailureBox)
+{
+    const QString ocupado = QStringLiteral("El equipo está ocupado");
+    struct Caso {
+        const char* nombre;
+        ResultadoEnvio fallo;
+        QString caja;
+    };
+    const std::vector<Caso> casos{
+        {"no answer", Falla(comms::kResultadoFallo, QStringLiteral("El equipo no responde")),
+         core::TextoIdioma(65) + core::kSaltoLinea + QStringLiteral("El equipo no responde")},
+        {"busy", Falla(comms::kResultadoOcupado, ocupado), core::TextoIdioma(65) + core::kSaltoLinea + ocupado},
+        {"port not opened", Falla(comms::kResultadoSinPuerto, QStringLiteral("No se ha podido abrir")),
+         core::TextoIdioma(65)},
+        {"short answer", Exito(QByteArray(3, '\1')), core::TextoIdioma(65) + core::kSaltoLinea + core::TextoIdioma(378)},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        eventos.clear();
+        vista = Vista{};
+        dialogos.messages.clear();
+        bool cancelar = false;
+        comms::ParametrosEnvio p;
+        p.IndicadorCancelacion = &cancelar;
+        auto e = Ejecutor(p);
+        respuestas = {Exito(QByteArray(2, '\0')), caso.fallo};
+        EXPECT_FALSE(e.Enviando({Leer(528, 1, 1), Leer(544, 3, 2), Leer(592, 12, 3)}));
+        EXPECT_EQ(e.Fin(), comms::FinEnvio::Fallo);
+        EXPECT_EQ(eventos, (std::vector<Evento>{E(528, 1), Pausa{10}, E(544, 3)})) << "no later row is sent";
+        ASSERT_EQ(vista.decodificadas.size(), 1u) << "the failed row is not decoded";
+        EXPECT_EQ(vista.decodificadas[0].first, 1);
+        ASSERT_EQ(dialogos.messages.size(), 1u);
+        EXPECT_EQ(dialogos.messages[0].text, caso.caja);
+        EXPECT_EQ(dialogos.messages[0].icon, platform::BoxIcon::Critical);
+        EXPECT_EQ(dialogos.messages[0].title, QStringLiteral("Quelvo"));
+        EXPECT_TRUE(cancelar) << "a failed row sets the window's failure flag";
+        EXPECT_FALSE(vista.progreso.back().visible);
+        EXPECT_EQ(vista.mensajes.back(), QString());
+    }
+}
+
+TEST_F(RunnerTest, DecoderVerdictStopsOnlyWhenTheWindowAsksForIt)
+{
+    vista.veredicto = [](int id) { return id != 2; };
+    auto sinVeredicto = Ejecutor();
+    EXPECT_TRUE(sinVeredicto.Enviando({Leer(1, 1, 1), Leer(2, 1, 2), Leer(3, 1, 3)}));
+    EXPECT_EQ(peticiones.size(), 3u);
+
+    peticiones.clear();
+    comms::ParametrosEnvio p;
+    p.VeredictoDecodificador = true;
+    auto conVeredicto = Ejecutor(p);
+    EXPECT_FALSE(conVeredicto.Enviando({Leer(1, 1, 1), Leer(2, 1, 2, "Leyendo cabecera"), Leer(3, 1, 3)}));
+    EXPECT_EQ(peticiones.size(), 2u);
+    ASSERT_EQ(dialogos.messages.size(), 1u);
+    EXPECT_EQ(dialogos.messages[0].text, QStringLiteral("Error Leyendo cabecera"));
+}
+
+TEST_F(RunnerTest, PreviousStepGoesFirstAndDecidesWhetherRowsAreSent)
+{
+    comms::ParametrosEnvio p;
+    bool cancelar = false;
+    p.IndicadorCancelacion = &cancelar;
+    p.PasoPrevio = [] { return std::optional<FilaPeticion>(comms::FilaLectura(540, 1, 77)); };
+    auto e = Ejecutor(p);
+    EXPECT_TRUE(e.Enviando({Leer(8192, 10, 1), Leer(8208, 10, 2)}));
+    EXPECT_EQ(eventos, (std::vector<Evento>{E(540, 1), E(8192, 10), Pausa{10}, E(8208, 10)}))
+        << "no pause between the previous step and the first row";
+    ASSERT_EQ(vista.decodificadas.size(), 3u);
+    EXPECT_EQ(vista.decodificadas[0].first, 77);
+    EXPECT_EQ(vista.mensajes.front(), QStringLiteral("leyendo")) << "the previous step shows no status";
+
+    eventos.clear();
+    respuestas = {Falla(comms::kResultadoFallo, QStringLiteral("sin respuesta"))};
+    EXPECT_FALSE(e.Enviando({Leer(8192, 10, 1)}));
+    EXPECT_EQ(eventos, (std::vector<Evento>{E(540, 1)}));
+    EXPECT_TRUE(cancelar);
+    EXPECT_EQ(dialogos.messages.size(), 1u);
+}
+
+TEST_F(RunnerTest, CancelFlagStopsAfterTheRowInProgressWithoutAMessage)
+{
+    bool cancelar = true;  // left set by an earlier run: a new run clears it
+    comms::ParametrosEnvio p;
+    p.IndicadorCancelacion = &cancelar;
+    auto e = Ejecutor(p);
+    alEnviar = [&](int n) {
+        if (n == 2)
+            cancelar = true;  // the cancel command, pressed while row 2 is out
+    };
+    EXPECT_FALSE(e.Enviando({Leer(1, 1, 1), Leer(2, 1, 2), Leer(3, 1, 3), Leer(4, 1, 4)}));
+    EXPECT_EQ(e.Fin(), comms::FinEnvio::Cancelado);
+    EXPECT_EQ(peticiones.size(), 2u);
+    EXPECT_EQ(vista.decodificadas.size(), 2u) << "the row in progress is still decoded";
+    EXPECT_TRUE(dialogos.messages.empty());
+    EXPECT_FALSE(vista.progreso.back().visible);
+}
+
+TEST_F(RunnerTest, BusyFlagRefusesASecondRunAndCloseWaitsForTheFirst)
+{
+    bool ocupado = false;
+    comms::ParametrosEnvio p;
+    p.IndicadorOcupado = &ocupado;
+    auto e = Ejecutor(p);
+    bool segunda = true;
+    bool cerrada = false;
+    std::vector<bool> ocupadoDurante;
+    alEnviar = [&](int n) {
+        ocupadoDurante.push_back(ocupado);
+        if (n == 1) {
+            // Another command of the window, handled during the first run's wait.
+            segunda = e.Enviando({Leer(600, 1, 9)});
+            e.CerrarAlTerminar([&] { cerrada = true; });
+            EXPECT_FALSE(cerrada) << "closing waits for the run to stop";
+        }
+    };
+    EXPECT_FALSE(e.Enviando({Leer(1, 1, 1), Leer(2, 1, 2), Leer(3, 1, 3)}));
+    EXPECT_FALSE(segunda);
+    EXPECT_EQ(e.Fin(), comms::FinEnvio::Cancelado);
+    EXPECT_EQ(eventos, (std::vector<Evento>{E(1, 1)})) << "the refused run sent nothing; the close stopped the first";
+    EXPECT_EQ(ocupadoDurante, std::vector<bool>{true});
+    EXPECT_FALSE(ocupado);
+    EXPECT_TRUE(cerrada);
+    EXPECT_TRUE(dialogos.messages.empty());
+
+    // The window's flag set by another of its runs refuses too.
+    ocupado = true;
+    eventos.clear();
+    EXPECT_FALSE(e.Enviando({Leer(1, 1, 1)}));
+    EXPECT_TRUE(eventos.empty());
+    ocupado = false;
+    EXPECT_TRUE(e.Enviando({Leer(1, 1, 1)}));
+
+    // Not running: the close happens at once.
+    cerrada = false;
+    e.CerrarAlTerminar([&] { cerrada = true; });
+    EXPECT_TRUE(cerrada);
+}
+
+TEST_F(RunnerTest, RowTraceGetsEachStatusTextBeforeItIsSent)
+{
+    QStringList traza;
+    comms::ParametrosEnvio p;
+    p.TrazaFila = [&](const QString& t) {
+        traza << t + QStringLiteral("@") + QString::number(peticiones.size());
+    };
+    auto e = Ejecutor(p);
+    EXPECT_TRUE(e.Enviando({Leer(1, 1, 1, "uno"), Leer(2, 1, 2, "dos")}));
+    EXPECT_EQ(traza, QStringList({"uno@0", "dos@1"}));
+}
+
+// ---- Against the simulated meter ---------------------------------------------------
+
+class RunnerMeterTest : public test::SenderFixture, public comms::VistaEnvio {
+protected:
+    void Progreso(int, int, bool) override {}
+    void mensa(const QString&) override {}
+    bool presenta_Datos(int id, const QByteArray& datos) override
+    {
+        decodificadas.emplace_back(id, datos);
+        return true;
+    }
+
+    comms::ServiciosEnvio Servicios()
+    {
+        comms::ServiciosEnvio s = comms::ServiciosEnvio::Programa();
+        s.enviar = [this](const comms::PeticionMedidor& p) {
+            const comms::ConexionMedidor& c = p.conexion;
+            ResultadoEnvio r;
+            r.codigo = comms::EnviadorTramaRTU(enlace, c.direccion, p.funcion, p.datos, c.puerto, c.config,
+                                               c.conexion, c.host, r.DatosRecib, r.TxtRespuesta);
+            return r;
+        };
+        s.conexion = [] {
+            return comms::ConexionMedidor{2, 1, kCom, 1, QString(), QStringLiteral("9600,N,8,1")};
+        };
+        return s;
+    }
+
+    std::vector<std::pair<int, QByteArray>> decodificadas;
+    test::ScriptedDialogs dialogos;
+};
+
+TEST_F(RunnerMeterTest, ExactFramesAndPausesOnTheLine)
+{
+    meter.setRegisters(528, {1, 3, 0, 4, 230, 5});
+    meter.setRegisters(544, {0x1803, 0x0F0C, 0x1E00});
+    std::vector<qint64> llegadas;
+    QObject::connect(&meter, &test::SimulatedMeter::requestReceived,
+                     [&](const QByteArray&) { llegadas.push_back(platform::tickCount()); });
+    comms::ParametrosEnvio p;
+    comms::EjecutorPeticiones e(p, *this, Servicios());
+    const TablaPeticiones tabla{comms::FilaLectura(528, 6, 1), comms::FilaEscritura(513, QByteArray("\x5A\x3C", 2)),
+                                comms::FilaLectura(544, 3, 2)};
+    ASSERT_TRUE(e.Enviando(tabla));
+
+    // Frames written out by hand (CRC from an independent table).
+    const QList<QByteArray> esperadas{QByteArray::fromHex("0104021000067075"),
+                                      QByteArray::fromHex("011002010001025a3cbef0"),
+                                      QByteArray::fromHex("010402200003b079")};
+    EXPECT_EQ(meter.requests(), esperadas);
+    ASSERT_EQ(llegadas.size(), 3u);
+    EXPECT_GE(llegadas[1] - llegadas[0], 1000 - 1) << "the write waits its pause";
+    EXPECT_GE(llegadas[2] - llegadas[1], 10 - 1);
+    EXPECT_LT(llegadas[2] - llegadas[1], 1000) << "a read after a write waits the read pause only";
+    ASSERT_EQ(decodificadas.size(), 2u);
+    EXPECT_EQ(decodificadas[0].second, QByteArray::fromHex("000100030000000400e60005"));
+    EXPECT_EQ(decodificadas[1].second, QByteArray::fromHex("18030f0c1e00"));
+    EXPECT_TRUE(dialogos.messages.empty());
+}
+
+TEST_F(RunnerMeterTest, PacedMeterAnswersNoSoonerThanTheLineCarriesTheBytes)
+{
+    platform::setTimeScale(1);
+    meter.setLinePace(9600);
+    // 8 request bytes and 5 + 58 answer bytes, 10 bits each, at 9600 bit/s.
+    EXPECT_EQ(meter.wireTimeUs(8 + 63), 73959);
+    comms::ParametrosEnvio p;
+    comms::EjecutorPeticiones e(p, *this, Servicios());
+    QElapsedTimer reloj;
+    reloj.start();
+    ASSERT_TRUE(e.Enviando({comms::FilaLectura(70, 29, 1)}));
+    EXPECT_GE(reloj.nsecsElapsed(), 73959000);
+    ASSERT_EQ(decodificadas.size(), 1u);
+    EXPECT_EQ(decodificadas[0].second, meter.bytes(70, 29));
+    meter.setLinePace(0);
+    EXPECT_EQ(meter.wireTimeUs(71), 0);
+}
+
+TEST_F(RunnerMeterTest, SilentMeterEndsTheRunWithTheSendersText)
+{
+    comms::ParametrosEnvio p;
+    comms::EjecutorPeticiones e(p, *this, Servicios());
+    meter.pushFaults({test::Fault::none(), test::Fault::silence(), test::Fault::silence()});
+    EXPECT_FALSE(e.Enviando({comms::FilaLectura(528, 1, 1), comms::FilaLectura(529, 1, 2),
+                             comms::FilaLectura(530, 1, 3)}));
+    EXPECT_EQ(meter.requestCount(), 3) << "one row, then two attempts of the second";
+    EXPECT_EQ(decodificadas.size(), 1u);
+    ASSERT_EQ(dialogos.messages.size(), 1u);
+    EXPECT_EQ(dialogos.messages[0].text, core::TextoIdioma(65) + core::kSaltoLinea + core::TextoIdioma(385));
+}
+
+}  // namespace
