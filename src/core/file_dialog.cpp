@@ -52,6 +52,32 @@ bool coincide(const QString& ruta, const QString& patrones)
     return false;
 }
 
+// The number (from 1) of the file type: the one the user picked; only when the
+// dialog cannot tell does the name's extension stand in for it (1 when none matches).
+int indiceFiltroElegido(const QList<Pareja>& lista, const QString& ruta, int filtroElegido)
+{
+    if (filtroElegido >= 0 && filtroElegido < lista.size())
+        return filtroElegido + 1;
+    for (qsizetype i = 0; i < lista.size(); ++i)
+        if (coincide(ruta, lista[i].patron))
+            return static_cast<int>(i) + 1;
+    return 1;
+}
+
+// A name typed without extension gets the first extension of the file type's
+// patterns ("*.csv"); a name with one is kept as typed.
+QString conExtension(const QString& ruta, const QString& patrones)
+{
+    const QString nombre = QFileInfo(ruta).fileName();
+    if (nombre.isEmpty() || !QFileInfo(ruta).suffix().isEmpty())
+        return ruta;
+    const QString primero = patrones.split(QChar(';'), Qt::SkipEmptyParts).value(0).trimmed();
+    const QString extension = primero.startsWith(QStringLiteral("*.")) ? primero.mid(2) : QString();
+    if (extension.isEmpty() || extension.contains(QChar('*')) || extension.contains(QChar('?')))
+        return ruta;
+    return nombre.endsWith(QChar('.')) ? ruta + extension : ruta + QChar('.') + extension;
+}
+
 }  // namespace
 
 QString FiltroDialogoFichero(int tipo)
@@ -87,18 +113,9 @@ QString DialogoFichero(int tipo, int& indiceFiltro, QWidget* parent)
     platform::processEvents();
     if (!elegido || elegido->isEmpty())
         return {};
-    // The file type the user picked decides; only when the dialog cannot tell
-    // does the name's extension stand in for it.
-    if (filtroElegido >= 0 && filtroElegido < lista.size()) {
-        indiceFiltro = filtroElegido + 1;
-        return *elegido;
-    }
-    for (qsizetype i = 0; i < lista.size(); ++i) {
-        if (coincide(*elegido, lista[i].patron)) {
-            indiceFiltro = static_cast<int>(i) + 1;
-            break;
-        }
-    }
+    indiceFiltro = indiceFiltroElegido(lista, *elegido, filtroElegido);
+    if (peticion.mode == platform::FileDialogMode::Save && indiceFiltro <= lista.size())
+        return conExtension(*elegido, lista[indiceFiltro - 1].patron);
     return *elegido;
 }
 

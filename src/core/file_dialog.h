@@ -26,7 +26,9 @@ QString FiltroDialogoFichero(int tipo);
 // the chosen path, or the empty text when cancelled or for an unknown kind.
 // indiceFiltro receives the number (from 1) of the filter the user picked; when the
 // dialog cannot tell, of the filter the chosen path matches (1 when none, or when
-// cancelled). Pending events run before return.
+// cancelled). A name typed in a save dialog without extension gets the extension
+// of that filter ("datos" saved as CSV: "datos.csv"). The dialog itself never asks
+// before it names an existing file: callers ask. Pending events run before return.
 QString DialogoFichero(int tipo, int& indiceFiltro, QWidget* parent = nullptr);
 
 }  // namespace quelvo::core

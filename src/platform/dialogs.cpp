@@ -47,9 +47,12 @@ std::optional<FileChoice> showQtFile(const FileRequest& r, QWidget* parent)
     if (!r.fileName.isEmpty())
         start = start.isEmpty() ? r.fileName : start + QChar('/') + r.fileName;
     QString selected;
+    // The program asks its own question before it replaces a file, in the user's
+    // language: the dialog asks none.
     const QString path = r.mode == FileDialogMode::Open
                              ? QFileDialog::getOpenFileName(parent, r.title, start, r.filter, &selected)
-                             : QFileDialog::getSaveFileName(parent, r.title, start, r.filter, &selected);
+                             : QFileDialog::getSaveFileName(parent, r.title, start, r.filter, &selected,
+                                                            QFileDialog::DontConfirmOverwrite);
     if (path.isEmpty())
         return std::nullopt;
     return FileChoice{path, static_cast<int>(r.filter.split(QStringLiteral(";;")).indexOf(selected))};

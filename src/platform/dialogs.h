@@ -46,7 +46,8 @@ struct PromptRequest {
     QString text;  // initial value
 };
 
-// The handlers that answer dialogs. The default ones show real Qt dialogs.
+// The handlers that answer dialogs. The default ones show real Qt dialogs; their
+// save dialog does not ask before it names an existing file (callers ask).
 struct DialogHandlers {
     std::function<BoxAnswer(const MessageRequest&, QWidget*)> message;
     std::function<std::optional<FileChoice>(const FileRequest&, QWidget*)> file;   // nullopt = cancelled

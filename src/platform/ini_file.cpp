@@ -4,26 +4,98 @@
 #include "platform/files.h"
 
 #include <QFile>
+#include <QList>
+#include <QStringDecoder>
 
 namespace quelvo::platform {
 namespace {
 
-QStringList readLines(const QString& path, bool* exists = nullptr)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (exists)
-            *exists = false;
-        return {};
+const QByteArray kBom = QByteArrayLiteral("\xEF\xBB\xBF");
+const QByteArray kFinLinea = QByteArrayLiteral("\r\n");
+
+// One line of a file as stored: its bytes and the line end after them (empty for a
+// last line without one).
+struct Linea {
+    QByteArray texto;
+    QByteArray fin;
+};
+
+// A settings file as bytes, split into lines, with the encoding it is read in.
+struct Fichero {
+    bool utf8 = false;  // a BOM, or bytes beyond ASCII that form valid UTF-8
+    QByteArray bom;
+    QList<Linea> lineas;
+
+    QString texto(qsizetype i) const
+    {
+        return utf8 ? QString::fromUtf8(lineas[i].texto) : fromCp1252(lineas[i].texto);
     }
-    if (exists)
-        *exists = true;
-    QString text = decodeText(f.readAll());
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QChar('\r'), QChar('\n'));
-    QStringList lines = text.split(QChar('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    QByteArray codificar(const QString& texto) const { return utf8 ? texto.toUtf8() : toCp1252(texto); }
+    QByteArray bytes() const
+    {
+        QByteArray b = bom;
+        for (const Linea& l : lineas)
+            b += l.texto + l.fin;
+        return b;
+    }
+};
+
+bool esUtf8(const QByteArray& cuerpo)
+{
+    bool soloAscii = true;
+    for (char c : cuerpo)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            soloAscii = false;
+            break;
+        }
+    if (soloAscii)
+        return false;  // nothing tells: a plain ASCII file is written as Windows-1252
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString texto = utf8.decode(cuerpo);  // the decoding runs when the result is taken
+    return !utf8.hasError();
+}
+
+// Lines end at CR LF, LF or a lone CR; each keeps the end it had.
+QList<Linea> partirLineas(const QByteArray& cuerpo)
+{
+    QList<Linea> lineas;
+    qsizetype inicio = 0;
+    for (qsizetype i = 0; i < cuerpo.size(); ++i) {
+        const char c = cuerpo[i];
+        if (c != '\n' && c != '\r')
+            continue;
+        const qsizetype largoFin = (c == '\r' && i + 1 < cuerpo.size() && cuerpo[i + 1] == '\n') ? 2 : 1;
+        lineas.append({cuerpo.mid(inicio, i - inicio), cuerpo.mid(i, largoFin)});
+        i += largoFin - 1;
+        inicio = i + 1;
+    }
+    if (inicio < cuerpo.size())
+        lineas.append({cuerpo.mid(inicio), {}});
+    return lineas;
+}
+
+Fichero leerFichero(const QString& path)
+{
+    Fichero f;
+    QFile archivo(path);
+    if (!archivo.open(QIODevice::ReadOnly))
+        return f;
+    QByteArray cuerpo = archivo.readAll();
+    if (cuerpo.startsWith(kBom)) {
+        f.bom = kBom;
+        cuerpo.remove(0, kBom.size());
+    }
+    f.utf8 = !f.bom.isEmpty() || esUtf8(cuerpo);
+    f.lineas = partirLineas(cuerpo);
+    return f;
+}
+
+QStringList readLines(const QString& path)
+{
+    const Fichero f = leerFichero(path);
+    QStringList lines;
+    for (qsizetype i = 0; i < f.lineas.size(); ++i)
+        lines << f.texto(i);
     return lines;
 }
 
@@ -58,6 +130,45 @@ QString cleanValue(QString v)
     if (v.size() >= 2 && (v.front() == QChar('"') || v.front() == QChar('\'')) && v.back() == v.front())
         v = v.mid(1, v.size() - 2);
     return v.left(kIniValueMax);
+}
+
+// Where a key stands in a file: its line, or the line after which it goes.
+struct Lugar {
+    qsizetype linea = -1;         // the key's line, -1 when missing
+    qsizetype ultimaSeccion = -1; // last non-blank line of the section, -1 when the section is missing
+};
+
+Lugar buscarClave(const Fichero& f, const QString& section, const QString& key)
+{
+    Lugar lugar;
+    for (qsizetype i = 0; i < f.lineas.size(); ++i) {
+        const QString linea = f.texto(i);
+        const QString s = sectionOf(linea);
+        if (!s.isNull()) {
+            if (lugar.ultimaSeccion >= 0)
+                break;  // left the section without finding the key
+            if (s.compare(section.trimmed(), Qt::CaseInsensitive) == 0)
+                lugar.ultimaSeccion = i;
+            continue;
+        }
+        if (lugar.ultimaSeccion < 0)
+            continue;
+        if (keyMatches(linea, key, nullptr)) {
+            lugar.linea = i;
+            break;
+        }
+        if (!linea.trimmed().isEmpty())
+            lugar.ultimaSeccion = i;
+    }
+    return lugar;
+}
+
+// Inserts a line after line `despues` (-1: at the start), giving that line an end if it had none.
+void insertarLinea(Fichero& f, qsizetype despues, const QByteArray& texto)
+{
+    if (despues >= 0 && f.lineas[despues].fin.isEmpty())
+        f.lineas[despues].fin = kFinLinea;
+    f.lineas.insert(despues + 1, {texto, kFinLinea});
 }
 
 }  // namespace
@@ -98,41 +209,18 @@ QStringList iniKeys(const QString& path, const QString& section)
 
 bool iniWrite(const QString& path, const QString& section, const QString& key, const QString& value)
 {
-    QStringList lines = readLines(path);
-    const QString entry = key.trimmed() + QChar('=') + value;
-    qsizetype sectionStart = -1;  // index of the header line
-    qsizetype lastInSection = -1; // last non-blank line of the section
-    bool done = false;
-    for (qsizetype i = 0; i < lines.size() && !done; ++i) {
-        const QString s = sectionOf(lines[i]);
-        if (!s.isNull()) {
-            if (sectionStart >= 0)
-                break;  // left our section without finding the key
-            if (s.compare(section.trimmed(), Qt::CaseInsensitive) == 0) {
-                sectionStart = i;
-                lastInSection = i;
-            }
-            continue;
-        }
-        if (sectionStart < 0)
-            continue;
-        if (keyMatches(lines[i], key, nullptr)) {
-            lines[i] = entry;
-            done = true;
-        } else if (!lines[i].trimmed().isEmpty()) {
-            lastInSection = i;
-        }
+    Fichero f = leerFichero(path);
+    const QByteArray entrada = f.codificar(key.trimmed() + QChar('=') + value);
+    const Lugar lugar = buscarClave(f, section, key);
+    if (lugar.linea >= 0) {
+        f.lineas[lugar.linea].texto = entrada;
+    } else if (lugar.ultimaSeccion >= 0) {
+        insertarLinea(f, lugar.ultimaSeccion, entrada);
+    } else {
+        insertarLinea(f, f.lineas.size() - 1, f.codificar(QChar('[') + section.trimmed() + QChar(']')));
+        insertarLinea(f, f.lineas.size() - 1, entrada);
     }
-    if (!done) {
-        if (sectionStart >= 0) {
-            lines.insert(lastInSection + 1, entry);
-        } else {
-            lines << QChar('[') + section.trimmed() + QChar(']') << entry;
-        }
-    }
-    QString text = lines.join(QStringLiteral("\r\n"));
-    text += QStringLiteral("\r\n");
-    return writeFileReplacing(path, toCp1252(text));
+    return writeFileReplacing(path, f.bytes());
 }
 
 }  // namespace quelvo::platform

@@ -3,8 +3,10 @@
 // functions: section and key names match without regard to letter case, a value is
 // read without the blanks around it and cut at 254 characters, a missing file,
 // section or key reads as empty, and a write creates the file, section or key when
-// missing and leaves every other line as it was. Files are read as UTF-8 when valid
-// (else Windows-1252) and written as Windows-1252 with CR LF.
+// missing and leaves every other line as it was, byte for byte. A file is read as
+// UTF-8 when it holds valid UTF-8 beyond plain ASCII (or starts with a BOM), else as
+// Windows-1252; a written line takes the file's own encoding (a new or plain ASCII
+// file: Windows-1252) and ends with CR LF.
 #include <QString>
 #include <QStringList>
 

@@ -77,8 +77,62 @@ TEST(IniFile, Windows1252AndUtf8ReadAlike)
     writeAll(u, "[I]\r\nL0=Espa\xC3\xB1ol \xE2\x82\xAC\r\n");
     EXPECT_EQ(iniRead(a, "I", "L0"), QString::fromUtf8("Español €"));
     EXPECT_EQ(iniRead(u, "I", "L0"), QString::fromUtf8("Español €"));
-    // Written back as Windows-1252.
+    // A written line takes the file's own encoding.
     ASSERT_TRUE(iniWrite(u, "I", "L1", QString::fromUtf8("Français")));
-    EXPECT_TRUE(readAll(u).contains("Fran\xE7" "ais"));
+    EXPECT_TRUE(readAll(u).contains("L1=Fran\xC3\xA7" "ais\r\n"));
+    ASSERT_TRUE(iniWrite(a, "I", "L1", QString::fromUtf8("Français")));
+    EXPECT_TRUE(readAll(a).contains("L1=Fran\xE7" "ais\r\n"));
     EXPECT_EQ(iniRead(u, "I", "L0"), QString::fromUtf8("Español €"));
+    EXPECT_EQ(iniRead(a, "I", "L0"), QString::fromUtf8("Español €"));
+}
+
+// A write changes the one line of its key: every other line keeps its bytes, its
+// characters and its line end, whatever the file holds.
+TEST(IniFile, WriteKeepsEveryOtherLineByteForByte)
+{
+    struct Case {
+        const char* name;
+        QByteArray before;
+        const char* section;
+        const char* key;
+        QString value;
+        QByteArray after;
+    };
+    const QString nuevo = QString::fromUtf8("Ελληνικά Ñ");
+    const Case cases[] = {
+        {"UTF-8 with Cyrillic and Greek in other lines",
+         "[I]\r\nN=00\r\nL0=\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9\r\n"
+         "L1=\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC\r\n",
+         "I", "N", "06",
+         "[I]\r\nN=06\r\nL0=\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9\r\n"
+         "L1=\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC\r\n"},
+        {"UTF-8 file: the new line in UTF-8",
+         "[I]\r\nL0=\xD0\xA0\r\n", "I", "L2", nuevo,
+         "[I]\r\nL0=\xD0\xA0\r\nL2=\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC \xC3\x91\r\n"},
+        {"UTF-8 with a BOM and ASCII only",
+         "\xEF\xBB\xBF[I]\r\nN=00\r\n", "I", "L0", QString::fromUtf8("Ñ"),
+         "\xEF\xBB\xBF[I]\r\nN=00\r\nL0=\xC3\x91\r\n"},
+        {"Windows-1252 file: its other bytes stay, the new line in Windows-1252",
+         "[I]\r\nL0=Espa\xF1ol \x80\r\nN=00\r\n", "I", "N", QString::fromUtf8("Ñ€"),
+         "[I]\r\nL0=Espa\xF1ol \x80\r\nN=\xD1\x80\r\n"},
+        {"plain ASCII file is written as Windows-1252",
+         "[I]\r\nN=00\r\n", "I", "L0", QString::fromUtf8("Français"),
+         "[I]\r\nN=00\r\nL0=Fran\xE7" "ais\r\n"},
+        {"line ends of every kind and odd blanks stay",
+         "; note  \n[A]\rx = 1 \n\n[B]\r\ny=2", "A", "x", "5",
+         "; note  \n[A]\rx=5\n\n[B]\r\ny=2"},
+        {"a last line without an end gets one before a new line",
+         "[A]\r\nx=1", "A", "y", "2", "[A]\r\nx=1\r\ny=2\r\n"},
+        {"new section after a last line without an end",
+         "[A]\nx=1", "B", "y", "2", "[A]\nx=1\r\n[B]\r\ny=2\r\n"},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString p = dir.filePath("c.ini");
+        writeAll(p, c.before);
+        ASSERT_TRUE(iniWrite(p, c.section, c.key, c.value));
+        EXPECT_EQ(readAll(p), c.after);
+        EXPECT_EQ(iniRead(p, c.section, c.key), c.value.trimmed());
+    }
 }

@@ -120,6 +120,35 @@ TEST_F(WebSave, ChoiceWritesTariffFileOrCsvByFileType)
     EXPECT_EQ(dialogos_.files.size(), 2u);
 }
 
+TEST_F(WebSave, NameWithoutExtensionTakesTheChosenTypesAndOnlyTheProgramAsks)
+{
+    dialogos_.filePaths.push_back(ruta(QStringLiteral("datos")));
+    EXPECT_TRUE(ExportarDatosWebFlash(QStringLiteral("a;b\r\n")));
+    EXPECT_EQ(leer(ruta(QStringLiteral("datos.csv"))), QByteArray("a;b\r\n\r\n"));
+    EXPECT_FALSE(QFile::exists(ruta(QStringLiteral("datos"))));
+    EXPECT_TRUE(dialogos_.messages.empty());
+
+    // The same name again names the file just written: the program's own question,
+    // once, and No keeps it.
+    dialogos_.filePaths.push_back(ruta(QStringLiteral("datos")));
+    dialogos_.answers.push_back(platform::BoxAnswer::No);
+    EXPECT_FALSE(ExportarDatosWebFlash(QStringLiteral("x\r\n")));
+    EXPECT_EQ(dialogos_.texts(), QStringList{QStringLiteral("G80")});
+    EXPECT_EQ(leer(ruta(QStringLiteral("datos.csv"))), QByteArray("a;b\r\n\r\n"));
+
+    // The tariff file type gives ".tar"; a name with an extension keeps it.
+    const QByteArray tar = QByteArray("ZELMOQUELVODB") + CrearRegistroTarificacion(240115, 1345, 12.5f);
+    const TrabajoExportacion trabajo{QStringLiteral("a;b\r\n"), tar, true};
+    dialogos_.filePaths = {ruta(QStringLiteral("curva")), ruta(QStringLiteral("curva.csv")), ruta(QStringLiteral("otra"))};
+    dialogos_.fileFilters = {1, 1, 0};
+    EXPECT_TRUE(EjecutarExportacion(trabajo));
+    EXPECT_TRUE(EjecutarExportacion(trabajo));
+    EXPECT_TRUE(EjecutarExportacion(trabajo));
+    EXPECT_EQ(leer(ruta(QStringLiteral("curva.tar"))), tar);
+    EXPECT_EQ(leer(ruta(QStringLiteral("curva.csv"))), tar);
+    EXPECT_EQ(leer(ruta(QStringLiteral("otra.csv"))), QByteArray("a;b\r\n\r\n"));
+}
+
 TEST_F(WebSave, FailedWriteShowsTheMessage)
 {
     dialogos_.filePaths.push_back(ruta(QStringLiteral("missing/folder/x.csv")));
