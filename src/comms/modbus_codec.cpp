@@ -1,5 +1,7 @@
 #include "comms/modbus_codec.h"
 
+#include "core/numbers.h"
+
 #include <QtEndian>
 
 #include <cmath>
@@ -132,6 +134,9 @@ float BytesASingle(const QByteArray& b)
 
 QString EnteroABinario(double valor, int ancho)
 {
+    // Infinity, NaN, and 2^64 and beyond have no 64-bit whole part to write.
+    if (!std::isfinite(valor) || valor >= 18446744073709551616.0)
+        return {};
     quint64 n = valor >= 1.0 ? static_cast<quint64>(std::floor(valor)) : 0;
     QString digitos;
     if (n == 0)
@@ -166,25 +171,21 @@ QString FormatoNumero(double valor, const QString& patron)
         else if (c == QLatin1Char('0'))
             (tras ? decimales : enteros)++;
     }
-    const double escala = std::pow(10.0, decimales);
-    const double absoluto = std::fabs(valor) * escala;
-    double entero = std::floor(absoluto);
-    const double fraccion = absoluto - entero;
-    // A value such as 1.235 * 1000 lands a hair below or above the half; anything
-    // within a relative 1e-9 of it counts as the half and goes away from zero.
-    const double tolerancia = 1e-9 * std::max(1.0, absoluto);
-    if (fraccion >= 0.5 - tolerancia)
-        entero += 1;
-    const quint64 unidades = static_cast<quint64>(entero);
-    const quint64 potencia = static_cast<quint64>(escala);
-    QString texto = QString::number(unidades / potencia);
-    if (texto.size() < enteros)
-        texto.prepend(QString(enteros - texto.size(), QLatin1Char('0')));
-    if (enteros == 0 && texto == QLatin1String("0") && decimales > 0)
-        texto.clear();
-    if (decimales > 0)
-        texto += QLatin1Char('.') + QStringLiteral("%1").arg(unidades % potencia, decimales, 10, QLatin1Char('0'));
-    if (valor < 0 && unidades != 0)
+    // One rounding for the whole program: the fixed-decimal text of the core, which
+    // gives the empty text for what cannot be shown (infinity, NaN: a divisor of 0).
+    QString texto = core::FormatoDecimal(valor, decimales);
+    if (texto.isEmpty())
+        return texto;
+    const bool negativo = texto.startsWith(QLatin1Char('-'));
+    if (negativo)
+        texto.remove(0, 1);
+    const qsizetype punto = texto.indexOf(QLatin1Char('.'));
+    const qsizetype cifras = punto < 0 ? texto.size() : punto;
+    if (cifras < enteros)
+        texto.prepend(QString(enteros - cifras, QLatin1Char('0')));
+    else if (enteros == 0 && decimales > 0 && texto.startsWith(QLatin1String("0.")))
+        texto.remove(0, 1);  // a pattern without integer places shows none for a zero part
+    if (negativo)
         texto.prepend(QLatin1Char('-'));
     return texto;
 }

@@ -58,16 +58,22 @@ QByteArray SingleABytes(float valor);
 // The float of the first four bytes (IEEE 754, most significant byte first).
 float BytesASingle(const QByteArray& b);
 // Binary digits of the whole part ("0" below 1); with width > 0 the last width
-// characters of "00000000" followed by those digits.
+// characters of "00000000" followed by those digits. Infinity, NaN and values of
+// 2^64 or more give the empty text.
 QString EnteroABinario(double valor, int ancho);
 // The number spelt by binary digits, most significant first.
 quint64 BinarioAEntero(const QString& binario);
 
 // ---- Display texts (always "." as decimal separator) -------------------------
+//
+// A value that cannot be shown (infinity or NaN, as a divisor of 0 gives) yields
+// the empty text; the caller shows its own text in its place. Every finite value
+// is shown whole, however large.
 
 // value in a number pattern "0", "00", "0.0", "0.00", "0.000"...: rounded to the
-// decimals of the pattern, halves away from zero, integer digits padded with
-// leading zeros to the pattern's count, "-" when negative, no grouping.
+// decimals of the pattern, halves away from zero (core::FormatoDecimal), integer
+// digits padded with leading zeros to the pattern's count, "-" when negative, no
+// grouping.
 QString FormatoNumero(double valor, const QString& patron);
 
 QString FormatoPalabra(const QByteArray& b, double divisor, const QString& patron);

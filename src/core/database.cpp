@@ -1,6 +1,8 @@
 #include "core/database.h"
 
 #include "core/language.h"
+#include "core/meter_kinds.h"
+#include "core/numbers.h"
 #include "core/program_state.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -426,8 +428,9 @@ std::optional<qint64> BaseDatosEquipos::LeerRelacion(qint64 id) const
 bool BaseDatosEquipos::RelacionTransformacion(qint64 id, int modelo, bool guardar, qint64 relacion,
                                                QString* error)
 {
-    if (modelo != 4 && modelo != 6)
-        return true;
+    const ModeloMedidor* m = ModeloPorIndice(modelo);
+    if (!m || !m->relacionEnergias)
+        return true;  // only the models with a ratio in register 540 keep one
     QSqlDatabase base = db();
     QSqlQuery q(base);
     q.prepare(QStringLiteral("SELECT RELACION FROM equipos WHERE IdEquipo=?"));
@@ -521,27 +524,6 @@ EquipoMostrado EquipoSeleccionado()
 qint64 IdEquipoSeleccionado()
 {
     return ValorEntero(EquipoSeleccionado().IdEquipo);
-}
-
-qint64 ValorEntero(const QString& texto)
-{
-    int i = 0;
-    const int n = texto.size();
-    while (i < n && (texto.at(i) == QLatin1Char(' ') || texto.at(i) == QLatin1Char('\t')))
-        ++i;
-    bool negativo = false;
-    if (i < n && (texto.at(i) == QLatin1Char('-') || texto.at(i) == QLatin1Char('+'))) {
-        negativo = texto.at(i) == QLatin1Char('-');
-        ++i;
-    }
-    qint64 valor = 0;
-    for (; i < n && texto.at(i) >= QLatin1Char('0') && texto.at(i) <= QLatin1Char('9'); ++i) {
-        const int d = texto.at(i).unicode() - '0';
-        if (valor > (std::numeric_limits<qint64>::max() - d) / 10)
-            break;  // beyond 64 bits: keep what fits
-        valor = valor * 10 + d;
-    }
-    return negativo ? -valor : valor;
 }
 
 void RelacionTransformacion(bool guardar, qint64 relacion)

@@ -190,10 +190,6 @@ EquipoMostrado EquipoSeleccionado();
 // The numeric value of the selected equipment's id caption (0 when none).
 qint64 IdEquipoSeleccionado();
 
-// The whole number a text begins with (blanks skipped, optional sign); 0 when it
-// begins with none. Ids are 64-bit, so this keeps every digit.
-qint64 ValorEntero(const QString& texto);
-
 // Keeps the ratio just read from a meter in the selected equipment's record
 // (model index 4 or 6 only). A database failure shows "Error", its number,
 // " Relación transformacion (", its text and ")" in a box with an OK button.

@@ -1,6 +1,5 @@
 #include "core/helpers.h"
 
-#include "core/numbers.h"
 #include "core/meter_kinds.h"
 #include "platform/clock.h"
 
@@ -66,32 +65,30 @@ bool ExisteCarpeta(const QString& ruta)
     return QFileInfo(r).isDir();
 }
 
+namespace {
+
+// One part of a dotted address, blanks around it removed: 1 to 3 digits, at most 255.
+bool ParteIPValida(const QString& parte)
+{
+    const QString t = parte.trimmed();
+    if (t.isEmpty() || t.size() > 3)
+        return false;
+    for (const QChar c : t)
+        if (c < QChar('0') || c > QChar('9'))
+            return false;
+    return t.toInt() <= 255;
+}
+
+}  // namespace
+
 int DireccionIPNoValida(const QString& texto)
 {
-    const QString t = QChar('.') + texto + QChar('.');
-    if (t.size() <= 7)
+    const QStringList partes = texto.split(QChar('.'));
+    if (partes.size() != 4)
         return 1;
-    QList<qsizetype> puntos;
-    for (qsizetype i = 0; i < t.size(); ++i) {
-        if (t[i] == QChar('.')) {
-            puntos << i;
-            if (puntos.size() == 6)
-                return 1;
-        }
-    }
-    if (puntos.size() != 5)
-        return 1;
-    for (int k = 0; k < 4; ++k) {
-        const qsizetype desde = puntos[k] + 1;
-        const qsizetype largo = puntos[k + 1] - desde;
-        if (largo == 0)
+    for (const QString& parte : partes)
+        if (!ParteIPValida(parte))
             return 1;
-        const QString parte = t.mid(desde, largo);
-        if (parte.trimmed().isEmpty())
-            return 1;
-        if (ValorNumerico(parte) > 255)
-            return 1;
-    }
     return 0;
 }
 

@@ -21,8 +21,9 @@ bool ExisteFichero(const QString& ruta);
 // True when the path names a folder, with or without a final '/' or '\'.
 bool ExisteCarpeta(const QString& ruta);
 
-// 1 when the text is not a dotted IPv4 address of four parts 0..255 (each part is
-// read as a number and may have blanks around it), 0 when it is.
+// 1 when the text is not a dotted IPv4 address, 0 when it is: exactly four parts
+// between points, each of 1 to 3 digits with a value up to 255, blanks around a
+// part allowed ("10. 0 .0.1" is valid; "a.b.c.d", "-1.2.3.4" and "1x.2.3.4" are not).
 int DireccionIPNoValida(const QString& texto);
 
 // Each character's code (0..255) as two upper-case hexadecimal digits followed by

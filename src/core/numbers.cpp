@@ -2,46 +2,65 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 namespace quelvo::core {
+namespace {
+
+// The number a text begins with, as its digits: the one scan behind every reader.
+struct NumeroLeido {
+    bool negativo = false;
+    std::string enteros;   // digits before the point
+    std::string fraccion;  // digits after the point
+};
+
+NumeroLeido Leer(const QString& texto)
+{
+    NumeroLeido n;
+    qsizetype i = 0;
+    const qsizetype fin = texto.size();
+    const auto digito = [&texto](qsizetype k) { return texto[k] >= QChar('0') && texto[k] <= QChar('9'); };
+    while (i < fin && (texto[i] == QChar(' ') || texto[i] == QChar('\t')))
+        ++i;
+    if (i < fin && (texto[i] == QChar('-') || texto[i] == QChar('+'))) {
+        n.negativo = texto[i] == QChar('-');
+        ++i;
+    }
+    // Plain ASCII digits, so no conversion below can depend on a locale.
+    for (; i < fin && digito(i); ++i)
+        n.enteros += static_cast<char>(texto[i].unicode());
+    if (i < fin && texto[i] == QChar('.'))
+        for (++i; i < fin && digito(i); ++i)
+            n.fraccion += static_cast<char>(texto[i].unicode());
+    return n;
+}
+
+}  // namespace
 
 double ValorNumerico(const QString& texto)
 {
-    qsizetype i = 0;
-    const qsizetype n = texto.size();
-    while (i < n && (texto[i] == QChar(' ') || texto[i] == QChar('\t')))
-        ++i;
-    bool negativo = false;
-    if (i < n && (texto[i] == QChar('-') || texto[i] == QChar('+'))) {
-        negativo = texto[i] == QChar('-');
-        ++i;
-    }
-    // Collect the digits as plain ASCII so the conversion cannot depend on a locale.
-    std::string digitos;
-    bool alguno = false;
-    while (i < n && texto[i] >= QChar('0') && texto[i] <= QChar('9')) {
-        digitos += static_cast<char>(texto[i].unicode());
-        alguno = true;
-        ++i;
-    }
-    if (i < n && texto[i] == QChar('.')) {
-        ++i;
-        std::string fraccion;
-        while (i < n && texto[i] >= QChar('0') && texto[i] <= QChar('9')) {
-            fraccion += static_cast<char>(texto[i].unicode());
-            alguno = true;
-            ++i;
-        }
-        if (!fraccion.empty())
-            digitos += '.' + fraccion;
-    }
-    if (!alguno)
+    const NumeroLeido n = Leer(texto);
+    if (n.enteros.empty() && n.fraccion.empty())
         return 0.0;
-    if (digitos.front() == '.')
-        digitos.insert(digitos.begin(), '0');
+    std::string digitos = n.enteros.empty() ? std::string("0") : n.enteros;
+    if (!n.fraccion.empty())
+        digitos += '.' + n.fraccion;
     const double valor = QString::fromStdString(digitos).toDouble();
-    return negativo ? -valor : valor;
+    return n.negativo ? -valor : valor;
+}
+
+qint64 ValorEntero(const QString& texto)
+{
+    const NumeroLeido n = Leer(texto);
+    qint64 valor = 0;
+    for (const char c : n.enteros) {
+        const int d = c - '0';
+        if (valor > (std::numeric_limits<qint64>::max() - d) / 10)
+            break;  // beyond 64 bits: keep what fits
+        valor = valor * 10 + d;
+    }
+    return n.negativo ? -valor : valor;
 }
 
 double RedondeoPar(double valor)
@@ -57,12 +76,25 @@ double RedondeoPar(double valor)
     return std::fmod(base, 2.0) == 0.0 ? base : base + 1.0;
 }
 
+std::optional<int> EnteroPar(double valor)
+{
+    if (!std::isfinite(valor))
+        return std::nullopt;
+    const double r = RedondeoPar(valor);
+    if (r < static_cast<double>(std::numeric_limits<int>::min()) ||
+        r > static_cast<double>(std::numeric_limits<int>::max()))
+        return std::nullopt;
+    return static_cast<int>(r);
+}
+
+std::optional<int> EnteroDeTexto(const QString& texto) { return EnteroPar(ValorNumerico(texto)); }
+
 QString FormatoDecimal(double valor, int decimales)
 {
     if (decimales < 0)
         decimales = 0;
     if (!std::isfinite(valor))
-        return QString::number(valor);
+        return {};
     const bool negativo = std::signbit(valor);
     // Digits of |valor| as written with 15 significant digits: d.dddddddddddddde±x.
     char buffer[64];

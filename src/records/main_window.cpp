@@ -1,6 +1,7 @@
 #include "records/main_window.h"
 
 #include "core/helpers.h"
+#include "core/numbers.h"
 #include "core/language.h"
 #include "core/program_state.h"
 #include "core/startup.h"

@@ -10,6 +10,7 @@
 
 #include "comms/trace_window.h"
 #include "core/database.h"
+#include "core/numbers.h"
 #include "core/language.h"
 #include "core/program_state.h"
 #include "platform/clock.h"

@@ -2,6 +2,7 @@
 #include "records/record_editor.h"
 
 #include "core/database.h"
+#include "core/numbers.h"
 #include "core/helpers.h"
 #include "core/key_filter.h"
 #include "core/language.h"

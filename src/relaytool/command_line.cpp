@@ -1,8 +1,9 @@
 #include "relaytool/command_line.h"
 
 #include "core/helpers.h"
+#include "relaytool/relay_plan.h"
 #include "relaytool/tool_state.h"
-#include "relaytool/numbers.h"
+#include "core/numbers.h"
 
 #include <QStringList>
 
@@ -12,7 +13,7 @@ namespace {
 // A whole number item: its value, or nothing when it does not fit (a conversion failure).
 std::optional<int> Entero(const QString& valor, bool& fallo)
 {
-    const auto v = EnteroDeTexto(valor);
+    const auto v = core::EnteroDeTexto(valor);
     if (!v)
         fallo = true;
     return v;
@@ -69,10 +70,10 @@ ResultadoComandos ProcesarComandos(const QString& comando)
 
     int limitePuerto = 0;
     if (conexion == QStringLiteral("SERIAL")) {
-        r.campos.conexion = 0;
+        r.campos.conexion = kConexionSerie;
         limitePuerto = 16;
     } else if (conexion == QStringLiteral("TCPIP") || conexion == QStringLiteral("GATEWAY")) {
-        r.campos.conexion = conexion == QStringLiteral("TCPIP") ? 1 : 2;
+        r.campos.conexion = conexion == QStringLiteral("TCPIP") ? kConexionTcp : kConexionPasarela;
         limitePuerto = 65535;
         if (core::DireccionIPNoValida(ip) == 0) {
             r.campos.ip = ip;

@@ -3,7 +3,6 @@
 #include "comms/modbus_codec.h"
 #include "core/helpers.h"
 #include "core/numbers.h"
-#include "relaytool/numbers.h"
 
 namespace quelvo::relaytool {
 
@@ -25,12 +24,12 @@ DatosVerificados VerificarDatos(const QString& direccion, const QString& puerto,
         errores += QStringLiteral("Port ");
     if (!errores.isEmpty())
         r.error = QStringLiteral("** ERROR data connection ") + errores;
-    r.puerto = EnteroPar(po).value_or(0);
+    r.puerto = core::EnteroPar(po).value_or(0);
     r.ip = ip;
     return r;
 }
 
-int DireccionPeticion(const QString& direccion) { return EnteroDeTexto(direccion).value_or(0); }
+int DireccionPeticion(const QString& direccion) { return core::EnteroDeTexto(direccion).value_or(0); }
 
 QString TextoOnOff(int indice)
 {

@@ -2,7 +2,7 @@
 
 #include "core/helpers.h"
 #include "platform/ini_file.h"
-#include "relaytool/numbers.h"
+#include "core/numbers.h"
 
 namespace quelvo::relaytool {
 namespace {
@@ -11,7 +11,7 @@ namespace {
 // large for 32 bits. A key without a leading number reads as 0.
 int Numero(const QString& fichero, const QString& clave, int minimo, int maximo, int fallback)
 {
-    const auto v = EnteroDeTexto(platform::iniRead(fichero, kSeccionConfig, clave));
+    const auto v = core::EnteroDeTexto(platform::iniRead(fichero, kSeccionConfig, clave));
     if (!v || *v < minimo || *v > maximo)
         return fallback;
     return *v;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace quelvo::comms;
 
@@ -123,6 +124,51 @@ TEST(DisplayTexts, PatternsRoundHalvesAwayFromZero)
     EXPECT_EQ(FormatoDecimas(12345), "1234.5");
     EXPECT_EQ(FormatoDecimas(5), "0.5");
     EXPECT_EQ(PuntoDecimal("1,5;2,25"), "1.5;2.25");
+}
+
+TEST(DisplayTexts, ValuesThatCannotBeShownGiveTheEmptyText)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Caso {
+        const char* nombre;
+        QString texto;
+        const char* esperado;
+    };
+    QString etiqueta;
+    const Caso casos[] = {
+        {"infinity", FormatoNumero(inf, "0.00"), ""},
+        {"minus infinity", FormatoNumero(-inf, "0"), ""},
+        {"NaN", FormatoNumero(nan, "0.0"), ""},
+        {"word / 0", FormatoPalabra(hex("04D2"), 0, "0.00"), ""},
+        {"0 / 0", FormatoEntero(hex("0000"), 0, "0.00"), ""},
+        {"negative word / 0", FormatoEntero(hex("FFFF"), 0, "0"), ""},
+        {"ratio word / 0", FormatoPalabraRelacion(hex("0064"), 0, 40, "0.0"), ""},
+        {"signed ratio / 0", FormatoEnteroRelacion(hex("FF9C"), 0, 5, "0.00"), ""},
+        {"power factor / 0", FormatoFactorPotencia(hex("03B6"), 0, "0.00", etiqueta), ""},
+        {"tenths of infinity", FormatoDecimas(inf), ""},
+        {"binary of infinity", EnteroABinario(inf, 8), ""},
+        {"binary of NaN", EnteroABinario(nan, 0), ""},
+        {"binary of 2^64", EnteroABinario(18446744073709551616.0, 0), ""},
+        // Large finite values are shown whole: past 2^63 nothing wraps or is cut.
+        {"2^63 in 0.00", FormatoNumero(9223372036854775808.0, "0.00"), "9223372036854780000.00"},
+        {"word times a huge ratio", FormatoPalabraRelacion(hex("FFFF"), 1, 1e15, "0"), "65535000000000000000"},
+        {"1e19 in 00", FormatoNumero(-1e19, "00"), "-10000000000000000000"},
+        {"binary just below 2^64", EnteroABinario(18446744073709549568.0, 0), "1111111111111111111111111111111111111111111111111111100000000000"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        EXPECT_EQ(c.texto, QString::fromLatin1(c.esperado));
+    }
+    EXPECT_EQ(etiqueta, "Ind.") << "the label is set whatever the divisor";
+}
+
+TEST(DisplayTexts, PatternsWithoutIntegerPlaces)
+{
+    EXPECT_EQ(FormatoNumero(0.25, ".00"), ".25");
+    EXPECT_EQ(FormatoNumero(-0.25, ".00"), "-.25");
+    EXPECT_EQ(FormatoNumero(3.25, ".0"), "3.3");
+    EXPECT_EQ(FormatoNumero(0.4, "0"), "0");
 }
 
 TEST(DisplayTexts, WordHelpersIgnoreTheRegionalSeparator)

@@ -376,15 +376,4 @@ TEST(BaseDatosAbrir, RefusesAMissingFileWithoutCreatingIt)
     EXPECT_FALSE(base.abierta());
 }
 
-TEST(ValorEntero, ReadsTheLeadingWholeNumberWithEveryDigit)
-{
-    const std::vector<std::pair<QString, qint64>> casos = {
-        {"12", 12}, {"  7  ", 7}, {"9007199254740993", 9007199254740993LL}, {"-3x", -3}, {"abc", 0}, {"", 0}, {"12.9", 12},
-    };
-    for (const auto& [t, v] : casos) {
-        SCOPED_TRACE(t.toStdString());
-        EXPECT_EQ(quelvo::core::ValorEntero(t), v);
-    }
-}
-
 }  // namespace

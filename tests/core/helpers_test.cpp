@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <limits>
+#include <optional>
 
 using namespace quelvo::core;
 
@@ -77,6 +79,33 @@ TEST(Numbers, HalvesToEven)
     }
 }
 
+TEST(Numbers, WholeValuesOfTexts)
+{
+    // The whole part, every digit kept (ids).
+    const std::pair<const char*, qint64> enteros[] = {
+        {"12", 12}, {"  7  ", 7}, {"9007199254740993", 9007199254740993LL}, {"-3x", -3}, {"abc", 0}, {"", 0},
+        {"12.9", 12}, {"-12.9", -12}, {".9", 0}, {"99999999999999999999", 999999999999999999LL},  // digits beyond 64 bits are left off
+    };
+    for (const auto& [t, v] : enteros) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(ValorEntero(QString::fromLatin1(t)), v);
+    }
+
+    // Rounded halves to even, only when the result fits an int.
+    struct Row { const char* text; std::optional<int> value; };
+    const Row rows[] = {
+        {"12", 12}, {" 2.5", 2}, {"3.5", 4}, {"-2.5", -2}, {"2.6x", 3}, {"abc", 0}, {"", 0},
+        {"2147483647", 2147483647}, {"2147483647.5", std::nullopt}, {"-2147483648", -2147483647 - 1},
+        {"-2147483649", std::nullopt}, {"99999999999999999999999", std::nullopt},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.text);
+        EXPECT_EQ(EnteroDeTexto(QString::fromLatin1(r.text)), r.value);
+    }
+    EXPECT_EQ(EnteroPar(std::numeric_limits<double>::infinity()), std::nullopt);
+    EXPECT_EQ(EnteroPar(std::numeric_limits<double>::quiet_NaN()), std::nullopt);
+}
+
 TEST(Numbers, FixedDecimalsRoundHalvesAwayFromZero)
 {
     struct Row { double v; int d; const char* text; };
@@ -86,26 +115,43 @@ TEST(Numbers, FixedDecimalsRoundHalvesAwayFromZero)
         {-0.0001, 2, "0.00"}, {9.995, 2, "10.00"}, {999.9996, 3, "1000.000"}, {12345.678, 1, "12345.7"},
         {0.0000004, 6, "0.000000"}, {0.0000005, 6, "0.000001"}, {1e-20, 2, "0.00"}, {123456789.0, 2, "123456789.00"},
         {10, 0, "10"}, {0.05, 1, "0.1"}, {1.45, 1, "1.5"}, {-1.45, 1, "-1.5"}, {0.005, 2, "0.01"},
+        // Past 2^63 the value is still written whole, in 15 significant digits.
+        {9223372036854775808.0, 2, "9223372036854780000.00"}, {1e20, 0, "100000000000000000000"},
+        {-1e19, 1, "-10000000000000000000.0"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(QStringLiteral("%1 / %2").arg(r.v, 0, 'g', 17).arg(r.d).toStdString());
         EXPECT_EQ(FormatoDecimal(r.v, r.d), QString::fromLatin1(r.text));
     }
+    // What cannot be shown gives the empty text.
+    for (const double v : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::quiet_NaN()}) {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(FormatoDecimal(v, 2), QString());
+    }
 }
 
 TEST(Helpers, IpAddressCheck)
 {
+    // Four parts between points, each 1 to 3 digits up to 255, blanks around a part allowed.
     struct Row { const char* text; int result; };
     const Row rows[] = {
-        {"192.168.0.1", 0}, {"1.2.3.4", 0}, {"10. 0 .0.1", 0}, {"a.b.c.d", 0}, {"0.0.0.0", 0},
-        {"255.255.255.255", 0}, {"192.168.0", 1}, {"192.168..1", 1}, {"300.1.1.1", 1}, {"1.2.3.4.5", 1},
-        {"10.0.0.256", 1}, {"1.2.3", 1}, {"", 1}, {"1.2.3.", 1}, {".1.2.3", 1}, {"1. .2.3", 1},
-        {"1.2.3.4.5.6.7", 1}, {"1.1.1", 1}, {"12.1.1.1x", 0},
+        {"192.168.0.1", 0}, {"1.2.3.4", 0}, {"10. 0 .0.1", 0}, {"0.0.0.0", 0}, {"255.255.255.255", 0},
+        {" 1.2.3.4 ", 0}, {"001.02.3.4", 0},
+        {"192.168.0", 1}, {"192.168..1", 1}, {"300.1.1.1", 1}, {"1.2.3.4.5", 1}, {"10.0.0.256", 1}, {"1.2.3", 1},
+        {"", 1}, {"1.2.3.", 1}, {".1.2.3", 1}, {"1. .2.3", 1}, {"1.2.3.4.5.6.7", 1}, {"1.1.1", 1},
+        // Letters, signs and other characters are no digits.
+        {"a.b.c.d", 1}, {"-1.2.3.4", 1}, {"+1.2.3.4", 1}, {"1x.2.3.4", 1}, {"12.1.1.1x", 1}, {"1 2.3.4.5", 1},
+        {"1.2.3.4e0", 1}, {"0x1.2.3.4", 1},
+        // More than three digits, even with a small value.
+        {"0001.2.3.4", 1},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.text);
         EXPECT_EQ(DireccionIPNoValida(QString::fromLatin1(r.text)), r.result);
     }
+    // Digits of other scripts are not decimal digits of an address.
+    EXPECT_EQ(DireccionIPNoValida(QString(QChar(0x0663)) + QStringLiteral(".2.3.4")), 1);
 }
 
 TEST(Helpers, TextToHex)
