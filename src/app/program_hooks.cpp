@@ -2,28 +2,16 @@
 
 #include "core/program_state.h"
 
-#include "records/main_window.h"
 #include "records/command_line.h"
+#include "records/main_window.h"
 #include "web/web_window.h"
 
 #include <QCoreApplication>
+#include <QPointer>
+
+#include <memory>
 
 namespace quelvo::app {
-namespace {
-
-// The program's arguments joined by single blanks.
-QString lineaComando(const QStringList& argumentos)
-{
-    return records::LineaComandoPrograma(argumentos);
-}
-
-void mostrarPrincipal()
-{
-    if (auto* w = records::FrmFichas::instancia())
-        w->show();
-}
-
-}  // namespace
 
 void PrepararAplicacion()
 {
@@ -33,20 +21,30 @@ void PrepararAplicacion()
 
 core::StartupHooks HooksPrograma(const QStringList& argumentos, const OpcionesPrograma& opciones)
 {
-    core::StartupHooks h;
-    h.lineaComando = lineaComando(argumentos);
-    h.procesarLineaComando = [](const QString& linea, bool actuar) {
-        return records::ProcesarLineaComando(linea, actuar, records::FrmFichas::instancia());
+    // The main window, once start-up has loaded it: the web window and the
+    // command line are handed to it.
+    auto principal = std::make_shared<QPointer<records::FrmFichas>>();
+    auto mostrarPrincipal = [principal] {
+        if (*principal)
+            (*principal)->show();
     };
-    h.cargarVentanaPrincipal = [] { new records::FrmFichas(); };
+
+    core::StartupHooks h;
+    h.lineaComando = records::LineaComandoPrograma(argumentos);
+    h.procesarLineaComando = [principal](const QString& linea, bool actuar) {
+        return records::ProcesarLineaComando(linea, actuar, principal->data());
+    };
+    h.cargarVentanaPrincipal = [principal] { *principal = new records::FrmFichas(); };
     h.mostrarVentanaPrincipal = mostrarPrincipal;
-    h.cargarVentanaWeb = [opciones] {
+    h.cargarVentanaWeb = [opciones, principal, mostrarPrincipal] {
         web::MF::Opciones o;
         o.puerto = opciones.puertoXml;
         o.conNavegador = opciones.conNavegador;
         auto* web = new web::MF(o);
         web->setWindowTitle(core::programa().TituloPrograma);
         web->mostrarPrincipal = mostrarPrincipal;
+        if (*principal)
+            (*principal)->EstablecerVentanaWeb(web);
     };
     return h;
 }

@@ -54,7 +54,7 @@ struct ModeloMedidor {
     int divisor = 100;            // raw currents, powers and curve samples are divided by it
     bool curvaCarga = true;       // has a load curve
     bool curva3x1 = false;        // its load curve is read in the 3x1 window
-    bool relacionEnergias = false;  // the energies window reads the ratio (540) first
+    bool relacionEnergias = false;  // has a transformer ratio (540), kept in RELACION; the energies window reads it first
 };
 
 enum class Modelo : int {

@@ -2,15 +2,15 @@
 
 #include "core/database.h"
 #include "core/helpers.h"
+#include "core/key_filter.h"
 #include "core/language.h"
+#include "core/meter_kinds.h"
 #include "core/numbers.h"
 #include "core/program_state.h"
-#include "records/connection_fields.h"
-#include "records/main_window.h"
-#include "core/key_filter.h"
-#include "core/meter_kinds.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "records/connection_fields.h"
+#include "records/main_window.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -22,9 +22,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
+#include <optional>
 
 namespace quelvo::records {
+
+using core::TipoConexion;
 
 namespace {
 
@@ -36,16 +38,12 @@ ParametrosLineaComando g_parametros = [] {
 
 const QString kErrorParametros = QStringLiteral("Error parámetros");
 
-// The whole number a value begins with (see core::ValorNumerico), rounded.
-double valorRedondeado(const QString& texto)
-{
-    return core::RedondeoPar(core::ValorNumerico(texto));
-}
-
-QString textoEntero(double valor)
-{
-    return QString::number(static_cast<qint64>(valor));
-}
+// A line being read: the table, the error text and the port kept for the completion.
+struct Lectura {
+    LecturaLineaComando r;
+    std::optional<int> puerto = 0;
+    QString& slot(int k) { return r.parametros[static_cast<size_t>(k)]; }
+};
 
 // The model index of a MODEL= code: the code as the meter reports it, also
 // written with four digits ("0917").
@@ -59,201 +57,195 @@ QString modeloDeCodigo(const QString& codigo)
     return {};
 }
 
-QString mapa(const QString& valor, std::initializer_list<std::pair<const char*, const char*>> tabla)
+QString mapa(const QString& valor, std::initializer_list<std::pair<const char*, QString>> tabla)
 {
     for (const auto& [key, slot] : tabla)
         if (valor == QLatin1String(key))
-            return QString::fromLatin1(slot);
+            return slot;
     return {};
+}
+
+QString textoConexion(TipoConexion tipo) { return QString::number(core::NumeroConexion(tipo)); }
+
+// A whole number as its slot holds it.
+QString textoEntero(int valor) { return QString::number(valor); }
+
+// One KEY=value item: its slot, and what it refuses appended to the error text.
+void LeerItem(const QString& clave, const QString& valor, Lectura& l)
+{
+    const QString recortado = valor.trimmed();
+    const QString mayusculas = recortado.toUpper();
+    QString& error = l.r.error;
+    if (clave == QLatin1String("TEXT")) {
+        QString t = recortado;
+        t.replace(QLatin1Char('\''), QLatin1Char(' '));
+        t.replace(QLatin1Char('"'), QLatin1Char(' '));
+        l.slot(kSlotTexto) = t;
+    } else if (clave == QLatin1String("DIR")) {
+        const std::optional<int> d = core::EnteroDeTexto(valor);
+        if (d && *d > 0 && *d < 248)
+            l.slot(kSlotDireccion) = textoEntero(*d);
+        else
+            error += core::TextoIdioma(416) + QLatin1Char(',');
+    } else if (clave == QLatin1String("PORT")) {
+        l.puerto = core::EnteroDeTexto(valor);
+        l.slot(kSlotPuerto) = kSinValor;
+    } else if (clave == QLatin1String("MODEL")) {
+        const QString indice = modeloDeCodigo(recortado);
+        l.slot(kSlotModelo) = indice.isEmpty() ? QStringLiteral("0") : indice;
+        if (indice.isEmpty())
+            error += core::TextoIdioma(417) + QLatin1Char(',');
+    } else if (clave == QLatin1String("SET")) {
+        const QString indice = mapa(mayusculas, {{"9600,N,8,1", QStringLiteral("0")},
+                                                 {"9600,E,8,1", QStringLiteral("1")},
+                                                 {"9600,O,8,1", QStringLiteral("2")}});
+        if (!indice.isEmpty())
+            l.slot(kSlotSetting) = indice;
+        else
+            error += core::TextoIdioma(418) + QLatin1Char(',');
+    } else if (clave == QLatin1String("LANG")) {
+        const QString codigo = mapa(mayusculas, {{"ES", QStringLiteral("00")}, {"EN", QStringLiteral("01")},
+                                                 {"FR", QStringLiteral("02")}, {"PT", QStringLiteral("03")},
+                                                 {"DE", QStringLiteral("04")}, {"IT", QStringLiteral("05")}});
+        if (!codigo.isEmpty())
+            l.slot(kSlotIdioma) = codigo;
+    } else if (clave == QLatin1String("CONEX")) {
+        l.slot(kSlotConexion) = mapa(mayusculas, {{"RS485", textoConexion(TipoConexion::Serie)},
+                                                  {"TCPIP", textoConexion(TipoConexion::Tcp)},
+                                                  {"MODEM", textoConexion(TipoConexion::Modem)},
+                                                  {"PASARELA", textoConexion(TipoConexion::Pasarela)}});
+    } else if (clave == QLatin1String("IP")) {
+        l.slot(kSlotIp) = mayusculas;
+    } else if (clave == QLatin1String("TEL")) {
+        l.slot(kSlotTelefono) = mayusculas;
+    } else if (clave == QLatin1String("CLIENTE")) {
+        l.slot(kSlotCliente) = mayusculas.isEmpty() ? kSinValor : mayusculas;
+    } else if (clave == QLatin1String("NOMBRE")) {
+        l.slot(kSlotNombre) = mayusculas.isEmpty() ? kSinValor : mayusculas;
+    } else if (clave == QLatin1String("EL1")) {
+        l.slot(kSlotL1) = mayusculas;
+    } else if (clave == QLatin1String("EL2")) {
+        l.slot(kSlotL2) = mayusculas;
+    } else if (clave == QLatin1String("EL3")) {
+        l.slot(kSlotL3) = mayusculas;
+    }
+}
+
+// Reads every "/"-separated piece that is an item: a "=" neither first nor last.
+void LeerItems(const QStringList& piezas, Lectura& l)
+{
+    for (const QString& pieza : piezas) {
+        const auto igual = pieza.indexOf(QLatin1Char('='));
+        if (igual < 1 || igual >= pieza.size() - 1)
+            continue;
+        // The key keeps its blanks, so " DIR" is no key.
+        LeerItem(pieza.left(igual).toUpper(), pieza.mid(igual + 1), l);
+    }
+}
+
+// Names of the items still missing.
+void CompletarFaltas(Lectura& l)
+{
+    const std::pair<int, const char*> obligatorios[] = {
+        {kSlotTexto, " TEXT,"}, {kSlotDireccion, " DIR,"}, {kSlotSetting, " SET,"},
+        {kSlotModelo, " MODEL,"}, {kSlotConexion, " CONEX,"},
+    };
+    for (const auto& [slot, nombre] : obligatorios)
+        if (l.slot(slot).isEmpty())
+            l.r.error += QString::fromLatin1(nombre);
+}
+
+// Line names only for the models that keep them (else "-"), the missing ones
+// named L1..L3; a missing client or installation is "-".
+void CompletarNombres(Lectura& l)
+{
+    if (!GuardaLineas(kReglasLineaComando, core::EnteroDeTexto(l.slot(kSlotModelo)).value_or(0)))
+        for (int k = kSlotL1; k <= kSlotL3; ++k)
+            l.slot(k) = kSinValor;
+    for (int k = 0; k < 3; ++k)
+        if (l.slot(kSlotL1 + k).isEmpty())
+            l.slot(kSlotL1 + k) = QStringLiteral("L%1").arg(k + 1);
+    for (int k : {kSlotCliente, kSlotNombre})
+        if (l.slot(k).isEmpty())
+            l.slot(k) = kSinValor;
+}
+
+// The values the kind uses, checked; the others "-". The port is checked against
+// the kind's limit (a line without a kind against the serial one).
+void CompletarConexion(Lectura& l)
+{
+    const QString& slot = l.slot(kSlotConexion);
+    const TipoConexion tipo =
+        slot.isEmpty() ? TipoConexion::Ninguna : core::ConexionDe(core::EnteroDeTexto(slot).value_or(0));
+    QuitarCamposSinUso(tipo, l.slot(kSlotIp), l.slot(kSlotTelefono));
+    QString& error = l.r.error;
+    switch (tipo) {
+    case TipoConexion::Tcp:
+        if (l.slot(kSlotIp).isEmpty())
+            error += QStringLiteral(" IP,");
+        if (core::DireccionIPNoValida(l.slot(kSlotIp)) == 1)
+            error += QStringLiteral("IP,");
+        break;
+    case TipoConexion::Pasarela:
+        // The dotted form of a gateway's address is checked by the dialog only.
+        if (l.slot(kSlotIp).isEmpty())
+            error += QStringLiteral(" IP,");
+        break;
+    case TipoConexion::Modem:
+        if (l.slot(kSlotTelefono).isEmpty())
+            error += QStringLiteral(" TEL,");
+        break;
+    case TipoConexion::Ninguna:
+    case TipoConexion::Serie:
+    case TipoConexion::Imei:
+        break;
+    }
+
+    const int maximo = PuertoMaximo(tipo == TipoConexion::Ninguna ? TipoConexion::Serie : tipo);
+    if (l.puerto && *l.puerto > 0 && *l.puerto <= maximo)
+        l.slot(kSlotPuerto) = textoEntero(*l.puerto);
+    else
+        error += QStringLiteral("PORT,");
+    if (l.slot(kSlotPuerto).isEmpty())
+        error += QStringLiteral(" PORT,") + core::kSaltoLinea;
 }
 
 }  // namespace
 
 LecturaLineaComando LeerLineaComando(const QString& texto)
 {
-    LecturaLineaComando r;
-    auto& s = r.parametros;
-    s[kSlotIdioma] = QStringLiteral("00");
-    double puerto = 0;
-
+    Lectura l;
+    l.slot(kSlotIdioma) = QStringLiteral("00");
     const QStringList piezas = texto.split(QLatin1Char('/'));
     if (piezas.size() < 2) {
-        r.error = kErrorParametros;
-        return r;
+        l.r.error = kErrorParametros;
+        return l.r;
     }
-
-    QString& error = r.error;
-    for (const QString& pieza : piezas) {
-        const auto igual = pieza.indexOf(QLatin1Char('='));
-        if (igual < 1 || igual >= pieza.size() - 1)
-            continue;
-        const QString clave = pieza.left(igual).toUpper();
-        const QString valor = pieza.mid(igual + 1);
-        const QString recortado = valor.trimmed();
-        const QString mayusculas = recortado.toUpper();
-
-        if (clave == QLatin1String("TEXT")) {
-            QString t = recortado;
-            t.replace(QLatin1Char('\''), QLatin1Char(' '));
-            t.replace(QLatin1Char('"'), QLatin1Char(' '));
-            s[kSlotTexto] = t;
-        } else if (clave == QLatin1String("DIR")) {
-            const double d = valorRedondeado(valor);
-            if (d > 0 && d < 248)
-                s[kSlotDireccion] = textoEntero(d);
-            else
-                error += core::TextoIdioma(416) + QLatin1Char(',');
-        } else if (clave == QLatin1String("PORT")) {
-            puerto = valorRedondeado(valor);
-            s[kSlotPuerto] = QStringLiteral("-");
-        } else if (clave == QLatin1String("MODEL")) {
-            const QString indice = modeloDeCodigo(recortado);
-            if (!indice.isEmpty()) {
-                s[kSlotModelo] = indice;
-            } else {
-                s[kSlotModelo] = QStringLiteral("0");
-                error += core::TextoIdioma(417) + QLatin1Char(',');
-            }
-        } else if (clave == QLatin1String("SET")) {
-            const QString indice = mapa(mayusculas, {{"9600,N,8,1", "0"}, {"9600,E,8,1", "1"}, {"9600,O,8,1", "2"}});
-            if (!indice.isEmpty())
-                s[kSlotSetting] = indice;
-            else
-                error += core::TextoIdioma(418) + QLatin1Char(',');
-        } else if (clave == QLatin1String("LANG")) {
-            const QString codigo =
-                mapa(mayusculas, {{"ES", "00"}, {"EN", "01"}, {"FR", "02"}, {"PT", "03"}, {"DE", "04"}, {"IT", "05"}});
-            if (!codigo.isEmpty())
-                s[kSlotIdioma] = codigo;
-        } else if (clave == QLatin1String("CONEX")) {
-            s[kSlotConexion] = mapa(mayusculas, {{"RS485", "1"}, {"TCPIP", "2"}, {"MODEM", "3"}, {"PASARELA", "4"}});
-        } else if (clave == QLatin1String("IP")) {
-            s[kSlotIp] = mayusculas;
-        } else if (clave == QLatin1String("TEL")) {
-            s[kSlotTelefono] = mayusculas;
-        } else if (clave == QLatin1String("CLIENTE")) {
-            s[kSlotCliente] = mayusculas.isEmpty() ? QStringLiteral("-") : mayusculas;
-        } else if (clave == QLatin1String("NOMBRE")) {
-            s[kSlotNombre] = mayusculas.isEmpty() ? QStringLiteral("-") : mayusculas;
-        } else if (clave == QLatin1String("EL1")) {
-            s[kSlotL1] = mayusculas;
-        } else if (clave == QLatin1String("EL2")) {
-            s[kSlotL2] = mayusculas;
-        } else if (clave == QLatin1String("EL3")) {
-            s[kSlotL3] = mayusculas;
-        }
-    }
-
-    // Completion.
-    if (s[kSlotTexto].isEmpty())
-        error += QStringLiteral(" TEXT,");
-    if (s[kSlotDireccion].isEmpty())
-        error += QStringLiteral(" DIR,");
-    if (s[kSlotSetting].isEmpty())
-        error += QStringLiteral(" SET,");
-    if (s[kSlotModelo].isEmpty())
-        error += QStringLiteral(" MODEL,");
-    if (s[kSlotConexion].isEmpty())
-        error += QStringLiteral(" CONEX,");
-
-    // Only the 3x1 meter with a load curve (model index 5) keeps line names.
-    if (s[kSlotModelo] != QLatin1String("5"))
-        for (int k = kSlotL1; k <= kSlotL3; ++k)
-            s[static_cast<size_t>(k)] = QStringLiteral("-");
-    for (int k = 0; k < 3; ++k)
-        if (s[static_cast<size_t>(kSlotL1 + k)].isEmpty())
-            s[static_cast<size_t>(kSlotL1 + k)] = QStringLiteral("L%1").arg(k + 1);
-
-    if (s[kSlotCliente].isEmpty())
-        s[kSlotCliente] = QStringLiteral("-");
-    if (s[kSlotNombre].isEmpty())
-        s[kSlotNombre] = QStringLiteral("-");
-
-    double limite = 17;
-    const QString& conexion = s[kSlotConexion];
-    if (conexion == QLatin1String("1")) {
-        s[kSlotIp] = QStringLiteral("-");
-        s[kSlotTelefono] = QStringLiteral("-");
-    } else if (conexion == QLatin1String("2")) {
-        limite = 65536;
-        s[kSlotTelefono] = QStringLiteral("-");
-        if (s[kSlotIp].isEmpty())
-            error += QStringLiteral(" IP,");
-        if (core::DireccionIPNoValida(s[kSlotIp]) == 1)
-            error += QStringLiteral("IP,");
-    } else if (conexion == QLatin1String("3")) {
-        s[kSlotIp] = QStringLiteral("-");
-        if (s[kSlotTelefono].isEmpty())
-            error += QStringLiteral(" TEL,");
-    } else if (conexion == QLatin1String("4")) {
-        limite = 65536;
-        s[kSlotTelefono] = QStringLiteral("-");
-        if (s[kSlotIp].isEmpty())
-            error += QStringLiteral(" IP,");
-    }
-
-    if (puerto > 0 && puerto < limite)
-        s[kSlotPuerto] = textoEntero(puerto);
-    else
-        error += QStringLiteral("PORT,");
-    if (s[kSlotPuerto].isEmpty())
-        error += QStringLiteral(" PORT,") + core::kSaltoLinea;
-    return r;
+    LeerItems(piezas, l);
+    CompletarFaltas(l);
+    CompletarNombres(l);
+    CompletarConexion(l);
+    return l.r;
 }
 
-QString VerificarCamposLineaComando(const CamposLineaComando& c)
+void EscribirCamposLineaComando(const CamposFicha& campos, const FichaVerificada& f, ParametrosLineaComando& s)
 {
-    QString faltas;
-    auto falta = [&faltas](const QString& texto) { faltas += QStringLiteral(" - ") + texto + core::kSaltoLinea; };
-    if (c.cliente.isEmpty())
-        falta(core::TextoIdioma(446));
-    if (c.instalacion.isEmpty())
-        falta(core::TextoIdioma(447));
-    if (c.descripcion.isEmpty())
-        falta(core::TextoIdioma(54));
-    const double direccion = core::ValorNumerico(c.direccion);
-    if (direccion < 1 || direccion > 247)
-        falta(core::TextoIdioma(55));
-    if (c.modelo < 1)
-        falta(core::TextoIdioma(56));
-    if (c.modelo == 5)
-        for (int k = 0; k < 3; ++k)
-            if (c.lineas[static_cast<size_t>(k)].isEmpty())
-                faltas += QStringLiteral(" - L%1 ").arg(k + 1) + core::TextoIdioma(519) + core::kSaltoLinea;
-    if (c.conexion == 0)
-        falta(core::TextoIdioma(57));
-    const double puerto = core::ValorNumerico(c.puerto);
-    if ((c.conexion == 1 || c.conexion == 3) && (puerto < 1 || puerto > 16))
-        falta(core::TextoIdioma(58));
-    if (c.conexion == 2 || c.conexion == 4) {
-        if (puerto < 1 || puerto > 65535)
-            falta(core::TextoIdioma(59));
-        if (core::DireccionIPNoValida(c.ip) != 0)
-            falta(core::TextoIdioma(60));
-    }
-    if (c.conexion == 3 && c.telefono.isEmpty())
-        falta(core::TextoIdioma(374));
-    return faltas;
-}
-
-void EscribirCamposLineaComando(const CamposLineaComando& c, ParametrosLineaComando& s)
-{
-    QString descripcion = c.descripcion;
+    QString descripcion = f.descripcion;
     // The description is looked up by text: no quotation marks reach it.
     descripcion.replace(QLatin1Char('\''), QLatin1Char(' '));
     descripcion.replace(QLatin1Char('"'), QLatin1Char(' '));
     s[kSlotTexto] = descripcion;
-    s[kSlotDireccion] = c.direccion.trimmed();
-    s[kSlotPuerto] = c.puerto.trimmed();
-    s[kSlotModelo] = QString::number(c.modelo);
-    s[kSlotSetting] = QString::number(c.setting);
-    s[kSlotConexion] = QString::number(c.conexion);
-    s[kSlotIp] = (c.conexion == 1 || c.conexion == 3) ? QStringLiteral("-") : c.ip;
-    s[kSlotTelefono] = (c.conexion == 3) ? c.telefono : QStringLiteral("-");
-    s[kSlotCliente] = c.cliente;
-    s[kSlotNombre] = c.instalacion;
+    s[kSlotDireccion] = campos.direccion.trimmed();
+    s[kSlotPuerto] = campos.puerto.trimmed();
+    s[kSlotModelo] = QString::number(f.modelo);
+    s[kSlotSetting] = QString::number(f.setting);
+    s[kSlotConexion] = QString::number(f.conexion);
+    s[kSlotIp] = f.ip;
+    s[kSlotTelefono] = f.telefono;
+    s[kSlotCliente] = f.cliente;
+    s[kSlotNombre] = f.instalacion;
     for (int k = 0; k < 3; ++k)
-        s[static_cast<size_t>(kSlotL1 + k)] = c.modelo == 5 ? c.lineas[static_cast<size_t>(k)] : QStringLiteral("-");
+        s[static_cast<size_t>(kSlotL1 + k)] = f.lineas[static_cast<size_t>(k)];
 }
 
 FrmLineaComando::FrmLineaComando(const QStringList& modelos, const QStringList& descripcionesModelos,
@@ -359,8 +351,8 @@ FrmLineaComando::FrmLineaComando(const QStringList& modelos, const QStringList& 
     Idiomas();
     CboSetting->addItems(velocidades);
     CboFichaEquipoModelos->addItems(modelos);
-    for (int k = 409; k <= 413; ++k)
-        CboFichaEquipoConexion->addItem(core::TextoIdioma(k));
+    // Kinds up to the gateway: the IMEI lookup cannot be chosen here.
+    CboFichaEquipoConexion->addItems(TextosConexion().mid(0, core::NumeroConexion(TipoConexion::Pasarela) + 1));
     connect(CboFichaEquipoModelos, &QComboBox::currentIndexChanged, this, [this] { CambioModelo(); });
     connect(CboFichaEquipoConexion, &QComboBox::currentIndexChanged, this, [this] { CambioConexion(); });
     connect(CmdFichaEquipo[0], &QPushButton::clicked, this, [this] { CerrarVentana(); });
@@ -397,9 +389,7 @@ void FrmLineaComando::Inicia(const QString& error, const ParametrosLineaComando&
     core::PonerTextoEntero(TxtFichaEquipoDireccion, s[kSlotDireccion]);
     core::PonerTextoEntero(TxtFichaEquipoPuerto, s[kSlotPuerto]);
     auto seleccion = [](QComboBox* combo, const QString& slot) {
-        const double v = core::ValorNumerico(slot);
-        int index = (v < 0 || v >= combo->count()) ? 0 : static_cast<int>(v);
-        combo->setCurrentIndex(index);
+        combo->setCurrentIndex(IndiceEnLista(slot, combo->count()));
     };
     seleccion(CboFichaEquipoModelos, s[kSlotModelo]);
     seleccion(CboSetting, s[kSlotSetting]);
@@ -416,20 +406,7 @@ void FrmLineaComando::Inicia(const QString& error, const ParametrosLineaComando&
 
 void FrmLineaComando::CambioConexion()
 {
-    const int kind = CboFichaEquipoConexion->currentIndex();
-    const CamposConexion c = CamposDeConexion(kind);
-    Label1[5]->setVisible(c.puerto);
-    TxtFichaEquipoPuerto->setVisible(c.puerto);
-    TxtFichaEquipoPuerto->setEnabled(c.puerto);
-    Label1[4]->setVisible(c.ip);
-    TxtFichaEquipoIp->setVisible(c.ip);
-    TxtFichaEquipoIp->setEnabled(c.ip);
-    Label1[6]->setVisible(c.ajustes);
-    CboSetting->setVisible(c.ajustes);
-    Label1[7]->setVisible(c.telefono);
-    TxtTELGSM->setVisible(c.telefono);
-    // A COM number needs a narrow box; a TCP port takes the client box's width.
-    TxtFichaEquipoPuerto->setMaximumWidth(kind == 3 ? 40 : QWIDGETSIZE_MAX);
+    MostrarCamposConexion(ControlesDe(*this), ConexionDeIndice(CboFichaEquipoConexion->currentIndex()));
 }
 
 void FrmLineaComando::CambioModelo()
@@ -445,7 +422,7 @@ void FrmLineaComando::CambioModelo()
         PicFichaEquipoImagen->setPixmap(QPixmap(imagen).scaled(160, 120, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     else
         PicFichaEquipoImagen->clear();
-    const bool lineas = index == 4 || index == 5;
+    const bool lineas = MuestraLineas(index);
     Fra3x1->setVisible(lineas);
     Fra3x1->setEnabled(lineas);
 }
@@ -467,9 +444,9 @@ void FrmLineaComando::CerrarVentana()
     done(Tag.isEmpty() ? QDialog::Rejected : QDialog::Accepted);
 }
 
-CamposLineaComando FrmLineaComando::Campos() const
+CamposFicha FrmLineaComando::Campos() const
 {
-    CamposLineaComando c;
+    CamposFicha c;
     c.descripcion = TxtFichaEquipoDescripcion->text().trimmed();
     c.cliente = TxtFichaEquipoCliente->text().trimmed();
     c.instalacion = TxtFichaEquipoInstalacion->text().trimmed();
@@ -488,13 +465,13 @@ CamposLineaComando FrmLineaComando::Campos() const
 void FrmLineaComando::ActualizarVerificarFicha()
 {
     mensa(core::TextoIdioma(53), 0);
-    const CamposLineaComando c = Campos();
-    const QString faltas = VerificarCamposLineaComando(c);
-    if (!faltas.isEmpty()) {
+    const CamposFicha c = Campos();
+    const FichaVerificada f = VerificarFicha(c, kReglasLineaComando);
+    if (!f.valida()) {
         platform::showMessage(platform::BoxIcon::Critical, core::programa().TituloPrograma,
-                              core::TextoIdioma(61) + core::kSaltoLinea + faltas, this);
+                              TextoErroresFicha(f.errores), this);
     } else {
-        EscribirCamposLineaComando(c, Parametros);
+        EscribirCamposLineaComando(c, f, Parametros);
         Tag = QStringLiteral("1");
         CerrarVentana();
     }
@@ -571,11 +548,9 @@ EntornoLineaComando EntornoLineaComandoPrograma()
     };
     e.buscar = [](const QString& descripcion) { return core::BuscarIdEquipo(descripcion); };
     e.guardar = [](qint64 id, const ParametrosLineaComando& s) {
-        return core::GuardarEquipo(id, s[kSlotTexto], s[kSlotDireccion],
-                                   static_cast<int>(core::ValorNumerico(s[kSlotModelo])),
-                                   static_cast<int>(core::ValorNumerico(s[kSlotConexion])),
-                                   static_cast<qint64>(core::ValorNumerico(s[kSlotPuerto])), s[kSlotIp],
-                                   static_cast<int>(core::ValorNumerico(s[kSlotSetting])), s[kSlotTelefono],
+        const auto numero = [&s](int slot) { return core::EnteroDeTexto(s[static_cast<size_t>(slot)]).value_or(0); };
+        return core::GuardarEquipo(id, s[kSlotTexto], s[kSlotDireccion], numero(kSlotModelo), numero(kSlotConexion),
+                                   numero(kSlotPuerto), s[kSlotIp], numero(kSlotSetting), s[kSlotTelefono],
                                    s[kSlotCliente], s[kSlotNombre], s[kSlotL1], s[kSlotL2], s[kSlotL3]);
     };
     e.mostrar = [](qint64 id) {

@@ -7,6 +7,8 @@
 //
 // Slots: 0 TEXT, 1 DIR, 2 PORT, 3 MODEL (model index), 4 SET (serial settings
 // index), 5 LANG, 6 CONEX, 7 IP, 8 TEL, 9 CLIENTE, 10 NOMBRE, 11..13 EL1..EL3.
+#include "records/record_rules.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -73,27 +75,12 @@ struct EntornoLineaComando {
     std::function<void(qint64 id)> mostrar;
 };
 
-// The fields of the command-line dialog as read by its accept button.
-struct CamposLineaComando {
-    QString descripcion;  // trimmed
-    QString cliente;      // trimmed
-    QString instalacion;  // trimmed
-    QString direccion;    // address box
-    QString puerto;       // port box
-    QString ip;           // trimmed
-    QString telefono;     // trimmed
-    std::array<QString, 3> lineas;  // line names L1..L3
-    int modelo = 0;       // model list position (model index)
-    int setting = 0;      // serial settings list position
-    int conexion = 0;     // connection list position (kind 0..4)
-};
-
-// The faults of the dialog's fields, in check order, each " - ", its text and
-// CR LF; empty when the fields can be stored.
-QString VerificarCamposLineaComando(const CamposLineaComando& campos);
-
-// Writes accepted fields back into the table (slot 5, the language, untouched).
-void EscribirCamposLineaComando(const CamposLineaComando& campos, ParametrosLineaComando& parametros);
+// Writes the fields the dialog's accept button found valid back into the table:
+// the description without quotation marks, the address and port boxes as typed
+// (trimmed), the list positions, and the checked IP text, phone and line names
+// ("-" where the kind or model uses none). Slot 5, the language, is untouched.
+void EscribirCamposLineaComando(const CamposFicha& campos, const FichaVerificada& ficha,
+                                ParametrosLineaComando& parametros);
 
 // The modal dialog that completes a command line. Its lists are the model
 // names and descriptions (entry 0 the placeholder) and the serial settings texts.
@@ -112,7 +99,8 @@ public:
     void CerrarVentana();
     void Idiomas();
 
-    CamposLineaComando Campos() const;
+    // The fields as they stand (texts trimmed, list positions).
+    CamposFicha Campos() const;
     // "1" once the accept button found valid fields, else empty.
     QString Tag;
     // The table as the accept button wrote it back.

@@ -1,14 +1,16 @@
 #include "records/main_window.h"
 
+#include "comms/trace_window.h"
 #include "core/helpers.h"
-#include "core/numbers.h"
 #include "core/language.h"
+#include "core/numbers.h"
 #include "core/program_state.h"
 #include "core/startup.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "records/connection_fields.h"
-#include "comms/trace_window.h"
+#include "records/record_editor.h"
+#include "records/record_rules.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -26,6 +28,8 @@
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <initializer_list>
 
 namespace quelvo::records {
 namespace {
@@ -82,6 +86,42 @@ QLineEdit* cajaCentrada(const QString& texto)
     return t;
 }
 
+// Keeps a list of the display as it is: no click, wheel or key chooses in it.
+class SinEleccion : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        switch (evento->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ContextMenu:
+            return true;
+        default:
+            return QObject::eventFilter(objeto, evento);
+        }
+    }
+};
+
+// The display's fields read at full contrast, as enabled controls do, yet take
+// nothing: the boxes are read-only (their text can still be selected and copied)
+// and the lists choose nothing.
+void SoloLectura(std::initializer_list<QLineEdit*> cajas, std::initializer_list<QComboBox*> listas)
+{
+    for (QLineEdit* caja : cajas)
+        caja->setReadOnly(true);
+    for (QComboBox* lista : listas) {
+        lista->setFocusPolicy(Qt::NoFocus);
+        lista->installEventFilter(new SinEleccion(lista));
+    }
+}
+
 }  // namespace
 
 // ------------------------------------------------------------- pure helpers
@@ -89,12 +129,6 @@ QLineEdit* cajaCentrada(const QString& texto)
 QString AlineadoDerecha7(const QString& texto)
 {
     return (QString(9, QLatin1Char(' ')) + texto.trimmed()).right(7);
-}
-
-QStringList TextosConexion()
-{
-    return {core::TextoIdioma(409), core::TextoIdioma(410), core::TextoIdioma(411),
-            core::TextoIdioma(412), core::TextoIdioma(413), core::TextoIdioma(579)};
 }
 
 QStringList FilaEquipo(const core::TipoEquipo& e, const core::BaseDatosEquipos& base,
@@ -168,10 +202,18 @@ FrmFichas* FrmFichas::instancia()
 
 void FrmFichas::construir()
 {
-    // Display of the selected equipment. The frame is never enabled: the user
-    // neither types nor chooses in it, so its boxes need no key filters.
+    construirFicha();
+    construirImagen();
+    construirBotones();
+    construirLista();
+    colocar();
+}
+
+void FrmFichas::construirFicha()
+{
+    // Display of the selected equipment: shown read-only at full contrast; the
+    // user neither types nor chooses in it, so its boxes need no key filters.
     Frame1 = new QGroupBox;
-    Frame1->setEnabled(false);
     for (int i = 0; i < 13; ++i)
         Label1[i] = new QLabel;
     const char* const kDiseno[10] = {"Modelo :",  "Descripción del módulo", "Conexión :", "Dirección :",
@@ -192,7 +234,6 @@ void FrmFichas::construir()
     TxtFichaEquipoPuerto = cajaCentrada(QStringLiteral("1"));
     TxtFichaEquipoIp = cajaCentrada(QStringLiteral("192.168.0.1"));
     TxtTELGSM = cajaCentrada(QStringLiteral("-"));
-    TxtTELGSM->setReadOnly(true);
     CboFichaEquipoModelos = new QComboBox;
     CboFichaEquipoConexion = new QComboBox;
     CboFichaEquipoConexion->addItems({QStringLiteral(" No definida"), QStringLiteral(" Rs485"),
@@ -226,7 +267,13 @@ void FrmFichas::construir()
     rejilla->addWidget(CboSetting, 8, 1, 1, 3);
     rejilla->addWidget(LblIdEquip, 9, 0);
     rejilla->setRowStretch(10, 1);
+    SoloLectura({TxtFichaEquipoDescripcion, TxtFichaEquipoCliente, TxtFichaEquipoInstalacion, TxtFichaEquipoDireccion,
+                 TxtFichaEquipoPuerto, TxtFichaEquipoIp, TxtTELGSM},
+                {CboFichaEquipoModelos, CboFichaEquipoConexion, CboSetting});
+}
 
+void FrmFichas::construirImagen()
+{
     // Picture of the model with its description and the line names of 3x1 meters.
     PicFichaEquipoImagen = new QLabel;
     PicFichaEquipoImagen->setFixedSize(240, 200);
@@ -250,22 +297,18 @@ void FrmFichas::construir()
     enImagen->addStretch(1);
     enImagen->addWidget(Fra3x1);
     PicFichaEquipoImagen->installEventFilter(this);
+}
 
-    // Command buttons (their commands live in main_window_commands.cpp).
-    struct Boton {
-        int indice;
-        const char* texto;
-    };
-    const Boton kBotones[] = {
-        {0, "Nueva Ficha"},    {1, "Editar Ficha"},      {2, "Eliminar Ficha"},         {3, "Configuración"},
-        {4, "Medidas instantaneas"}, {5, "Acumulados"},  {6, "Curva de cargas"},        {7, "Programación Fábrica"},
-        {8, nullptr},          {9, nullptr},             {10, nullptr},                 {11, "Solicitud automática"},
-        {12, nullptr},         {99, "Visualización Gráfica"},
-    };
-    for (const Boton& b : kBotones) {
-        auto* boton = new QPushButton(b.texto ? QString::fromUtf8(b.texto) : QString());
+void FrmFichas::construirBotones()
+{
+    // Command buttons: their captions, commands and states are the table of
+    // main_window_commands.cpp.
+    for (const BotonFichas& b : kBotonesFichas) {
+        auto* boton = new QPushButton(b.diseno ? QString::fromUtf8(b.diseno) : QString());
         boton->setObjectName(QStringLiteral("CmdFichaEquipo_%1").arg(b.indice));
         CmdFichaEquipo[b.indice] = boton;
+        if (!b.conRegistros)
+            habilitarBoton(b.indice, true);
     }
     CmdFichaEquipo[8]->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     CmdFichaEquipo[9]->setIcon(style()->standardIcon(QStyle::SP_DriveNetIcon));
@@ -274,9 +317,6 @@ void FrmFichas::construir()
     CmdFichaEquipo[12]->setToolTip(QStringLiteral("Import "));
     CmdFichaEquipo[10]->setVisible(false);
     CmdFichaEquipo[11]->setVisible(false);
-    CmdFichaEquipo[11]->setEnabled(false);
-    for (int i : {0, 8, 9, 12})
-        habilitarBoton(i, true);
 
     Frame2[1] = new QGroupBox;
     auto* columnaBotones = new QVBoxLayout(Frame2[1]);
@@ -292,11 +332,10 @@ void FrmFichas::construir()
     LblModem->setVisible(false);
     columnaBotones->addWidget(LblModem);
     columnaBotones->addStretch(1);
+}
 
-    auto* filaBotones = new QHBoxLayout;
-    for (int i : {0, 1, 2, 12, 9, 8})
-        filaBotones->addWidget(CmdFichaEquipo[i]);
-
+void FrmFichas::construirLista()
+{
     // The equipment list.
     Frame2[0] = new QGroupBox;
     LblLisEquip = new QLabel(QStringLiteral("Listado de Equipos"));
@@ -327,7 +366,15 @@ void FrmFichas::construir()
         if (!llenando_ && !pulsando_ && actual)
             ListView1_ItemClick(actual);
     });
+}
 
+void FrmFichas::colocar()
+{
+    // The display and the picture at the upper left, buttons 0, 1, 2, 12, 9 and 8
+    // under them, the button frame at their right, the list below across the window.
+    auto* filaBotones = new QHBoxLayout;
+    for (int i : {0, 1, 2, 12, 9, 8})
+        filaBotones->addWidget(CmdFichaEquipo[i]);
     auto* izquierda = new QVBoxLayout;
     auto* fichaEImagen = new QHBoxLayout;
     fichaEImagen->addWidget(Frame1, 1);
@@ -345,7 +392,6 @@ void FrmFichas::construir()
     resize(px(15585), px(7875));
     if (QScreen* pantalla = screen())
         move(pantalla->availableGeometry().center() - rect().center());
-    anchoPuerto_ = TxtFichaEquipoPuerto->maximumWidth();
 }
 
 void FrmFichas::habilitarBoton(int indice, bool habilitado)
@@ -474,41 +520,24 @@ bool FrmFichas::MostrarFicha(const QString& id)
     for (int i = 0; i < 3; ++i)
         Lbl3x1[i]->setText(fila->text(14 + i).trimmed());
 
-    auto indice = [](const QString& texto, int entradas) {
-        const qint64 n = core::ValorEntero(texto);
-        return n < 0 || n >= entradas ? 0 : static_cast<int>(n);
-    };
-    const int m = indice(fila->text(1), CboFichaEquipoModelos->count());
+    const int m = IndiceEnLista(fila->text(1), CboFichaEquipoModelos->count());
     seleccionar(CboFichaEquipoModelos, m);
-    if (m == 4 || m == 5)
+    if (MuestraLineas(m))
         Fra3x1->setVisible(true);
-    seleccionar(CboFichaEquipoConexion, indice(fila->text(2), CboFichaEquipoConexion->count()));
-    seleccionar(CboSetting, indice(fila->text(3), CboSetting->count()));
+    seleccionar(CboFichaEquipoConexion, IndiceEnLista(fila->text(2), CboFichaEquipoConexion->count()));
+    seleccionar(CboSetting, IndiceEnLista(fila->text(3), CboSetting->count()));
 
     TxtFichaEquipoPuerto->setText(fila->text(10).trimmed());
     TxtFichaEquipoIp->setText(fila->text(11).trimmed());
     TxtTELGSM->setText(fila->text(13).trimmed());
-    habilitarBoton(9, CboFichaEquipoConexion->currentIndex() == 3);
+    habilitarBoton(9, ConexionDeIndice(CboFichaEquipoConexion->currentIndex()) == core::TipoConexion::Modem);
     return true;
 }
 
 void FrmFichas::CambioConexion()
 {
-    const int k = CboFichaEquipoConexion->currentIndex();
     // A record of the IMEI lookup kind shows none of the link fields here.
-    const CamposConexion c = CamposDeConexion(k);
-    Label1[5]->setVisible(c.puerto);
-    TxtFichaEquipoPuerto->setVisible(c.puerto);
-    TxtFichaEquipoPuerto->setEnabled(c.puerto);
-    Label1[4]->setVisible(c.ip);
-    TxtFichaEquipoIp->setVisible(c.ip);
-    TxtFichaEquipoIp->setEnabled(c.ip);
-    Label1[6]->setVisible(c.ajustes);
-    CboSetting->setVisible(c.ajustes);
-    Label1[7]->setVisible(c.telefono);
-    TxtTELGSM->setVisible(c.telefono);
-    // A GSM record shares the port's row with the phone: the port box narrows.
-    TxtFichaEquipoPuerto->setMaximumWidth(k == 3 ? px(405) : anchoPuerto_);
+    MostrarCamposConexion(ControlesDe(*this), ConexionDeIndice(CboFichaEquipoConexion->currentIndex()));
 }
 
 void FrmFichas::CambioModelo()

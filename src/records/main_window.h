@@ -6,12 +6,14 @@
 // controls (public members below) each time they start a run of requests, or the
 // same values through core::EquipoSeleccionado(), which this window serves.
 //
-// The command buttons CmdFichaEquipo (indexes 0..12 and 99) are created here and
-// connected to CmdFichaEquipo_Click(index); the commands live in
-// main_window_commands.cpp. A button whose window is not built yet stays disabled
-// (ComandoDisponible).
+// The command buttons CmdFichaEquipo (indexes 0..12 and 99) are created here from
+// the button table kBotonesFichas and connected to CmdFichaEquipo_Click(index);
+// the commands and the table live in main_window_commands.cpp. A button whose
+// window is not built yet stays disabled (ComandoDisponible).
 #include "core/database.h"
+#include "records/record_rules.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -19,6 +21,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 
 class QComboBox;
 class QFrame;
@@ -30,6 +33,22 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace quelvo::records {
+
+class FrmEditarFicha;
+class FrmFichas;
+
+// One button of the main window's CmdFichaEquipo array.
+struct BotonFichas {
+    int indice;
+    const char* diseno;              // design caption; nullptr for a picture button
+    void (*comando)(FrmFichas& v);   // what a click does; nullptr: nothing
+    bool conRegistros;               // enabled only while the table holds records
+    bool rechazadoConModem;          // refused while a modem call is up
+    bool disponible;                 // its window is part of this build
+};
+
+// The buttons, in index order: 0..12 and 99.
+extern const std::array<BotonFichas, 14> kBotonesFichas;
 
 // Number of columns of the equipment list.
 inline constexpr int kColumnasLista = 17;
@@ -49,9 +68,6 @@ QString AlineadoDerecha7(const QString& texto);
 // Picture of a model: rutaImagenes + model index in two digits + ".jpg", else
 // "00.jpg" there, else empty (no picture).
 QString RutaImagenModelo(const QString& rutaImagenes, int modelo);
-
-// The six connection-kind texts L409, L410, L411, L412, L413 and L579.
-QStringList TextosConexion();
 
 class FrmFichas : public QWidget {
     Q_OBJECT
@@ -96,8 +112,8 @@ public:
     Qt::SortOrder OrdenLista() const { return orden_; }
     // Path of the picture shown, empty when none.
     QString RutaImagenMostrada() const { return rutaImagen_; }
-    // False for a button whose window is not part of this build; such a button
-    // stays disabled (main_window_commands.cpp).
+    // False for a button whose window is not part of this build (and for an index
+    // without a button); such a button stays disabled.
     static bool ComandoDisponible(int indice);
     core::BaseDatosEquipos& Base() const { return base_; }
 
@@ -119,6 +135,10 @@ public:
     // Shows the trace window; set by the program (the list heading and the
     // picture open it by double-click in manufacturer mode).
     std::function<void()> MostrarTraza;
+
+    // The web window that button 99 shows in place of this one; set by the
+    // program once both windows are loaded. Without one the button does nothing.
+    void EstablecerVentanaWeb(QWidget* web);
 
     // --- Controls -------------------------------------------------------------
     QGroupBox* Frame1 = nullptr;  // display of the selected equipment, never enabled
@@ -150,6 +170,13 @@ protected:
 
 private:
     void construir();
+    void construirFicha();
+    void construirImagen();
+    void construirBotones();
+    void construirLista();
+    void colocar();
+    // The record editor, created at its first opening and only hidden when closed.
+    FrmEditarFicha& Editor();
     void seleccionar(QComboBox* combo, int indice);
     void habilitarBoton(int indice, bool habilitado);
     void ordenar();
@@ -158,7 +185,8 @@ private:
     int columnaOrden_ = 0;
     Qt::SortOrder orden_ = Qt::DescendingOrder;
     QString rutaImagen_;
-    int anchoPuerto_ = 0;
+    std::unique_ptr<FrmEditarFicha> editor_;
+    QPointer<QWidget> web_;
     bool llenando_ = false;
     // A mouse button is down on the list: the press itself shows the row, so a
     // current-row change made by that press is not taken twice.

@@ -2,34 +2,29 @@
 // program settings and modem dialogs, the web window, and the refusals while a
 // modem call is up. The function windows of readings, configuration, factory
 // programming and automatic reading are not part of this build: their buttons
-// stay disabled (ComandoDisponible).
+// stay disabled (the button table below).
 #include "records/main_window.h"
 
-#include "core/key_filter.h"
-#include "records/import.h"
-
+#include "comms/modem.h"
+#include "comms/modem_dialog.h"
 #include "comms/trace_window.h"
 #include "core/database.h"
-#include "core/numbers.h"
 #include "core/language.h"
+#include "core/meter_kinds.h"
+#include "core/numbers.h"
 #include "core/program_state.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "records/import.h"
 #include "records/record_editor.h"
-
 #include "settings/settings_dialog.h"
-#include "comms/modem_dialog.h"
-#include "comms/modem.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QFrame>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-
-#include <map>
 
 namespace quelvo::records {
 
@@ -37,7 +32,33 @@ using core::kSaltoLinea;
 using core::programa;
 using core::TextoIdioma;
 
+// index, design caption, command, records, modem, available
+const std::array<BotonFichas, 14> kBotonesFichas{{
+    {0, "Nueva Ficha", [](FrmFichas& v) { v.NuevaEditarFicha(0); }, false, true, true},
+    {1, "Editar Ficha", [](FrmFichas& v) { v.NuevaEditarFicha(1); }, true, true, true},
+    {2, "Eliminar Ficha", [](FrmFichas& v) { v.eliminar(); }, true, true, true},
+    {3, "Configuración", [](FrmFichas& v) { v.Cargar_ConfigEq(); }, true, false, false},
+    {4, "Medidas instantaneas", [](FrmFichas& v) { v.VentanaAnalizador(); }, true, false, false},
+    {5, "Acumulados", [](FrmFichas& v) { v.VentanaEnergias(); }, true, false, false},
+    {6, "Curva de cargas", [](FrmFichas& v) { v.VentanaCurvaCargas(); }, true, false, false},
+    {7, "Programación Fábrica", [](FrmFichas& v) { v.VentanaFabrica(); }, false, false, false},
+    {8, nullptr, [](FrmFichas& v) { v.VentanaConfiguracionPrograma(); }, false, false, true},
+    {9, nullptr, [](FrmFichas& v) { v.VentanaGSM(); }, false, false, true},
+    {10, nullptr, nullptr, false, false, true},
+    {11, "Solicitud automática", [](FrmFichas& v) { v.VentanaAuomatica(); }, false, true, false},
+    {12, nullptr, [](FrmFichas& v) { ImportarFichas(&v); }, false, false, true},
+    {99, "Visualización Gráfica", [](FrmFichas& v) { v.VentanaWeb(); }, true, false, true},
+}};
+
 namespace {
+
+const BotonFichas* Boton(int indice)
+{
+    for (const BotonFichas& b : kBotonesFichas)
+        if (b.indice == indice)
+            return &b;
+    return nullptr;
+}
 
 // Boxes that name no title of their own show the program's name.
 QString NombrePrograma()
@@ -45,51 +66,6 @@ QString NombrePrograma()
     const QString nombre = QCoreApplication::applicationName();
     return nombre.isEmpty() ? QStringLiteral("quelvo") : nombre;
 }
-
-// The record editor of each main window: created at the first use, only hidden
-// when closed, destroyed with its main window.
-FrmEditarFicha* EditorDe(FrmFichas* principal)
-{
-    static std::map<FrmFichas*, FrmEditarFicha*> editores;
-    auto it = editores.find(principal);
-    if (it != editores.end())
-        return it->second;
-
-    EnlaceEditor enlace;
-    enlace.idMostrado = [principal] { return principal->LblIdEquip->text(); };
-    enlace.recargarYMostrar = [principal](const QString& id) { principal->RecargarYMostrar(id); };
-    enlace.mostrarPrincipal = [principal] { principal->show(); };
-    enlace.botonFabrica = [principal]() -> QPushButton* {
-        // Without a factory window the keyword switches the mode alone.
-        if (!FrmFichas::ComandoDisponible(7))
-            return nullptr;
-        auto b = principal->CmdFichaEquipo.find(7);
-        return b == principal->CmdFichaEquipo.end() ? nullptr : b->second;
-    };
-    enlace.mostrarTraza = [principal] {
-        if (principal->MostrarTraza)
-            principal->MostrarTraza();
-        else
-            comms::MostrarAnalizador();
-    };
-    enlace.guardar = [principal](qint64 id, const FichaVerificada& f) {
-        return principal->Base().GuardarEquipo(id, f.descripcion, QString::number(f.direccion), f.modelo,
-                                               f.conexion, f.puerto, f.ip, f.setting, f.telefono, f.cliente,
-                                               f.instalacion, f.lineas[0], f.lineas[1], f.lineas[2]);
-    };
-    auto* editor = new FrmEditarFicha(std::move(enlace));
-    editores[principal] = editor;
-    QObject::connect(principal, &QObject::destroyed, [principal] {
-        auto e = editores.find(principal);
-        if (e != editores.end()) {
-            delete e->second;
-            editores.erase(e);
-        }
-    });
-    return editor;
-}
-
-void Seleccionar(QComboBox* combo, int indice) { combo->setCurrentIndex(indice); }
 
 // Shows the main window again when the window it opened hides itself, unless
 // the program is ending.
@@ -114,135 +90,69 @@ private:
 
 bool FrmFichas::ComandoDisponible(int indice)
 {
-    switch (indice) {
-    case 3:   // configuration window
-    case 4:   // real-time analysers
-    case 5:   // energies window
-    case 6:   // load-curve windows
-    case 7:   // factory window
-    case 11:  // automatic reading
-        return false;
-    case 8:
-        return true;
-    case 9:
-        return true;
-    default:
-        return true;
-    }
+    const BotonFichas* b = Boton(indice);
+    return b && b->disponible;
 }
 
 void FrmFichas::CmdFichaEquipo_Click(int index)
 {
-    if (programa().ModemConectado && (index == 0 || index == 1 || index == 2 || index == 11)) {
+    const BotonFichas* b = Boton(index);
+    if (!b)
+        return;
+    if (programa().ModemConectado && b->rechazadoConModem) {
         platform::showMessage(platform::BoxIcon::Critical, NombrePrograma(),
                               QStringLiteral("EL MODEM ESTA CONECTADO") + kSaltoLinea +
                                   QStringLiteral("Acción no permitida con el MODEM ACTIVADO"),
                               this);
         return;
     }
-    switch (index) {
-    case 0:
-        NuevaEditarFicha(0);
-        break;
-    case 1:
-        NuevaEditarFicha(1);
-        break;
-    case 2:
-        eliminar();
-        break;
-    case 3:
-        Cargar_ConfigEq();
-        break;
-    case 4:
-        VentanaAnalizador();
-        break;
-    case 5:
-        VentanaEnergias();
-        break;
-    case 6:
-        VentanaCurvaCargas();
-        break;
-    case 7:
-        VentanaFabrica();
-        break;
-    case 8:
-        VentanaConfiguracionPrograma();
-        break;
-    case 9:
-        VentanaGSM();
-        break;
-    case 11:
-        VentanaAuomatica();
-        break;
-    case 12:
-        ImportarFichas(this);
-        break;
-    case 99:
-        VentanaWeb();
-        break;
-    default:
-        break;
-    }
+    if (b->comando)
+        b->comando(*this);
+}
+
+FrmEditarFicha& FrmFichas::Editor()
+{
+    if (editor_)
+        return *editor_;
+    EnlaceEditor enlace;
+    enlace.idMostrado = [this] { return LblIdEquip->text(); };
+    enlace.recargarYMostrar = [this](const QString& id) { RecargarYMostrar(id); };
+    enlace.mostrarPrincipal = [this] { show(); };
+    enlace.botonFabrica = [this]() -> QPushButton* {
+        // Without a factory window the keyword switches the mode alone.
+        return ComandoDisponible(7) ? CmdFichaEquipo.at(7) : nullptr;
+    };
+    enlace.mostrarTraza = [this] {
+        if (MostrarTraza)
+            MostrarTraza();
+        else
+            comms::MostrarAnalizador();
+    };
+    enlace.guardar = [this](qint64 id, const FichaVerificada& f) {
+        return Base().GuardarEquipo(id, f.descripcion, QString::number(f.direccion), f.modelo, f.conexion, f.puerto,
+                                    f.ip, f.setting, f.telefono, f.cliente, f.instalacion, f.lineas[0], f.lineas[1],
+                                    f.lineas[2]);
+    };
+    editor_ = std::make_unique<FrmEditarFicha>(std::move(enlace));
+    return *editor_;
 }
 
 void FrmFichas::NuevaEditarFicha(int nueva)
 {
-    FrmEditarFicha* e = EditorDe(this);
-    e->RutaImagenes = programa().RutaImagenes;
-
-    e->CboSetting->clear();
-    e->CboSetting->addItems(Base().Velocidades());
-    e->CboFichaEquipoModelos->clear();
-    e->DescripcionesModelos.clear();
+    AperturaEditor a;
+    a.nueva = nueva == 0;
+    a.velocidades = Base().Velocidades();
     for (const core::TipoModelo& m : Base().Modelos()) {
-        e->CboFichaEquipoModelos->addItem(m.Modelo);
-        e->DescripcionesModelos << m.Descripcion;
+        a.modelos << m.Modelo;
+        a.descripcionesModelos << m.Descripcion;
     }
-    e->CboFichaEquipoConexion->clear();
-    e->CboFichaEquipoConexion->addItems(TextosConexion());
-
-    if (nueva == 0) {
-        e->setWindowTitle(QStringLiteral("  ") + TextoIdioma(49));
-        e->Tag = QStringLiteral("NUEVA");
-        e->PonerDescripcion(TextoIdioma(49));
-        e->TxtFichaEquipoCliente->setText(TextoIdioma(448));
-        e->TxtFichaEquipoInstalacion->setText(TextoIdioma(449));
-        e->TxtFichaEquipoDireccion->clear();
-    } else {
-        e->setWindowTitle(QStringLiteral("  ") + TextoIdioma(43));
-        e->Tag = QStringLiteral("EDITA");
-        e->PonerDescripcion(TxtFichaEquipoDescripcion->text());
-        core::PonerTextoEntero(e->TxtFichaEquipoCliente, TxtFichaEquipoCliente->text());
-        core::PonerTextoEntero(e->TxtFichaEquipoInstalacion, TxtFichaEquipoInstalacion->text());
-        core::PonerTextoEntero(e->TxtFichaEquipoDireccion, TxtFichaEquipoDireccion->text());
-    }
-    // A new record starts with the connection data of the shown one.
-    Seleccionar(e->CboFichaEquipoModelos, CboFichaEquipoModelos->currentIndex());
-    e->CambioModelo();
-    Seleccionar(e->CboFichaEquipoConexion, CboFichaEquipoConexion->currentIndex());
-    e->CambioConexion();
-    Seleccionar(e->CboSetting, CboSetting->currentIndex());
-    core::PonerTextoEntero(e->TxtFichaEquipoPuerto, TxtFichaEquipoPuerto->text());
-    e->TxtFichaEquipoIp->setText(TxtFichaEquipoIp->text());
-    if (nueva == 0) {
-        e->TxtTELGSM->clear();
-        for (int i = 0; i < 3; ++i)
-            e->Txt3x1[i]->setText(QStringLiteral("L%1").arg(i + 1));
-    } else {
-        core::PonerTextoEntero(e->TxtTELGSM, TxtTELGSM->text());
-        for (int i = 0; i < 3; ++i)
-            core::PonerTextoEntero(e->Txt3x1[i], Lbl3x1[i]->text());
-    }
-    e->LblMensa->clear();
-    // Centred on the main window.
-    e->adjustSize();
-    e->move(frameGeometry().center() - e->rect().center());
-
+    a.conexiones = TextosConexion();
+    a.rutaImagenes = programa().RutaImagenes;
+    a.equipo = EquipoSeleccionado();
+    FrmEditarFicha& e = Editor();
     hide();
     platform::processEvents();
-    e->show();
-    e->raise();
-    e->repaint();
+    e.Abrir(a, frameGeometry().center());
 }
 
 void FrmFichas::eliminar()
@@ -269,10 +179,8 @@ void FrmFichas::eliminar()
         TxtFichaEquipoDireccion->clear();
         TxtFichaEquipoPuerto->clear();
         TxtFichaEquipoIp->clear();
-        Seleccionar(CboFichaEquipoModelos, 0);
-        CambioModelo();
-        Seleccionar(CboFichaEquipoConexion, 0);
-        CambioConexion();
+        seleccionar(CboFichaEquipoModelos, 0);
+        seleccionar(CboFichaEquipoConexion, 0);
         Fra3x1->setVisible(false);
     } else {
         MostrarFicha(IdPrimeraFila());
@@ -289,29 +197,29 @@ void FrmFichas::VentanaAuomatica() {}
 
 void FrmFichas::VentanaCurvaCargas()
 {
-    // Model index 4 has no load curve.
-    if (CboFichaEquipoModelos->currentIndex() == 4)
+    // A model without a load curve is refused.
+    const core::ModeloMedidor* m = core::ModeloPorIndice(CboFichaEquipoModelos->currentIndex());
+    if (m && !m->curvaCarga)
         platform::showMessage(platform::BoxIcon::Critical, NombrePrograma(), TextoIdioma(477), this);
+}
+
+void FrmFichas::EstablecerVentanaWeb(QWidget* web)
+{
+    web_ = web;
+    // The web window shows the main window again when it hides itself.
+    if (web)
+        web->installEventFilter(new VolverAlOcultar(this, web));
 }
 
 void FrmFichas::VentanaWeb()
 {
-    // The web window is loaded hidden at start-up; it shows the main window
-    // again when it closes.
-    QWidget* web = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QStringLiteral("MF"))
-            web = w;
-    if (!web)
+    // The web window is loaded hidden at start-up.
+    if (!web_)
         return;
-    if (!web->property("quelvoVuelveAPrincipal").toBool()) {
-        web->installEventFilter(new VolverAlOcultar(this, web));
-        web->setProperty("quelvoVuelveAPrincipal", true);
-    }
-    web->setProperty("Tag", QStringLiteral("0"));
+    web_->setProperty("Tag", QStringLiteral("0"));
     platform::processEvents();
     platform::processEvents();
-    web->show();
+    web_->show();
     platform::processEvents();
     hide();
 }
@@ -329,7 +237,7 @@ void FrmFichas::VentanaGSM()
         [this] {
             comms::EquipoGSM e;
             const core::EquipoMostrado m = EquipoSeleccionado();
-            e.puerto = static_cast<int>(core::ValorEntero(m.Puerto));
+            e.puerto = core::EnteroDeTexto(m.Puerto).value_or(0);
             e.config = m.Velopar;
             e.telefono = m.Telefono;
             return e;

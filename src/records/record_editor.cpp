@@ -1,17 +1,17 @@
 // The record editor window, its validation and its hidden keywords.
 #include "records/record_editor.h"
 
-#include "core/database.h"
-#include "core/numbers.h"
 #include "core/helpers.h"
 #include "core/key_filter.h"
 #include "core/language.h"
+#include "core/numbers.h"
 #include "core/program_state.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "quelvo_deploy.h"
 #include "records/connection_fields.h"
 #include "records/main_window.h"
+#include "records/record_rules.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -25,109 +25,11 @@
 #include <QValidator>
 #include <QVBoxLayout>
 
-#include <limits>
-
 namespace quelvo::records {
 
 using core::kSaltoLinea;
 using core::programa;
 using core::TextoIdioma;
-
-// ---------------------------------------------------------------------------
-// Validation
-
-namespace {
-
-QString Linea(const QString& texto) { return QStringLiteral(" - ") + texto + kSaltoLinea; }
-
-// The whole number a trimmed box text begins with, kept within int.
-int NumeroDeTexto(const QString& texto)
-{
-    const qint64 v = core::ValorEntero(texto.trimmed());
-    if (v > std::numeric_limits<int>::max())
-        return std::numeric_limits<int>::max();
-    if (v < std::numeric_limits<int>::min())
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(v);
-}
-
-const QString kGuion = QStringLiteral("-");
-
-}  // namespace
-
-FichaVerificada VerificarFicha(const CamposFicha& c)
-{
-    FichaVerificada f;
-    f.descripcion = c.descripcion.trimmed();
-    f.cliente = c.cliente.trimmed();
-    f.instalacion = c.instalacion.trimmed();
-    f.ip = c.ip.trimmed();
-    f.telefono = c.telefono.trimmed();
-    for (int i = 0; i < 3; ++i)
-        f.lineas[i] = c.lineas[i].trimmed();
-    f.direccion = NumeroDeTexto(c.direccion);
-    f.puerto = NumeroDeTexto(c.puerto);
-    f.modelo = c.modelo;
-    f.conexion = c.conexion;
-    f.setting = c.setting;
-
-    QString& e = f.errores;
-    if (f.cliente.isEmpty())
-        e += Linea(TextoIdioma(446));
-    if (f.instalacion.isEmpty())
-        e += Linea(TextoIdioma(447));
-    if (f.descripcion.isEmpty())
-        e += Linea(TextoIdioma(54));
-    if (f.direccion < 1 || f.direccion > 247)
-        e += Linea(TextoIdioma(55));
-
-    if (f.modelo < 1) {
-        e += Linea(TextoIdioma(56));
-    } else if (f.modelo == 4 || f.modelo == 5) {
-        for (int i = 0; i < 3; ++i)
-            if (f.lineas[i].isEmpty())
-                e += QStringLiteral(" - L%1 ").arg(i + 1) + TextoIdioma(519) + kSaltoLinea;
-    } else {
-        f.lineas = {kGuion, kGuion, kGuion};
-    }
-
-    switch (f.conexion) {
-    case 1:
-        if (f.puerto < 1 || f.puerto > 16)
-            e += Linea(TextoIdioma(58));
-        f.ip = kGuion;
-        f.telefono = kGuion;
-        break;
-    case 2:
-    case 4:
-        if (f.puerto < 1 || f.puerto > 65535)
-            e += Linea(TextoIdioma(59));
-        if (f.ip.isEmpty() || f.ip.size() > 40)
-            e += Linea(TextoIdioma(60));
-        f.telefono = kGuion;
-        break;
-    case 3:
-        if (f.puerto < 1 || f.puerto > 16)
-            e += Linea(TextoIdioma(58));
-        if (f.telefono.isEmpty() || f.telefono == kGuion)
-            e += Linea(TextoIdioma(374));
-        f.ip = kGuion;
-        break;
-    case 5:
-        if (f.puerto < 1 || f.puerto > 65535)
-            e += Linea(TextoIdioma(59));
-        if (f.ip.size() != 15)
-            e += Linea(TextoIdioma(581));
-        break;
-    default:
-        // Kind 0, and no kind chosen at all: the record has no usable link.
-        e += Linea(TextoIdioma(57));
-        break;
-    }
-    return f;
-}
-
-QString TextoErroresFicha(const QString& errores) { return TextoIdioma(61) + kSaltoLinea + errores; }
 
 // ---------------------------------------------------------------------------
 // Hidden keywords
@@ -340,27 +242,65 @@ void FrmEditarFicha::Idiomas()
     CmdFichaEquipo[2]->setText(TextoIdioma(51));
 }
 
+void FrmEditarFicha::Abrir(const AperturaEditor& a, const QPoint& centro)
+{
+    RutaImagenes = a.rutaImagenes;
+    DescripcionesModelos = a.descripcionesModelos;
+    CboSetting->clear();
+    CboSetting->addItems(a.velocidades);
+    CboFichaEquipoModelos->clear();
+    CboFichaEquipoModelos->addItems(a.modelos);
+    CboFichaEquipoConexion->clear();
+    CboFichaEquipoConexion->addItems(a.conexiones);
+
+    const core::EquipoMostrado& e = a.equipo;
+    setWindowTitle(QStringLiteral("  ") + TextoIdioma(a.nueva ? 49 : 43));
+    Tag = a.nueva ? QStringLiteral("NUEVA") : QStringLiteral("EDITA");
+    if (a.nueva) {
+        PonerDescripcion(TextoIdioma(49));
+        TxtFichaEquipoCliente->setText(TextoIdioma(448));
+        TxtFichaEquipoInstalacion->setText(TextoIdioma(449));
+        TxtFichaEquipoDireccion->clear();
+    } else {
+        PonerDescripcion(e.Descripcion);
+        core::PonerTextoEntero(TxtFichaEquipoCliente, e.Cliente);
+        core::PonerTextoEntero(TxtFichaEquipoInstalacion, e.Nombre);
+        core::PonerTextoEntero(TxtFichaEquipoDireccion, e.Direccion);
+    }
+    // A new record starts with the connection data of the shown one.
+    CboFichaEquipoModelos->setCurrentIndex(e.Modelo);
+    CambioModelo();
+    CboFichaEquipoConexion->setCurrentIndex(e.Conexion);
+    CambioConexion();
+    CboSetting->setCurrentIndex(e.SetPort);
+    core::PonerTextoEntero(TxtFichaEquipoPuerto, e.Puerto);
+    TxtFichaEquipoIp->setText(e.IP);
+    if (a.nueva) {
+        TxtTELGSM->clear();
+        for (int i = 0; i < 3; ++i)
+            Txt3x1[i]->setText(QStringLiteral("L%1").arg(i + 1));
+    } else {
+        core::PonerTextoEntero(TxtTELGSM, e.Telefono);
+        for (int i = 0; i < 3; ++i)
+            core::PonerTextoEntero(Txt3x1[i], e.Lineas[i]);
+    }
+    LblMensa->clear();
+
+    adjustSize();
+    move(centro - rect().center());
+    show();
+    raise();
+    repaint();
+}
+
 void FrmEditarFicha::CambioConexion()
 {
-    const CamposConexion c = CamposDeConexion(CboFichaEquipoConexion->currentIndex());
-    // The IMEI lookup kind takes a port, and the IMEI in the IP box under its own label.
-    const bool puerto = c.puerto || c.imei;
-    const bool ip = c.ip || c.imei;
-    Label1[5]->setVisible(puerto);
-    TxtFichaEquipoPuerto->setVisible(puerto);
-    TxtFichaEquipoPuerto->setEnabled(puerto);
-    Label1[4]->setVisible(c.ip);
-    Label1[13]->setVisible(c.imei);
-    TxtFichaEquipoIp->setVisible(ip);
-    TxtFichaEquipoIp->setEnabled(ip);
+    const core::TipoConexion tipo = ConexionDeIndice(CboFichaEquipoConexion->currentIndex());
+    ControlesConexion c = ControlesDe(*this);
+    c.etiquetaImei = Label1[13];  // the editor takes IMEI records: port and IMEI shown
+    MostrarCamposConexion(c, tipo);
     // An IMEI has 15 digits; a longer text already there stays as it is.
-    limiteIp_ = c.imei ? 15 : 40;
-    Label1[6]->setVisible(c.ajustes);
-    CboSetting->setVisible(c.ajustes);
-    Label1[7]->setVisible(c.telefono);
-    TxtTELGSM->setVisible(c.telefono);
-    // The GSM row also holds the phone: the port box narrows to a few digits.
-    TxtFichaEquipoPuerto->setMaximumWidth(c.telefono ? 60 : QWIDGETSIZE_MAX);
+    limiteIp_ = CamposDeConexion(tipo).imei ? 15 : 40;
 }
 
 void FrmEditarFicha::CambioModelo()
@@ -371,7 +311,7 @@ void FrmEditarFicha::CambioModelo()
                                            : QString());
     const QString ruta = RutaImagenModelo(RutaImagenes, qMax(i, 0));
     PicFichaEquipoImagen->setPixmap(ruta.isEmpty() ? QPixmap() : QPixmap(ruta));
-    const bool tresLineas = i == 4 || i == 5;
+    const bool tresLineas = MuestraLineas(i);
     Fra3x1->setVisible(tresLineas);
     Fra3x1->setEnabled(tresLineas);
 }
@@ -445,8 +385,8 @@ CamposFicha FrmEditarFicha::Campos() const
 DatosConexion FrmEditarFicha::DatosDeCampos() const
 {
     DatosConexion d;
-    d.direccion = NumeroDeTexto(TxtFichaEquipoDireccion->text());
-    d.puerto = NumeroDeTexto(TxtFichaEquipoPuerto->text());
+    d.direccion = NumeroDeCaja(TxtFichaEquipoDireccion->text());
+    d.puerto = NumeroDeCaja(TxtFichaEquipoPuerto->text());
     d.conexion = CboFichaEquipoConexion->currentIndex();
     d.host = TxtFichaEquipoIp->text().trimmed();
     d.config = CboSetting->currentText();
@@ -467,10 +407,10 @@ void FrmEditarFicha::CmdFichaEquipo_Click(int index)
         CerrarVentana();
         break;
     case 1:
-        ActualizarVerificarFicha(0);
+        ActualizarVerificarFicha(ModoFicha::Guardar);
         break;
     case 2:
-        ActualizarVerificarFicha(1);
+        ActualizarVerificarFicha(ModoFicha::Test);
         break;
     case 3:
         // A connection test holds the link: no search may start inside it.
@@ -479,14 +419,14 @@ void FrmEditarFicha::CmdFichaEquipo_Click(int index)
         if (Buscando)
             CancelarBusqueda = true;
         else
-            ActualizarVerificarFicha(99);
+            ActualizarVerificarFicha(ModoFicha::Busqueda);
         break;
     default:
         break;
     }
 }
 
-void FrmEditarFicha::ActualizarVerificarFicha(int modo)
+void FrmEditarFicha::ActualizarVerificarFicha(ModoFicha modo)
 {
     mensa(TextoIdioma(53), 0);
     const FichaVerificada f = VerificarFicha(Campos());
@@ -497,7 +437,7 @@ void FrmEditarFicha::ActualizarVerificarFicha(int modo)
         mensa(QString(), 0);
         return;
     }
-    if (modo == 1) {
+    if (modo == ModoFicha::Test) {
         mensa(QString(), 0);
         Testeando = true;
         BotonesPrincipales(false);
@@ -511,7 +451,7 @@ void FrmEditarFicha::ActualizarVerificarFicha(int modo)
         mensa(QString(), 0);
         return;
     }
-    if (modo == 99) {
+    if (modo == ModoFicha::Busqueda) {
         BuscadorEquipos();
         return;
     }

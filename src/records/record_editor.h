@@ -4,7 +4,9 @@
 // at once and then stores the record, tests the connection or searches a bus.
 // The description box also takes three hidden keywords (trace window,
 // manufacturer mode, bus-search button), compared by their SHA-256.
+#include "core/database.h"
 #include "records/connection_test.h"
+#include "records/record_rules.h"
 
 #include <QByteArray>
 #include <QString>
@@ -16,56 +18,12 @@
 
 class QComboBox;
 class QFrame;
+class QPoint;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace quelvo::records {
-
-// ---------------------------------------------------------------------------
-// Validation (no window involved)
-
-// The fields as the editor holds them.
-struct CamposFicha {
-    QString descripcion;
-    QString cliente;
-    QString instalacion;
-    QString direccion;  // text of the address box
-    QString puerto;     // text of the port box
-    QString ip;         // IP address or host; the IMEI for kind 5
-    QString telefono;
-    std::array<QString, 3> lineas;  // names of lines L1..L3
-    int modelo = -1;    // selected rows, -1 when none is selected
-    int conexion = -1;
-    int setting = -1;
-};
-
-// What is stored, after the checks, and the failed checks.
-struct FichaVerificada {
-    QString errores;  // one " - <text>\r\n" line per failed check, in order
-    QString descripcion;
-    QString cliente;
-    QString instalacion;
-    int direccion = 0;
-    int puerto = 0;
-    QString ip;
-    QString telefono;
-    std::array<QString, 3> lineas;
-    int modelo = -1;
-    int conexion = -1;
-    int setting = -1;
-    bool valida() const { return errores.isEmpty(); }
-};
-
-// The checks of every field, in order: client, installation, description,
-// address 1..247, model (and the line names of 3x1 models), connection kind
-// with its port, IP text or IMEI and phone. Values that the kind does not use
-// become "-" (serial: IP and phone; GSM: IP; TCP/IP and gateway: phone; models
-// other than 4 and 5: the line names). No selected kind is refused like kind 0.
-FichaVerificada VerificarFicha(const CamposFicha& campos);
-
-// The text of the box that lists the failed checks: L061, CR LF, the lines.
-QString TextoErroresFicha(const QString& errores);
 
 // ---------------------------------------------------------------------------
 // Hidden keywords
@@ -94,6 +52,25 @@ private:
 
 // ---------------------------------------------------------------------------
 // The window
+
+// What the editor's opener hands over: the lists to choose from and the record
+// shown in the main window (a new record starts with its connection data).
+struct AperturaEditor {
+    bool nueva = true;
+    QStringList velocidades;           // serial settings texts, entry 0 first
+    QStringList modelos;               // model names, row 0 the placeholder
+    QStringList descripcionesModelos;  // their descriptions
+    QStringList conexiones;            // the six connection-kind texts
+    QString rutaImagenes;              // folder of the model pictures
+    core::EquipoMostrado equipo;       // the record shown in the main window
+};
+
+// How the editor's accept button ends.
+enum class ModoFicha : int {
+    Guardar = 0,    // validate and store
+    Test = 1,       // validate, then the connection test
+    Busqueda = 99,  // validate, then the bus search
+};
 
 // What the editor needs of the main window. Every member may be left empty:
 // then that step does nothing (guardar falls back to core::GuardarEquipo).
@@ -140,9 +117,13 @@ public:
     QStringList DescripcionesModelos;
     QString RutaImagenes;
 
+    // Fills the lists, the caption and every field for a new record or for the
+    // shown one, then shows the editor centred on `centro`.
+    void Abrir(const AperturaEditor& apertura, const QPoint& centro);
+
     void CambioConexion();
     void CambioModelo();
-    void ActualizarVerificarFicha(int modo);
+    void ActualizarVerificarFicha(ModoFicha modo);
     void mensa(const QString& texto, int ms);
     void CerrarVentana();
     void Idiomas();

@@ -5,6 +5,7 @@
 #include "core/program_state.h"
 #include "core/settings.h"
 #include "core/startup.h"
+#include "records/main_window.h"
 #include "support/fixtures/test_database.h"
 #include "support/scripted_dialogs.h"
 
@@ -79,6 +80,17 @@ TEST(ProgramStartup, MainWindowUpThenClosingItEndsTheProgram)
     ASSERT_NE(web, nullptr);
     EXPECT_FALSE(web->isVisible());
     EXPECT_EQ(web->windowTitle(), QStringLiteral("Quelvo "));
+
+    // The web button shows the web window the program handed to the main window;
+    // closing it brings the main window back.
+    auto* fichas = qobject_cast<records::FrmFichas*>(principal);
+    ASSERT_NE(fichas, nullptr);
+    fichas->CmdFichaEquipo_Click(99);
+    EXPECT_TRUE(web->isVisible());
+    EXPECT_FALSE(principal->isVisible());
+    web->close();
+    EXPECT_FALSE(web->isVisible());
+    EXPECT_TRUE(principal->isVisible());
 
     // The user closes the main window: prices written, every window closed, the end.
     principal->close();

@@ -193,8 +193,15 @@ TEST_F(Comandos, DeleteAsksAndEmptiesTheDisplayOfTheLastRecord)
 
 TEST_F(Comandos, WebWindowTakesThePlaceOfTheMainWindow)
 {
+    // Before the program hands the web window over, the button shows nothing;
+    // a window named like it is not looked for.
     QWidget web;
     web.setObjectName(QStringLiteral("MF"));
+    principal->CmdFichaEquipo_Click(99);
+    EXPECT_FALSE(web.isVisible());
+    EXPECT_TRUE(principal->isVisible());
+
+    principal->EstablecerVentanaWeb(&web);
     principal->CmdFichaEquipo_Click(99);
     EXPECT_TRUE(web.isVisible());
     EXPECT_FALSE(principal->isVisible());

@@ -8,6 +8,7 @@
 #include "support/fixtures/test_database.h"
 #include "support/scripted_dialogs.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QFrame>
@@ -20,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -339,6 +341,49 @@ TEST_F(FrmFichasTest, WhileAModemCallIsUpTheSelectionAndClosingAreRefused)
     QTest::keyClick(ventana->ListView1, antes == "2" ? Qt::Key_Down : Qt::Key_Up);
     EXPECT_EQ(ventana->LblIdEquip->text().trimmed(), antes == "2" ? "1" : "2");
     EXPECT_EQ(dialogos.messages.size(), 2u);
+}
+
+TEST_F(FrmFichasTest, SelectedRecordReadsAtFullContrastAndTakesNothing)
+{
+    TipoEquipo gsm = ficha("Uno", "1", 2, 3, 4, 1);
+    gsm.Telefono = "600111222";
+    abrir({{1, gsm}});
+    ASSERT_TRUE(ventana->MostrarFicha("1"));
+    // Enabled controls draw with the normal colours; read-only boxes keep the text.
+    EXPECT_TRUE(ventana->Frame1->isEnabled());
+    const std::pair<const char*, QLineEdit*> cajas[] = {
+        {"description", ventana->TxtFichaEquipoDescripcion}, {"client", ventana->TxtFichaEquipoCliente},
+        {"installation", ventana->TxtFichaEquipoInstalacion}, {"address", ventana->TxtFichaEquipoDireccion},
+        {"port", ventana->TxtFichaEquipoPuerto},               {"phone", ventana->TxtTELGSM},
+    };
+    for (const auto& [nombre, caja] : cajas) {
+        SCOPED_TRACE(nombre);
+        EXPECT_FALSE(caja->isHidden());
+        EXPECT_TRUE(caja->isEnabled());
+        EXPECT_TRUE(caja->isReadOnly());
+        const QString antes = caja->text();
+        caja->setFocus();
+        QTest::keyClicks(caja, "77");
+        QTest::keyClick(caja, Qt::Key_Backspace);
+        EXPECT_EQ(caja->text(), antes);
+    }
+    EXPECT_TRUE(ventana->TxtFichaEquipoIp->isReadOnly());
+
+    // The lists choose nothing: no key, click or wheel turn changes the entry.
+    for (QComboBox* lista : {ventana->CboFichaEquipoModelos, ventana->CboFichaEquipoConexion, ventana->CboSetting}) {
+        SCOPED_TRACE(lista->currentText().toStdString());
+        EXPECT_TRUE(lista->isEnabled());
+        const int antes = lista->currentIndex();
+        QTest::keyClick(lista, Qt::Key_Down);
+        QTest::keyClick(lista, Qt::Key_Up);
+        QTest::mouseClick(lista, Qt::LeftButton);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "no list opens";
+        QWheelEvent rueda(QPointF(5, 5), lista->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(lista, &rueda);
+        EXPECT_EQ(lista->currentIndex(), antes);
+    }
+    EXPECT_EQ(ventana->TxtFichaEquipoDescripcion->text(), "Uno");
 }
 
 TEST_F(FrmFichasTest, EmptyTableKeepsTheDesignDisplayAndDisablesRecordButtons)
