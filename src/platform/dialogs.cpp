@@ -25,6 +25,7 @@ BoxAnswer showQtMessage(const MessageRequest& r, QWidget* parent)
     case BoxButtons::YesNo: buttons = QMessageBox::Yes | QMessageBox::No; break;
     case BoxButtons::OkCancel: buttons = QMessageBox::Ok | QMessageBox::Cancel; break;
     case BoxButtons::YesNoCancel: buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+    case BoxButtons::AbortRetryIgnore: buttons = QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore; break;
     }
     box.setStandardButtons(buttons);
     switch (r.defaultAnswer) {
@@ -32,11 +33,17 @@ BoxAnswer showQtMessage(const MessageRequest& r, QWidget* parent)
     case BoxAnswer::Cancel: box.setDefaultButton(QMessageBox::Cancel); break;
     case BoxAnswer::Yes: box.setDefaultButton(QMessageBox::Yes); break;
     case BoxAnswer::No: box.setDefaultButton(QMessageBox::No); break;
+    case BoxAnswer::Abort: box.setDefaultButton(QMessageBox::Abort); break;
+    case BoxAnswer::Retry: box.setDefaultButton(QMessageBox::Retry); break;
+    case BoxAnswer::Ignore: box.setDefaultButton(QMessageBox::Ignore); break;
     }
     switch (box.exec()) {
     case QMessageBox::Yes: return BoxAnswer::Yes;
     case QMessageBox::No: return BoxAnswer::No;
     case QMessageBox::Cancel: return BoxAnswer::Cancel;
+    case QMessageBox::Abort: return BoxAnswer::Abort;
+    case QMessageBox::Retry: return BoxAnswer::Retry;
+    case QMessageBox::Ignore: return BoxAnswer::Ignore;
     default: return BoxAnswer::Ok;
     }
 }

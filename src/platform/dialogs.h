@@ -12,8 +12,8 @@ class QWidget;
 namespace quelvo::platform {
 
 enum class BoxIcon { None, Information, Warning, Critical, Question };
-enum class BoxButtons { Ok, YesNo, OkCancel, YesNoCancel };
-enum class BoxAnswer { Ok, Cancel, Yes, No };
+enum class BoxButtons { Ok, YesNo, OkCancel, YesNoCancel, AbortRetryIgnore };
+enum class BoxAnswer { Ok, Cancel, Yes, No, Abort, Retry, Ignore };
 
 struct MessageRequest {
     BoxIcon icon = BoxIcon::None;

@@ -223,4 +223,15 @@ bool iniWrite(const QString& path, const QString& section, const QString& key, c
     return writeFileReplacing(path, f.bytes());
 }
 
+bool iniWriteFile(const QString& path, const std::vector<IniSection>& sections)
+{
+    QString text;
+    for (const IniSection& section : sections) {
+        text += QChar('[') + section.name.trimmed() + QStringLiteral("]\r\n");
+        for (const auto& [key, value] : section.entries)
+            text += key.trimmed() + QChar('=') + value + QStringLiteral("\r\n");
+    }
+    return writeFileReplacing(path, toCp1252(text));
+}
+
 }  // namespace quelvo::platform

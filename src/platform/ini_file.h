@@ -10,6 +10,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+#include <vector>
+
 namespace quelvo::platform {
 
 inline constexpr int kIniValueMax = 254;
@@ -20,6 +23,16 @@ QString iniRead(const QString& path, const QString& section, const QString& key)
 // Writes key=value in section; true on success. The old file is replaced only
 // once the new text is completely written.
 bool iniWrite(const QString& path, const QString& section, const QString& key, const QString& value);
+
+// One section of a whole file: its name and its keys with their values, in order.
+struct IniSection {
+    QString name;
+    std::vector<std::pair<QString, QString>> entries;
+};
+
+// Replaces the whole file by these sections in one write, so no key of the old
+// file survives and a failed write leaves the old file as it was. True on success.
+bool iniWriteFile(const QString& path, const std::vector<IniSection>& sections);
 
 // Keys of a section in file order (empty when the section is missing).
 QStringList iniKeys(const QString& path, const QString& section);

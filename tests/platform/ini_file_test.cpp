@@ -64,6 +64,19 @@ TEST(IniFile, WriteCreatesReplacesAndKeepsOtherLines)
     EXPECT_EQ(readAll(p), "; keep me\r\n[A]\r\nX=5\r\nz=3\r\n\r\n[B]\r\ny=2\r\n[C]\r\nw=4\r\n");
 }
 
+TEST(IniFile, WholeFileWriteReplacesEveryOldLine)
+{
+    QTemporaryDir dir;
+    const QString p = dir.filePath("whole.ini");
+    writeAll(p, "[T0]\r\nC0=old\r\nC9=stale\r\n[X]\r\nk=v\r\n");
+    ASSERT_TRUE(iniWriteFile(p, {{"T0", {{"C0", "08:00 - T1"}, {"C1", "-"}}},
+                                 {"F", {{"N", "1"}, {"F000", QString::fromUtf8("01/01/** ñ")}}}}));
+    EXPECT_EQ(readAll(p), "[T0]\r\nC0=08:00 - T1\r\nC1=-\r\n[F]\r\nN=1\r\nF000=01/01/** \xF1\r\n");
+    EXPECT_EQ(iniRead(p, "f", "f000"), QString::fromUtf8("01/01/** ñ"));
+
+    EXPECT_FALSE(iniWriteFile(dir.filePath("missing-folder/y.ini"), {{"A", {{"B", "C"}}}}));
+}
+
 TEST(IniFile, WriteFailureIsReported)
 {
     EXPECT_FALSE(iniWrite("/nonexistent-folder/x/y.ini", "A", "B", "C"));

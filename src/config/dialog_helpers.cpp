@@ -1,0 +1,79 @@
+#include "config/dialog_helpers.h"
+
+#include "core/language.h"
+#include "core/program_state.h"
+#include "platform/dialogs.h"
+
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace quelvo::config {
+
+QFont FuenteFija()
+{
+    return QFontDatabase::systemFont(QFontDatabase::FixedFont);
+}
+
+QPushButton* BotonSinDefecto(QWidget* padre, const QString& nombre)
+{
+    auto* b = new QPushButton(padre);
+    b->setObjectName(nombre);
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+}
+
+QStringList TextosLista(const QListWidget* lista)
+{
+    QStringList textos;
+    for (int i = 0; i < lista->count(); ++i)
+        textos << lista->item(i)->text();
+    return textos;
+}
+
+void PonerTextosLista(QListWidget* lista, const QStringList& textos)
+{
+    lista->clear();
+    lista->addItems(textos);
+}
+
+bool EsTeclaBorrar(const QKeyEvent& tecla)
+{
+    if (tecla.key() == Qt::Key_Delete || tecla.key() == Qt::Key_Backspace)
+        return true;
+    return tecla.modifiers().testFlag(Qt::KeypadModifier) &&
+           (tecla.key() == Qt::Key_Period || tecla.key() == Qt::Key_Comma);
+}
+
+QString Consejo(int n)
+{
+    return QChar(' ') + core::TextoIdioma(n) + QChar(' ');
+}
+
+bool PreguntarSi(const QString& texto, QWidget* padre)
+{
+    return platform::askYesNo(core::programa().TituloPrograma, texto, padre);
+}
+
+void InformarLectura(const QString& rechazos, QWidget* padre)
+{
+    const QString& titulo = core::programa().TituloPrograma;
+    if (rechazos.isEmpty())
+        platform::showMessage(platform::BoxIcon::Information, titulo, core::TextoIdioma(79), padre);
+    else
+        platform::showMessage(platform::BoxIcon::Warning, titulo, core::TextoIdioma(79) + rechazos, padre);
+}
+
+void InformarGrabacion(bool grabado, const QString& ruta, QWidget* padre)
+{
+    const QString& titulo = core::programa().TituloPrograma;
+    if (grabado)
+        platform::showMessage(platform::BoxIcon::Information, titulo, core::TextoIdioma(82), padre);
+    else
+        platform::showMessage(platform::BoxIcon::Critical, titulo,
+                              core::TextoIdioma(81) + QChar(' ') + ruta + core::kSaltoLinea, padre);
+}
+
+}  // namespace quelvo::config

@@ -1,0 +1,40 @@
+#pragma once
+// Small pieces the configuration dialogs share: fixed-pitch lists read and
+// filled as text lists, the Delete keys of a list, tooltips from language texts
+// and the boxes that end a file load or save.
+#include <QString>
+#include <QStringList>
+
+class QFont;
+class QKeyEvent;
+class QListWidget;
+class QPushButton;
+class QWidget;
+
+namespace quelvo::config {
+
+QFont FuenteFija();
+
+// A push button that Enter in a dialog's box never presses.
+QPushButton* BotonSinDefecto(QWidget* padre, const QString& nombre);
+
+QStringList TextosLista(const QListWidget* lista);
+void PonerTextosLista(QListWidget* lista, const QStringList& textos);
+
+// Delete, Backspace and the decimal key of the numeric keypad.
+bool EsTeclaBorrar(const QKeyEvent& tecla);
+
+// Language text n with one blank before and one after it.
+QString Consejo(int n);
+
+// A Yes/No question with the program's title, Yes the default; true for Yes.
+bool PreguntarSi(const QString& texto, QWidget* padre);
+
+// The end of a file load: text 79 alone, or, when some entries were refused,
+// text 79 followed by the refusals (each starting with a line break) as a warning.
+void InformarLectura(const QString& rechazos, QWidget* padre);
+// The end of a file save: text 82, or text 81, a blank, the path and a line break
+// as an error.
+void InformarGrabacion(bool grabado, const QString& ruta, QWidget* padre);
+
+}  // namespace quelvo::config

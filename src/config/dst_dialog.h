@@ -1,0 +1,68 @@
+#pragma once
+// The modal dialog of the daylight-saving change dates: it edits a copy of the
+// meter's 25-year table, fills it with the last Sundays of March and October,
+// loads and saves it, and on send builds the frames for the meter. The opener
+// copies its rows in (CargarFechas), empties Tag, shows it with exec() and
+// programs Tramas only when Tag reads "1".
+#include "config/dst_dates.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <array>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace quelvo::config {
+
+class FrmCambioFechas : public QDialog {
+    Q_OBJECT
+public:
+    explicit FrmCambioFechas(QWidget* owner = nullptr);
+
+    // Boxes of TxtHora, by role.
+    enum Caja : int {
+        kDiaVerano = 0, kMesVerano, kAnio, kHoraVerano, kMinutoVerano,
+        kDiaInvierno, kMesInvierno, kAnioInvierno, kHoraInvierno, kMinutoInvierno,
+    };
+    // Buttons of CmdFichaEquipoTablaFichero, by action.
+    enum Boton : int {
+        kAutomatico = 0, kGrabar, kBorrarTodo, kLeer, kEnviar, kAnadir, kCancelar,
+    };
+
+    QListWidget* LstCambiosFecha = nullptr;
+    std::array<QLineEdit*, 10> TxtHora{};
+    std::array<QPushButton*, 7> CmdFichaEquipoTablaFichero{};
+    std::array<QLabel*, 5> LblC{};
+
+    // "1" once a send built the frames; the opener empties it before showing.
+    QString Tag;
+    // The frames of the last successful send.
+    TramasFechasCambio Tramas;
+
+    // Replaces the list by the configuration window's 38-character rows.
+    void CargarFechas(const QStringList& filasConfig);
+    void Idiomas();
+    void TablaCambiosClear();
+    void TablaCambiosAutomatico();
+    void LstCambiosFechaAnadirReg();
+    void LstCambiosFechaEnviar();
+    void LeerGrabarFicheroCambios(int tipoDialogo);
+    void SeleccionFila();   // click on a row: the row into every box
+    void BorrarFila();      // Delete key on the list
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+    void closeEvent(QCloseEvent* evento) override;
+
+private:
+    void error(const QString& texto);
+    void seleccionar(int fila);
+    void leerFichero();
+    void grabarFichero();
+};
+
+}  // namespace quelvo::config

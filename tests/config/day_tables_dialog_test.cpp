@@ -1,0 +1,292 @@
+// The day-table editor driven through its controls, with the program's dialogs
+// answered by a script.
+#include "config/day_tables_dialog.h"
+
+#include "config/config_test_support.h"
+#include "support/scripted_dialogs.h"
+
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace quelvo;
+using namespace quelvo::config;
+using platform::BoxAnswer;
+using platform::BoxIcon;
+
+namespace {
+
+QStringList items(const QListWidget* l)
+{
+    QStringList t;
+    for (int i = 0; i < l->count(); ++i)
+        t << l->item(i)->text();
+    return t;
+}
+
+class DayTablesDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (size_t t = 0; t < 8; ++t)
+            tablas[t][0] = QStringLiteral("00:00 - T%1").arg(t % 4 + 1);
+        tablas[0][1] = "08:00 - T2";
+        festivos[1][0] = "300106";
+        festivos[1][1] = "**0106";
+        festivos[12][0] = "**1225";
+        dlg.ResetList();
+        dlg.Rellenar();
+    }
+    void typePeriod(int t, const QString& hora, const QString& tarifa)
+    {
+        dlg.TxtHora[static_cast<size_t>(t)]->setText(hora);
+        dlg.TxtTarifa[static_cast<size_t>(t)]->setText(tarifa);
+        dlg.CmdDiscriminaHorariaModifReg[static_cast<size_t>(t)]->click();
+    }
+    test::TextosNombrados textos;
+    core::TablasDia tablas;
+    core::Festivos festivos;
+    FrmTablasDias dlg{tablas, festivos};
+    test::ScriptedDialogs dialogs;
+};
+
+TEST_F(DayTablesDialog, FillsFromTheSharedTablesAndAppliesItsTexts)
+{
+    EXPECT_EQ(items(dlg.LstTou[0]), (QStringList{"00:00 - T1", "08:00 - T2"}));
+    EXPECT_EQ(items(dlg.LstTou[7]), QStringList{"00:00 - T4"});
+    EXPECT_EQ(items(dlg.LstTouI), (QStringList{"06/01/**", "25/12/**", "06/01/30"}));
+    EXPECT_EQ(dlg.windowTitle(), " L258");
+    EXPECT_EQ(dlg.Frame1[4]->title(), " L479");
+    EXPECT_EQ(dlg.Frame1[3]->title(), " L483");
+    EXPECT_EQ(dlg.LblC[12]->text(), "L069");
+    EXPECT_EQ(dlg.LblC[6]->text(), "L068");
+    EXPECT_EQ(dlg.Cmd[5]->toolTip(), " L537 ");
+    EXPECT_EQ(dlg.TxtFecha->toolTip(), " L487 ");
+
+    dlg.ResetList();
+    for (int t = 0; t < 8; ++t)
+        EXPECT_EQ(dlg.LstTou[static_cast<size_t>(t)]->count(), 0);
+    EXPECT_EQ(dlg.LstTouI->count(), 0);
+}
+
+TEST_F(DayTablesDialog, PeriodEntryThroughTheBoxes)
+{
+    typePeriod(2, "24:00", "1");
+    EXPECT_EQ(items(dlg.LstTou[2]), (QStringList{"00:00 - T3", "24:00 - T1"}));
+    EXPECT_EQ(dlg.LstTou[2]->currentItem()->text(), "24:00 - T1");
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    for (const char* bad : {"24:30", "23:60", "7:00"}) {
+        typePeriod(2, bad, "1");
+        ASSERT_FALSE(dialogs.messages.empty());
+        EXPECT_EQ(dialogs.messages.back().text, "L242");
+        EXPECT_EQ(dialogs.messages.back().icon, BoxIcon::Critical);
+        EXPECT_EQ(dlg.TxtHora[2]->text(), bad);  // the boxes keep what was typed
+    }
+    for (const char* h : {"01:00", "02:00", "03:00", "04:00", "05:00", "06:00"})
+        typePeriod(2, h, "2");
+    typePeriod(2, "07:00", "2");
+    EXPECT_EQ(dialogs.messages.back().text, "L243");
+    typePeriod(2, "06:00", "4");
+    EXPECT_EQ(dlg.LstTou[2]->count(), 8);
+    EXPECT_TRUE(items(dlg.LstTou[2]).contains("06:00 - T4"));
+
+    // A click on a period puts it back into the boxes.
+    dlg.LstTou[0]->setCurrentRow(1);
+    dlg.SeleccionPeriodo(0);
+    EXPECT_EQ(dlg.TxtHora[0]->text(), "08:00");
+    EXPECT_EQ(dlg.TxtTarifa[0]->text(), "2");
+}
+
+TEST_F(DayTablesDialog, DeleteKeysAskFirst)
+{
+    dlg.LstTou[0]->setCurrentRow(1);
+    dialogs.answers = {BoxAnswer::No};
+    QTest::keyClick(dlg.LstTou[0], Qt::Key_Delete);
+    EXPECT_EQ(dlg.LstTou[0]->count(), 2);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "L244 08:00 - T2 ? ");
+    EXPECT_EQ(dialogs.messages[0].defaultAnswer, BoxAnswer::Yes);
+    QTest::keyClick(dlg.LstTou[0], Qt::Key_Backspace);
+    EXPECT_EQ(items(dlg.LstTou[0]), QStringList{"00:00 - T1"});
+    EXPECT_EQ(dlg.LstTou[0]->currentRow(), 0);
+
+    dlg.LstTouI->setCurrentRow(2);
+    QTest::keyClick(dlg.LstTouI, Qt::Key_Period, Qt::KeypadModifier);
+    EXPECT_EQ(items(dlg.LstTouI), (QStringList{"06/01/**", "25/12/**"}));
+    EXPECT_EQ(dialogs.messages.back().text, "L244 06/01/30 ? ");
+    // Other keys delete nothing.
+    QTest::keyClick(dlg.LstTouI, Qt::Key_A);
+    EXPECT_EQ(dlg.LstTouI->count(), 2);
+}
+
+TEST_F(DayTablesDialog, HolidayEntryWithEnter)
+{
+    dlg.ResetList();
+    dlg.TxtFecha->setText("06/01/30");
+    QTest::keyClick(dlg.TxtFecha, Qt::Key_Return);
+    EXPECT_EQ(items(dlg.LstTouI), QStringList{"06/01/30"});
+    EXPECT_TRUE(dlg.TxtFecha->text().isEmpty());
+    QTest::keyClicks(dlg.TxtFecha, "05/01/**");
+    dlg.CmdFestivos->click();
+    QTest::keyClicks(dlg.TxtFecha, "05/01/30");
+    dlg.CmdFestivos->click();  // dropped without a word: 05/01/** covers it
+    EXPECT_EQ(items(dlg.LstTouI), (QStringList{"05/01/**", "06/01/30"}));
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_TRUE(dlg.TxtFecha->text().isEmpty());
+
+    QTest::keyClicks(dlg.TxtFecha, "29/02/25");
+    QTest::keyClick(dlg.TxtFecha, Qt::Key_Enter);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "L490");
+    EXPECT_EQ(dlg.TxtFecha->text(), "29/02/25");
+    EXPECT_EQ(dlg.LstTouI->count(), 2);
+
+    // The box takes digits, "/" and "*" only.
+    dlg.TxtFecha->clear();
+    QTest::keyClicks(dlg.TxtFecha, "a1-2/b*");
+    EXPECT_EQ(dlg.TxtFecha->text(), "12/*");
+
+    dlg.LstTouI->setCurrentRow(1);
+    dlg.SeleccionFestivo();
+    EXPECT_EQ(dlg.TxtFecha->text(), "06/01/30");
+}
+
+TEST_F(DayTablesDialog, AcceptHandsOverAndCancelDoesNot)
+{
+    const core::TablasDia antes = tablas;
+    typePeriod(1, "22:00", "3");
+    dlg.Cmd[2]->click();  // cancel
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
+    EXPECT_EQ(tablas, antes);
+
+    QStringList verano, invierno;
+    dlg.CopiarTablasFabrica = [&](const QStringList& v, const QStringList& i) {
+        verano = v;
+        invierno = i;
+    };
+    dlg.TxtFecha->setText("01/05/**");
+    dlg.CmdFestivos->click();
+    dlg.Cmd[3]->click();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(tablas[1][0], "00:00 - T2");
+    EXPECT_EQ(tablas[1][1], "22:00 - T3");
+    EXPECT_EQ(festivos[5][0], "**0501");
+    EXPECT_EQ(festivos[1][0], "**0106");
+    // The entry put the list under the wildcard rule: 06/01/** covers 06/01/30.
+    EXPECT_TRUE(festivos[1][1].isEmpty());
+    EXPECT_EQ(verano, (QStringList{"00:00 - T1", "08:00 - T2"}));
+    EXPECT_EQ(invierno, (QStringList{"00:00 - T2", "22:00 - T3"}));
+}
+
+TEST_F(DayTablesDialog, AcceptRefusesEmptyTablesAndFullMonths)
+{
+    const core::TablasDia antes = tablas;
+    dlg.LstTou[5]->clear();
+    dlg.LstTouI->clear();
+    for (int d = 1; d <= 26; ++d)
+        dlg.LstTouI->addItem(QStringLiteral("%1/03/30").arg(d, 2, 10, QChar('0')));
+    dlg.setResult(-1);
+    dlg.Cmd[3]->click();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Error \r\nL504\r\nL508  L153, \r\n");
+    EXPECT_EQ(dialogs.messages[0].icon, BoxIcon::Critical);
+    EXPECT_EQ(dlg.result(), -1);  // still open
+    EXPECT_EQ(tablas, antes);
+}
+
+TEST_F(DayTablesDialog, CopyOfTheWeekdayTablesAsksFirst)
+{
+    dlg.LstTou[0]->clear();
+    dialogs.answers = {BoxAnswer::Abort};
+    dlg.Cmd[5]->click();
+    EXPECT_EQ(dlg.LstTou[2]->count(), 1);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, " L539\r\n");
+    EXPECT_EQ(dialogs.messages[0].title, " L258");
+    EXPECT_EQ(dialogs.messages[0].buttons, platform::BoxButtons::AbortRetryIgnore);
+
+    dialogs.answers = {BoxAnswer::Ignore};
+    dlg.Cmd[5]->click();
+    for (size_t t : {2u, 4u, 6u})
+        EXPECT_EQ(dlg.LstTou[t]->count(), 0) << t;
+    EXPECT_EQ(items(dlg.LstTou[3]), QStringList{"00:00 - T2"});
+
+    typePeriod(0, "07:00", "1");
+    dialogs.answers = {BoxAnswer::No};
+    dlg.Cmd[5]->click();
+    EXPECT_EQ(dialogs.messages.back().text, "L538");
+    EXPECT_EQ(dlg.LstTou[2]->count(), 0);
+    dlg.Cmd[5]->click();  // Yes
+    EXPECT_EQ(items(dlg.LstTou[6]), QStringList{"07:00 - T1"});
+}
+
+TEST_F(DayTablesDialog, TablesFileSaveAndLoad)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("tablas.ini");
+    dialogs.filePaths = {path};
+    dlg.Cmd[1]->click();
+    ASSERT_EQ(dialogs.files.size(), 1u);
+    EXPECT_EQ(dialogs.files[0].mode, platform::FileDialogMode::Save);
+    EXPECT_EQ(dialogs.texts(), QStringList{"L082"});
+
+    // Over an existing file: the question first; No writes nothing.
+    dlg.LstTou[0]->clear();
+    dialogs.filePaths = {path};
+    dialogs.answers = {BoxAnswer::No};
+    dlg.Cmd[1]->click();
+    EXPECT_EQ(dialogs.messages.back().text, "L080");
+    EXPECT_EQ(dialogs.messages.back().defaultAnswer, BoxAnswer::Yes);
+
+    // Loading replaces the lists; the boxes keep their text.
+    dlg.ResetList();
+    dlg.TxtHora[3]->setText("12:34");
+    dialogs.filePaths = {path};
+    dlg.Cmd[0]->click();
+    EXPECT_EQ(dialogs.files.back().mode, platform::FileDialogMode::Open);
+    EXPECT_EQ(dialogs.messages.back().text, "L079");
+    EXPECT_EQ(dialogs.messages.back().icon, BoxIcon::Information);
+    EXPECT_EQ(items(dlg.LstTou[0]), (QStringList{"00:00 - T1", "08:00 - T2"}));
+    // Loaded as if typed: 06/01/** covers 06/01/30, as the meter also reads them.
+    EXPECT_EQ(items(dlg.LstTouI), (QStringList{"06/01/**", "25/12/**"}));
+    EXPECT_EQ(dlg.TxtHora[3]->text(), "12:34");
+
+    // A cancelled dialog does nothing.
+    const size_t shown = dialogs.messages.size();
+    dlg.Cmd[0]->click();
+    dlg.Cmd[1]->click();
+    EXPECT_EQ(dialogs.messages.size(), shown);
+}
+
+TEST_F(DayTablesDialog, LoadNamesTheEntriesItRefused)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("malo.ini");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[T0]\r\nC0=06:00 - T1\r\nC1=24:30 - T1\r\n[F]\r\nN=2\r\nF000=31/04/30\r\nF001=01/05/30\r\n");
+    f.close();
+    dialogs.filePaths = {path};
+    dlg.Cmd[0]->click();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].icon, BoxIcon::Warning);
+    EXPECT_EQ(dialogs.messages[0].text, "L079\r\nL242: [T0] C1=24:30 - T1\r\nL490: [F] F000=31/04/30");
+    EXPECT_EQ(items(dlg.LstTou[0]), QStringList{"06:00 - T1"});
+    EXPECT_EQ(items(dlg.LstTouI), QStringList{"01/05/30"});
+
+    // A file that cannot be read leaves the lists as they were.
+    dialogs.filePaths = {dir.filePath("missing.ini")};
+    dlg.Cmd[0]->click();
+    EXPECT_EQ(dialogs.messages.back().text, "L078 " + dir.filePath("missing.ini"));
+    EXPECT_EQ(items(dlg.LstTou[0]), QStringList{"06:00 - T1"});
+}
+
+}  // namespace
