@@ -1,0 +1,65 @@
+#include "config/programming.h"
+
+#include "comms/modbus_codec.h"
+#include "platform/dialogs.h"
+
+#include <quelvo_deploy.h>
+
+namespace quelvo::config {
+
+comms::FilaPeticion FilaDesbloqueo(const QString& estado)
+{
+    return comms::FilaEscritura(kRegistroDesbloqueo, comms::EnteroABytes(deploy::kWriteKey),
+                                comms::kIdRespuestaSinDatos, estado);
+}
+
+comms::TablaPeticiones TablaProgramacion(const PlanProgramacion& plan, const QString& estadoDesbloqueo)
+{
+    comms::TablaPeticiones tabla{FilaDesbloqueo(estadoDesbloqueo)};
+    tabla.insert(tabla.end(), plan.escrituras.begin(), plan.escrituras.end());
+    tabla.insert(tabla.end(), plan.lectura.begin(), plan.lectura.end());
+    return tabla;
+}
+
+FinProgramacion Programar(comms::EjecutorPeticiones& ejecutor, const OrdenProgramacion& orden, const QString& titulo,
+                          QWidget* padre)
+{
+    const bool* ocupado = ejecutor.Parametros().IndicadorOcupado;
+    if (ejecutor.EnCurso() || (ocupado && *ocupado))
+        return FinProgramacion::Ocupado;
+    if (!orden.pregunta.isEmpty()) {
+        platform::MessageRequest r;
+        r.icon = platform::BoxIcon::Question;
+        r.buttons = platform::BoxButtons::YesNo;
+        r.title = titulo;
+        r.text = orden.pregunta;
+        r.defaultAnswer = platform::BoxAnswer::No;
+        if (platform::messageBox(r, padre) != platform::BoxAnswer::Yes)
+            return FinProgramacion::NoConfirmado;
+    }
+    const PlanProgramacion plan = orden.preparar ? orden.preparar() : PlanProgramacion{};
+    if (!plan.error.isEmpty()) {
+        platform::showMessage(platform::BoxIcon::Critical, titulo, plan.error, padre);
+        return FinProgramacion::NoValido;
+    }
+    if (orden.botones)
+        orden.botones(false);
+    ejecutor.Enviando(TablaProgramacion(plan, orden.estadoDesbloqueo));
+    if (orden.botones)
+        orden.botones(true);
+    switch (ejecutor.Fin()) {
+    case comms::FinEnvio::Completo:
+        if (!orden.textoExito.isEmpty())
+            platform::showMessage(platform::BoxIcon::Information, titulo, orden.textoExito, padre);
+        return FinProgramacion::Completo;
+    case comms::FinEnvio::Fallo:
+        if (!orden.textoFallo.isEmpty())
+            platform::showMessage(platform::BoxIcon::Critical, titulo, orden.textoFallo, padre);
+        return FinProgramacion::Fallo;
+    case comms::FinEnvio::Cancelado:
+        break;
+    }
+    return FinProgramacion::Cancelado;
+}
+
+}  // namespace quelvo::config

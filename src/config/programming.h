@@ -1,0 +1,56 @@
+#pragma once
+// The one programming sequence of the configuration window's commands: ask,
+// check what is to be sent, write the build's programming-enable value to
+// register 513, send the writes, read back, and tell the result. A command only
+// says what differs: its question, how it prepares its rows (or why it cannot)
+// and its result texts.
+#include "comms/request_runner.h"
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace quelvo::config {
+
+inline constexpr int kRegistroDesbloqueo = 513;
+
+// The enable row: the build's write key (QUELVO_WRITE_KEY), high byte first, to
+// register 513, with its status text.
+comms::FilaPeticion FilaDesbloqueo(const QString& estado);
+
+// What a command sends after the enable row, or why it sends nothing.
+struct PlanProgramacion {
+    QString error;                     // not empty: shown in an error box, nothing is sent
+    comms::TablaPeticiones escrituras;  // the writes, in order
+    comms::TablaPeticiones lectura;     // the read-back, after the writes
+};
+
+struct OrdenProgramacion {
+    QString pregunta;                        // Yes/No question, No the default; empty: none
+    std::function<PlanProgramacion()> preparar;  // called once the user said Yes
+    QString estadoDesbloqueo;                // status text of the enable row
+    QString textoExito;                      // information box after a complete run; empty: none
+    QString textoFallo;                      // error box after a failed row; empty: none
+    // The window's buttons: false before the run, true after it.
+    std::function<void(bool habilitar)> botones;
+};
+
+enum class FinProgramacion {
+    Ocupado,       // another run holds the link: nothing asked, nothing sent
+    NoConfirmado,  // the user did not answer Yes
+    NoValido,      // preparar refused; its error was shown
+    Completo,      // every row succeeded
+    Fallo,         // a row failed (the runner showed why), then textoFallo
+    Cancelado,     // the window stopped the run
+};
+
+// The table one run sends: the enable row, the writes, the read-back.
+comms::TablaPeticiones TablaProgramacion(const PlanProgramacion& plan, const QString& estadoDesbloqueo);
+
+// Runs a command through the window's runner; the boxes carry `titulo`.
+FinProgramacion Programar(comms::EjecutorPeticiones& ejecutor, const OrdenProgramacion& orden, const QString& titulo,
+                          QWidget* padre);
+
+}  // namespace quelvo::config
