@@ -1,8 +1,9 @@
 #include "config/day_tables.h"
 
+#include "config/config_test_support.h"
 #include "core/tariff_tables.h"
 #include "platform/codepage.h"
-#include "config/config_test_support.h"
+#include "platform/ini_file.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -341,6 +342,33 @@ TEST_F(DayTables, HolidayCountOfTheFile)
     EXPECT_EQ(l.contenido.festivos.last(), "20/11/**");
     writeAll(path, "[F]\r\nN=2\r\nF000=01/01/**\r\nF001=02/01/**\r\nF002=03/01/**\r\n");
     EXPECT_EQ(LeerFicheroTablas(path).contenido.festivos, (QStringList{"01/01/**", "02/01/**"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Every text the editor, its programming and the daylight-saving dialog show is
+// worded in the six delivered languages.
+TEST(DeliveredLanguageFiles, WordEveryTextOfTheDialogs)
+{
+    const QString carpeta = qEnvironmentVariable("QUELVO_SOURCE_DIR") + QStringLiteral("/data/LANG/");
+    std::vector<int> textos{29,  30,  65,  68,  69,  70,  71,  72,  73,  74,  75,  76,  77,  78,  79,  80,
+                            81,  82,  83,  84,  85,  86,  87,  88,  89,  108, 198, 227, 228, 242, 243, 244,
+                            253, 258, 303, 304, 306, 508, 537, 538, 539, 540};
+    for (int n = 151; n <= 162; ++n)
+        textos.push_back(n);
+    for (int n = 478; n <= 490; ++n)
+        textos.push_back(n);
+    for (int n = 499; n <= 506; ++n)
+        textos.push_back(n);
+    for (int idioma = 0; idioma < 6; ++idioma) {
+        const QString fichero = carpeta + QStringLiteral("IDIOMA%1.TXT").arg(idioma, 2, 10, QChar('0'));
+        for (int n : textos) {
+            SCOPED_TRACE(QStringLiteral("%1 L%2").arg(fichero).arg(n).toStdString());
+            EXPECT_FALSE(platform::iniRead(fichero, "G", QStringLiteral("L%1").arg(n, 3, 10, QChar('0'))).isEmpty());
+        }
+    }
 }
 
 }  // namespace
