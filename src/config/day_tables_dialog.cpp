@@ -39,6 +39,12 @@ constexpr MarcoTablas kMarcos[] = {{4, 0, 2, 12}, {0, 2, 0, 1}, {1, 4, 3, 4}, {2
 constexpr int kMarcoFestivos = 3;
 constexpr int kEtiquetaFestivos = 8;
 
+// The question before a period or a holiday is deleted.
+QString preguntaBorrar(const QString& fila)
+{
+    return TextoIdioma(244) + QChar(' ') + fila + QStringLiteral(" ? ");
+}
+
 constexpr int kCmdLeer = 0, kCmdGrabar = 1, kCmdCancelar = 2, kCmdAceptar = 3, kCmdBorrar = 4, kCmdIgualar = 5;
 
 }  // namespace
@@ -222,15 +228,7 @@ void FrmTablasDias::SeleccionPeriodo(int t)
 
 void FrmTablasDias::BorrarPeriodo(int t)
 {
-    QListWidget* lista = LstTou[static_cast<size_t>(t)];
-    const QListWidgetItem* item = lista->currentItem();
-    if (!item || !item->isSelected())
-        return;
-    if (!PreguntarSi(TextoIdioma(244) + QChar(' ') + item->text() + QStringLiteral(" ? "), this))
-        return;
-    delete lista->takeItem(lista->row(item));
-    if (lista->count() > 0)
-        lista->setCurrentRow(0);
+    BorrarSeleccionada(LstTou[static_cast<size_t>(t)], preguntaBorrar, this);
 }
 
 void FrmTablasDias::AnadirFestivoLista()
@@ -257,14 +255,7 @@ void FrmTablasDias::SeleccionFestivo()
 
 void FrmTablasDias::BorrarFestivo()
 {
-    const QListWidgetItem* item = LstTouI->currentItem();
-    if (!item || !item->isSelected())
-        return;
-    if (!PreguntarSi(TextoIdioma(244) + QChar(' ') + item->text() + QStringLiteral(" ? "), this))
-        return;
-    delete LstTouI->takeItem(LstTouI->row(item));
-    if (LstTouI->count() > 0)
-        LstTouI->setCurrentRow(0);
+    BorrarSeleccionada(LstTouI, preguntaBorrar, this);
 }
 
 void FrmTablasDias::IgualarTablasLV()

@@ -47,6 +47,20 @@ bool EsTeclaBorrar(const QKeyEvent& tecla)
            (tecla.key() == Qt::Key_Period || tecla.key() == Qt::Key_Comma);
 }
 
+bool BorrarSeleccionada(QListWidget* lista, const std::function<QString(const QString& fila)>& pregunta,
+                        QWidget* padre)
+{
+    const QListWidgetItem* item = lista->currentItem();
+    if (!item || !item->isSelected())
+        return false;
+    if (!PreguntarSi(pregunta(item->text()), padre))
+        return false;
+    delete lista->takeItem(lista->row(item));
+    if (lista->count() > 0)
+        lista->setCurrentRow(0);
+    return true;
+}
+
 QString Consejo(int n)
 {
     return QChar(' ') + core::TextoIdioma(n) + QChar(' ');

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QFont;
 class QKeyEvent;
 class QListWidget;
@@ -23,6 +25,12 @@ void PonerTextosLista(QListWidget* lista, const QStringList& textos);
 
 // Delete, Backspace and the decimal key of the numeric keypad.
 bool EsTeclaBorrar(const QKeyEvent& tecla);
+
+// The Delete key on a list: when a row is selected, asks the question made from
+// its text (Yes the default); on Yes removes it and selects the first row left.
+// True when a row was removed.
+bool BorrarSeleccionada(QListWidget* lista, const std::function<QString(const QString& fila)>& pregunta,
+                        QWidget* padre);
 
 // Language text n with one blank before and one after it.
 QString Consejo(int n);

@@ -169,14 +169,9 @@ void FrmCambioFechas::LstCambiosFechaAnadirReg()
 
 void FrmCambioFechas::BorrarFila()
 {
-    const QListWidgetItem* item = LstCambiosFecha->currentItem();
-    if (!item || !item->isSelected())
-        return;
-    if (!PreguntarSi(item->text() + core::kSaltoLinea + TextoIdioma(77), this))
-        return;
-    delete LstCambiosFecha->takeItem(LstCambiosFecha->row(item));
-    if (LstCambiosFecha->count() > 0)
-        seleccionar(0);
+    auto pregunta = [](const QString& fila) { return fila + core::kSaltoLinea + TextoIdioma(77); };
+    if (BorrarSeleccionada(LstCambiosFecha, pregunta, this))
+        SeleccionFila();
 }
 
 void FrmCambioFechas::TablaCambiosClear()

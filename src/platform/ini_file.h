@@ -31,7 +31,8 @@ struct IniSection {
 };
 
 // Replaces the whole file by these sections in one write, so no key of the old
-// file survives and a failed write leaves the old file as it was. True on success.
+// file survives and a failed write leaves the old file as it was; written as a new
+// file is, in Windows-1252. True on success.
 bool iniWriteFile(const QString& path, const std::vector<IniSection>& sections);
 
 // Keys of a section in file order (empty when the section is missing).

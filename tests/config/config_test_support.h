@@ -4,8 +4,13 @@
 // readable texts in failure messages.
 #include "core/program_state.h"
 
+#include <QByteArray>
+#include <QFile>
+#include <QListWidget>
 #include <QString>
+#include <QStringList>
 
+#include <initializer_list>
 #include <ostream>
 
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -22,6 +27,37 @@ inline void TextosQueSeNombran()
         t << QStringLiteral("L%1").arg(n, 3, 10, QChar('0'));
     core::programa().TextosIdioma = t;
     core::programa().TituloPrograma = QStringLiteral("Quelvo ");
+}
+
+// The values as bytes, then zeros up to `length` (no padding when 0).
+inline QByteArray Bytes(std::initializer_list<int> values, int length = 0)
+{
+    QByteArray b;
+    for (int v : values)
+        b.append(static_cast<char>(v));
+    if (length > b.size())
+        b.append(QByteArray(length - b.size(), '\0'));
+    return b;
+}
+
+inline bool EscribirFichero(const QString& path, const QByteArray& b)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(b) == b.size();
+}
+
+inline QByteArray LeerFichero(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline QStringList Textos(const QListWidget* l)
+{
+    QStringList t;
+    for (int i = 0; i < l->count(); ++i)
+        t << l->item(i)->text();
+    return t;
 }
 
 // As a first member of a fixture, so the windows built after it take the texts.

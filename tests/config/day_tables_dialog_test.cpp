@@ -22,14 +22,6 @@ using platform::BoxIcon;
 
 namespace {
 
-QStringList items(const QListWidget* l)
-{
-    QStringList t;
-    for (int i = 0; i < l->count(); ++i)
-        t << l->item(i)->text();
-    return t;
-}
-
 class DayTablesDialog : public ::testing::Test {
 protected:
     void SetUp() override
@@ -58,9 +50,9 @@ protected:
 
 TEST_F(DayTablesDialog, FillsFromTheSharedTablesAndAppliesItsTexts)
 {
-    EXPECT_EQ(items(dlg.LstTou[0]), (QStringList{"00:00 - T1", "08:00 - T2"}));
-    EXPECT_EQ(items(dlg.LstTou[7]), QStringList{"00:00 - T4"});
-    EXPECT_EQ(items(dlg.LstTouI), (QStringList{"06/01/**", "25/12/**", "06/01/30"}));
+    EXPECT_EQ(test::Textos(dlg.LstTou[0]), (QStringList{"00:00 - T1", "08:00 - T2"}));
+    EXPECT_EQ(test::Textos(dlg.LstTou[7]), QStringList{"00:00 - T4"});
+    EXPECT_EQ(test::Textos(dlg.LstTouI), (QStringList{"06/01/**", "25/12/**", "06/01/30"}));
     EXPECT_EQ(dlg.windowTitle(), " L258");
     EXPECT_EQ(dlg.Frame1[4]->title(), " L479");
     EXPECT_EQ(dlg.Frame1[3]->title(), " L483");
@@ -78,7 +70,7 @@ TEST_F(DayTablesDialog, FillsFromTheSharedTablesAndAppliesItsTexts)
 TEST_F(DayTablesDialog, PeriodEntryThroughTheBoxes)
 {
     typePeriod(2, "24:00", "1");
-    EXPECT_EQ(items(dlg.LstTou[2]), (QStringList{"00:00 - T3", "24:00 - T1"}));
+    EXPECT_EQ(test::Textos(dlg.LstTou[2]), (QStringList{"00:00 - T3", "24:00 - T1"}));
     EXPECT_EQ(dlg.LstTou[2]->currentItem()->text(), "24:00 - T1");
     EXPECT_TRUE(dialogs.messages.empty());
 
@@ -95,7 +87,7 @@ TEST_F(DayTablesDialog, PeriodEntryThroughTheBoxes)
     EXPECT_EQ(dialogs.messages.back().text, "L243");
     typePeriod(2, "06:00", "4");
     EXPECT_EQ(dlg.LstTou[2]->count(), 8);
-    EXPECT_TRUE(items(dlg.LstTou[2]).contains("06:00 - T4"));
+    EXPECT_TRUE(test::Textos(dlg.LstTou[2]).contains("06:00 - T4"));
 
     // A click on a period puts it back into the boxes.
     dlg.LstTou[0]->setCurrentRow(1);
@@ -114,12 +106,12 @@ TEST_F(DayTablesDialog, DeleteKeysAskFirst)
     EXPECT_EQ(dialogs.messages[0].text, "L244 08:00 - T2 ? ");
     EXPECT_EQ(dialogs.messages[0].defaultAnswer, BoxAnswer::Yes);
     QTest::keyClick(dlg.LstTou[0], Qt::Key_Backspace);
-    EXPECT_EQ(items(dlg.LstTou[0]), QStringList{"00:00 - T1"});
+    EXPECT_EQ(test::Textos(dlg.LstTou[0]), QStringList{"00:00 - T1"});
     EXPECT_EQ(dlg.LstTou[0]->currentRow(), 0);
 
     dlg.LstTouI->setCurrentRow(2);
     QTest::keyClick(dlg.LstTouI, Qt::Key_Period, Qt::KeypadModifier);
-    EXPECT_EQ(items(dlg.LstTouI), (QStringList{"06/01/**", "25/12/**"}));
+    EXPECT_EQ(test::Textos(dlg.LstTouI), (QStringList{"06/01/**", "25/12/**"}));
     EXPECT_EQ(dialogs.messages.back().text, "L244 06/01/30 ? ");
     // Other keys delete nothing.
     QTest::keyClick(dlg.LstTouI, Qt::Key_A);
@@ -131,13 +123,13 @@ TEST_F(DayTablesDialog, HolidayEntryWithEnter)
     dlg.ResetList();
     dlg.TxtFecha->setText("06/01/30");
     QTest::keyClick(dlg.TxtFecha, Qt::Key_Return);
-    EXPECT_EQ(items(dlg.LstTouI), QStringList{"06/01/30"});
+    EXPECT_EQ(test::Textos(dlg.LstTouI), QStringList{"06/01/30"});
     EXPECT_TRUE(dlg.TxtFecha->text().isEmpty());
     QTest::keyClicks(dlg.TxtFecha, "05/01/**");
     dlg.CmdFestivos->click();
     QTest::keyClicks(dlg.TxtFecha, "05/01/30");
     dlg.CmdFestivos->click();  // dropped without a word: 05/01/** covers it
-    EXPECT_EQ(items(dlg.LstTouI), (QStringList{"05/01/**", "06/01/30"}));
+    EXPECT_EQ(test::Textos(dlg.LstTouI), (QStringList{"05/01/**", "06/01/30"}));
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_TRUE(dlg.TxtFecha->text().isEmpty());
 
@@ -217,7 +209,7 @@ TEST_F(DayTablesDialog, CopyOfTheWeekdayTablesAsksFirst)
     dlg.Cmd[5]->click();
     for (size_t t : {2u, 4u, 6u})
         EXPECT_EQ(dlg.LstTou[t]->count(), 0) << t;
-    EXPECT_EQ(items(dlg.LstTou[3]), QStringList{"00:00 - T2"});
+    EXPECT_EQ(test::Textos(dlg.LstTou[3]), QStringList{"00:00 - T2"});
 
     typePeriod(0, "07:00", "1");
     dialogs.answers = {BoxAnswer::No};
@@ -225,7 +217,7 @@ TEST_F(DayTablesDialog, CopyOfTheWeekdayTablesAsksFirst)
     EXPECT_EQ(dialogs.messages.back().text, "L538");
     EXPECT_EQ(dlg.LstTou[2]->count(), 0);
     dlg.Cmd[5]->click();  // Yes
-    EXPECT_EQ(items(dlg.LstTou[6]), QStringList{"07:00 - T1"});
+    EXPECT_EQ(test::Textos(dlg.LstTou[6]), QStringList{"07:00 - T1"});
 }
 
 TEST_F(DayTablesDialog, TablesFileSaveAndLoad)
@@ -254,9 +246,9 @@ TEST_F(DayTablesDialog, TablesFileSaveAndLoad)
     EXPECT_EQ(dialogs.files.back().mode, platform::FileDialogMode::Open);
     EXPECT_EQ(dialogs.messages.back().text, "L079");
     EXPECT_EQ(dialogs.messages.back().icon, BoxIcon::Information);
-    EXPECT_EQ(items(dlg.LstTou[0]), (QStringList{"00:00 - T1", "08:00 - T2"}));
+    EXPECT_EQ(test::Textos(dlg.LstTou[0]), (QStringList{"00:00 - T1", "08:00 - T2"}));
     // Loaded as if typed: 06/01/** covers 06/01/30, as the meter also reads them.
-    EXPECT_EQ(items(dlg.LstTouI), (QStringList{"06/01/**", "25/12/**"}));
+    EXPECT_EQ(test::Textos(dlg.LstTouI), (QStringList{"06/01/**", "25/12/**"}));
     EXPECT_EQ(dlg.TxtHora[3]->text(), "12:34");
 
     // A cancelled dialog does nothing.
@@ -270,23 +262,20 @@ TEST_F(DayTablesDialog, LoadNamesTheEntriesItRefused)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("malo.ini");
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[T0]\r\nC0=06:00 - T1\r\nC1=24:30 - T1\r\n[F]\r\nN=2\r\nF000=31/04/30\r\nF001=01/05/30\r\n");
-    f.close();
+    ASSERT_TRUE(test::EscribirFichero(path, "[T0]\r\nC0=06:00 - T1\r\nC1=24:30 - T1\r\n[F]\r\nN=2\r\nF000=31/04/30\r\nF001=01/05/30\r\n"));
     dialogs.filePaths = {path};
     dlg.Cmd[0]->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].icon, BoxIcon::Warning);
     EXPECT_EQ(dialogs.messages[0].text, "L079\r\nL242: [T0] C1=24:30 - T1\r\nL490: [F] F000=31/04/30");
-    EXPECT_EQ(items(dlg.LstTou[0]), QStringList{"06:00 - T1"});
-    EXPECT_EQ(items(dlg.LstTouI), QStringList{"01/05/30"});
+    EXPECT_EQ(test::Textos(dlg.LstTou[0]), QStringList{"06:00 - T1"});
+    EXPECT_EQ(test::Textos(dlg.LstTouI), QStringList{"01/05/30"});
 
     // A file that cannot be read leaves the lists as they were.
     dialogs.filePaths = {dir.filePath("missing.ini")};
     dlg.Cmd[0]->click();
     EXPECT_EQ(dialogs.messages.back().text, "L078 " + dir.filePath("missing.ini"));
-    EXPECT_EQ(items(dlg.LstTou[0]), QStringList{"06:00 - T1"});
+    EXPECT_EQ(test::Textos(dlg.LstTou[0]), QStringList{"06:00 - T1"});
 }
 
 }  // namespace

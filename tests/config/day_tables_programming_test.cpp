@@ -19,15 +19,6 @@ using platform::BoxIcon;
 
 namespace {
 
-QByteArray bytes(std::initializer_list<int> values, int length)
-{
-    QByteArray b;
-    for (int v : values)
-        b.append(static_cast<char>(v));
-    b.append(QByteArray(length - b.size(), '\0'));
-    return b;
-}
-
 class DayTablesProgramming : public test::SenderFixture, public comms::VistaEnvio {
 protected:
     void SetUp() override
@@ -130,11 +121,11 @@ TEST_F(DayTablesProgramming, WritesEveryTableAndMonthAfterTheEnableRow)
         EXPECT_EQ(w[1 + t].start, registros[t]) << t;
     for (int m = 1; m <= 12; ++m)
         EXPECT_EQ(w[8 + m].start, 2048 + 32 * (m - 1)) << m;
-    EXPECT_EQ(meter.bytes(592, 12), bytes({0, 0, 3, 8, 0, 1, 22, 0, 2}, 24));
-    EXPECT_EQ(meter.bytes(736, 12), bytes({24, 0, 4}, 24));
+    EXPECT_EQ(meter.bytes(592, 12), test::Bytes({0, 0, 3, 8, 0, 1, 22, 0, 2}, 24));
+    EXPECT_EQ(meter.bytes(736, 12), test::Bytes({24, 0, 4}, 24));
     EXPECT_EQ(meter.bytes(608, 12), QByteArray(24, '\0'));
-    EXPECT_EQ(meter.bytes(2048, 25), bytes({6, 255, 1, 30}, 50));
-    EXPECT_EQ(meter.bytes(2400, 25), bytes({}, 48) + bytes({25, 255}, 2));
+    EXPECT_EQ(meter.bytes(2048, 25), test::Bytes({6, 255, 1, 30}, 50));
+    EXPECT_EQ(meter.bytes(2400, 25), test::Bytes({}, 48) + test::Bytes({25, 255}, 2));
     EXPECT_TRUE(estados.contains("L502"));
     EXPECT_TRUE(estados.contains("L162 L483"));
 }

@@ -19,28 +19,6 @@ protected:
     void SetUp() override { test::TextosQueSeNombran(); }
 };
 
-QByteArray bytes(std::initializer_list<int> values, int length)
-{
-    QByteArray b;
-    for (int v : values)
-        b.append(static_cast<char>(v));
-    b.append(QByteArray(length - b.size(), '\0'));
-    return b;
-}
-
-void writeAll(const QString& path, const QByteArray& b)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(b);
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 TEST_F(DayTables, TypedPeriodChecks)
 {
     struct Case {
@@ -249,11 +227,11 @@ TEST_F(DayTables, HandOverAndTheFramesItGives)
     EXPECT_EQ(festivos[12][0], "**1225");
     EXPECT_TRUE(festivos[7][0].isEmpty());
 
-    EXPECT_EQ(core::TramaTablaDia(0).value_or(""), bytes({0, 0, 3, 8, 0, 1, 22, 0, 2}, 24));
-    EXPECT_EQ(core::TramaTablaDia(7).value_or(""), bytes({24, 0, 4}, 24));
+    EXPECT_EQ(core::TramaTablaDia(0).value_or(""), test::Bytes({0, 0, 3, 8, 0, 1, 22, 0, 2}, 24));
+    EXPECT_EQ(core::TramaTablaDia(7).value_or(""), test::Bytes({24, 0, 4}, 24));
     EXPECT_EQ(core::TramaTablaDia(3).value_or(""), QByteArray(24, '\0'));
-    EXPECT_EQ(core::TramaFestivosMes(1).value_or(""), bytes({6, 30, 1, 30, 31, 99}, 50));
-    EXPECT_EQ(core::TramaFestivosMes(12).value_or(""), bytes({25, 255}, 50));
+    EXPECT_EQ(core::TramaFestivosMes(1).value_or(""), test::Bytes({6, 30, 1, 30, 31, 99}, 50));
+    EXPECT_EQ(core::TramaFestivosMes(12).value_or(""), test::Bytes({25, 255}, 50));
     EXPECT_EQ(core::TramaFestivosMes(2).value_or(""), QByteArray(50, '\0'));
 
     // Filled back, the editor shows the same work.
@@ -270,7 +248,7 @@ TEST_F(DayTables, TablesFileRoundTrip)
     c.tablas[5] = {"24:00 - T4"};
     c.festivos = {"25/12/**", "01/05/29", "06/01/30"};
     ASSERT_TRUE(GrabarFicheroTablas(path, c));
-    const QByteArray written = readAll(path);
+    const QByteArray written = test::LeerFichero(path);
     EXPECT_TRUE(written.startsWith("[T0]\r\nC0=00:00 - T3\r\nC1=08:00 - T1\r\nC2=-\r\n"));
     EXPECT_TRUE(written.contains("[T5]\r\nC0=24:00 - T4\r\nC1=-\r\n"));
     EXPECT_TRUE(written.endsWith("[F]\r\nN=3\r\nF000=25/12/**\r\nF001=01/05/29\r\nF002=06/01/30\r\n"));
@@ -285,10 +263,10 @@ TEST_F(DayTables, TablesFileRoundTrip)
     // Saving a shorter list over a longer file leaves no key of the old one.
     ContenidoTablas corto = c;
     corto.festivos = {"01/01/**"};
-    writeAll(path, written + "[F]\r\nF099=01/02/30\r\n[OTRA]\r\nX=1\r\n");
+    ASSERT_TRUE(test::EscribirFichero(path, written + "[F]\r\nF099=01/02/30\r\n[OTRA]\r\nX=1\r\n"));
     ASSERT_TRUE(GrabarFicheroTablas(path, corto));
-    EXPECT_FALSE(readAll(path).contains("F001"));
-    EXPECT_FALSE(readAll(path).contains("OTRA"));
+    EXPECT_FALSE(test::LeerFichero(path).contains("F001"));
+    EXPECT_FALSE(test::LeerFichero(path).contains("OTRA"));
     EXPECT_FALSE(LeerFicheroTablas(dir.filePath("missing.ini")).leido);
     EXPECT_FALSE(GrabarFicheroTablas(dir.filePath("no/such/folder.ini"), c));
 }
@@ -298,13 +276,13 @@ TEST_F(DayTables, HandEditedTablesFileIsCheckedLikeTyping)
     QTemporaryDir dir;
     const QString path = dir.filePath("a mano.ini");
     // Windows-1252 with comments in Spanish, as a spreadsheet or Notepad leaves it.
-    writeAll(path, platform::toCp1252(QString::fromUtf8(
+    ASSERT_TRUE(test::EscribirFichero(path, platform::toCp1252(QString::fromUtf8(
                        "; Tablas de días laborables, año 2030\r\n"
                        "[t0]\r\nc0=22:00 - T2\r\nC1= 08:00 - T1 \r\nC2=25:00 - T1\r\nC3=08:00 - T3\r\n"
                        "C4=8:00 - T1\r\nC5=-\r\nC6=24:30 - T2\r\nC7=10:00 - T5\r\n"
                        "[T1]\r\nC0=hh:mm - Tx\r\n"
                        "[F]\r\nN=9\r\n; festivos\r\nF000=06/01/30\r\nF001=31/04/30\r\nF002=06/01/**\r\n"
-                       "F003=01/13/30\r\nF004=01/01/13\r\nF005=Año nuevo\r\nF006=29/02/**\r\nF008=29/02/30\r\n")));
+                       "F003=01/13/30\r\nF004=01/01/13\r\nF005=Año nuevo\r\nF006=29/02/**\r\nF008=29/02/30\r\n"))));
     const LecturaTablas l = LeerFicheroTablas(path);
     ASSERT_TRUE(l.leido);
     // The later period of a start time replaces the earlier one.
@@ -334,13 +312,13 @@ TEST_F(DayTables, HolidayCountOfTheFile)
                     .arg(k % 28 + 1, 2, 10, QChar('0'))
                     .arg(k / 28 + 1, 2, 10, QChar('0'))
                     .toLatin1();
-    writeAll(path, text);
+    ASSERT_TRUE(test::EscribirFichero(path, text));
     // N above 300 reads F000..F299: the dates of months 1..11 (28 a month, 308 in
     // the file) stop at F299, the 20th of November.
     const LecturaTablas l = LeerFicheroTablas(path);
     EXPECT_EQ(l.contenido.festivos.size(), 300);
     EXPECT_EQ(l.contenido.festivos.last(), "20/11/**");
-    writeAll(path, "[F]\r\nN=2\r\nF000=01/01/**\r\nF001=02/01/**\r\nF002=03/01/**\r\n");
+    ASSERT_TRUE(test::EscribirFichero(path, "[F]\r\nN=2\r\nF000=01/01/**\r\nF001=02/01/**\r\nF002=03/01/**\r\n"));
     EXPECT_EQ(LeerFicheroTablas(path).contenido.festivos, (QStringList{"01/01/**", "02/01/**"}));
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/codepage.h"
 
+#include "config/config_test_support.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -10,27 +12,6 @@ using namespace quelvo;
 using namespace quelvo::config;
 
 namespace {
-
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray b;
-    for (int v : values)
-        b.append(static_cast<char>(v));
-    return b;
-}
-
-void writeAll(const QString& path, const QByteArray& b)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(b);
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 const FechaCambio k2025{2025, {30, 3, 2, 0}, {26, 10, 3, 0}};
 
@@ -129,20 +110,20 @@ TEST(DstDates, AutomaticFillAndItsFrames)
     const ResultadoTramasCambio r = CrearTramasFechasCambio(a);
     ASSERT_TRUE(r.tramas);
     const TramasFechasCambio& t = *r.tramas;
-    EXPECT_EQ(t[0], bytes({0, 25}));
+    EXPECT_EQ(t[0], test::Bytes({0, 25}));
     for (int e = 1; e <= 5; ++e)
         EXPECT_EQ(t[static_cast<size_t>(e)].size(), 40) << e;
-    EXPECT_TRUE(t[1].startsWith(bytes({30, 3, 2, 0, 26, 10, 3, 0, 29, 3, 2, 0, 25, 10, 3, 0})));
+    EXPECT_TRUE(t[1].startsWith(test::Bytes({30, 3, 2, 0, 26, 10, 3, 0, 29, 3, 2, 0, 25, 10, 3, 0})));
     // Row 5 (2030) opens entry 2; row 24 (2049) closes entry 5.
-    EXPECT_TRUE(t[2].startsWith(bytes({31, 3, 2, 0, 27, 10, 3, 0})));
-    EXPECT_TRUE(t[5].endsWith(bytes({28, 3, 2, 0, 31, 10, 3, 0})));
+    EXPECT_TRUE(t[2].startsWith(test::Bytes({31, 3, 2, 0, 27, 10, 3, 0})));
+    EXPECT_TRUE(t[5].endsWith(test::Bytes({28, 3, 2, 0, 31, 10, 3, 0})));
 
     EXPECT_EQ(FechasAutomaticas(2049).front().anio, 2049);
     EXPECT_EQ(FechasAutomaticas(2049).back().anio, 2073);
     EXPECT_EQ(FechasAutomaticas(2000).size(), 25u);
     EXPECT_TRUE(FechasAutomaticas(2050).empty());
     EXPECT_TRUE(FechasAutomaticas(1999).empty());
-    EXPECT_EQ(*CrearTramasFechasCambio(FechasAutomaticas(2000)).tramas->begin(), bytes({0, 0}));
+    EXPECT_EQ(*CrearTramasFechasCambio(FechasAutomaticas(2000)).tramas->begin(), test::Bytes({0, 0}));
 }
 
 TEST(DstDates, FramesNeedTwentyFiveConsecutiveYears)
@@ -188,7 +169,7 @@ TEST(DstDates, FileRoundTrip)
     for (const FechaCambio& f : FechasAutomaticas(2025))
         filas << FilaDialogo(f);
     ASSERT_TRUE(GrabarFicheroCambios(path, filas.mid(0, 3)));
-    const QByteArray escrito = readAll(path);
+    const QByteArray escrito = test::LeerFichero(path);
     EXPECT_TRUE(escrito.startsWith("[CAMBIOS_F]\r\nR00=30/03/2025  02:00   -   26/10/2025  03:00\r\n"));
     EXPECT_TRUE(escrito.contains("R03=-\r\n"));
     EXPECT_TRUE(escrito.endsWith("R24=-\r\n"));
@@ -203,7 +184,7 @@ TEST(DstDates, FileRoundTrip)
         treinta << FilaDialogo({anio, {1, 3, 2, 0}, {1, 10, 3, 0}});
     ASSERT_EQ(treinta.size(), 30);
     ASSERT_TRUE(GrabarFicheroCambios(path, treinta));
-    EXPECT_FALSE(readAll(path).contains("R25"));
+    EXPECT_FALSE(test::LeerFichero(path).contains("R25"));
     EXPECT_EQ(LeerFicheroCambios(path).filas, filas);
     EXPECT_FALSE(LeerFicheroCambios(dir.filePath("missing.ini")).leido);
 }
@@ -212,7 +193,7 @@ TEST(DstDates, HandEditedFileIsCheckedLikeTyping)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("a mano.ini");
-    writeAll(path, platform::toCp1252(QString::fromUtf8(
+    ASSERT_TRUE(test::EscribirFichero(path, platform::toCp1252(QString::fromUtf8(
                        "; Cambios de hora – tabla revisada\r\n[cambios_f]\r\n"
                        "R00=30/03/2025  02:00   -   26/10/2025  03:00\r\n"
                        "R01=05/04/2026  02:00   -   01/11/2026  03:00\r\n"  // April and November: taken
@@ -222,7 +203,7 @@ TEST(DstDates, HandEditedFileIsCheckedLikeTyping)
                        "R05=25/03/2029  02:00   -   28/10/2030  03:00\r\n"  // halves of two years
                        "R06=31/03/2030  02:00   -   27/13/2030  03:00\r\n"  // month 13
                        "R07=Año 2031\r\n"
-                       "R30=30/03/2031  02:00   -   26/10/2031  03:00\r\n")));  // past R24
+                       "R30=30/03/2031  02:00   -   26/10/2031  03:00\r\n"))));  // past R24
     const LecturaCambios l = LeerFicheroCambios(path);
     ASSERT_TRUE(l.leido);
     EXPECT_EQ(l.filas, (QStringList{"30/03/2025  02:00   -   26/10/2025  03:00",

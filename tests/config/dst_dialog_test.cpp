@@ -22,14 +22,6 @@ using Dlg = FrmCambioFechas;
 
 namespace {
 
-QStringList items(const QListWidget* l)
-{
-    QStringList t;
-    for (int i = 0; i < l->count(); ++i)
-        t << l->item(i)->text();
-    return t;
-}
-
 class DstDialog : public ::testing::Test {
 protected:
     QLineEdit* caja(int i) { return dlg.TxtHora[static_cast<size_t>(i)]; }
@@ -66,7 +58,7 @@ TEST_F(DstDialog, TakesTheConfigurationWindowsRows)
 {
     dlg.LstCambiosFecha->addItem("old row");
     dlg.CargarFechas({" 30/03/2025 02:00  -  26/10/2025 03:00", "too short", " 29/03/2026 02:30  -  25/10/2026 03:15"});
-    EXPECT_EQ(items(dlg.LstCambiosFecha), (QStringList{"30/03/2025  02:00   -   26/10/2025  03:00",
+    EXPECT_EQ(test::Textos(dlg.LstCambiosFecha), (QStringList{"30/03/2025  02:00   -   26/10/2025  03:00",
                                                        "29/03/2026  02:30   -   25/10/2026  03:15"}));
 }
 
@@ -85,7 +77,7 @@ TEST_F(DstDialog, AddingRowsInYearOrderAndClickingThemBack)
     boton(Dlg::kAnadir)->click();
     caja(Dlg::kAnio)->setText("2030");
     boton(Dlg::kAnadir)->click();
-    EXPECT_EQ(items(dlg.LstCambiosFecha), (QStringList{"30/03/2025  02:00   -   26/10/2025  03:15",
+    EXPECT_EQ(test::Textos(dlg.LstCambiosFecha), (QStringList{"30/03/2025  02:00   -   26/10/2025  03:15",
                                                        "29/03/2026  02:30   -   25/10/2026  03:15",
                                                        "30/03/2030  02:00   -   26/10/2030  03:15"}));
     EXPECT_EQ(dlg.LstCambiosFecha->currentRow(), 2);
@@ -96,9 +88,9 @@ TEST_F(DstDialog, AddingRowsInYearOrderAndClickingThemBack)
     dlg.LstCambiosFecha->setCurrentRow(1);
     dlg.SeleccionFila();
     EXPECT_EQ(boxes(), (QStringList{"29", "03", "2026", "02", "30", "25", "10", "2026", "03", "15"}));
-    const QStringList before = items(dlg.LstCambiosFecha);
+    const QStringList before = test::Textos(dlg.LstCambiosFecha);
     boton(Dlg::kAnadir)->click();
-    EXPECT_EQ(items(dlg.LstCambiosFecha), before);
+    EXPECT_EQ(test::Textos(dlg.LstCambiosFecha), before);
 
     // Replacing the row of a year.
     caja(Dlg::kHoraVerano)->setText("01");
@@ -128,7 +120,7 @@ TEST_F(DstDialog, AutomaticFill)
     dialogs.promptAnswers = {std::nullopt};
     boton(Dlg::kAutomatico)->click();
     autoFill("  ");
-    EXPECT_EQ(items(dlg.LstCambiosFecha), QStringList{"kept"});
+    EXPECT_EQ(test::Textos(dlg.LstCambiosFecha), QStringList{"kept"});
     ASSERT_EQ(dialogs.prompts.size(), 2u);
     EXPECT_EQ(dialogs.prompts[0].label, "L084\r\n( 2000- 2049 )");
     EXPECT_EQ(dialogs.prompts[0].title, "L085");
@@ -136,7 +128,7 @@ TEST_F(DstDialog, AutomaticFill)
 
     autoFill("2050");
     EXPECT_EQ(dialogs.texts(), QStringList{"L086"});
-    EXPECT_EQ(items(dlg.LstCambiosFecha), QStringList{"kept"});
+    EXPECT_EQ(test::Textos(dlg.LstCambiosFecha), QStringList{"kept"});
 
     autoFill(" 2049 ");
     EXPECT_EQ(dlg.LstCambiosFecha->count(), 25);
@@ -224,10 +216,7 @@ TEST_F(DstDialog, LoadWithoutUsableRowsKeepsTheList)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("fabrica.ini");
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[CAMBIOS_F]\r\nR00=30/03/2025 02:00 - 26/10/2025 03:00\r\nR01=-\r\n");
-    f.close();
+    ASSERT_TRUE(test::EscribirFichero(path, "[CAMBIOS_F]\r\nR00=30/03/2025 02:00 - 26/10/2025 03:00\r\nR01=-\r\n"));
     autoFill("2025");
     dialogs.filePaths = {path};
     boton(Dlg::kLeer)->click();
@@ -236,14 +225,12 @@ TEST_F(DstDialog, LoadWithoutUsableRowsKeepsTheList)
     EXPECT_EQ(dlg.LstCambiosFecha->count(), 25);
 
     // Some usable rows: they replace the list and the others are named.
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write("[CAMBIOS_F]\r\nR00=05/04/2026  02:00   -   01/11/2026  03:00\r\nR01=31/03/2027  00:00   -   31/10/2027  03:00\r\n");
-    f.close();
+    ASSERT_TRUE(test::EscribirFichero(path, "[CAMBIOS_F]\r\nR00=05/04/2026  02:00   -   01/11/2026  03:00\r\nR01=31/03/2027  00:00   -   31/10/2027  03:00\r\n"));
     dialogs.filePaths = {path};
     boton(Dlg::kLeer)->click();
     EXPECT_EQ(dialogs.messages.back().icon, BoxIcon::Warning);
     EXPECT_EQ(dialogs.messages.back().text, "L079\r\nL087: R01=31/03/2027  00:00   -   31/10/2027  03:00");
-    EXPECT_EQ(items(dlg.LstCambiosFecha), QStringList{"05/04/2026  02:00   -   01/11/2026  03:00"});
+    EXPECT_EQ(test::Textos(dlg.LstCambiosFecha), QStringList{"05/04/2026  02:00   -   01/11/2026  03:00"});
 }
 
 TEST_F(DstDialog, CloseBoxAndEscapeSendNothing)
