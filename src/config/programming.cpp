@@ -21,12 +21,9 @@ comms::TablaPeticiones TablaProgramacion(const PlanProgramacion& plan, const QSt
     return tabla;
 }
 
-FinProgramacion Programar(comms::EjecutorPeticiones& ejecutor, const OrdenProgramacion& orden, const QString& titulo,
+FinProgramacion Programar(const EnvioTabla& enviar, const OrdenProgramacion& orden, const QString& titulo,
                           QWidget* padre)
 {
-    const bool* ocupado = ejecutor.Parametros().IndicadorOcupado;
-    if (ejecutor.EnCurso() || (ocupado && *ocupado))
-        return FinProgramacion::Ocupado;
     if (!orden.pregunta.isEmpty()) {
         platform::MessageRequest r;
         r.icon = platform::BoxIcon::Question;
@@ -37,6 +34,8 @@ FinProgramacion Programar(comms::EjecutorPeticiones& ejecutor, const OrdenProgra
         if (platform::messageBox(r, padre) != platform::BoxAnswer::Yes)
             return FinProgramacion::NoConfirmado;
     }
+    if (orden.confirmar && !orden.confirmar())
+        return FinProgramacion::NoConfirmado;
     const PlanProgramacion plan = orden.preparar ? orden.preparar() : PlanProgramacion{};
     if (!plan.error.isEmpty()) {
         platform::showMessage(platform::BoxIcon::Critical, titulo, plan.error, padre);
@@ -44,10 +43,10 @@ FinProgramacion Programar(comms::EjecutorPeticiones& ejecutor, const OrdenProgra
     }
     if (orden.botones)
         orden.botones(false);
-    ejecutor.Enviando(TablaProgramacion(plan, orden.estadoDesbloqueo));
+    const comms::FinEnvio fin = enviar(TablaProgramacion(plan, orden.estadoDesbloqueo));
     if (orden.botones)
         orden.botones(true);
-    switch (ejecutor.Fin()) {
+    switch (fin) {
     case comms::FinEnvio::Completo:
         if (!orden.textoExito.isEmpty())
             platform::showMessage(platform::BoxIcon::Information, titulo, orden.textoExito, padre);
@@ -60,6 +59,19 @@ FinProgramacion Programar(comms::EjecutorPeticiones& ejecutor, const OrdenProgra
         break;
     }
     return FinProgramacion::Cancelado;
+}
+
+FinProgramacion Programar(comms::EjecutorPeticiones& ejecutor, const OrdenProgramacion& orden, const QString& titulo,
+                          QWidget* padre)
+{
+    const bool* ocupado = ejecutor.Parametros().IndicadorOcupado;
+    if (ejecutor.EnCurso() || (ocupado && *ocupado))
+        return FinProgramacion::Ocupado;
+    auto enviar = [&ejecutor](const comms::TablaPeticiones& tabla) {
+        ejecutor.Enviando(tabla);
+        return ejecutor.Fin();
+    };
+    return Programar(enviar, orden, titulo, padre);
 }
 
 }  // namespace quelvo::config

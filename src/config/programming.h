@@ -29,6 +29,9 @@ struct PlanProgramacion {
 
 struct OrdenProgramacion {
     QString pregunta;                        // Yes/No question, No the default; empty: none
+    // A further say of the window after the question (a question of its own, say);
+    // false ends the command as not confirmed. Unset: none.
+    std::function<bool()> confirmar;
     std::function<PlanProgramacion()> preparar;  // called once the user said Yes
     QString estadoDesbloqueo;                // status text of the enable row
     QString textoExito;                      // information box after a complete run; empty: none
@@ -49,7 +52,16 @@ enum class FinProgramacion {
 // The table one run sends: the enable row, the writes, the read-back.
 comms::TablaPeticiones TablaProgramacion(const PlanProgramacion& plan, const QString& estadoDesbloqueo);
 
-// Runs a command through the window's runner; the boxes carry `titulo`.
+// How a window runs one table and how the run ended.
+using EnvioTabla = std::function<comms::FinEnvio(const comms::TablaPeticiones& tabla)>;
+
+// Runs a command through the window's own way of running a table; the boxes carry
+// `titulo`. The window refuses commands while another runs before calling this.
+FinProgramacion Programar(const EnvioTabla& enviar, const OrdenProgramacion& orden, const QString& titulo,
+                          QWidget* padre);
+
+// The same through a runner: Ocupado while it (or the window's busy flag) holds
+// the link.
 FinProgramacion Programar(comms::EjecutorPeticiones& ejecutor, const OrdenProgramacion& orden, const QString& titulo,
                           QWidget* padre);
 

@@ -59,13 +59,14 @@ protected:
         return s;
     }
 
-    FinProgramacion Run()
+    FinProgramacion Run(std::function<bool()> confirmar = {})
     {
         comms::ParametrosEnvio p;
         p.IndicadorOcupado = &ocupado;
         comms::EjecutorPeticiones e(p, *this, Servicios());
-        return Programar(e, OrdenTablasTarifas([this](bool h) { botones.push_back(h); }), QStringLiteral("Quelvo "),
-                         nullptr);
+        OrdenProgramacion orden = OrdenTablasTarifas([this](bool h) { botones.push_back(h); });
+        orden.confirmar = std::move(confirmar);
+        return Programar(e, orden, QStringLiteral("Quelvo "), nullptr);
     }
 
     QStringList estados;
@@ -146,6 +147,9 @@ TEST_F(DayTablesProgramming, DecliningOrAnEntryThatDoesNotFitSendsNothing)
 {
     dialogos.answers = {BoxAnswer::No};
     EXPECT_EQ(Run(), FinProgramacion::NoConfirmado);
+    int preguntasDeLaVentana = 0;
+    EXPECT_EQ(Run([&] { return ++preguntasDeLaVentana > 1; }), FinProgramacion::NoConfirmado);
+    EXPECT_EQ(preguntasDeLaVentana, 1);
     EXPECT_EQ(meter.requestCount(), 0);
 
     core::TablasTou()[3][1] = "-1:00 - T2";
