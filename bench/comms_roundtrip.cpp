@@ -4,6 +4,8 @@
 // 1000 requests each, in alternating blocks after a warm-up. Prints both medians per
 // link, the processor share of an idle answer wait and of an idle pause, and last
 // the worse of the two ratios as "ratio <ours/libmodbus>".
+#include "meter_process.h"
+
 #include "comms/meter_link.h"
 #include "comms/sender.h"
 #include "comms/modbus_codec.h"
@@ -15,20 +17,13 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
-#include <fcntl.h>
 #include <modbus.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <string>
 #include <vector>
 
 using namespace quelvo;
@@ -44,51 +39,6 @@ double mediana(std::vector<double> v)
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
 }
-
-// The simulated meter in its own process; its first line names the port or device.
-// It is started without QProcess, whose pipes and exit watch would add three
-// descriptors to the event loop our side waits in (and none to libmodbus's
-// select): a program that talks to a meter has no such child.
-struct Medidor {
-    pid_t pid = -1;
-    QString direccion;
-    bool arrancar(const char* modo)
-    {
-        int tubo[2];
-        if (::pipe2(tubo, O_CLOEXEC) != 0)
-            return false;
-        posix_spawn_file_actions_t acciones;
-        posix_spawn_file_actions_init(&acciones);
-        posix_spawn_file_actions_adddup2(&acciones, tubo[1], STDOUT_FILENO);
-        char programa[] = QUELVO_SIM_METER_APP;
-        std::string modoTexto = modo;
-        char direccionMedidor[] = "1";
-        char* args[] = {programa, modoTexto.data(), direccionMedidor, nullptr};
-        const int error = posix_spawn(&pid, programa, &acciones, nullptr, args, environ);
-        posix_spawn_file_actions_destroy(&acciones);
-        ::close(tubo[1]);
-        if (error != 0) {
-            pid = -1;
-            ::close(tubo[0]);
-            return false;
-        }
-        std::string linea;
-        pollfd p{tubo[0], POLLIN, 0};
-        char c = 0;
-        while (c != '\n' && ::poll(&p, 1, 5000) == 1 && ::read(tubo[0], &c, 1) == 1)
-            linea += c;
-        ::close(tubo[0]);
-        direccion = QString::fromStdString(linea).trimmed().section(' ', 1);
-        return !direccion.isEmpty();
-    }
-    ~Medidor()
-    {
-        if (pid > 0) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
-    }
-};
 
 // Times of one request each, in microseconds.
 double cpuMs();
@@ -198,8 +148,8 @@ int main(int argc, char** argv)
         kPeticiones = std::max(100, std::atoi(argv[2]) / 100 * 100);
     double ratioPeor = 0;
     if (solo.isEmpty() || solo == QLatin1String("tcp")) {
-        Medidor m;
-        if (!m.arrancar("modbus-tcp")) {
+        bench::Medidor m;
+        if (!m.arrancar({"modbus-tcp", "1", "--filled"})) {
             std::printf("simulated meter did not start\n");
             return 0;
         }
@@ -225,8 +175,8 @@ int main(int argc, char** argv)
         ratioPeor = std::max(ratioPeor, informe("tcp", r));
     }
     if (solo.isEmpty() || solo == QLatin1String("pty")) {
-        Medidor m;
-        if (!m.arrancar("pty")) {
+        bench::Medidor m;
+        if (!m.arrancar({"pty", "1", "--filled"})) {
             std::printf("simulated meter did not start\n");
             return 0;
         }

@@ -4,6 +4,7 @@
 
 #include "records/command_line.h"
 #include "records/main_window.h"
+#include "readings/analyser_window.h"
 #include "web/web_window.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,15 @@
 #include <memory>
 
 namespace quelvo::app {
+
+void ConectarVentanasLectura(records::FrmFichas& principal)
+{
+    // The analysers live as long as the main window that opens them.
+    auto analizadores = std::make_shared<readings::Analizadores>();
+    principal.AbrirAnalizador = [p = &principal, analizadores] {
+        analizadores->VentanaAnalizador(p, p->EquipoSeleccionado().Modelo);
+    };
+}
 
 void PrepararAplicacion()
 {
@@ -34,7 +44,10 @@ core::StartupHooks HooksPrograma(const QStringList& argumentos, const OpcionesPr
     h.procesarLineaComando = [principal](const QString& linea, bool actuar) {
         return records::ProcesarLineaComando(linea, actuar, principal->data());
     };
-    h.cargarVentanaPrincipal = [principal] { *principal = new records::FrmFichas(); };
+    h.cargarVentanaPrincipal = [principal] {
+        *principal = new records::FrmFichas();
+        ConectarVentanasLectura(**principal);
+    };
     h.mostrarVentanaPrincipal = mostrarPrincipal;
     h.cargarVentanaWeb = [opciones, principal, mostrarPrincipal] {
         web::MF::Opciones o;

@@ -5,6 +5,10 @@
 
 #include <QStringList>
 
+namespace quelvo::records {
+class FrmFichas;
+}
+
 namespace quelvo::app {
 
 struct OpcionesPrograma {
@@ -17,6 +21,9 @@ struct OpcionesPrograma {
 // Hooks for core::Main: the command line from the arguments (the first is the
 // program), the main window, the web window and the command-line mode.
 core::StartupHooks HooksPrograma(const QStringList& argumentos, const OpcionesPrograma& opciones = {});
+
+// Gives the main window its openers of the reading windows (the analysers).
+void ConectarVentanasLectura(records::FrmFichas& principal);
 
 // To be called first in main(), before the QApplication exists.
 void PrepararAplicacion();

@@ -135,6 +135,9 @@ public:
     // Shows the trace window; set by the program (the list heading and the
     // picture open it by double-click in manufacturer mode).
     std::function<void()> MostrarTraza;
+    // Opens the real-time analyser of the selected equipment and returns when it
+    // has closed; set by the program, which holds the reading windows.
+    std::function<void()> AbrirAnalizador;
 
     // The web window that button 99 shows in place of this one; set by the
     // program once both windows are loaded. Without one the button does nothing.

@@ -1,8 +1,8 @@
 // Commands of the main window's buttons: new, edit and delete records, the
-// program settings and modem dialogs, the web window, and the refusals while a
-// modem call is up. The function windows of readings, configuration, factory
-// programming and automatic reading are not part of this build: their buttons
-// stay disabled (the button table below).
+// program settings and modem dialogs, the web and analyser windows, and the
+// refusals while a modem call is up. The energies, load-curve, configuration,
+// factory and automatic-reading windows are not part of this build: their
+// buttons stay disabled (the button table below).
 #include "records/main_window.h"
 
 #include "comms/modem.h"
@@ -38,7 +38,7 @@ const std::array<BotonFichas, 14> kBotonesFichas{{
     {1, "Editar Ficha", [](FrmFichas& v) { v.NuevaEditarFicha(1); }, true, true, true},
     {2, "Eliminar Ficha", [](FrmFichas& v) { v.eliminar(); }, true, true, true},
     {3, "Configuración", [](FrmFichas& v) { v.Cargar_ConfigEq(); }, true, false, false},
-    {4, "Medidas instantaneas", [](FrmFichas& v) { v.VentanaAnalizador(); }, true, false, false},
+    {4, "Medidas instantaneas", [](FrmFichas& v) { v.VentanaAnalizador(); }, true, false, true},
     {5, "Acumulados", [](FrmFichas& v) { v.VentanaEnergias(); }, true, false, false},
     {6, "Curva de cargas", [](FrmFichas& v) { v.VentanaCurvaCargas(); }, true, false, false},
     {7, "Programación Fábrica", [](FrmFichas& v) { v.VentanaFabrica(); }, false, false, false},
@@ -190,10 +190,15 @@ void FrmFichas::eliminar()
 // The function windows below are not part of this build; their buttons stay
 // disabled, so these commands are reached only from code and do nothing.
 void FrmFichas::Cargar_ConfigEq() {}
-void FrmFichas::VentanaAnalizador() {}
 void FrmFichas::VentanaEnergias() {}
 void FrmFichas::VentanaFabrica() {}
 void FrmFichas::VentanaAuomatica() {}
+
+void FrmFichas::VentanaAnalizador()
+{
+    if (AbrirAnalizador)
+        AbrirAnalizador();
+}
 
 void FrmFichas::VentanaCurvaCargas()
 {

@@ -62,8 +62,9 @@ TEST(DeliveredFiles, ProgramStartsOnThemInEveryLanguage)
         EXPECT_EQ(exits, 0);
         EXPECT_TRUE(dialogs.messages.empty());
         EXPECT_EQ(programa().CodigoIdioma, QStringLiteral("%1").arg(i, 2, 10, QChar('0')));
-        // Every text start-up and its dialogs use is worded.
-        for (int n : {0, 17, 18, 26, 27, 28, 29, 30, 31, 32, 48, 560, 561, 586})
+        // Every text start-up and its dialogs use is worded, and the texts of the
+        // analysers and of the communication-failure box.
+        for (int n : {0, 17, 18, 26, 27, 28, 29, 30, 31, 32, 48, 65, 66, 67, 378, 560, 561, 586})
             EXPECT_FALSE(TextoIdioma(n).startsWith(QStringLiteral("[%-"))) << n;
         for (const char* key : {"L0", "L1", "L2"})
             EXPECT_FALSE(LeerTextoIdioma(QStringLiteral("A"), QLatin1String(key)).startsWith(QStringLiteral("[%-")));

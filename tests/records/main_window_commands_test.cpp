@@ -97,11 +97,11 @@ TEST_F(Comandos, RecordCommandsAreRefusedDuringAModemCall)
 
 TEST_F(Comandos, ButtonsOfMissingWindowsStayDisabled)
 {
-    for (int i : {3, 4, 5, 6, 7, 11}) {
+    for (int i : {3, 5, 6, 7, 11}) {
         SCOPED_TRACE(i);
         EXPECT_FALSE(principal->CmdFichaEquipo[i]->isEnabled());
     }
-    for (int i : {0, 1, 2, 99}) {
+    for (int i : {0, 1, 2, 4, 99}) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(principal->CmdFichaEquipo[i]->isEnabled());
     }
