@@ -12,20 +12,16 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <utility>
 
 namespace quelvo::comms {
 namespace {
 
-// The numeric value of a text rounded to a whole number, halves to even; a value
-// beyond the integer range is kept out of it (every sender refuses it).
+// The numeric value of a text rounded halves to even; a value beyond the integer
+// range becomes one that every sender refuses, never one wrapped into range.
 int EnteroDeTexto(const QString& texto)
 {
-    const double v = core::RedondeoPar(core::ValorNumerico(texto));
-    if (!std::isfinite(v))
-        return INT_MIN;
-    return static_cast<int>(std::clamp(v, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+    return core::EnteroDeTexto(texto).value_or(INT_MIN);
 }
 
 // A read answer must carry every register it asked for; decoders never see less.
