@@ -9,6 +9,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
 namespace quelvo::comms {
 
 // Status texts left in `respuesta` by SolicitarDatosDnsZelmo.
@@ -37,6 +39,10 @@ struct RespuestaDns {
 // Any text holding "ERROR" is a refusal. Comparisons are case-sensitive.
 RespuestaDns AnalizarRespuestaDns(const QByteArray& recibido);
 
+// Results of a lookup.
+inline constexpr int kDnsEncontrado = 0;  // ip and port hold what the server gave
+inline constexpr int kDnsFallo = 1;       // ip and port unchanged; the reason in the status text
+
 // Timings of the exchange, in ms of the program's clock.
 inline constexpr int kDnsIntentos = 3;
 inline constexpr int kDnsPausaAntes = 1500;
@@ -44,8 +50,8 @@ inline constexpr int kDnsEspera = 2000;
 inline constexpr int kDnsPausaFallo = 100;
 
 // The link the lookup runs over: the TCP socket, the shared receive buffer, the
-// answer timer and the trace of the link layer. The program's implementation is
-// EnlaceDnsPrograma(); tests may supply their own.
+// answer timer and the trace of the link layer (EnlaceDnsDe); tests may supply
+// their own.
 class EnlaceDns {
 public:
     virtual ~EnlaceDns() = default;
@@ -64,15 +70,21 @@ public:
     virtual void TrazaTrama(const QByteArray& bytes, int sentido) = 0;
 };
 
+class Enlace;
+
+// The lookup's view of a link of the link layer.
+std::unique_ptr<EnlaceDns> EnlaceDnsDe(Enlace& enlace);
+// The program's link (enlace()).
 EnlaceDns& EnlaceDnsPrograma();
 
 // The lookup over a given link and server.
 int SolicitarDatosDnsZelmo(EnlaceDns& enlace, const QString& servidor, int puertoServidor, QString& ip, int& puerto,
                            QString& respuesta);
 
-// Asks the lookup server (settings DNSDIR, DNSPORT) for the current address of
-// the IMEI in `ip` and the port in `puerto`. 0: `ip` and `puerto` now hold the
-// address and port given by the server; 1: they are unchanged. `respuesta`
+// Program-wide: the program's link and the server of the settings (DNSDIR,
+// DNSPORT, or the build's default host). Asks for the current address of
+// the IMEI in `ip` and the port in `puerto`. kDnsEncontrado: `ip` and `puerto`
+// now hold the address and port given by the server; kDnsFallo: unchanged. `respuesta`
 // always receives the status text. Each step goes to the trace window.
 // Up to three tries, each a 1500 ms pause, the request and a 2000 ms wait.
 int SolicitarDatosDnsZelmo(QString& ip, int& puerto, QString& respuesta);

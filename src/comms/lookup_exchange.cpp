@@ -1,9 +1,41 @@
 // The IMEI lookup exchange over the link layer's TCP socket.
 #include "comms/lookup.h"
 
+#include "comms/meter_link.h"
 #include "platform/clock.h"
 
 namespace quelvo::comms {
+namespace {
+
+// The lookup over a link of the link layer: socketDatos, BufferRecepcion, T_1.
+class EnlaceDnsEnlace : public EnlaceDns {
+public:
+    explicit EnlaceDnsEnlace(Enlace& enlace) : e_(enlace) {}
+    bool AbrirIP(const QString& host, int puerto) override { return e_.ABRE_PUERTO_IP(host, puerto, true); }
+    bool Conectado() override { return e_.SocketConectado(); }
+    void Escribir(const QByteArray& bytes) override { e_.EscribirSocket(bytes); }
+    void VaciarRecepcion() override { e_.VaciarRecepcion(); }
+    QByteArray Recepcion() override { return e_.BufferRecepcion(); }
+    // Arms T_1, empties the buffer, clears TiempoAgotado and gathers bytes.
+    void ArrancarTemporizador(int ms) override { e_.ComenzarIntento(ms); }
+    void PararTemporizador() override
+    {
+        if (e_.IntentoEnCurso())
+            e_.TerminarIntento();
+        else
+            e_.PararT_1();
+    }
+    bool TiempoAgotado() override { return e_.TiempoAgotado(); }
+    void TrazaLinea(const QString& linea) override { e_.Traza(linea.toLatin1(), 0, 99); }
+    void TrazaTrama(const QByteArray& bytes, int sentido) override { e_.Traza(bytes, sentido, 0); }
+
+private:
+    Enlace& e_;
+};
+
+}  // namespace
+
+std::unique_ptr<EnlaceDns> EnlaceDnsDe(Enlace& enlace) { return std::make_unique<EnlaceDnsEnlace>(enlace); }
 
 int SolicitarDatosDnsZelmo(EnlaceDns& enlace, const QString& servidor, int puertoServidor, QString& ip, int& puerto,
                            QString& respuesta)
@@ -15,13 +47,13 @@ int SolicitarDatosDnsZelmo(EnlaceDns& enlace, const QString& servidor, int puert
     if (!enlace.AbrirIP(servidor.trimmed(), puertoServidor)) {
         enlace.TrazaLinea(QStringLiteral("FAIL Apertura TcpIP DNS"));
         enlace.PararTemporizador();
-        return 1;
+        return kDnsFallo;
     }
     respuesta = kDnsSinRespuesta;
     if (!enlace.Conectado()) {
         enlace.TrazaLinea(QStringLiteral("FAIL Envio TcpIP DNS, el puerto está cerrado"));
         enlace.PararTemporizador();
-        return 1;
+        return kDnsFallo;
     }
 
     for (int intento = 0; intento < kDnsIntentos; ++intento) {
@@ -56,11 +88,11 @@ int SolicitarDatosDnsZelmo(EnlaceDns& enlace, const QString& servidor, int puert
         enlace.TrazaLinea(respuesta);
         enlace.PararTemporizador();
         if (exito)
-            return 0;
+            return kDnsEncontrado;
         platform::pause(kDnsPausaFallo);
     }
     enlace.PararTemporizador();
-    return 1;
+    return kDnsFallo;
 }
 
 }  // namespace quelvo::comms

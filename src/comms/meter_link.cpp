@@ -1,11 +1,9 @@
 #include "comms/meter_link.h"
 
-#include "comms/trace_window.h"
 #include "comms/tcp_frame.h"
-#include "core/program_state.h"
-#include "core/settings.h"
+#include "comms/trace_window.h"
 #include "platform/clock.h"
-#include "platform/dialogs.h"
+#include "platform/ini_file.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -25,7 +23,6 @@ namespace {
 
 constexpr int kPausaSerie = 10;
 constexpr int kPausaReconexion = 2000;
-constexpr int kUnidadEsperaTcp = 864;  // ms: one hundred-thousandth of a day
 
 // Writes a frame straight to the descriptor when the device has nothing queued,
 // so it leaves at once instead of at the next turn of the event loop; whatever
@@ -107,11 +104,15 @@ bool LeerAjustesSerie(const QString& texto, AjustesSerie& ajustes)
     return true;
 }
 
-Enlace::Enlace(QObject* parent)
+Enlace::Enlace(std::function<AjustesEnlace()> ajustes, std::function<void(const QString&)> aviso, QObject* parent)
     : QObject(parent),
+      ajustes_(std::move(ajustes)),
+      aviso_(std::move(aviso)),
       serie_(std::make_unique<QSerialPort>()),
       socket_(std::make_unique<QTcpSocket>())
 {
+    if (!ajustes_)
+        ajustes_ = [] { return AjustesEnlace{}; };
     // T_1 never ends an answer wait early: a coarse timer may fire up to 5 % before
     // its interval.
     t1_.setSingleShot(false);
@@ -120,13 +121,7 @@ Enlace::Enlace(QObject* parent)
     guarda_.setTimerType(Qt::PreciseTimer);
     connect(&t1_, &QTimer::timeout, this, [this] { T_1_Timer(); });
     connect(serie_.get(), &QSerialPort::readyRead, this, [this] { alLeerSerie(); });
-    connect(serie_.get(), &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
-        // A device that vanished keeps signalling; close it so nothing spins.
-        if (e == QSerialPort::ResourceError && serie_->isOpen()) {
-            serie_->close();
-            lineasPuerto_ = nullptr;
-        }
-    });
+    connect(serie_.get(), &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) { alErrorSerie(e); });
     connect(socket_.get(), &QTcpSocket::readyRead, this, [this] { alLeerSocket(); });
     connect(socket_.get(), &QAbstractSocket::stateChanged, this, [this] { ipRemota_.reset(); });
     // socketDatos_Error: the socket is closed; a waiting sender runs into its time-out.
@@ -145,73 +140,99 @@ Enlace::~Enlace()
 
 // ---- Serial port -------------------------------------------------------------
 
-QString Enlace::DispositivoCom(int n)
+QString Enlace::DispositivoCom(const QString& fichero, int n)
 {
     if (n < 1)
         return {};
-    const QString dispositivo = core::LeerIni(QStringLiteral("PUERTOS"), QStringLiteral("COM%1").arg(n)).trimmed();
+    const QString dispositivo =
+        fichero.isEmpty() ? QString()
+                          : platform::iniRead(fichero, QStringLiteral("PUERTOS"), QStringLiteral("COM%1").arg(n)).trimmed();
     if (!dispositivo.isEmpty())
         return dispositivo;
     return QStringLiteral("/dev/ttyUSB%1").arg(n - 1);
 }
 
+void Enlace::alErrorSerie(QSerialPort::SerialPortError e)
+{
+    // A device that went away (an unplugged adapter, a closed pseudo-terminal)
+    // keeps signalling: the port is closed at once so nothing spins, and a
+    // waiting exchange ends.
+    if (e != QSerialPort::ResourceError || !serie_->isOpen())
+        return;
+    razonPerdida_ = serie_->errorString();
+    seriePerdida_ = true;
+    serie_->close();
+    lineasPuerto_ = nullptr;
+    platform::wakeWaits();
+}
+
+// Closes whatever is open, opens the device of COM `puerto` and sets its line
+// from the settings text. A pseudo-terminal has no line to set: parity, stop
+// bits and the like are refused there, and that is no failure.
+bool Enlace::AbrirDispositivo(int puerto, const QString& ConfigPuerto)
+{
+    if (serie_->isOpen()) {
+        serie_->close();
+        platform::pause(kPausaSerie);
+    }
+    lineasPuerto_ = nullptr;
+    puertoSerie_ = puerto;
+    configSerie_ = ConfigPuerto;
+    AjustesSerie a;
+    const QString dispositivo = DispositivoCom(ajustes_().ficheroPuertos, puerto);
+    if (dispositivo.isEmpty() || !LeerAjustesSerie(ConfigPuerto, a)) {
+        razonApertura_ = QStringLiteral("Invalid argument");
+        return false;
+    }
+    serie_->setPortName(dispositivo);
+    bool ok = serie_->open(QIODevice::ReadWrite);
+    const bool pseudoTerminal = QFileInfo(dispositivo).canonicalFilePath().startsWith(QLatin1String("/dev/pts/"));
+    if (ok) {
+        ok = serie_->setBaudRate(a.baudios) && serie_->setDataBits(static_cast<QSerialPort::DataBits>(a.datos)) &&
+             serie_->setParity(a.paridad == 'E'   ? QSerialPort::EvenParity
+                               : a.paridad == 'O' ? QSerialPort::OddParity
+                               : a.paridad == 'M' ? QSerialPort::MarkParity
+                               : a.paridad == 'S' ? QSerialPort::SpaceParity
+                                                  : QSerialPort::NoParity) &&
+             serie_->setStopBits(a.parada == 2   ? QSerialPort::TwoStop
+                                 : a.parada == 3 ? QSerialPort::OneAndHalfStop
+                                                 : QSerialPort::OneStop) &&
+             serie_->setFlowControl(QSerialPort::NoFlowControl);
+        ok = ok || pseudoTerminal;
+    }
+    if (!ok)
+        razonApertura_ = serie_->errorString();
+    platform::pause(kPausaSerie);
+    return ok;
+}
+
+// DTR and RTS follow the settings on every call; a line is switched only when
+// it is not already in that state since the port was opened. A pseudo-terminal
+// refuses the modem-control lines: that is no failure. True when switched.
+bool Enlace::AjustarLineas(const AjustesEnlace& a)
+{
+    const int lineas = (a.dtr ? 1 : 0) | (a.rts ? 2 : 0);
+    if (serie_.get() == lineasPuerto_ && lineas == lineas_)
+        return false;
+    serie_->setDataTerminalReady(a.dtr);
+    serie_->setRequestToSend(a.rts);
+    serie_->clearError();
+    lineas_ = lineas;
+    lineasPuerto_ = serie_.get();
+    return true;
+}
+
 bool Enlace::ABRE_PUERTO_Serie(int puerto, const QString& ConfigPuerto, bool, bool)
 {
+    seriePerdida_ = false;
     bool error = false;
     bool cambios = false;  // the port was (re)opened or its lines switched
     if (puerto != puertoSerie_ || ConfigPuerto != configSerie_ || !serie_->isOpen()) {
         cambios = true;
-        if (serie_->isOpen()) {
-            serie_->close();
-            platform::pause(kPausaSerie);
-        }
-        lineasPuerto_ = nullptr;
-        puertoSerie_ = puerto;
-        configSerie_ = ConfigPuerto;
-        AjustesSerie a;
-        const QString dispositivo = DispositivoCom(puerto);
-        if (dispositivo.isEmpty() || !LeerAjustesSerie(ConfigPuerto, a)) {
-            error = true;
-        } else {
-            serie_->setPortName(dispositivo);
-            bool ok = serie_->open(QIODevice::ReadWrite);
-            // A pseudo-terminal has no line to set: parity, stop bits and the like
-            // are refused there, and that is no failure either.
-            const bool pseudoTerminal =
-                QFileInfo(dispositivo).canonicalFilePath().startsWith(QLatin1String("/dev/pts/"));
-            if (ok) {
-                ok = serie_->setBaudRate(a.baudios) &&
-                     serie_->setDataBits(static_cast<QSerialPort::DataBits>(a.datos)) &&
-                     serie_->setParity(a.paridad == 'E'   ? QSerialPort::EvenParity
-                                       : a.paridad == 'O' ? QSerialPort::OddParity
-                                       : a.paridad == 'M' ? QSerialPort::MarkParity
-                                       : a.paridad == 'S' ? QSerialPort::SpaceParity
-                                                          : QSerialPort::NoParity) &&
-                     serie_->setStopBits(a.parada == 2   ? QSerialPort::TwoStop
-                                         : a.parada == 3 ? QSerialPort::OneAndHalfStop
-                                                         : QSerialPort::OneStop) &&
-                     serie_->setFlowControl(QSerialPort::NoFlowControl);
-                ok = ok || pseudoTerminal;
-            }
-            error = !ok;
-            platform::pause(kPausaSerie);
-        }
+        error = !AbrirDispositivo(puerto, ConfigPuerto);
     }
-    if (!error && serie_->isOpen()) {
-        // DTR and RTS follow the settings on every call; a line is switched only
-        // when it is not already in that state since the port was opened. A
-        // pseudo-terminal refuses the modem-control lines: that is no failure.
-        const auto& c = core::programa().Configuracion;
-        const int lineas = (c.ASDUDTR == 1 ? 1 : 0) | (c.ASDURTS == 1 ? 2 : 0);
-        if (serie_.get() != lineasPuerto_ || lineas != lineas_) {
-            cambios = true;
-            serie_->setDataTerminalReady(c.ASDUDTR == 1);
-            serie_->setRequestToSend(c.ASDURTS == 1);
-            serie_->clearError();
-            lineas_ = lineas;
-            lineasPuerto_ = serie_.get();
-        }
-    }
+    if (!error && serie_->isOpen())
+        cambios = AjustarLineas(ajustes_()) || cambios;
     if (!serie_->isOpen())
         lineasPuerto_ = nullptr;
     if (error && serie_->isOpen())
@@ -245,7 +266,7 @@ void Enlace::alLeerSerie() { LeerDe(serie_.get()); }
 
 bool Enlace::ABRE_PUERTO_IP(const QString& ip, int puerto, bool msgPresenta)
 {
-    const int espera = core::programa().Configuracion.TCP0 * kUnidadEsperaTcp;
+    const int espera = ajustes_().esperaConexion;
     if (SocketConectado() && IpRemota() == ip && PuertoRemoto() == puerto) {
         PasarPendientes(socket_.get(), socket_->socketDescriptor());
         return true;
@@ -253,9 +274,9 @@ bool Enlace::ABRE_PUERTO_IP(const QString& ip, int puerto, bool msgPresenta)
     socket_->abort();
     if (puerto < 1 || puerto > 65535 || ip.trimmed().isEmpty()) {
         // The socket refuses the arguments outright: a run-time error.
-        if (msgPresenta)
-            platform::showMessage(platform::BoxIcon::None, core::programa().TituloPrograma.trimmed(),
-                                  QStringLiteral("Invalid argument"));
+        razonApertura_ = QStringLiteral("Invalid argument");
+        if (msgPresenta && aviso_)
+            aviso_(razonApertura_);
         platform::processEvents();
         return false;
     }
@@ -268,8 +289,12 @@ bool Enlace::ABRE_PUERTO_IP(const QString& ip, int puerto, bool msgPresenta)
     const qint64 limite = (ahora / 1000) * 1000 + espera;
     platform::waitFor([this] { return SocketConectado(); }, static_cast<int>(std::max<qint64>(1, limite - ahora)));
     const bool ok = SocketConectado();
-    if (!ok)
+    if (!ok) {
+        razonApertura_ = socket_->error() == QAbstractSocket::UnknownSocketError
+                             ? QStringLiteral("Connection timed out")
+                             : socket_->errorString();
         socket_->abort();
+    }
     platform::processEvents();
     return ok && SocketConectado();
 }
@@ -488,12 +513,6 @@ int Enlace::AvanzarIdTransaccion()
 {
     idTransaccion_ = SiguienteIdTransaccion(idTransaccion_);
     return idTransaccion_;
-}
-
-Enlace& enlace()
-{
-    static Enlace* instancia = new Enlace;  // lives until the program ends
-    return *instancia;
 }
 
 }  // namespace quelvo::comms

@@ -1,9 +1,10 @@
 #pragma once
 // The meter link of the main program: the serial port (MSComm1), the TCP client
 // socket (socketDatos), the shared receive buffer (BufferRecepcion), the answer
-// time-out flag (TiempoAgotado) and its timer (T_1). One instance for the whole
-// run (enlace()); the link window MF holds a reference and the request senders,
-// the modem dialogue and the IMEI lookup all use it, one exchange at a time.
+// time-out flag (TiempoAgotado) and its timer (T_1). The program keeps one for
+// the whole run (enlace(), see program_link.h); the request senders, the modem
+// dialogue and the IMEI lookup all use it, one exchange at a time. What it needs
+// of the program's settings comes in through its constructor.
 //
 // An exchange goes: ComenzarIntento(timeout) (T_1 armed, buffer emptied, flag
 // cleared), write, Esperar(...) until the bytes are enough or the time-out, then
@@ -16,6 +17,7 @@
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QObject>
+#include <QSerialPort>
 #include <QString>
 #include <QTimer>
 
@@ -24,10 +26,17 @@
 #include <optional>
 
 class QIODevice;
-class QSerialPort;
 class QTcpSocket;
 
 namespace quelvo::comms {
+
+// What the link reads of the program's settings at each opening.
+struct AjustesEnlace {
+    bool dtr = false;             // DTR on (setting ASDUDTR = 1)
+    bool rts = false;             // RTS on (setting ASDURTS = 1)
+    int esperaConexion = 5 * 864; // connection wait, ms (setting TCP0 x 864)
+    QString ficheroPuertos;       // settings file whose section PUERTOS names the COM devices
+};
 
 class Enlace : public QObject {
     Q_OBJECT
@@ -35,32 +44,42 @@ public:
     // Far above the longest Modbus answer (260 bytes) and the lookup and modem texts.
     static constexpr int kLimiteRecepcion = 4096;
 
-    explicit Enlace(QObject* parent = nullptr);
+    // `ajustes` is read at each opening (none: the defaults above); `aviso` shows
+    // a run-time error of ABRE_PUERTO_IP when its caller asks for it.
+    explicit Enlace(std::function<AjustesEnlace()> ajustes = {},
+                    std::function<void(const QString& descripcion)> aviso = {}, QObject* parent = nullptr);
     ~Enlace() override;
 
     // ---- Serial port (MSComm1) -------------------------------------------
     // Opens COM `puerto` with the settings text ("9600,N,8,1") or leaves it open
     // unchanged when number and text are the ones in use. DTR and RTS follow the
-    // settings ASDUDTR and ASDURTS (the two flags are accepted and unused); a port
-    // that cannot switch them (a pseudo-terminal) still counts as open. False,
-    // with the port closed, when the device or the settings are refused.
+    // settings (the two flags are accepted and unused); a port that cannot switch
+    // them (a pseudo-terminal) still counts as open. False, with the port closed,
+    // when the device or the settings are refused (RazonApertura says why).
     bool ABRE_PUERTO_Serie(int puerto, const QString& ConfigPuerto, bool DTREnable = false, bool RTSEnable = false);
     bool SerieAbierta() const;
     QString ConfigSerie() const { return configSerie_; }
     void CerrarSerie();
     // Writes when the port is open; false otherwise.
     bool EscribirSerie(const QByteArray& bytes);
+    // The serial device went away (an unplugged adapter) since the port was last
+    // opened: the port was closed at once, every wait ends, and the next opening
+    // opens it afresh. RazonPerdida gives the system's words.
+    bool SeriePerdida() const { return seriePerdida_; }
+    QString RazonPerdida() const { return razonPerdida_; }
 
-    // Device of COM n: key COMn of section PUERTOS of the program's settings file,
-    // else /dev/ttyUSB(n-1); empty for n < 1.
-    static QString DispositivoCom(int n);
+    // Device of COM n: key COMn of section PUERTOS of `fichero`, else
+    // /dev/ttyUSB(n-1); empty for n < 1.
+    static QString DispositivoCom(const QString& fichero, int n);
 
     // ---- TCP client socket (socketDatos) -----------------------------------
     // Reuses the connection when connected to exactly this numeric address and
-    // port; otherwise closes it, pauses 2000 ms and connects, waiting up to TCP0 x
-    // 0.864 s (to the next whole second). With msgPresenta an argument the socket
-    // refuses (a run-time error) is shown in a message box.
+    // port; otherwise closes it, pauses 2000 ms and connects, waiting up to the
+    // connection wait (to the next whole second). With msgPresenta an argument the
+    // socket refuses (a run-time error) goes to the link's aviso.
     bool ABRE_PUERTO_IP(const QString& ip, int puerto, bool msgPresenta);
+    // The system's words for the last opening that failed (serial or TCP).
+    QString RazonApertura() const { return razonApertura_; }
     bool SocketConectado() const;
     // Socket state as a number: 0 closed, 4 resolving, 6 connecting, 7 connected,
     // 8 closing.
@@ -119,12 +138,17 @@ signals:
     void recibido();
 
 private:
+    bool AbrirDispositivo(int puerto, const QString& ConfigPuerto);
+    bool AjustarLineas(const AjustesEnlace& a);
+    void alErrorSerie(QSerialPort::SerialPortError error);
     void alLeerSerie();
     void alLeerSocket();
     void LeerDe(QIODevice* dispositivo);
     void T_1_Timer();
     void ArmarGuarda();
 
+    std::function<AjustesEnlace()> ajustes_;
+    std::function<void(const QString&)> aviso_;
     std::unique_ptr<QSerialPort> serie_;
     std::unique_ptr<QTcpSocket> socket_;
     int puertoSerie_ = 1;
@@ -142,9 +166,12 @@ private:
     int idTransaccion_ = 0;
     const QSerialPort* lineasPuerto_ = nullptr;  // DTR/RTS applied since this open
     int lineas_ = -1;
+    bool seriePerdida_ = false;
+    QString razonPerdida_;
+    QString razonApertura_;
 };
 
-// The program's one link.
+// The program's one link, with the program's settings (program_link.cpp).
 Enlace& enlace();
 
 // Serial settings text "baud,parity,data,stop" as the serial settings list gives

@@ -2,7 +2,7 @@
 
 #include "comms/meter_link.h"
 #include "core/language.h"
-#include "core/program_state.h"
+#include "core/program_state.h"  // kSaltoLinea
 #include "platform/clock.h"
 
 #include <algorithm>
@@ -12,7 +12,6 @@ namespace quelvo::comms {
 namespace {
 
 using core::kSaltoLinea;
-using core::programa;
 using core::TextoIdioma;
 
 // Language text n preceded by an empty line, as the status label shows it.
@@ -52,12 +51,6 @@ private:
 }  // namespace
 
 std::unique_ptr<EnlaceModem> EnlaceModemDe(Enlace& enlace) { return std::make_unique<EnlaceModemPrograma>(enlace); }
-
-EnlaceModem& EnlaceModemSerie()
-{
-    static EnlaceModemPrograma serie(enlace());
-    return serie;
-}
 
 OrdenModem OrdenHabitual(const QByteArray& tr, int tiempoEspera)
 {
@@ -117,9 +110,8 @@ QString TextoCuentaAtras(const QString& texto, qint64 segundos)
            TextoIdioma(390);
 }
 
-int EnviadorModem(EnlaceModem& enlace, const OrdenModem& orden, const InformeModem& informe)
+int EnviadorModem(EnlaceModem& enlace, const OrdenModem& orden, const bool& cancelar, const InformeModem& informe)
 {
-    auto& p = programa();
     int resultado = kModemSinRespuesta;
     for (int intento = 1; intento <= orden.intentos; ++intento) {
         enlace.PararTemporizador();
@@ -145,7 +137,7 @@ int EnviadorModem(EnlaceModem& enlace, const OrdenModem& orden, const InformeMod
         // its time-out by much, whatever the link does.
         const qint64 limite = inicio + std::max(orden.TiempoEspera, 0) + 2000;
         auto turno = [&]() -> bool {
-            if (p.CancelarModem) {
+            if (cancelar) {
                 if (!orden.nocancelar) {
                     resultado = kModemCancelado;
                     return true;
@@ -187,17 +179,106 @@ QString TextoTelefonoNoValido()
            QStringLiteral("Solo se admiten cifras, blancos y los signos * # + , W P T");
 }
 
-CierreModem ModemConectar(EnlaceModem& enlace, int puerto, const QString& config, const QString& telefono,
-                          const InformeModem& informe)
+namespace {
+
+// One exchange with the usual answers.
+int Orden(EnlaceModem& enlace, const QByteArray& tr, int espera, const bool& cancelar, const InformeModem& informe)
 {
-    auto& p = programa();
-    p.CancelarModem = false;
-    p.ModemConectado = false;
-    const auto& c = p.Configuracion;
-    const QByteArray reset = Comando(c.MODEMRESET);
-    const QByteArray colgar = Comando(c.MODEMCOLGAR);
-    const QString config1 = c.MODEMCONFIG1.trimmed();
-    const QString config2 = c.MODEMCONFIG2.trimmed();
+    return EnviadorModem(enlace, OrdenHabitual(tr, espera), cancelar, informe);
+}
+
+// The escape to command mode, one character at a time.
+OrdenModem Escape()
+{
+    OrdenModem escape = OrdenHabitual("+++", kEsperaEscape);
+    escape.pausado = true;
+    return escape;
+}
+
+// Reset; when the modem does not answer it may still be in a call: escape to
+// command mode and hang up.
+int Reiniciar(EnlaceModem& enlace, const AjustesModem& a, const bool& cancelar, const InformeModem& informe)
+{
+    Informar(informe, LineaIdioma(396));
+    int r = Orden(enlace, Comando(a.reset), kEsperaOrden, cancelar, informe);
+    if (r == kModemExito)
+        return r;
+    Informar(informe, LineaIdioma(397));
+    r = EnviadorModem(enlace, Escape(), cancelar, informe);
+    if (r != kModemExito)
+        return r;
+    Informar(informe, TextoIdioma(398) + kSaltoLinea + TextoIdioma(399));
+    r = Orden(enlace, Comando(a.colgar), kEsperaOrden, cancelar, informe);
+    if (r == kModemExito)
+        platform::pause(kPausaTrasColgar);
+    return r;
+}
+
+// Set-up strings; the second is sent only after the first. On a refusal
+// `cierre` gets its text.
+int Configurar(EnlaceModem& enlace, const AjustesModem& a, const bool& cancelar, const InformeModem& informe,
+               CierreModem& cierre)
+{
+    const QString config1 = a.config1.trimmed();
+    const QString config2 = a.config2.trimmed();
+    if (config1.isEmpty())
+        return kModemExito;
+    Informar(informe, LineaIdioma(400));
+    int r = Orden(enlace, Comando(QStringLiteral("AT") + config1), kEsperaOrden, cancelar, informe);
+    if (r != kModemExito) {
+        cierre.texto = TextoIdioma(402);
+        return r;
+    }
+    if (config2.isEmpty())
+        return r;
+    Informar(informe, LineaIdioma(401));
+    r = Orden(enlace, Comando(QStringLiteral("AT") + config2), kEsperaOrden, cancelar, informe);
+    if (r != kModemExito)
+        cierre.texto = TextoIdioma(403);
+    return r;
+}
+
+// Dials with the countdown shown.
+int Marcar(EnlaceModem& enlace, const AjustesModem& a, const QString& numero, const bool& cancelar,
+           const InformeModem& informe)
+{
+    const QString textoMarcacion = QStringLiteral("REALIZANDO LLAMADA") + kSaltoLinea + numero;
+    Informar(informe, textoMarcacion);
+    OrdenModem marcar;
+    marcar.tr = ComandoMarcacion(a.marcacion, numero);
+    marcar.TiempoEspera = a.tiempo * 1000;
+    marcar.respuesta1 = "1\r";
+    marcar.respuesta2 = "CONNECT";
+    marcar.mError1 = "NO CARRIER";
+    marcar.mError2 = "3\r";
+    marcar.texto = textoMarcacion;
+    marcar.marcando = true;
+    return EnviadorModem(enlace, marcar, cancelar, informe);
+}
+
+// After a failed dial the modem is left clean: back to command mode and hung up.
+// These answers are not judged and Cancel does not end them.
+void Limpiar(EnlaceModem& enlace, const AjustesModem& a, const bool& cancelar, const InformeModem& informe)
+{
+    Informar(informe, LineaIdioma(405));
+    OrdenModem limpiar = OrdenHabitual("\r\n", kEsperaOrden);
+    limpiar.nocancelar = true;
+    EnviadorModem(enlace, limpiar, cancelar, informe);
+    OrdenModem escape = Escape();
+    escape.nocancelar = true;
+    EnviadorModem(enlace, escape, cancelar, informe);
+    OrdenModem cuelga = OrdenHabitual(Comando(a.colgar), kEsperaOrden);
+    cuelga.nocancelar = true;
+    EnviadorModem(enlace, cuelga, cancelar, informe);
+}
+
+}  // namespace
+
+CierreModem ModemConectar(EnlaceModem& enlace, const AjustesModem& ajustes, EstadoModem estado, int puerto,
+                          const QString& config, const QString& telefono, const InformeModem& informe)
+{
+    estado.cancelar = false;
+    estado.conectado = false;
     const QString numero = telefono.trimmed();
 
     CierreModem cierre;
@@ -212,70 +293,20 @@ CierreModem ModemConectar(EnlaceModem& enlace, int puerto, const QString& config
         return cierre;
     }
 
-    // Reset; when the modem does not answer it may still be in a call: escape
-    // to command mode and hang up.
-    Informar(informe, LineaIdioma(396));
-    int r = EnviadorModem(enlace, OrdenHabitual(reset, kEsperaOrden), informe);
-    if (r != kModemExito) {
-        Informar(informe, LineaIdioma(397));
-        OrdenModem escape = OrdenHabitual("+++", kEsperaEscape);
-        escape.pausado = true;
-        r = EnviadorModem(enlace, escape, informe);
-        if (r == kModemExito) {
-            Informar(informe, TextoIdioma(398) + kSaltoLinea + TextoIdioma(399));
-            r = EnviadorModem(enlace, OrdenHabitual(colgar, kEsperaOrden), informe);
-            if (r == kModemExito)
-                platform::pause(kPausaTrasColgar);
-        }
-    }
-
-    if (r != kModemExito) {
+    int r = Reiniciar(enlace, ajustes, estado.cancelar, informe);
+    if (r != kModemExito)
         cierre.texto = TextoIdioma(407);
-    } else if (!config1.isEmpty()) {
-        // Set-up strings; the second is sent only after the first.
-        Informar(informe, LineaIdioma(400));
-        r = EnviadorModem(enlace, OrdenHabitual(Comando(QStringLiteral("AT") + config1), kEsperaOrden), informe);
-        if (r != kModemExito) {
-            cierre.texto = TextoIdioma(402);
-        } else if (!config2.isEmpty()) {
-            Informar(informe, LineaIdioma(401));
-            r = EnviadorModem(enlace, OrdenHabitual(Comando(QStringLiteral("AT") + config2), kEsperaOrden), informe);
-            if (r != kModemExito)
-                cierre.texto = TextoIdioma(403);
-        }
-    }
+    else
+        r = Configurar(enlace, ajustes, estado.cancelar, informe, cierre);
 
     if (r == kModemExito) {
-        const QString textoMarcacion = QStringLiteral("REALIZANDO LLAMADA") + kSaltoLinea + numero;
-        Informar(informe, textoMarcacion);
-        OrdenModem marcar;
-        marcar.tr = ComandoMarcacion(c.MODEMMARCACION, numero);
-        marcar.TiempoEspera = c.MODEMTIEMPO * 1000;
-        marcar.respuesta1 = "1\r";
-        marcar.respuesta2 = "CONNECT";
-        marcar.mError1 = "NO CARRIER";
-        marcar.mError2 = "3\r";
-        marcar.texto = textoMarcacion;
-        marcar.marcando = true;
-        r = EnviadorModem(enlace, marcar, informe);
+        r = Marcar(enlace, ajustes, numero, estado.cancelar, informe);
         if (r == kModemExito) {
             cierre = {TextoIdioma(404), true};
             Informar(informe, LineaIdioma(404));
-            p.ModemConectado = true;
+            estado.conectado = true;
         } else {
-            // Leave the modem clean: back to command mode and hung up. These
-            // answers are not judged.
-            Informar(informe, LineaIdioma(405));
-            OrdenModem limpiar = OrdenHabitual("\r\n", kEsperaOrden);
-            limpiar.nocancelar = true;
-            EnviadorModem(enlace, limpiar, informe);
-            OrdenModem escape = OrdenHabitual("+++", kEsperaEscape);
-            escape.pausado = true;
-            escape.nocancelar = true;
-            EnviadorModem(enlace, escape, informe);
-            OrdenModem cuelga = OrdenHabitual(colgar, kEsperaOrden);
-            cuelga.nocancelar = true;
-            EnviadorModem(enlace, cuelga, informe);
+            Limpiar(enlace, ajustes, estado.cancelar, informe);
             cierre.texto = TextoIdioma(406);
         }
     }
@@ -284,31 +315,29 @@ CierreModem ModemConectar(EnlaceModem& enlace, int puerto, const QString& config
     return cierre;
 }
 
-CierreModem ModemDesconectar(EnlaceModem& enlace, int puerto, const QString& config, const InformeModem& informe)
+CierreModem ModemDesconectar(EnlaceModem& enlace, const AjustesModem& ajustes, EstadoModem estado, int puerto,
+                             const QString& config, const InformeModem& informe)
 {
-    auto& p = programa();
-    p.CancelarModem = false;
+    estado.cancelar = false;
     CierreModem cierre;
     if (!enlace.AbrirPuerto(puerto, config)) {
         cierre.texto = TextoIdioma(386);
     } else {
-        const QByteArray colgar = Comando(p.Configuracion.MODEMCOLGAR);
         Informar(informe, LineaIdioma(391));
         platform::pause(kGuardaEscape);
-        OrdenModem escape = OrdenHabitual("+++", kEsperaEscape);
-        escape.pausado = true;
+        OrdenModem escape = Escape();
         escape.nocancelar = true;
-        if (EnviadorModem(enlace, escape, informe) == kModemExito)
+        if (EnviadorModem(enlace, escape, estado.cancelar, informe) == kModemExito)
             Informar(informe, LineaIdioma(392));
-        OrdenModem cuelga = OrdenHabitual(colgar, kEsperaOrden);
+        OrdenModem cuelga = OrdenHabitual(Comando(ajustes.colgar), kEsperaOrden);
         cuelga.nocancelar = true;
-        if (EnviadorModem(enlace, cuelga, informe) == kModemExito)
+        if (EnviadorModem(enlace, cuelga, estado.cancelar, informe) == kModemExito)
             cierre = {TextoIdioma(393), true};
         else
             cierre.texto = TextoIdioma(394) + kSaltoLinea + TextoIdioma(395);
         Informar(informe, kSaltoLinea + cierre.texto);
     }
-    p.ModemConectado = false;
+    estado.conectado = false;
     return cierre;
 }
 

@@ -5,9 +5,9 @@
 // sequences; each tells its progress through its own status callback and shows
 // the closing text its own way (message box or status line).
 //
-// The call state lives in programa(): ModemConectado (a data call is up; the
-// request sender then uses the modem timings) and CancelarModem (the user's
-// Cancel, read once per turn of every wait).
+// The sequences get the modem settings (AjustesModem) and the call state
+// (EstadoModem: a data call is up, the user's Cancel) as arguments; the program
+// keeps both program-wide (AjustesModemPrograma, EstadoModemPrograma).
 #include <QByteArray>
 #include <QString>
 
@@ -20,7 +20,7 @@ namespace quelvo::comms {
 enum ResultadoModem : int {
     kModemSinRespuesta = 0,  // every try timed out, or the port was not open
     kModemRechazo = 2,       // a refusal answer arrived (and no success answer)
-    kModemCancelado = 98,    // CancelarModem was set and the exchange honours it
+    kModemCancelado = 98,    // Cancel was set and the exchange honours it
     kModemExito = 99,        // a success answer arrived
 };
 
@@ -34,7 +34,7 @@ struct OrdenModem {
     bool pausado = false;      // one character every 300 ms
     QString texto;             // heading of the dial countdown
     bool marcando = false;     // show the countdown while waiting
-    bool nocancelar = false;   // CancelarModem does not end the exchange
+    bool nocancelar = false;   // Cancel does not end the exchange
 };
 
 // The serial link the exchanges use: the port, the shared receive buffer, the
@@ -65,6 +65,26 @@ std::unique_ptr<EnlaceModem> EnlaceModemDe(Enlace& enlace);
 // The program's link (enlace()); what the modem dialog and the automatic
 // reading use.
 EnlaceModem& EnlaceModemSerie();
+
+// What the sequences read of the modem settings.
+struct AjustesModem {
+    QString reset;       // MODEMRESET, e.g. "ATZ"
+    QString colgar;      // MODEMCOLGAR, e.g. "ATH"
+    QString config1;     // MODEMCONFIG1, sent after "AT" (empty: none)
+    QString config2;     // MODEMCONFIG2, sent after the first (empty: none)
+    int marcacion = 0;   // MODEMMARCACION: dialling mode (PrefijoMarcacion)
+    int tiempo = 60;     // MODEMTIEMPO: dial wait, seconds
+};
+
+// The call state the sequences read and set.
+struct EstadoModem {
+    bool& conectado;  // a data call is up: the request sender uses the modem timings
+    bool& cancelar;   // the user's Cancel, read once per turn of every wait
+};
+
+// The program's modem settings and call state (programa()).
+AjustesModem AjustesModemPrograma();
+EstadoModem EstadoModemPrograma();
 
 // Status text shown while a sequence runs (the status label or status line).
 using InformeModem = std::function<void(const QString& texto)>;
@@ -110,9 +130,10 @@ inline constexpr int kEsperaEscape = 2000;
 // as the escape only after a silence of its guard time (1 s by default).
 inline constexpr int kGuardaEscape = 1000;
 
-// One AT exchange (see ResultadoModem). The countdown, when asked for, goes to
-// `informe`.
-int EnviadorModem(EnlaceModem& enlace, const OrdenModem& orden, const InformeModem& informe = {});
+// One AT exchange (see ResultadoModem); `cancelar` is the user's Cancel. The
+// countdown, when asked for, goes to `informe`.
+int EnviadorModem(EnlaceModem& enlace, const OrdenModem& orden, const bool& cancelar,
+                  const InformeModem& informe = {});
 
 // Closing of a sequence: the text and whether it is a success (information
 // icon) or a failure (critical icon).
@@ -125,16 +146,16 @@ struct CierreModem {
 QString TextoTelefonoNoValido();
 
 // Connect sequence: opens the port, resets the modem (escape and hang-up when
-// the reset goes unanswered), sends the set-up strings and dials. Clears
-// CancelarModem and ModemConectado first and sets ModemConectado on success.
-// Commands, dialling mode and dial wait come from programa().Configuracion.
-CierreModem ModemConectar(EnlaceModem& enlace, int puerto, const QString& config, const QString& telefono,
-                          const InformeModem& informe);
+// the reset goes unanswered), sends the set-up strings and dials. Clears the
+// Cancel and the call state first and sets the call state on success.
+CierreModem ModemConectar(EnlaceModem& enlace, const AjustesModem& ajustes, EstadoModem estado, int puerto,
+                          const QString& config, const QString& telefono, const InformeModem& informe);
 
 // Hang-up sequence: escape to command mode and hang up, neither cancellable.
 // The escape follows a quiet guard time, so that it also works right after a
-// request. Clears CancelarModem first and ModemConectado at the end, whatever
-// the outcome.
-CierreModem ModemDesconectar(EnlaceModem& enlace, int puerto, const QString& config, const InformeModem& informe);
+// request. Clears the Cancel first and the call state at the end, whatever the
+// outcome.
+CierreModem ModemDesconectar(EnlaceModem& enlace, const AjustesModem& ajustes, EstadoModem estado, int puerto,
+                             const QString& config, const InformeModem& informe);
 
 }  // namespace quelvo::comms

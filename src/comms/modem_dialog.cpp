@@ -2,7 +2,6 @@
 
 #include "comms/modem.h"
 #include "core/language.h"
-#include "core/program_state.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 
@@ -16,14 +15,15 @@
 
 namespace quelvo::comms {
 
-using core::programa;
-
 FrmGSM::FrmGSM(EnlaceModem& enlace, std::function<EquipoGSM()> equipo, std::function<void(bool)> mostrarLblModem,
                QWidget* parent)
     : QDialog(parent)
     , equipo_(std::move(equipo))
     , mostrarLblModem_(std::move(mostrarLblModem))
     , enlace_(enlace)
+    , ajustes_(AjustesModemPrograma)
+    , conectado_(EstadoModemPrograma().conectado)
+    , cancelar_(EstadoModemPrograma().cancelar)
 {
     setObjectName(QStringLiteral("FrmGSM"));
     setModal(true);
@@ -70,7 +70,7 @@ void FrmGSM::Idiomas()
 
 void FrmGSM::Inicio()
 {
-    if (programa().ModemConectado)
+    if (conectado_)
         CmdFichaEquipo[0]->setEnabled(false);
 }
 
@@ -79,7 +79,7 @@ void FrmGSM::CmdFichaEquipo_Click(int index)
     switch (index) {
     case 0: ModemConectar(); break;
     case 1: ModemDesconectar(); break;
-    case 2: programa().CancelarModem = true; break;
+    case 2: cancelar_ = true; break;
     case 99: CerrarVentana(); break;
     default: break;
     }
@@ -104,7 +104,7 @@ void FrmGSM::BotonesOnOff(bool h)
     CmdFichaEquipo[1]->setEnabled(h);
     CmdFichaEquipo[99]->setEnabled(h);
     CmdFichaEquipo[2]->setEnabled(!h);
-    if (programa().ModemConectado)
+    if (conectado_)
         CmdFichaEquipo[0]->setEnabled(false);
 }
 
@@ -134,13 +134,14 @@ void FrmGSM::ModemConectar()
     ocupado_ = true;
     const EquipoGSM e = equipo_ ? equipo_() : EquipoGSM{};
     const CierreModem cierre =
-        comms::ModemConectar(enlace_, e.puerto, e.config, e.telefono, [this](const QString& t) { mensa(t, 0); });
+        comms::ModemConectar(enlace_, ajustes_(), {conectado_, cancelar_}, e.puerto, e.config, e.telefono,
+                             [this](const QString& t) { mensa(t, 0); });
     platform::showMessage(cierre.exito ? platform::BoxIcon::Information : platform::BoxIcon::Critical,
                           QCoreApplication::applicationName(), cierre.texto, this);
     mensa(QString(), 0);
     BotonesOnOff(true);
     ocupado_ = false;
-    if (programa().ModemConectado) {
+    if (conectado_) {
         if (mostrarLblModem_)
             mostrarLblModem_(true);
         CerrarVentana();
@@ -153,7 +154,8 @@ void FrmGSM::ModemDesconectar()
     ocupado_ = true;
     const EquipoGSM e = equipo_ ? equipo_() : EquipoGSM{};
     const CierreModem cierre =
-        comms::ModemDesconectar(enlace_, e.puerto, e.config, [this](const QString& t) { mensa(t, 0); });
+        comms::ModemDesconectar(enlace_, ajustes_(), {conectado_, cancelar_}, e.puerto, e.config,
+                                [this](const QString& t) { mensa(t, 0); });
     platform::showMessage(cierre.exito ? platform::BoxIcon::Information : platform::BoxIcon::Critical,
                           QCoreApplication::applicationName(), cierre.texto, this);
     mensa(QString(), 0);

@@ -15,6 +15,8 @@ class QPushButton;
 namespace quelvo::comms {
 
 class EnlaceModem;
+struct AjustesModem;
+struct EstadoModem;
 
 // What the dialog reads of the selected equipment each time a sequence starts.
 struct EquipoGSM {
@@ -29,6 +31,7 @@ public:
     // `enlace` is the serial link of the call (the program passes
     // EnlaceModemSerie()); `equipo` gives the selected equipment;
     // `mostrarLblModem` shows or hides the main window's "modem connected" label.
+    // The modem settings and the call state are the program's.
     FrmGSM(EnlaceModem& enlace, std::function<EquipoGSM()> equipo, std::function<void(bool)> mostrarLblModem,
            QWidget* parent = nullptr);
 
@@ -55,6 +58,9 @@ private:
     std::function<EquipoGSM()> equipo_;
     std::function<void(bool)> mostrarLblModem_;
     EnlaceModem& enlace_;
+    std::function<AjustesModem()> ajustes_;
+    bool& conectado_;  // the call state: a data call is up
+    bool& cancelar_;   // the user's Cancel
     bool ocupado_ = false;
 };
 

@@ -20,8 +20,11 @@ bool DireccionValida(int eq);
 // Function codes that fit a request frame (1..127; 128 and up mark exceptions).
 bool FuncionValida(int ord);
 
-// Meter exception codes.
-inline constexpr int kExcepcionOcupado = 6;
+// Meter exception codes with a text of their own.
+inline constexpr int kExcepcionFuncion = 1;    // function not supported
+inline constexpr int kExcepcionDireccion = 2;  // register address refused
+inline constexpr int kExcepcionDato = 3;       // data value refused
+inline constexpr int kExcepcionOcupado = 6;    // busy: tried again
 
 // What the bytes received so far make of the answer.
 enum class Veredicto {
@@ -31,7 +34,7 @@ enum class Veredicto {
     CrcErroneo,       // the answer's CRC does not match
     EcoErroneo,       // a write answer that does not echo the request
     Invalida,         // bytes that form no valid answer (wrong header, function, byte count, length)
-    OtraTransaccion,  // gateway: another transaction or another unit; retried without a text
+    OtraTransaccion,  // gateway: another unit, or bytes of another transaction that cannot be skipped
 };
 
 struct ComprobacionRespuesta {
@@ -39,6 +42,9 @@ struct ComprobacionRespuesta {
     // The answer began as the right one (header matched): a time-out while
     // Incompleta then means a truncated answer rather than garbage.
     bool comenzada = false;
+    // Gateway: the undecided bytes are (the start of) another transaction's
+    // answer, or every byte received belonged to such answers, which were skipped.
+    bool ajena = false;
     int excepcion = 0;
     QByteArray datos;  // data bytes of a valid read answer
 };

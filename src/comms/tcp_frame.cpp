@@ -2,6 +2,8 @@
 
 #include "comms/modbus_codec.h"
 
+#include <cstring>
+
 namespace quelvo::comms {
 namespace {
 
@@ -11,8 +13,8 @@ quint8 u8(const QByteArray& b, int i) { return static_cast<quint8>(b.at(i)); }
 
 int SiguienteIdTransaccion(int actual)
 {
-    const int siguiente = actual + 1;
-    return (siguiente > 255 || siguiente <= 0) ? 1 : siguiente;
+    const unsigned siguiente = (static_cast<unsigned>(actual) + 1u) & 0xFFFFu;
+    return (siguiente > 255u || siguiente == 0u) ? 1 : static_cast<int>(siguiente);
 }
 
 QByteArray TramaTCP(int idTransaccion, int eq, int ord, const QByteArray& datos)
@@ -38,21 +40,37 @@ QByteArray TramaTCP(int idTransaccion, int eq, int ord, const QByteArray& datos)
 ComprobacionRespuesta ComprobarRespuestaTCP(const QByteArray& enviada, const QByteArray& recibido)
 {
     ComprobacionRespuesta r;
-    if (enviada.size() < 8 || recibido.size() < kCabeceraTCP)
+    if (enviada.size() < 8)
         return r;
-    if (recibido.left(4) != enviada.left(4)) {
-        r.veredicto = Veredicto::OtraTransaccion;
+    // Whole answers of other transactions are skipped.
+    qsizetype inicio = 0;
+    while (recibido.size() - inicio >= kCabeceraTCP &&
+           std::memcmp(recibido.constData() + inicio, enviada.constData(), 4) != 0) {
+        const int largo = u8(recibido, inicio + 4) * 256 + u8(recibido, inicio + 5);
+        if (largo < 2 || largo > kMaximoTCP - 6) {
+            r.veredicto = Veredicto::OtraTransaccion;
+            return r;
+        }
+        r.ajena = true;
+        if (recibido.size() - inicio < 6 + largo)
+            return r;  // the rest of it is still to come
+        inicio += 6 + largo;
+    }
+    if (recibido.size() - inicio < kCabeceraTCP) {
+        r.ajena = r.ajena && recibido.size() == inicio;
         return r;
     }
+    r.ajena = false;
     r.comenzada = true;
-    const int largo = u8(recibido, 4) * 256 + u8(recibido, 5);
+    const QByteArray respuesta = recibido.mid(inicio);
+    const int largo = u8(respuesta, 4) * 256 + u8(respuesta, 5);
     if (largo < 2 || largo > kMaximoTCP - 6) {
         r.veredicto = Veredicto::Invalida;
         return r;
     }
-    if (recibido.size() < 6 + largo)
+    if (respuesta.size() < 6 + largo)
         return r;
-    const QByteArray parte = recibido.mid(6, largo);
+    const QByteArray parte = respuesta.mid(6, largo);
     const quint8 eq = u8(enviada, 6);
     const quint8 ord = u8(enviada, 7);
     if (u8(parte, 0) != eq) {

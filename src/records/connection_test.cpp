@@ -41,25 +41,31 @@ ResultadoTest EjecutarTest(const DatosConexion& datos, const FuncionEnviador& en
     QString host = datos.host;
     int puerto = datos.puerto;
     QString estado;
-    if (datos.conexion == 5) {
+    bool consultada = true;
+    if (datos.conexion == core::TipoConexion::Imei) {
         Mensa(mensa, QStringLiteral("Solicitando Ip DNS "));
-        r.resultado = consultar(host, puerto, estado);
+        consultada = consultar(host, puerto, estado) == comms::kDnsEncontrado;
+        if (!consultada)
+            r.resultado = comms::kResultadoFallo;
     }
     QByteArray recibido;
-    if (r.resultado == 0) {
+    if (consultada) {
         Mensa(mensa, QStringLiteral("Solicitando Conexión con el equipo"));
-        r.resultado = enviar(datos.direccion, 4, PeticionModelo(), puerto, datos.config, datos.conexion,
-                             datos.modelo, host, recibido, estado);
+        const comms::ResultadoEnvio e =
+            enviar(datos.direccion, comms::kFuncionLectura, PeticionModelo(), puerto, datos.config, datos.conexion, host);
+        r.resultado = e.codigo;
+        recibido = e.DatosRecib;
+        estado = e.TxtRespuesta;
         // An answer that passed the sender but carries no model code is a
         // failed exchange, not a model of its own.
-        if (r.resultado == 0 && recibido.size() < 2) {
-            r.resultado = 1;
+        if (e.exito() && recibido.size() < 2) {
+            r.resultado = comms::kResultadoFallo;
             estado = kRespuestaIncompleta;
         }
     }
 
     r.icono = platform::BoxIcon::Critical;
-    if (r.resultado == 0) {
+    if (r.resultado == comms::kResultadoExito) {
         r.codigo = CodigoDe(recibido);
         switch (core::VerificarModelo(r.codigo, datos.modelo)) {
         case 1:
@@ -73,7 +79,7 @@ ResultadoTest EjecutarTest(const DatosConexion& datos, const FuncionEnviador& en
             r.texto = TextoIdioma(469) + u' ' + QString::number(r.codigo) + TextoIdioma(470);
             break;
         }
-    } else if (r.resultado == 100) {
+    } else if (r.resultado == comms::kResultadoSinPuerto) {
         r.texto = TextoIdioma(65);
     } else {
         r.texto = TextoIdioma(65) + kSaltoLinea + estado;
@@ -81,61 +87,76 @@ ResultadoTest EjecutarTest(const DatosConexion& datos, const FuncionEnviador& en
     return r;
 }
 
+namespace {
+
+// Where an address goes in the search's lists; false when the search must end
+// because the link did not open.
+bool AnotarDireccion(ResultadoBusqueda& r, int n, const comms::ResultadoEnvio& e)
+{
+    const QString numero = QString::number(n);
+    if (e.exito() && e.DatosRecib.size() >= 2) {
+        r.encontrados += numero + u'(' + QString::number(CodigoDe(e.DatosRecib)) + QStringLiteral("), ");
+    } else if (e.codigo == comms::kResultadoSinPuerto) {
+        return false;
+    } else if (e.causa == comms::Causa::Silencio) {
+        r.noEncontrados += numero + QStringLiteral(", ");
+    } else {
+        r.incidencias += numero + QStringLiteral(", ");
+    }
+    return true;
+}
+
+// The summary box text.
+QString Resumen(const ResultadoBusqueda& r)
+{
+    QString resumen = r.puertoNoAbierto ? TextoIdioma(65) : QString();
+    if (r.cancelada)
+        resumen = QStringLiteral("PROCESO CANCELADO") + kSaltoLinea;
+    if (!r.encontrados.isEmpty())
+        resumen += QStringLiteral("Equipos ENCONTRADOS: ") + r.encontrados + kSaltoLinea;
+    if (!r.noEncontrados.isEmpty())
+        resumen += QStringLiteral("Equipos NO ENCONTRADOS: ") + r.noEncontrados + kSaltoLinea;
+    if (!r.incidencias.isEmpty())
+        resumen += QStringLiteral("Equipos CON INCIDENCIAS: ") + r.incidencias + kSaltoLinea;
+    return resumen;
+}
+
+}  // namespace
+
 ResultadoBusqueda EjecutarBusqueda(const DatosConexion& datos, const FuncionEnviador& enviar,
                                    const FuncionConsultaDns& consultar, const FuncionMensa& mensa,
-                                   const bool& cancelar, QWidget* parent)
+                                   const bool& cancelar)
 {
     ResultadoBusqueda r;
     Mensa(mensa, TextoIdioma(63));
-    const QString sinRespuesta = TextoIdioma(385);
 
     QString host = datos.host;
     int puerto = datos.puerto;
     bool abierto = true;
-    if (datos.conexion == 5) {
+    if (datos.conexion == core::TipoConexion::Imei) {
         QString estado;
-        if (consultar(host, puerto, estado) != 0) {
+        if (consultar(host, puerto, estado) != comms::kDnsEncontrado) {
             abierto = false;
-            platform::showMessage(platform::BoxIcon::Critical, QString(), TextoIdioma(65) + kSaltoLinea + estado,
-                                  parent);
+            r.aviso = TextoIdioma(65) + kSaltoLinea + estado;
         }
     }
 
-    for (int n = datos.direccion; abierto && n <= 247; ++n) {
+    for (int n = datos.direccion; abierto && n <= comms::kDireccionMaxima; ++n) {
         Mensa(mensa, QStringLiteral("Buscando Equipo ") + QString::number(n));
-        QByteArray recibido;
-        QString estado;
-        const int resultado =
-            enviar(n, 4, PeticionModelo(), puerto, datos.config, datos.conexion, datos.modelo, host, recibido, estado);
+        const comms::ResultadoEnvio e =
+            enviar(n, comms::kFuncionLectura, PeticionModelo(), puerto, datos.config, datos.conexion, host);
         ++r.preguntadas;
-        if (resultado == 0 && recibido.size() >= 2) {
-            r.encontrados += QString::number(n) + u'(' + QString::number(CodigoDe(recibido)) + QStringLiteral("), ");
-        } else if (resultado == 100) {
+        if (!AnotarDireccion(r, n, e)) {
             abierto = false;
-            platform::showMessage(platform::BoxIcon::Critical, QString(), TextoIdioma(65), parent);
-        } else if (resultado != 0 && estado == sinRespuesta) {
-            r.noEncontrados += QString::number(n) + QStringLiteral(", ");
-        } else {
-            r.incidencias += QString::number(n) + QStringLiteral(", ");
+            r.aviso = TextoIdioma(65);
         }
         Mensa(mensa, QString());
         if (cancelar)
             break;
     }
     r.puertoNoAbierto = !abierto;
-    if (r.puertoNoAbierto)
-        r.resumen = TextoIdioma(65);
-
     r.cancelada = cancelar;
-    if (r.cancelada)
-        r.resumen = QStringLiteral("PROCESO CANCELADO") + kSaltoLinea;
-    if (!r.encontrados.isEmpty())
-        r.resumen += QStringLiteral("Equipos ENCONTRADOS: ") + r.encontrados + kSaltoLinea;
-    if (!r.noEncontrados.isEmpty())
-        r.resumen += QStringLiteral("Equipos NO ENCONTRADOS: ") + r.noEncontrados + kSaltoLinea;
-    if (!r.incidencias.isEmpty())
-        r.resumen += QStringLiteral("Equipos CON INCIDENCIAS: ") + r.incidencias + kSaltoLinea;
-    platform::messageBox({platform::BoxIcon::None, platform::BoxButtons::Ok, QString(), r.resumen}, parent);
+    r.resumen = Resumen(r);
     return r;
 }
 
@@ -145,10 +166,8 @@ namespace quelvo::records {
 
 FuncionEnviador EnviadorPrograma()
 {
-    return [](int eq, int ord, const QByteArray& datos, int puerto, const QString& config, int tipo, int modelo,
-              const QString& ip, QByteArray& recibido, QString& respuesta) {
-        return comms::Enviador(eq, ord, datos, puerto, config, tipo, modelo, ip, recibido, respuesta);
-    };
+    return [](int eq, int ord, const QByteArray& datos, int puerto, const QString& config, core::TipoConexion tipo,
+              const QString& ip) { return comms::Enviar(eq, ord, datos, puerto, config, tipo, ip); };
 }
 
 FuncionConsultaDns ConsultaDnsPrograma()

@@ -2,7 +2,10 @@
 // Connection test and bus search of the record editor: both ask meters for
 // their model code (input register 537) over the link the editor's fields
 // describe. The logic takes the sender and the lookup as functions, so it runs
-// against the real link in the program and in tests.
+// against the real link in the program and in tests; it returns what to tell
+// and the editor shows it.
+#include "comms/exchange.h"
+#include "core/meter_kinds.h"
 #include "platform/dialogs.h"
 
 #include <QByteArray>
@@ -19,16 +22,16 @@ QByteArray PeticionModelo();
 struct DatosConexion {
     int direccion = 0;
     int puerto = 0;
-    int conexion = 0;
+    core::TipoConexion conexion = core::TipoConexion::Ninguna;
     QString host;      // trimmed IP text; the IMEI for kind 5
     QString config;    // serial settings text, e.g. "9600,N,8,1"
     int modelo = 0;    // model index (test only)
 };
 
-// Signature of the request sender (comms::Enviador).
-using FuncionEnviador = std::function<int(int eq, int ord, const QByteArray& datos, int puerto,
-                                          const QString& config, int tipo, int modelo, const QString& ip,
-                                          QByteArray& recibido, QString& respuesta)>;
+// Signature of the request sender (comms::Enviar).
+using FuncionEnviador = std::function<comms::ResultadoEnvio(int eq, int ord, const QByteArray& datos, int puerto,
+                                                            const QString& config, core::TipoConexion tipo,
+                                                            const QString& ip)>;
 // Signature of the IMEI lookup (comms::SolicitarDatosDnsZelmo).
 using FuncionConsultaDns = std::function<int(QString& ip, int& puerto, QString& respuesta)>;
 // The status line of the editor.
@@ -43,7 +46,7 @@ inline const QString kRespuestaIncompleta = QStringLiteral("Respuesta incompleta
 
 // Outcome of a connection test: the one message box to show.
 struct ResultadoTest {
-    int resultado = 0;          // sender's result (or 1 after a failed lookup)
+    int resultado = comms::kResultadoExito;  // sender's result (or a failure after a failed lookup)
     int codigo = -1;            // model code read, -1 when none
     platform::BoxIcon icono = platform::BoxIcon::Critical;
     QString texto;
@@ -61,6 +64,7 @@ struct ResultadoBusqueda {
     QString encontrados;     // "n(code), " per meter that answered
     QString noEncontrados;   // "n, " per silent address
     QString incidencias;     // "n, " per wrong, short or refused answer
+    QString aviso;           // box told first when the port, connection or lookup failed; else empty
     QString resumen;         // the summary box text
     bool puertoNoAbierto = false;
     bool cancelada = false;
@@ -69,12 +73,13 @@ struct ResultadoBusqueda {
 
 // Asks every address from the start address to 247, one after another, and
 // stops after the address during which `cancelar` became true, or at once when
-// the port or connection does not open (then the box L065 is shown first).
-// `cancelar` is looked at after each address only. For kind 5 the IMEI is
-// looked up once before the first address; a failed lookup ends the search
-// like a connection that does not open.
+// the port or connection does not open (then `aviso` is L065, to be shown
+// before the summary). `cancelar` is looked at after each address only. For
+// kind 5 the IMEI is looked up once before the first address; a failed lookup
+// ends the search like a connection that does not open (its `aviso` adds the
+// lookup's status text).
 ResultadoBusqueda EjecutarBusqueda(const DatosConexion& datos, const FuncionEnviador& enviar,
                                    const FuncionConsultaDns& consultar, const FuncionMensa& mensa,
-                                   const bool& cancelar, QWidget* parent = nullptr);
+                                   const bool& cancelar);
 
 }  // namespace quelvo::records

@@ -387,7 +387,7 @@ DatosConexion FrmEditarFicha::DatosDeCampos() const
     DatosConexion d;
     d.direccion = NumeroDeCaja(TxtFichaEquipoDireccion->text());
     d.puerto = NumeroDeCaja(TxtFichaEquipoPuerto->text());
-    d.conexion = CboFichaEquipoConexion->currentIndex();
+    d.conexion = core::ConexionDe(CboFichaEquipoConexion->currentIndex());
     d.host = TxtFichaEquipoIp->text().trimmed();
     d.config = CboSetting->currentText();
     d.modelo = CboFichaEquipoModelos->currentIndex();
@@ -491,8 +491,11 @@ void FrmEditarFicha::BuscadorEquipos()
     CancelarBusqueda = false;
     BotonesPrincipales(false);
     try {
-        EjecutarBusqueda(DatosDeCampos(), Enviar, ConsultarDns, [this](const QString& t) { mensa(t, 0); },
-                         CancelarBusqueda, this);
+        const ResultadoBusqueda r = EjecutarBusqueda(DatosDeCampos(), Enviar, ConsultarDns,
+                                                     [this](const QString& t) { mensa(t, 0); }, CancelarBusqueda);
+        if (!r.aviso.isEmpty())
+            platform::showMessage(platform::BoxIcon::Critical, QString(), r.aviso, this);
+        platform::messageBox({platform::BoxIcon::None, platform::BoxButtons::Ok, QString(), r.resumen}, this);
     } catch (const std::exception& e) {
         mensa(QStringLiteral("Error 0, ") + QString::fromLocal8Bit(e.what()), 0);
     }

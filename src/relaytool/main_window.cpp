@@ -258,7 +258,7 @@ FrmPrincipal::FrmPrincipal(Globales& globales, QWidget* parent) : QWidget(parent
     connect(CmdEnviar, &QPushButton::clicked, this, &FrmPrincipal::CmdEnviar_Click);
 
     enlace_.setFicheroIni(g_.FicheroIni);
-    enlace_.setConexion([this] { return CboFichaEquipoConexion->currentIndex(); });
+    enlace_.setConexion([this] { return ConexionReleDe(CboFichaEquipoConexion->currentIndex()); });
 
     CargarDeaultIni();
 }

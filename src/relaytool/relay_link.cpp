@@ -1,53 +1,45 @@
 #include "relaytool/relay_link.h"
 
 #include "comms/modbus_codec.h"
-#include "comms/rtu_frame.h"
 #include "comms/tcp_frame.h"
-#include "core/helpers.h"
 #include "platform/clock.h"
 #include "relaytool/tool_settings.h"
 
 namespace quelvo::relaytool {
-namespace {
 
-const QString kDetenida = QStringLiteral("ERROR Run stopped");
+using comms::Entramado;
 
-QString Descripcion(const std::exception& e) { return QStringLiteral("ERROR ") + QString::fromUtf8(e.what()); }
-
-// An answer the meter gave, valid or an exception: the call's result, the data of
-// a read answer and the try's text. True when it ends the tries (a busy meter is
-// tried again).
-bool RespuestaDelEquipo(const comms::ComprobacionRespuesta& c, int ord, const QString& separador, int& resultado,
-                        QByteArray& DatosRecib, QString& texto)
+comms::TextosEnvio TextosRele(Entramado entramado)
 {
-    if (c.veredicto == comms::Veredicto::Valida) {
-        resultado = kResultadoExito;
-        if (ord != comms::kFuncionEscritura)
-            DatosRecib = c.datos;
-        return true;
-    }
-    texto = TextoExcepcion(c.excepcion, separador);
-    if (c.excepcion == comms::kExcepcionOcupado) {
-        resultado = kResultadoOcupado;
-        return false;
-    }
-    return true;
+    const bool rtu = entramado == Entramado::Rtu;
+    const QString fallida = QStringLiteral("Failed Response");
+    const QString largo = QStringLiteral("Incorrect length");
+    comms::TextosEnvio t;
+    // A success leaves the call's text as it was, and so do a gateway's truncated
+    // answer, another transaction or unit, and a connection that was down.
+    t.silencio = QStringLiteral("Unanswered");
+    t.basura = fallida;
+    if (rtu)
+        t.cortada = largo;
+    t.crc = QStringLiteral("Wrong Crc");
+    t.eco = QStringLiteral("Incorrect header");
+    // A read answer with another byte count began right but has the wrong length.
+    t.conteo = rtu ? largo : fallida;
+    t.invalida = fallida;
+    t.excepciones = {{comms::kExcepcionFuncion, QStringLiteral("ERROR Incorrect function value")},
+                     {comms::kExcepcionDireccion, QStringLiteral("ERROR Incorrect address value")},
+                     {comms::kExcepcionDato, QStringLiteral("ERROR Incorrect data value")},
+                     {comms::kExcepcionOcupado, QStringLiteral("ERROR Busy module")}};
+    t.excepcionOtra = QStringLiteral("ERROR Unknown value");
+    t.separador = QStringLiteral(" ");
+    t.separadorEscritura = rtu ? QStringLiteral("= ") : QStringLiteral(" ");
+    t.puertoPerdido = QStringLiteral("ERROR Port lost");
+    t.cancelada = QStringLiteral("ERROR Run stopped");
+    t.error = QStringLiteral("ERROR ");
+    return t;
 }
 
-}  // namespace
-
-QString TextoExcepcion(int codigo, const QString& separador)
-{
-    switch (codigo) {
-    case 1: return QStringLiteral("ERROR Incorrect function value");
-    case 2: return QStringLiteral("ERROR Incorrect address value");
-    case 3: return QStringLiteral("ERROR Incorrect data value");
-    case 6: return QStringLiteral("ERROR Busy module");
-    default: return QStringLiteral("ERROR Unknown value") + separador + QString::number(codigo);
-    }
-}
-
-EnlaceRele::EnlaceRele(QObject* parent) : QObject(parent), conexion_([] { return 0; })
+EnlaceRele::EnlaceRele(QObject* parent) : QObject(parent), conexion_([] { return ConexionRele::Serie; })
 {
     T_1.setSingleShot(false);
     T_1.setTimerType(Qt::PreciseTimer);
@@ -56,6 +48,7 @@ EnlaceRele::EnlaceRele(QObject* parent) : QObject(parent), conexion_([] { return
         platform::wakeWaits();
     });
     connect(&serie_, &QSerialPort::readyRead, this, [this] { Recibir(serie_.readAll()); });
+    connect(&serie_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) { alErrorSerie(e); });
     connect(&socket_, &QTcpSocket::readyRead, this, [this] { Recibir(socket_.readAll()); });
     // A socket error closes the socket and reports nothing: the run sees a lost link.
     connect(&socket_, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
@@ -79,6 +72,17 @@ void EnlaceRele::Recibir(const QByteArray& bytes)
     platform::wakeWaits();
 }
 
+void EnlaceRele::alErrorSerie(QSerialPort::SerialPortError e)
+{
+    // A device that went away (an unplugged adapter) keeps signalling: the port is
+    // closed at once so nothing spins, and the running call ends.
+    if (e != QSerialPort::ResourceError || !serie_.isOpen())
+        return;
+    puertoPerdido_ = true;
+    serie_.close();
+    platform::wakeWaits();
+}
+
 void EnlaceRele::Detener()
 {
     detener_ = true;
@@ -87,6 +91,7 @@ void EnlaceRele::Detener()
 
 bool EnlaceRele::ABRE_PUERTO_Serie(int puerto)
 {
+    puertoPerdido_ = false;
     if (serie_.isOpen())
         serie_.close();
     bool ok = puerto >= 1 && puerto <= 255;
@@ -141,188 +146,79 @@ void EnlaceRele::Cerrar()
     }
 }
 
-void EnlaceRele::ArmarT1()
+void EnlaceRele::ArmarT1(int ms)
 {
     T_1.stop();
-    T_1.setInterval(platform::realMs(kTiempoRespuesta));
+    T_1.setInterval(platform::realMs(ms));
     T_1.start();
 }
 
 void EnlaceRele::PararT1() { T_1.stop(); }
 
-bool EnlaceRele::ComenzarIntento()
-{
-    ArmarT1();
-    buffer_.clear();
-    TiempoAgotado = false;
-    return !detener_;
-}
-
-comms::ComprobacionRespuesta EnlaceRele::EsperarRespuesta(const QByteArray& trama, Comprobador comprobar)
-{
-    comms::ComprobacionRespuesta c;
-    platform::waitFor(
-        [&] {
-            c = comprobar(trama, buffer_);
-            return c.veredicto != comms::Veredicto::Incompleta || TiempoAgotado || detener_;
-        },
-        2 * kTiempoRespuesta);
-    PararT1();
-    return c;
-}
-
-bool EnlaceRele::PausaEntreIntentos(int ms)
+void EnlaceRele::PausaEntreIntentos(int ms)
 {
     const qint64 fin = platform::tickCount() + ms;
     platform::waitFor([this, fin] { return detener_ || platform::tickCount() >= fin; }, ms);
-    return !detener_;
+}
+
+comms::TransporteEnvio EnlaceRele::Transporte()
+{
+    comms::TransporteEnvio t;
+    // The run opens the link: the senders never open or close it.
+    t.comenzar = [this](int ms) {
+        ArmarT1(ms);
+        buffer_.clear();
+        TiempoAgotado = false;
+    };
+    t.enviar = [this](const QByteArray& trama) {
+        if (conexion_() != ConexionRele::Serie) {
+            if (!SocketConectado())
+                return false;
+            socket_.write(trama);
+        } else {
+            if (!serie_.isOpen())
+                return false;
+            serie_.write(trama);
+        }
+        return true;
+    };
+    t.esperar = [this](const std::function<bool(const QByteArray&)>& decidido) {
+        platform::waitFor([&] { return decidido(buffer_) || TiempoAgotado; }, 2 * kTiempoRespuesta);
+        PararT1();
+        return buffer_;
+    };
+    t.interrupcion = [this] {
+        if (detener_)
+            return comms::Interrupcion::Cancelada;
+        return puertoPerdido_ ? comms::Interrupcion::PuertoPerdido : comms::Interrupcion::Ninguna;
+    };
+    t.terminar = [this] { PararT1(); };
+    t.pausa = [this](int ms) { PausaEntreIntentos(ms); };
+    t.finalizar = [this] { PararT1(); };
+    return t;
+}
+
+comms::ResultadoEnvio EnlaceRele::Enviar(int eq, int ord, const QByteArray& datos)
+{
+    const bool pasarela = conexion_() == ConexionRele::Pasarela;
+    comms::PeticionEnvio p;
+    p.eq = eq;
+    p.ord = ord;
+    p.datos = datos;
+    p.entramado = pasarela ? Entramado::ModbusTcp : Entramado::Rtu;
+    // The transaction identifier belongs to one call: its first try sends 1, the second 2.
+    int id = 0;
+    p.siguienteId = [&id] { return id = comms::SiguienteIdTransaccion(id); };
+    const comms::TiemposEnlace tiempos{kTiempoRespuesta, pasarela ? kPausaPasarela : kPausaRTU, kIntentos};
+    return comms::EnviarConIntentos(p, tiempos, Transporte(), TextosRele(p.entramado));
 }
 
 int EnlaceRele::Enviador(int eq, int ord, const QByteArray& datos, QByteArray& DatosRecib, QString& TxtRespuesta)
 {
-    if (conexion_() == 2)
-        return EnviadorTramaPASARELA(eq, ord, datos, DatosRecib, TxtRespuesta);
-    return EnviadorTramaRTU(eq, ord, datos, DatosRecib, TxtRespuesta);
-}
-
-int EnlaceRele::EnviadorTramaRTU(int eq, int ord, const QByteArray& datos, QByteArray& DatosRecib,
-                                 QString& TxtRespuesta)
-{
-    DatosRecib.clear();
-    TxtRespuesta.clear();
-    int resultado = kResultadoFallo;
-    QString texto;
-    QByteArray trama;
-    try {
-        // An address that does not fit the frame is refused here, never wrapped.
-        trama = comms::TramaRTU(eq, ord, datos);
-    } catch (const std::exception& e) {
-        TxtRespuesta = Descripcion(e);
-        return resultado;
-    }
-    const QString separador = ord == comms::kFuncionEscritura ? QStringLiteral("= ") : QStringLiteral(" ");
-
-    for (int intento = 1; intento <= kIntentos; ++intento) {
-        if (!ComenzarIntento()) {
-            texto = kDetenida;
-            break;
-        }
-        if (conexion_() == 1) {
-            if (SocketConectado())
-                socket_.write(trama);
-        } else if (serie_.isOpen()) {
-            serie_.write(trama);
-        }
-
-        const comms::ComprobacionRespuesta c = EsperarRespuesta(trama, comms::ComprobarRespuestaRTU);
-        if (detener_) {
-            texto = kDetenida;
-            break;
-        }
-
-        bool final = false;
-        switch (c.veredicto) {
-        case comms::Veredicto::Incompleta:
-            if (buffer_.isEmpty())
-                texto = QStringLiteral("Unanswered");
-            else if (c.comenzada)
-                texto = QStringLiteral("Incorrect length");
-            else
-                texto = QStringLiteral("Failed Response");
-            break;
-        case comms::Veredicto::Valida:
-        case comms::Veredicto::Excepcion:
-            final = RespuestaDelEquipo(c, ord, separador, resultado, DatosRecib, texto);
-            break;
-        case comms::Veredicto::CrcErroneo:
-            texto = QStringLiteral("Wrong Crc");
-            break;
-        case comms::Veredicto::EcoErroneo:
-            texto = QStringLiteral("Incorrect header");
-            break;
-        case comms::Veredicto::Invalida:
-        case comms::Veredicto::OtraTransaccion:
-            // A read answer with another byte count began right but has the wrong length.
-            texto = c.comenzada ? QStringLiteral("Incorrect length") : QStringLiteral("Failed Response");
-            break;
-        }
-        if (final)
-            break;
-        if (intento < kIntentos && !PausaEntreIntentos(kPausaRTU)) {
-            texto = kDetenida;
-            break;
-        }
-    }
-    TxtRespuesta = texto;
-    PararT1();
-    return resultado;
-}
-
-int EnlaceRele::EnviadorTramaPASARELA(int eq, int ord, const QByteArray& datos, QByteArray& DatosRecib,
-                                      QString& TxtRespuesta)
-{
-    DatosRecib.clear();
-    TxtRespuesta.clear();
-    int resultado = kResultadoFallo;
-    QString texto;
-    try {
-        comms::TramaTCP(1, eq, ord, datos);
-    } catch (const std::exception& e) {
-        TxtRespuesta = Descripcion(e);
-        return resultado;
-    }
-
-    int idTransaccion = 0;
-    for (int intento = 1; intento <= kIntentos; ++intento) {
-        idTransaccion = comms::SiguienteIdTransaccion(idTransaccion);
-        const QByteArray trama = comms::TramaTCP(idTransaccion, eq, ord, datos);
-        if (!ComenzarIntento()) {
-            texto = kDetenida;
-            break;
-        }
-        bool final = false;
-        if (SocketConectado()) {
-            socket_.write(trama);
-            const comms::ComprobacionRespuesta c = EsperarRespuesta(trama, comms::ComprobarRespuestaTCP);
-            if (detener_) {
-                texto = kDetenida;
-                break;
-            }
-            switch (c.veredicto) {
-            case comms::Veredicto::Incompleta:
-                // A header that arrived with a missing tail ends the try without a text.
-                if (buffer_.isEmpty())
-                    texto = QStringLiteral("Unanswered");
-                else if (buffer_.size() < comms::kCabeceraTCP)
-                    texto = QStringLiteral("Failed Response");
-                break;
-            case comms::Veredicto::OtraTransaccion:
-                break;  // another transaction or unit: the try ends without a text
-            case comms::Veredicto::Valida:
-            case comms::Veredicto::Excepcion:
-                final = RespuestaDelEquipo(c, ord, QStringLiteral(" "), resultado, DatosRecib, texto);
-                break;
-            case comms::Veredicto::EcoErroneo:
-                texto = QStringLiteral("Incorrect header");
-                break;
-            case comms::Veredicto::CrcErroneo:
-            case comms::Veredicto::Invalida:
-                // Another function code, a wrong length or byte count.
-                texto = QStringLiteral("Failed Response");
-                break;
-            }
-        }
-        PararT1();
-        if (final)
-            break;
-        if (intento < kIntentos && !PausaEntreIntentos(kPausaPasarela)) {
-            texto = kDetenida;
-            break;
-        }
-    }
-    TxtRespuesta = texto;
-    PararT1();
-    return resultado;
+    const comms::ResultadoEnvio r = Enviar(eq, ord, datos);
+    DatosRecib = r.DatosRecib;
+    TxtRespuesta = r.TxtRespuesta;
+    return r.codigo;
 }
 
 }  // namespace quelvo::relaytool

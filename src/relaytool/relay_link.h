@@ -1,8 +1,11 @@
 #pragma once
 // The relay tool's link to its one meter: a serial line or a TCP connection,
 // opened for a request run and closed after it, and the request sender with its
-// RTU and gateway (Modbus TCP) exchanges. Framing and answer checks come from the
-// shared codec; this class carries bytes, tries, pauses and the texts of each try.
+// RTU and gateway (Modbus TCP) exchanges. The tries, the answer checks and the
+// cause of each outcome come from the shared exchange core; this class carries
+// bytes, the answer timer and pauses, and gives the tool's own texts.
+#include "comms/exchange.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QSerialPort>
@@ -12,11 +15,21 @@
 
 #include <functional>
 
-namespace quelvo::comms {
-struct ComprobacionRespuesta;
-}
-
 namespace quelvo::relaytool {
+
+// The tool's connection kinds: the index of its connection list.
+enum class ConexionRele : int {
+    Serie = 0,     // serial line, RTU frames
+    Tcp = 1,       // TCP/IP carrying RTU frames
+    Pasarela = 2,  // gateway, Modbus TCP framing
+};
+// The kind of a list index; anything outside the list is the serial line.
+constexpr ConexionRele ConexionReleDe(int indice)
+{
+    return indice == static_cast<int>(ConexionRele::Tcp)        ? ConexionRele::Tcp
+           : indice == static_cast<int>(ConexionRele::Pasarela) ? ConexionRele::Pasarela
+                                                                 : ConexionRele::Serie;
+}
 
 // Fixed timing of the link (program milliseconds).
 inline constexpr int kTiempoRespuesta = 2500;    // one answer wait covers a whole try
@@ -24,14 +37,13 @@ inline constexpr int kIntentos = 2;
 inline constexpr int kPausaRTU = 200;            // between the tries of an RTU call
 inline constexpr int kPausaPasarela = 400;       // between the tries of a gateway call
 inline constexpr int kEsperaConexion = 2592;     // 3/100000 of a day
-// Result codes of a sender call.
-inline constexpr int kResultadoExito = 0;
-inline constexpr int kResultadoFallo = 1;
-inline constexpr int kResultadoOcupado = 2;
+// Result codes of a sender call: those of the exchange core.
+using comms::kResultadoExito;
+using comms::kResultadoFallo;
+using comms::kResultadoOcupado;
 
-// Text of a meter exception code; `separador` goes between "ERROR Unknown value"
-// and an unknown code.
-QString TextoExcepcion(int codigo, const QString& separador);
+// The tool's texts for an exchange in this framing.
+comms::TextosEnvio TextosRele(comms::Entramado entramado);
 
 class EnlaceRele : public QObject {
     Q_OBJECT
@@ -39,9 +51,8 @@ public:
     explicit EnlaceRele(QObject* parent = nullptr);
     ~EnlaceRele() override;
 
-    // The connection kind (0 serial, 1 TCP/IP with RTU frames, 2 gateway), read at
-    // each call and, by the RTU exchange, at each try.
-    void setConexion(std::function<int()> conexion) { conexion_ = std::move(conexion); }
+    // The connection kind, read at each call and, by the RTU exchange, at each try.
+    void setConexion(std::function<ConexionRele()> conexion) { conexion_ = std::move(conexion); }
     // Settings file whose section PUERTOS names the serial devices.
     void setFicheroIni(const QString& fichero) { ficheroIni_ = fichero; }
 
@@ -56,9 +67,15 @@ public:
     bool PuertoAbierto() const { return serie_.isOpen(); }
     bool SocketConectado() const { return socket_.state() == QAbstractSocket::ConnectedState; }
     bool SocketCerrado() const { return socket_.state() == QAbstractSocket::UnconnectedState; }
+    // The serial device went away during the run (an unplugged adapter): the port
+    // was closed at once and the call then running failed; the next run opens it
+    // afresh.
+    bool PuertoPerdido() const { return puertoPerdido_; }
 
-    // One request and its answer: result 0, 1 or 2, the answer's data bytes (read
-    // answers only) and the text of the call.
+    // One request and its answer, with its cause: result 0, 1 or 2, the answer's
+    // data bytes (read answers only) and the text of the call.
+    comms::ResultadoEnvio Enviar(int eq, int ord, const QByteArray& datos);
+    // The same through the arguments.
     int Enviador(int eq, int ord, const QByteArray& datos, QByteArray& DatosRecib, QString& TxtRespuesta);
 
     // Ends the waits of a running call at once (the window is closing); every later
@@ -70,21 +87,13 @@ public:
     const QByteArray& BufferRecepcion() const { return buffer_; }
 
 private:
-    int EnviadorTramaRTU(int eq, int ord, const QByteArray& datos, QByteArray& DatosRecib, QString& TxtRespuesta);
-    int EnviadorTramaPASARELA(int eq, int ord, const QByteArray& datos, QByteArray& DatosRecib,
-                              QString& TxtRespuesta);
-    void ArmarT1();
+    comms::TransporteEnvio Transporte();
+    void ArmarT1(int ms);
     void PararT1();
-    // Starts a try: the answer timer runs and the buffer is empty. False when the
-    // link was stopped (the try sends nothing then).
-    bool ComenzarIntento();
-    // Waits until `comprobar` decides on what arrived for `trama`, the answer timer
-    // runs out or the link is stopped; the timer is stopped after.
-    using Comprobador = comms::ComprobacionRespuesta (*)(const QByteArray& enviada, const QByteArray& recibido);
-    comms::ComprobacionRespuesta EsperarRespuesta(const QByteArray& trama, Comprobador comprobar);
     void Recibir(const QByteArray& bytes);
-    // Pauses between tries; false when the link was stopped meanwhile.
-    bool PausaEntreIntentos(int ms);
+    void alErrorSerie(QSerialPort::SerialPortError error);
+    // Pauses between tries; a stop ends it at once.
+    void PausaEntreIntentos(int ms);
 
     QSerialPort serie_;
     QTcpSocket socket_;
@@ -92,8 +101,9 @@ private:
     QByteArray buffer_;
     bool TiempoAgotado = false;
     bool detener_ = false;
+    bool puertoPerdido_ = false;
     QString ficheroIni_;
-    std::function<int()> conexion_;
+    std::function<ConexionRele()> conexion_;
 };
 
 }  // namespace quelvo::relaytool

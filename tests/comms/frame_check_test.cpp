@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace quelvo::comms;
 
 namespace {
@@ -110,6 +112,48 @@ TEST(TcpFrame, TransactionIdsRunOneTo255)
         ASSERT_GE(id, 1);
         ASSERT_LE(id, 255);
     }
+    // Any value, even one at the limit of its type, is taken within 16 bits.
+    EXPECT_EQ(SiguienteIdTransaccion(std::numeric_limits<int>::max()), 1);
+    EXPECT_EQ(SiguienteIdTransaccion(std::numeric_limits<int>::min()), 1);
+    EXPECT_EQ(SiguienteIdTransaccion(-1), 1);
+    EXPECT_EQ(SiguienteIdTransaccion(0xFFFF), 1);
+    EXPECT_EQ(SiguienteIdTransaccion(0x10000 + 7), 8);
+}
+
+TEST(TcpFrame, AnswersOfOtherTransactionsAreSkipped)
+{
+    const QByteArray lectura = TramaTCP(2, 5, 4, DatosLectura(537, 1));
+    const QByteArray tarde = hex("0001000000050504021234");  // the answer to try 1
+    const QByteArray propia = hex("0002000000050504025678");
+    struct Caso {
+        const char* que;
+        QByteArray recibido;
+        Veredicto veredicto;
+        bool ajena;
+    };
+    const std::vector<Caso> casos = {
+        {"a late answer alone", tarde, Veredicto::Incompleta, true},
+        {"part of a late answer", tarde.left(8), Veredicto::Incompleta, true},
+        {"a late answer and the own one", tarde + propia, Veredicto::Valida, false},
+        {"two late answers and the own one", tarde + tarde + propia, Veredicto::Valida, false},
+        {"a late answer and part of the own", tarde + propia.left(9), Veredicto::Incompleta, false},
+        {"a late answer and a few bytes", tarde + propia.left(3), Veredicto::Incompleta, false},
+        {"a foreign header with no length to skip by", hex("0001000000000504021234"), Veredicto::OtraTransaccion,
+         false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.que);
+        const ComprobacionRespuesta r = ComprobarRespuestaTCP(lectura, c.recibido);
+        EXPECT_STREQ(nombre(r.veredicto), nombre(c.veredicto));
+        EXPECT_EQ(r.ajena, c.ajena);
+    }
+    EXPECT_EQ(ComprobarRespuestaTCP(lectura, tarde + propia).datos, hex("5678"));
+    // Fed in pieces, it decides only once the own answer is whole.
+    const QByteArray todo = tarde + propia;
+    for (int corte = 0; corte < todo.size(); ++corte) {
+        SCOPED_TRACE(corte);
+        EXPECT_EQ(ComprobarRespuestaTCP(lectura, todo.left(corte)).veredicto, Veredicto::Incompleta);
+    }
 }
 
 TEST(TcpFrame, BuildsAndChecksGatewayAnswers)
@@ -130,8 +174,9 @@ TEST(TcpFrame, BuildsAndChecksGatewayAnswers)
         {"read answer", lectura, hex("0001000000050504021234"), Veredicto::Valida},
         {"read answer plus trailing", lectura, hex("0001000000050504021234FFFF"), Veredicto::Valida},
         {"truncated", lectura, hex("00010000000505040212"), Veredicto::Incompleta},
-        {"other transaction", lectura, hex("0002000000050504021234"), Veredicto::OtraTransaccion},
-        {"other protocol", lectura, hex("0001000100050504021234"), Veredicto::OtraTransaccion},
+        // Whole answers of another transaction or protocol are skipped: wait on.
+        {"other transaction", lectura, hex("0002000000050504021234"), Veredicto::Incompleta},
+        {"other protocol", lectura, hex("0001000100050504021234"), Veredicto::Incompleta},
         {"other unit", lectura, hex("0001000000050604021234"), Veredicto::OtraTransaccion},
         {"byte count not the length", lectura, hex("0001000000050504041234"), Veredicto::Invalida},
         {"byte count not twice the registers", lectura, hex("000100000007050404123456 78"), Veredicto::Invalida},

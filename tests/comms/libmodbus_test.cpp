@@ -258,22 +258,25 @@ TEST_F(LibmodbusPeer, GatewayServedByLibmodbus)
 {
     ServidorLibmodbus servidor;
     const int puerto = servidor.arrancarTcp();
-    QByteArray datos;
-    QString texto;
-    ASSERT_EQ(EnviadorTramaPASARELA(enlace, 9, 4, DatosLectura(537, 3), puerto, "127.0.0.1", datos, texto), 0);
-    EXPECT_EQ(datos, hex("064C064F0652"));  // 537 * 3 + 1 = 1612 = 0x064C, ...
-    EXPECT_EQ(texto, kTextoEnviandoDatos);
+    auto pasarela = [&](int ord, const QByteArray& datos) {
+        return Enviar(9, ord, datos, core::TipoConexion::Pasarela, puerto, QStringLiteral("127.0.0.1"));
+    };
+    ResultadoEnvio r = pasarela(kFuncionLectura, DatosLectura(537, 3));
+    ASSERT_EQ(r.codigo, kResultadoExito);
+    EXPECT_EQ(r.DatosRecib, hex("064C064F0652"));  // 537 * 3 + 1 = 1612 = 0x064C, ...
+    EXPECT_EQ(r.TxtRespuesta, kTextoEnviandoDatos);
 
-    ASSERT_EQ(EnviadorTramaPASARELA(enlace, 9, 16, DatosEscritura(513, hex("5A3C0007")), puerto, "127.0.0.1", datos,
-                                    texto),
-              0);
+    ASSERT_EQ(pasarela(kFuncionEscritura, DatosEscritura(513, hex("5A3C0007"))).codigo, kResultadoExito);
     EXPECT_EQ(servidor.registroEscrito(513), 0x5A3C);
     EXPECT_EQ(servidor.registroEscrito(514), 7);
 
     // Registers it does not hold: exception 2, no second attempt.
     const int antes = servidor.respondidas();
-    EXPECT_EQ(EnviadorTramaPASARELA(enlace, 9, 4, DatosLectura(990, 20), puerto, "127.0.0.1", datos, texto), 1);
-    EXPECT_EQ(texto, core::TextoIdioma(380));
+    r = pasarela(kFuncionLectura, DatosLectura(990, 20));
+    EXPECT_EQ(r.codigo, kResultadoFallo);
+    EXPECT_EQ(r.causa, Causa::Excepcion);
+    EXPECT_EQ(r.excepcion, kExcepcionDireccion);
+    EXPECT_EQ(r.TxtRespuesta, core::TextoIdioma(380));
     EXPECT_EQ(servidor.respondidas(), antes + 1);
     enlace.CerrarSocket();
 }
@@ -285,20 +288,22 @@ TEST_F(LibmodbusPeer, SerialLineServedByLibmodbus)
     ServidorLibmodbus servidor;
     ASSERT_TRUE(servidor.arrancarRtu(par.a(), 12));
     ASSERT_TRUE(core::EscribirIni("PUERTOS", "COM3", par.b()));
-    QByteArray datos;
-    QString texto;
-    ASSERT_EQ(EnviadorTramaRTU(enlace, 12, 4, DatosLectura(100, 2), 3, "9600,N,8,1", 1, {}, datos, texto), 0)
-        << texto.toStdString();
-    EXPECT_EQ(datos, hex("012D0130"));  // 301, 304
-    ASSERT_EQ(EnviadorTramaRTU(enlace, 12, 16, DatosEscritura(629, hex("FF000000")), 3, "9600,N,8,1", 1, {}, datos,
-                               texto),
-              0);
-    EXPECT_TRUE(datos.isEmpty());
+    auto serie = [&](int eq, int ord, const QByteArray& datos) {
+        return Enviar(eq, ord, datos, core::TipoConexion::Serie, 3);
+    };
+    ResultadoEnvio r = serie(12, kFuncionLectura, DatosLectura(100, 2));
+    ASSERT_EQ(r.codigo, kResultadoExito) << r.TxtRespuesta.toStdString();
+    EXPECT_EQ(r.DatosRecib, hex("012D0130"));  // 301, 304
+    r = serie(12, kFuncionEscritura, DatosEscritura(629, hex("FF000000")));
+    ASSERT_EQ(r.codigo, kResultadoExito);
+    EXPECT_TRUE(r.DatosRecib.isEmpty());
     EXPECT_EQ(servidor.registroEscrito(629), 0xFF00);
     EXPECT_EQ(servidor.registroEscrito(630), 0);
     // Another address on the line: libmodbus stays silent.
-    EXPECT_EQ(EnviadorTramaRTU(enlace, 13, 4, DatosLectura(100, 2), 3, "9600,N,8,1", 1, {}, datos, texto), 1);
-    EXPECT_EQ(texto, core::TextoIdioma(385));
+    r = serie(13, kFuncionLectura, DatosLectura(100, 2));
+    EXPECT_EQ(r.codigo, kResultadoFallo);
+    EXPECT_EQ(r.causa, Causa::Silencio);
+    EXPECT_EQ(r.TxtRespuesta, core::TextoIdioma(385));
     enlace.CerrarSerie();
 }
 

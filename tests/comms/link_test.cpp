@@ -200,10 +200,12 @@ TEST_F(Link, LateBytesOnAReusedLinkAreNotTakenForTheNextAnswer)
 TEST_F(Link, ComPortNames)
 {
     ASSERT_TRUE(core::EscribirIni("PUERTOS", "COM4", " /dev/ttyS9 "));
-    EXPECT_EQ(Enlace::DispositivoCom(4), "/dev/ttyS9");
-    EXPECT_EQ(Enlace::DispositivoCom(3), "/dev/ttyUSB2");
-    EXPECT_EQ(Enlace::DispositivoCom(1), "/dev/ttyUSB0");
-    EXPECT_TRUE(Enlace::DispositivoCom(0).isEmpty());
+    const QString fichero = core::programa().FicheroIni;
+    EXPECT_EQ(Enlace::DispositivoCom(fichero, 4), "/dev/ttyS9");
+    EXPECT_EQ(Enlace::DispositivoCom(fichero, 3), "/dev/ttyUSB2");
+    EXPECT_EQ(Enlace::DispositivoCom(fichero, 1), "/dev/ttyUSB0");
+    EXPECT_EQ(Enlace::DispositivoCom(QString(), 4), "/dev/ttyUSB3");
+    EXPECT_TRUE(Enlace::DispositivoCom(fichero, 0).isEmpty());
 }
 
 TEST_F(Link, SerialSettingsTexts)
@@ -236,8 +238,8 @@ TEST_F(Link, SerialSettingsTexts)
 
 TEST_F(Link, SerialPortOpensOnPseudoTerminalAndIsReused)
 {
-    core::programa().Configuracion.ASDUDTR = 1;  // refused by the pseudo-terminal: still open
-    core::programa().Configuracion.ASDURTS = 1;
+    ajustes.dtr = true;  // refused by the pseudo-terminal: still open
+    ajustes.rts = true;
     platform::setTimeScale(1);  // the two 10 ms pauses tell a reopening apart
     ASSERT_TRUE(enlace.ABRE_PUERTO_Serie(kCom, "9600,N,8,1"));
     EXPECT_TRUE(enlace.SerieAbierta());
@@ -294,7 +296,7 @@ TEST_F(Link, TcpConnectionThatFailsWaitsAndShowsNoBox)
     ASSERT_TRUE(cerrado.listen(QHostAddress::LocalHost, 0));
     const quint16 puerto = cerrado.serverPort();
     cerrado.close();
-    core::programa().Configuracion.TCP0 = 5;
+    ajustes.esperaConexion = 5 * 864;
     const qint64 antes = platform::tickCount();
     EXPECT_FALSE(enlace.ABRE_PUERTO_IP("127.0.0.1", puerto, true));
     const qint64 duro = platform::tickCount() - antes;
@@ -303,9 +305,20 @@ TEST_F(Link, TcpConnectionThatFailsWaitsAndShowsNoBox)
     EXPECT_FALSE(enlace.SocketConectado());
     EXPECT_TRUE(cuadros.messages.empty());
 
-    // Arguments the socket refuses are a run-time error: a box only when asked.
-    EXPECT_FALSE(enlace.ABRE_PUERTO_IP("127.0.0.1", 70000, false));
+    EXPECT_FALSE(enlace.RazonApertura().isEmpty());
+
+    // Arguments the socket refuses are a run-time error, told only when asked.
+    QStringList avisos;
+    Enlace avisado([this] { return ajustes; }, [&](const QString& d) { avisos << d; });
+    EXPECT_FALSE(avisado.ABRE_PUERTO_IP("127.0.0.1", 70000, false));
+    EXPECT_TRUE(avisos.isEmpty());
+    EXPECT_FALSE(avisado.ABRE_PUERTO_IP("127.0.0.1", 0, true));
+    EXPECT_EQ(avisos, QStringList{"Invalid argument"});
+    EXPECT_EQ(avisado.RazonApertura(), "Invalid argument");
+    // The program's link tells it in a box titled with the program's name.
     EXPECT_TRUE(cuadros.messages.empty());
-    EXPECT_FALSE(enlace.ABRE_PUERTO_IP("127.0.0.1", 0, true));
-    EXPECT_EQ(cuadros.messages.size(), 1u);
+    EXPECT_FALSE(comms::enlace().ABRE_PUERTO_IP("127.0.0.1", 0, true));
+    ASSERT_EQ(cuadros.messages.size(), 1u);
+    EXPECT_EQ(cuadros.messages[0].text, "Invalid argument");
+    EXPECT_EQ(cuadros.messages[0].title, core::programa().TituloPrograma.trimmed());
 }

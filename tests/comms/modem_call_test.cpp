@@ -66,7 +66,7 @@ protected:
 
     int Leer(int registro, QByteArray& datos, QString& texto)
     {
-        return Enviador(meter.firstAddress(), 4, DatosLectura(registro, 1), kCom, kAjustes, 3, 1, QString(), datos,
+        return Enviador(meter.firstAddress(), 4, DatosLectura(registro, 1), kCom, kAjustes, core::NumeroConexion(core::TipoConexion::Modem), 1, QString(), datos,
                         texto);
     }
 
@@ -86,7 +86,7 @@ protected:
 TEST_F(LlamadaModem, RequestsGoOverTheCallWithTheModemTimings)
 {
     const CierreModem cierre =
-        ModemConectar(EnlaceModemSerie(), kCom, kAjustes, QStringLiteral("600123456"),
+        ModemConectar(EnlaceModemSerie(), AjustesModemPrograma(), EstadoModemPrograma(), kCom, kAjustes, QStringLiteral("600123456"),
                       [this](const QString& t) { estados << t; });
     ASSERT_TRUE(cierre.exito) << cierre.texto.toStdString();
     EXPECT_EQ(cierre.texto, TextoIdioma(404));
@@ -100,7 +100,7 @@ TEST_F(LlamadaModem, RequestsGoOverTheCallWithTheModemTimings)
     EXPECT_EQ(trazas.first().pasarela, 1);
     EXPECT_EQ(trazas.first().bytes, QByteArray("ATZ\r\n"));
 
-    const TiemposEnlace t = TiemposPorConexion(3);
+    const TiemposEnlace t = TiemposPorConexion(core::TipoConexion::Modem);
     EXPECT_EQ(t.espera, 3000);
     EXPECT_EQ(t.pausa, 700);
     EXPECT_EQ(t.intentos, 3);
@@ -126,7 +126,7 @@ TEST_F(LlamadaModem, RequestsGoOverTheCallWithTheModemTimings)
     ASSERT_EQ(Leer(537, datos, texto), kResultadoExito);
     estados.clear();
     const CierreModem fin =
-        ModemDesconectar(EnlaceModemSerie(), kCom, kAjustes, [this](const QString& t) { estados << t; });
+        ModemDesconectar(EnlaceModemSerie(), AjustesModemPrograma(), EstadoModemPrograma(), kCom, kAjustes, [this](const QString& t) { estados << t; });
     EXPECT_TRUE(fin.exito) << fin.texto.toStdString();
     EXPECT_EQ(fin.texto, TextoIdioma(393));
     EXPECT_TRUE(estados.contains(QStringLiteral("\r\n") + TextoIdioma(392)));
@@ -135,7 +135,7 @@ TEST_F(LlamadaModem, RequestsGoOverTheCallWithTheModemTimings)
     EXPECT_EQ(modem.commands().mid(3), (QList<QByteArray>{"+++", "ATH"}));
 
     // No call: the serial timings again.
-    const TiemposEnlace s = TiemposPorConexion(3);
+    const TiemposEnlace s = TiemposPorConexion(core::TipoConexion::Modem);
     EXPECT_EQ(s.espera, 1000);
     EXPECT_EQ(s.intentos, 1);
 }
@@ -143,7 +143,7 @@ TEST_F(LlamadaModem, RequestsGoOverTheCallWithTheModemTimings)
 TEST_F(LlamadaModem, PortThatDoesNotExist)
 {
     programa().ModemConectado = true;
-    const CierreModem cierre = ModemConectar(EnlaceModemSerie(), 9, kAjustes, QStringLiteral("600"), {});
+    const CierreModem cierre = ModemConectar(EnlaceModemSerie(), AjustesModemPrograma(), EstadoModemPrograma(), 9, kAjustes, QStringLiteral("600"), {});
     EXPECT_EQ(cierre.texto, TextoIdioma(386));
     EXPECT_FALSE(programa().ModemConectado);
     EXPECT_TRUE(trazas.isEmpty());

@@ -181,6 +181,10 @@ protected:
         c.MODEMTIEMPO = 40;
         programa().ModemConectado = false;
         programa().CancelarModem = false;
+        // The sequences get the same settings, and a call state of their own.
+        ajustes = AjustesModemPrograma();
+        conectado = false;
+        cancelar = false;
         enlace = std::make_unique<EnlacePrueba>(modem->devicePath());
     }
     void TearDown() override
@@ -192,17 +196,21 @@ protected:
 
     CierreModem Conectar(const QString& telefono = QStringLiteral("600123451"))
     {
-        return ModemConectar(*enlace, 1, QStringLiteral("9600,N,8,1"), telefono,
+        return ModemConectar(*enlace, ajustes, {conectado, cancelar}, 1, QStringLiteral("9600,N,8,1"), telefono,
                              [this](const QString& t) { estados << t; });
     }
     CierreModem Desconectar()
     {
-        return ModemDesconectar(*enlace, 1, QStringLiteral("9600,N,8,1"), [this](const QString& t) { estados << t; });
+        return ModemDesconectar(*enlace, ajustes, {conectado, cancelar}, 1, QStringLiteral("9600,N,8,1"),
+                                [this](const QString& t) { estados << t; });
     }
 
     std::unique_ptr<FakeModem> modem;
     std::unique_ptr<EnlacePrueba> enlace;
     QStringList estados;
+    AjustesModem ajustes;
+    bool conectado = false;
+    bool cancelar = false;
 };
 
 QList<QByteArray> L(std::initializer_list<const char*> l)
@@ -217,7 +225,7 @@ TEST_F(ModemSesion, ConnectSessions)
 {
     struct Caso {
         const char* nombre;
-        std::function<void(FakeModem&, core::ConfiguracionComunicaciones&)> preparar;
+        std::function<void(FakeModem&, AjustesModem&)> preparar;
         QList<QByteArray> ordenes;  // command lines the modem saw
         int textoCierre;
         bool conectado;
@@ -226,28 +234,28 @@ TEST_F(ModemSesion, ConnectSessions)
         {"reset OK, no set-up, tone dial", [](FakeModem&, auto&) {}, L({"ATZ", "ATDT600123451"}), 404, true},
         {"set-up strings 1 and 2",
          [](FakeModem&, auto& c) {
-             c.MODEMCONFIG1 = QStringLiteral(" &C1 &D2            ");
-             c.MODEMCONFIG2 = QStringLiteral("S0=0");
+             c.config1 = QStringLiteral(" &C1 &D2            ");
+             c.config2 = QStringLiteral("S0=0");
          },
          L({"ATZ", "AT&C1 &D2", "ATS0=0", "ATDT600123451"}), 404, true},
         {"string 2 without string 1 is not sent",
-         [](FakeModem&, auto& c) { c.MODEMCONFIG2 = QStringLiteral("S0=0"); }, L({"ATZ", "ATDT600123451"}), 404,
+         [](FakeModem&, auto& c) { c.config2 = QStringLiteral("S0=0"); }, L({"ATZ", "ATDT600123451"}), 404,
          true},
         {"pulse dialling",
-         [](FakeModem&, auto& c) { c.MODEMMARCACION = 1; }, L({"ATZ", "ATDP600123451"}), 404, true},
-        {"no dialling mode", [](FakeModem&, auto& c) { c.MODEMMARCACION = 2; }, L({"ATZ", "ATD600123451"}), 404,
+         [](FakeModem&, auto& c) { c.marcacion = 1; }, L({"ATZ", "ATDP600123451"}), 404, true},
+        {"no dialling mode", [](FakeModem&, auto& c) { c.marcacion = 2; }, L({"ATZ", "ATD600123451"}), 404,
          true},
         {"set-up string 1 refused",
          [](FakeModem& m, auto& c) {
-             c.MODEMCONFIG1 = QStringLiteral("&C1");
-             c.MODEMCONFIG2 = QStringLiteral("S0=0");
+             c.config1 = QStringLiteral("&C1");
+             c.config2 = QStringLiteral("S0=0");
              m.script("AT&C1", R::Error);
          },
          L({"ATZ", "AT&C1"}), 402, false},
         {"set-up string 2 unanswered",
          [](FakeModem& m, auto& c) {
-             c.MODEMCONFIG1 = QStringLiteral("&C1");
-             c.MODEMCONFIG2 = QStringLiteral("S0=0");
+             c.config1 = QStringLiteral("&C1");
+             c.config2 = QStringLiteral("S0=0");
              m.script("ATS0", R::Silencio);
          },
          L({"ATZ", "AT&C1", "ATS0=0"}), 403, false},
@@ -262,7 +270,7 @@ TEST_F(ModemSesion, ConnectSessions)
         {"set-up string echo holding 0 CR is not an OK",
          [](FakeModem& m, auto& c) {
              m.setNumeric(true);
-             c.MODEMCONFIG1 = QStringLiteral("&C0");
+             c.config1 = QStringLiteral("&C0");
              m.script("AT&C0", R::Error);
          },
          L({"ATZ", "AT&C0"}), 402, false},
@@ -270,11 +278,11 @@ TEST_F(ModemSesion, ConnectSessions)
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nombre);
         Nuevo();
-        caso.preparar(*modem, programa().Configuracion);
+        caso.preparar(*modem, ajustes);
         const CierreModem cierre = Conectar();
         EXPECT_EQ(cierre.texto, TextoIdioma(caso.textoCierre));
         EXPECT_EQ(cierre.exito, caso.conectado);
-        EXPECT_EQ(programa().ModemConectado, caso.conectado);
+        EXPECT_EQ(conectado, caso.conectado);
         EXPECT_EQ(modem->commands(), caso.ordenes);
         EXPECT_EQ(modem->online(), caso.conectado);
         ASSERT_FALSE(enlace->aperturas.isEmpty());
@@ -292,11 +300,11 @@ TEST_F(ModemSesion, EchoedNumberEndingInOneIsNotAConnection)
     // "ATDT...1" CR must not count as the number answer "1" CR.
     modem->setNumeric(true);
     modem->setDialAnswer(R::Silencio);
-    programa().Configuracion.MODEMTIEMPO = 3;
+    ajustes.tiempo = 3;
     const CierreModem cierre = Conectar(QStringLiteral("600123451"));
     EXPECT_FALSE(cierre.exito);
     EXPECT_EQ(cierre.texto, TextoIdioma(406));
-    EXPECT_FALSE(programa().ModemConectado);
+    EXPECT_FALSE(conectado);
 }
 
 TEST_F(ModemSesion, FailedDialCleansUpAndReports)
@@ -314,13 +322,13 @@ TEST_F(ModemSesion, FailedDialCleansUpAndReports)
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
         Nuevo();
-        programa().Configuracion.MODEMTIEMPO = c.tiempo;
+        ajustes.tiempo = c.tiempo;
         modem->setDialAnswer(c.respuesta, 200);
         const qint64 inicio = platform::tickCount();
         const CierreModem cierre = Conectar();
         const qint64 duracion = platform::tickCount() - inicio;
         EXPECT_EQ(cierre.texto, TextoIdioma(406));
-        EXPECT_FALSE(programa().ModemConectado);
+        EXPECT_FALSE(conectado);
         EXPECT_TRUE(estados.contains(kSaltoLinea + TextoIdioma(405)));
         // After the dial: a bare CR LF, the escape and the hang-up command.
         const QByteArray tras = enlace->escrito.mid(enlace->escrito.indexOf("ATDT600123451\r\n") + 15);
@@ -335,24 +343,25 @@ TEST_F(ModemSesion, FailedDialCleansUpAndReports)
 TEST_F(ModemSesion, CancelDuringTheDial)
 {
     modem->setDialAnswer(R::Silencio);
-    programa().Configuracion.MODEMTIEMPO = 40;
+    ajustes.tiempo = 40;
     // The Cancel button is pressed five seconds into the dial wait.
-    QTimer cancelar;
-    cancelar.setSingleShot(true);
-    QObject::connect(&cancelar, &QTimer::timeout, [] { programa().CancelarModem = true; });
+    QTimer pulsacion;
+    pulsacion.setSingleShot(true);
+    QObject::connect(&pulsacion, &QTimer::timeout, [this] { cancelar = true; });
         qint64 marcado = -1;
-    const CierreModem cierre = ModemConectar(*enlace, 1, QStringLiteral("9600,N,8,1"), QStringLiteral("600123456"),
+    const CierreModem cierre = ModemConectar(*enlace, ajustes, {conectado, cancelar}, 1,
+                                             QStringLiteral("9600,N,8,1"), QStringLiteral("600123456"),
                                              [&](const QString& t) {
                                                  if (t.startsWith(QStringLiteral("REALIZANDO LLAMADA")) &&
                                                      marcado < 0) {
                                                      marcado = platform::tickCount();
-                                                     cancelar.start(platform::realMs(5000));
+                                                     pulsacion.start(platform::realMs(5000));
                                                  }
                                              });
     const qint64 fin = platform::tickCount();
     EXPECT_EQ(cierre.texto, TextoIdioma(408));
     EXPECT_FALSE(cierre.exito);
-    EXPECT_FALSE(programa().ModemConectado);
+    EXPECT_FALSE(conectado);
     ASSERT_GE(marcado, 0);
     // The dial ended with the cancel, far before its 40 s; the clean-up
     // exchanges ignored every answer and ran to their time-outs.
@@ -368,20 +377,20 @@ TEST_F(ModemSesion, InvalidNumberIsRefusedBeforeAnythingIsSent)
     EXPECT_FALSE(cierre.exito);
     EXPECT_TRUE(enlace->escrito.isEmpty());
     EXPECT_TRUE(enlace->aperturas.isEmpty());
-    EXPECT_FALSE(programa().ModemConectado);
+    EXPECT_FALSE(conectado);
 }
 
 TEST_F(ModemSesion, PortThatDoesNotOpen)
 {
     enlace->fallaApertura = true;
-    programa().ModemConectado = true;
+    conectado = true;
     CierreModem cierre = Conectar();
     EXPECT_EQ(cierre.texto, TextoIdioma(386));
-    EXPECT_FALSE(programa().ModemConectado);
-    programa().ModemConectado = true;
+    EXPECT_FALSE(conectado);
+    conectado = true;
     cierre = Desconectar();
     EXPECT_EQ(cierre.texto, TextoIdioma(386));
-    EXPECT_FALSE(programa().ModemConectado);
+    EXPECT_FALSE(conectado);
     EXPECT_TRUE(enlace->escrito.isEmpty());
 }
 
@@ -398,7 +407,7 @@ TEST_F(ModemSesion, CountdownShowsWholeSecondsDown)
     modem->setDialAnswer(R::Silencio);
     QStringList cuentas;
     const qint64 inicio = platform::tickCount();
-    const int r = EnviadorModem(*enlace, orden, [&](const QString& t) { cuentas << t; });
+    const int r = EnviadorModem(*enlace, orden, cancelar, [&](const QString& t) { cuentas << t; });
     EXPECT_EQ(r, kModemSinRespuesta);
     EXPECT_GE(platform::tickCount() - inicio, 5000 + kPausaTrasIntento);
     ASSERT_GE(cuentas.size(), 3);
@@ -424,7 +433,7 @@ TEST_F(ModemSesion, ExchangeOnAClosedPortSendsNothing)
     OrdenModem orden = OrdenHabitual("ATZ\r\n", 1500);
     orden.intentos = 3;
     const qint64 inicio = platform::tickCount();
-    EXPECT_EQ(EnviadorModem(*enlace, orden), kModemSinRespuesta);
+    EXPECT_EQ(EnviadorModem(*enlace, orden, cancelar), kModemSinRespuesta);
     EXPECT_LT(platform::tickCount() - inicio, 1500);
     EXPECT_TRUE(enlace->trazas.isEmpty());
     EXPECT_TRUE(enlace->escrito.isEmpty());
@@ -450,19 +459,19 @@ TEST_F(ModemSesion, HangUpSessions)
         Nuevo();
         modem->setOnline(c.online);
         modem->script("ATH", c.colgar);
-        programa().ModemConectado = true;
-        QTimer cancelar;
+        conectado = true;
+        QTimer pulsacion;
         if (c.cancelar) {
-            cancelar.setSingleShot(true);
-            QObject::connect(&cancelar, &QTimer::timeout, [] { programa().CancelarModem = true; });
-            cancelar.start(platform::realMs(200));
+            pulsacion.setSingleShot(true);
+            QObject::connect(&pulsacion, &QTimer::timeout, [this] { cancelar = true; });
+            pulsacion.start(platform::realMs(200));
         }
         const qint64 inicio = platform::tickCount();
         const CierreModem cierre = Desconectar();
         const qint64 duracion = platform::tickCount() - inicio;
         EXPECT_EQ(cierre.exito, c.exito);
         EXPECT_EQ(cierre.texto, c.exito ? TextoIdioma(393) : TextoIdioma(394) + kSaltoLinea + TextoIdioma(395));
-        EXPECT_FALSE(programa().ModemConectado);
+        EXPECT_FALSE(conectado);
         EXPECT_EQ(estados.first(), kSaltoLinea + TextoIdioma(391));
         EXPECT_EQ(estados.last(), kSaltoLinea + cierre.texto);
         EXPECT_EQ(estados.contains(kSaltoLinea + TextoIdioma(392)), c.online && !c.cancelar);

@@ -1,7 +1,9 @@
 #pragma once
-// A link of its own, the simulated meter on a pseudo-terminal (COM 7) and on TCP,
-// a settings file that maps COM 7 to the meter, and a compressed clock.
+// A link of its own with settings of its own, the simulated meter on a
+// pseudo-terminal (COM 7) and on TCP, a settings file that maps COM 7 to the
+// meter (also the program's, for the program-wide forms), and a compressed clock.
 #include "comms/meter_link.h"
+#include "comms/sender.h"
 #include "core/program_state.h"
 #include "core/settings.h"
 #include "platform/clock.h"
@@ -31,6 +33,7 @@ protected:
         p.FicheroIni = dir.filePath(QStringLiteral("quelvo.INI"));
         p.Configuracion = core::ConfiguracionComunicaciones{};
         p.ModemConectado = false;
+        ajustes.ficheroPuertos = p.FicheroIni;
         const QString dev = meter.openPty();
         ASSERT_FALSE(dev.isEmpty());
         ASSERT_TRUE(core::EscribirIni(QStringLiteral("PUERTOS"), QStringLiteral("COM%1").arg(kCom), dev));
@@ -44,10 +47,23 @@ protected:
         core::programa() = anterior;
     }
 
+    // One request over the fixture's link with its timings.
+    comms::ResultadoEnvio Enviar(int eq, int ord, const QByteArray& datos, core::TipoConexion tipo, int puerto,
+                                 const QString& ip = {}, const QString& config = QStringLiteral("9600,N,8,1"))
+    {
+        return comms::EnviarPor(enlace, tiempos, eq, ord, datos, {tipo, puerto, config, ip});
+    }
+    comms::ResultadoEnvio EnviarSerie(int eq, int ord, const QByteArray& datos)
+    {
+        return Enviar(eq, ord, datos, core::TipoConexion::Serie, kCom);
+    }
+
     QTemporaryDir dir;
     core::Programa anterior;
     SimulatedMeter meter{1};
-    comms::Enlace enlace;
+    comms::AjustesEnlace ajustes;
+    comms::TiemposEnlace tiempos;
+    comms::Enlace enlace{[this] { return ajustes; }};
     std::vector<LineaTrazada> traza;
 };
 

@@ -157,11 +157,12 @@ TEST_F(Conexion, FailedOrShortAnswerIsACommunicationFailure)
     // Even a sender that passes such an answer does not make a model of it.
     const auto r = records::EjecutarTest(
         editor->DatosDeCampos(),
-        [](int, int, const QByteArray&, int, const QString&, int, int, const QString&, QByteArray& rec,
-           QString& resp) {
-            rec = QByteArray(1, '\x20');
-            resp = comms::kTextoEnviandoDatos;
-            return 0;
+        [](int, int, const QByteArray&, int, const QString&, core::TipoConexion, const QString&) {
+            comms::ResultadoEnvio r;
+            r.codigo = comms::kResultadoExito;
+            r.DatosRecib = QByteArray(1, '\x20');
+            r.TxtRespuesta = comms::kTextoEnviandoDatos;
+            return r;
         },
         {}, {});
     EXPECT_EQ(r.texto, QStringLiteral("T065") + kCrlf + records::kRespuestaIncompleta);
@@ -224,13 +225,13 @@ TEST_F(Conexion, SearchButtonCannotStartAnExchangeDuringATest)
     MostrarBuscador();
     int envios = 0;
     auto real = editor->Enviar;
-    editor->Enviar = [&](int eq, int ord, const QByteArray& d, int p, const QString& c, int t, int m,
-                         const QString& ip, QByteArray& rec, QString& resp) {
+    editor->Enviar = [&](int eq, int ord, const QByteArray& d, int p, const QString& c, core::TipoConexion t,
+                         const QString& ip) {
         ++envios;
         // The user presses the search button while the test waits for its answer.
         EXPECT_FALSE(editor->CmdFichaEquipo[3]->isEnabled());
         editor->CmdFichaEquipo_Click(3);
-        return real(eq, ord, d, p, c, t, m, ip, rec, resp);
+        return real(eq, ord, d, p, c, t, ip);
     };
     const auto box = Testear();
     EXPECT_EQ(box.text, QStringLiteral("T064"));
@@ -246,14 +247,14 @@ TEST_F(Conexion, SearchKeywordTypedDuringATestLeavesTheButtonUsableAfterIt)
     QPushButton* buscar = editor->CmdFichaEquipo[3];
     ASSERT_TRUE(buscar->isHidden());
     auto real = editor->Enviar;
-    editor->Enviar = [&](int eq, int ord, const QByteArray& d, int p, const QString& c, int t, int m,
-                         const QString& ip, QByteArray& rec, QString& resp) {
+    editor->Enviar = [&](int eq, int ord, const QByteArray& d, int p, const QString& c, core::TipoConexion t,
+                         const QString& ip) {
         // The user types the search keyword while the test waits for its answer.
         editor->TxtFichaEquipoDescripcion->selectAll();
         QTest::keyClicks(editor->TxtFichaEquipoDescripcion, palabra);
         EXPECT_FALSE(buscar->isHidden());
         EXPECT_FALSE(buscar->isEnabled()) << "no search while the test holds the link";
-        return real(eq, ord, d, p, c, t, m, ip, rec, resp);
+        return real(eq, ord, d, p, c, t, ip);
     };
     EXPECT_EQ(Testear().text, QStringLiteral("T064"));
     EXPECT_FALSE(buscar->isHidden());
@@ -299,14 +300,14 @@ TEST_F(Conexion, BusSearchStopsAfterTheAddressDuringWhichTheUserAsked)
         SCOPED_TRACE(nombre);
         QList<int> preguntadas;
         auto real = records::EnviadorPrograma();
-        editor->Enviar = [&](int eq, int ord, const QByteArray& d, int p, const QString& c, int t, int m,
-                             const QString& ip, QByteArray& rec, QString& resp) {
+        editor->Enviar = [&](int eq, int ord, const QByteArray& d, int p, const QString& c, core::TipoConexion t,
+                             const QString& ip) {
             preguntadas << eq;
             EXPECT_FALSE(editor->CmdFichaEquipo[1]->isEnabled());
             EXPECT_TRUE(editor->CmdFichaEquipo[3]->isEnabled());
             if (eq == 241)
                 parar();  // this request still completes
-            return real(eq, ord, d, p, c, t, m, ip, rec, resp);
+            return real(eq, ord, d, p, c, t, ip);
         };
         test::ScriptedDialogs dialogos;
         editor->CmdFichaEquipo_Click(3);
@@ -366,10 +367,10 @@ TEST_F(Conexion, BusSearchEdges)
         editor->TxtFichaEquipoDireccion->setText(QStringLiteral("247"));
         int envios = 0;
         auto real = records::EnviadorPrograma();
-        editor->Enviar = [&](int eq, int ord, const QByteArray& d, int p, const QString& c, int t, int m,
-                             const QString& ip, QByteArray& rec, QString& resp) {
+        editor->Enviar = [&](int eq, int ord, const QByteArray& d, int p, const QString& c, core::TipoConexion t,
+                             const QString& ip) {
             ++envios;
-            return real(eq, ord, d, p, c, t, m, ip, rec, resp);
+            return real(eq, ord, d, p, c, t, ip);
         };
         test::ScriptedDialogs dialogos;
         editor->CmdFichaEquipo_Click(3);
@@ -391,4 +392,51 @@ TEST_F(Conexion, BusSearchEdges)
         EXPECT_EQ(dialogos.messages[0].text, QStringLiteral("T065"));
         EXPECT_EQ(dialogos.messages[1].text, QStringLiteral("T065"));
     }
+}
+
+TEST_F(Conexion, BusSearchDecidesByCauseAndShowsNothingItself)
+{
+    records::DatosConexion d = editor->DatosDeCampos();
+    d.direccion = 243;
+    // Each address gives a cause; the texts are chosen to mislead a search that
+    // would read them.
+    auto enviar = [](int eq, int, const QByteArray&, int, const QString&, core::TipoConexion, const QString&) {
+        comms::ResultadoEnvio r;
+        switch (eq) {
+        case 243:
+            r.causa = comms::Causa::Silencio;
+            r.TxtRespuesta = QStringLiteral("anything");
+            break;
+        case 244:
+            r.causa = comms::Causa::CrcErroneo;
+            r.TxtRespuesta = core::TextoIdioma(385);
+            break;
+        case 245:
+            r.codigo = comms::kResultadoOcupado;
+            r.causa = comms::Causa::Ocupado;
+            break;
+        case 246:
+            r.codigo = comms::kResultadoExito;
+            r.DatosRecib = QByteArray("\x20\xE5", 2);
+            break;
+        default:
+            r.codigo = comms::kResultadoSinPuerto;
+            r.causa = comms::Causa::PuertoNoAbierto;
+            break;
+        }
+        return r;
+    };
+    test::ScriptedDialogs dialogos;
+    const bool cancelar = false;
+    const records::ResultadoBusqueda r = records::EjecutarBusqueda(d, enviar, {}, {}, cancelar);
+    EXPECT_TRUE(dialogos.messages.empty());
+    EXPECT_EQ(r.preguntadas, 5);
+    EXPECT_EQ(r.encontrados, QStringLiteral("246(8421), "));
+    EXPECT_EQ(r.noEncontrados, QStringLiteral("243, "));
+    EXPECT_EQ(r.incidencias, QStringLiteral("244, 245, "));
+    EXPECT_TRUE(r.puertoNoAbierto);
+    EXPECT_EQ(r.aviso, QStringLiteral("T065"));
+    EXPECT_EQ(r.resumen.toStdString(),
+              "T065Equipos ENCONTRADOS: 246(8421), \r\nEquipos NO ENCONTRADOS: 243, \r\n"
+              "Equipos CON INCIDENCIAS: 244, 245, \r\n");
 }

@@ -1,18 +1,24 @@
-// The relay tool's senders against the simulated meter: RTU frames over TCP and
-// over a pseudo-terminal, Modbus TCP frames to a gateway, with the meter's faults.
+// The relay tool's senders against the simulated meter: the shared fault table
+// with the tool's results and texts, RTU frames over TCP and over a
+// pseudo-terminal, Modbus TCP frames to a gateway, a serial device that goes
+// away and late gateway answers.
 #include "relaytool/relay_link.h"
 
 #include "meter/simulated_meter.h"
 #include "platform/clock.h"
 #include "reference_frames.h"
+#include "support/sender_faults.h"
 
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QFile>
 #include <gtest/gtest.h>
 
 using namespace quelvo::relaytool;
+using quelvo::comms::Causa;
 using quelvo::test::Bytes;
+using quelvo::test::CasoFallo;
 using quelvo::test::ConCrc;
 using quelvo::test::Fault;
 using quelvo::test::SimulatedMeter;
@@ -40,73 +46,41 @@ protected:
         return l;
     }
 
+    // Every row of the shared table with the tool's result and text.
+    void RecorrerTabla(EnlaceRele& e, const std::vector<CasoFallo>& casos, int unidad)
+    {
+        for (const CasoFallo& c : casos) {
+            SCOPED_TRACE(c.que);
+            meter.clearFaults();
+            meter.clearLog();
+            for (const auto& f : c.fallos)
+                meter.pushFault(f);
+            const quelvo::comms::ResultadoEnvio r = e.Enviar(unidad, c.ord, quelvo::test::DatosCaso(c.ord));
+            EXPECT_EQ(r.codigo, c.resultadoRele);
+            EXPECT_EQ(r.TxtRespuesta, QString::fromLatin1(c.textoRele));
+            EXPECT_EQ(r.causa, c.causa);
+            EXPECT_EQ(meter.requestCount(), c.peticiones);
+            if (c.resultadoRele == kResultadoExito && c.ord == 4)
+                EXPECT_EQ(r.DatosRecib, meter.bytes(537, 2, unidad));
+            else
+                EXPECT_TRUE(r.DatosRecib.isEmpty());
+            // Late bytes of a faulty answer must not leak into the next case.
+            quelvo::platform::pause(50);
+        }
+    }
+
     SimulatedMeter meter;
 };
 
 }  // namespace
 
-TEST_F(EnlaceTest, RtuOverTcpTriesTextsAndResults)
+TEST_F(EnlaceTest, FaultTableOfRtuFramesOverTcp)
 {
     EnlaceRele e;
-    e.setConexion([] { return 1; });
+    e.setConexion([] { return ConexionRele::Tcp; });
     ASSERT_TRUE(e.ABRE_PUERTO_IP(QStringLiteral(" 127.0.0.1 "), meter.listenTcpRtu()));
-
-    struct Caso {
-        const char* nombre;
-        std::vector<Fault> fallos;
-        int ord;
-        int resultado;
-        const char* texto;
-        int peticiones;
-    };
-    const QByteArray eco = ConCrc({0x01, 0x10, 0x02, 0x76, 0x00, 0x01});  // echoes another register
-    const std::vector<Caso> casos = {
-        {"good read", {}, 4, 0, "", 1},
-        {"trailing bytes ignored", {Fault::trailingBytes(Bytes({0x55, 0x66}))}, 4, 0, "", 1},
-        {"good write", {}, 16, 0, "", 1},
-        {"wrong CRC twice", {Fault::crc(), Fault::crc()}, 4, 1, "Wrong Crc", 2},
-        {"silent then good", {Fault::silence()}, 4, 0, "Unanswered", 2},
-        {"silent twice", {Fault::silence(), Fault::silence()}, 4, 1, "Unanswered", 2},
-        {"busy then good", {Fault::busy()}, 4, 0, "ERROR Busy module", 2},
-        {"busy twice", {Fault::busy(), Fault::busy()}, 4, 2, "ERROR Busy module", 2},
-        {"busy then address exception", {Fault::busy(), Fault::exceptionCode(2)}, 4, 2,
-         "ERROR Incorrect address value", 2},
-        {"address exception ends the call", {Fault::exceptionCode(2)}, 4, 1, "ERROR Incorrect address value", 1},
-        {"function exception", {Fault::exceptionCode(1)}, 16, 1, "ERROR Incorrect function value", 1},
-        {"data exception", {Fault::exceptionCode(3)}, 4, 1, "ERROR Incorrect data value", 1},
-        {"unknown exception on a read", {Fault::exceptionCode(5)}, 4, 1, "ERROR Unknown value 5", 1},
-        {"unknown exception on a write", {Fault::exceptionCode(5)}, 16, 1, "ERROR Unknown value= 5", 1},
-        {"exception with a wrong CRC", {Fault::rawAnswer(Bytes({0x01, 0x84, 0x02, 0x00, 0x00})),
-                                        Fault::rawAnswer(Bytes({0x01, 0x84, 0x02, 0x00, 0x00}))},
-         4, 1, "Wrong Crc", 2},
-        {"exception with one byte more", {Fault::rawAnswer(ConCrc({0x01, 0x84, 0x02}) + Bytes({0})),
-                                          Fault::rawAnswer(ConCrc({0x01, 0x84, 0x02}) + Bytes({0}))},
-         4, 1, "Failed Response", 2},
-        {"short answer", {Fault::truncated(3), Fault::truncated(3)}, 4, 1, "Failed Response", 2},
-        {"answer cut after its header", {Fault::truncated(6), Fault::truncated(6)}, 4, 1, "Incorrect length", 2},
-        {"write answer cut", {Fault::truncated(6), Fault::truncated(6)}, 16, 1, "Incorrect length", 2},
-        {"another byte count", {Fault::byteCount(), Fault::byteCount()}, 4, 1, "Incorrect length", 2},
-        {"write echo of another register", {Fault::rawAnswer(eco), Fault::rawAnswer(eco)}, 16, 1,
-         "Incorrect header", 2},
-        {"another address answers", {Fault::otherUnit(), Fault::otherUnit()}, 4, 1, "Failed Response", 2},
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.nombre);
-        meter.clearFaults();
-        meter.clearLog();
-        for (const auto& f : c.fallos)
-            meter.pushFault(f);
-        const Llamada l = Enviar(e, 1, c.ord, c.ord == 4 ? kLeerModelo : kEscribirRele);
-        EXPECT_EQ(l.resultado, c.resultado);
-        EXPECT_EQ(l.texto, QString::fromLatin1(c.texto));
-        EXPECT_EQ(meter.requestCount(), c.peticiones);
-        if (c.resultado == 0 && c.ord == 4)
-            EXPECT_EQ(l.datos, Bytes({0x20, 0xE5}));  // model code 8421
-        else
-            EXPECT_TRUE(l.datos.isEmpty());
-        // Late bytes of a faulty answer must not leak into the next case.
-        quelvo::platform::pause(50);
-    }
+    meter.setRegisters(537, {8421, 0x0102});
+    RecorrerTabla(e, quelvo::test::FallosRtu(), 1);
     // The exact frame of a read.
     meter.clearLog();
     Enviar(e, 1, 4, kLeerModelo);
@@ -117,7 +91,7 @@ TEST_F(EnlaceTest, RtuOverTcpTriesTextsAndResults)
 TEST_F(EnlaceTest, PausesBetweenTriesAndTimesOutEachTry)
 {
     EnlaceRele e;
-    e.setConexion([] { return 1; });
+    e.setConexion([] { return ConexionRele::Tcp; });
     ASSERT_TRUE(e.ABRE_PUERTO_IP(QStringLiteral("127.0.0.1"), meter.listenTcpRtu()));
     meter.pushFaults({Fault::crc(), Fault::crc()});
     qint64 inicio = quelvo::platform::tickCount();
@@ -135,9 +109,9 @@ TEST_F(EnlaceTest, PausesBetweenTriesAndTimesOutEachTry)
 TEST_F(EnlaceTest, AddressesThatDoNotFitTheFrameAreRefusedBeforeSending)
 {
     EnlaceRele e;
-    e.setConexion([] { return 1; });
+    e.setConexion([] { return ConexionRele::Tcp; });
     ASSERT_TRUE(e.ABRE_PUERTO_IP(QStringLiteral("127.0.0.1"), meter.listenTcpRtu()));
-    for (int conexion : {1, 2}) {
+    for (ConexionRele conexion : {ConexionRele::Tcp, ConexionRele::Pasarela}) {
         e.setConexion([conexion] { return conexion; });
         for (int eq : {0, 256, 1000, -1}) {
             SCOPED_TRACE(eq);
@@ -152,54 +126,35 @@ TEST_F(EnlaceTest, AddressesThatDoNotFitTheFrameAreRefusedBeforeSending)
     EXPECT_EQ(meter.requestCount(), 0);
 }
 
-TEST_F(EnlaceTest, GatewayFramesTransactionsAndFaults)
+TEST_F(EnlaceTest, FaultTableOfGatewayFrames)
 {
     EnlaceRele e;
-    e.setConexion([] { return 2; });
+    e.setConexion([] { return ConexionRele::Pasarela; });
     ASSERT_TRUE(e.ABRE_PUERTO_IP(QStringLiteral("127.0.0.1"), meter.listenModbusTcp()));
+    meter.addAddress(5);
+    meter.setRegisters(537, {0x1234, 0x5678}, 5);
+    RecorrerTabla(e, quelvo::test::FallosPasarela(), 5);
+}
 
-    struct Caso {
-        const char* nombre;
-        std::vector<Fault> fallos;
-        int ord;
-        int resultado;
-        const char* texto;
-        int peticiones;
-    };
-    // A read answer given to a write request.
+TEST_F(EnlaceTest, GatewayTransactionsBelongToOneCall)
+{
+    EnlaceRele e;
+    e.setConexion([] { return ConexionRele::Pasarela; });
+    ASSERT_TRUE(e.ABRE_PUERTO_IP(QStringLiteral("127.0.0.1"), meter.listenModbusTcp()));
+    // A read answer given to a write: the function code decides, and it is not 16.
     const QByteArray lectura2 = Bytes({0x00, 0x02, 0x00, 0x00, 0x00, 0x05, 0x01, 0x04, 0x02, 0x20, 0xE5});
     const QByteArray lectura1 = Bytes({0x00, 0x01, 0x00, 0x00, 0x00, 0x05, 0x01, 0x04, 0x02, 0x20, 0xE5});
-    const std::vector<Caso> casos = {
-        {"good read", {}, 4, 0, "", 1},
-        {"good write", {}, 16, 0, "", 1},
-        {"another transaction twice", {Fault::otherTransaction(), Fault::otherTransaction()}, 4, 1, "", 2},
-        {"another unit twice", {Fault::otherUnit(), Fault::otherUnit()}, 4, 1, "", 2},
-        {"missing tail twice", {Fault::truncated(8), Fault::truncated(8)}, 4, 1, "", 2},
-        {"short answer", {Fault::truncated(4), Fault::truncated(4)}, 4, 1, "Failed Response", 2},
-        {"silent twice", {Fault::silence(), Fault::silence()}, 4, 1, "Unanswered", 2},
-        {"busy twice", {Fault::busy(), Fault::busy()}, 4, 2, "ERROR Busy module", 2},
-        {"busy then good", {Fault::busy()}, 16, 0, "ERROR Busy module", 2},
-        {"address exception", {Fault::exceptionCode(2)}, 16, 1, "ERROR Incorrect address value", 1},
-        {"unknown exception", {Fault::exceptionCode(5)}, 16, 1, "ERROR Unknown value 5", 1},
-        {"another byte count", {Fault::byteCount(), Fault::byteCount()}, 4, 1, "Failed Response", 2},
-        {"read answer to a write", {Fault::rawAnswer(lectura1), Fault::rawAnswer(lectura2)}, 16, 1,
-         "Failed Response", 2},
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.nombre);
-        meter.clearFaults();
+    for (int llamada = 0; llamada < 3; ++llamada) {
+        SCOPED_TRACE(llamada);
         meter.clearLog();
-        for (const auto& f : c.fallos)
-            meter.pushFault(f);
-        const Llamada l = Enviar(e, 1, c.ord, c.ord == 4 ? kLeerModelo : kEscribirRele);
-        EXPECT_EQ(l.resultado, c.resultado);
-        EXPECT_EQ(l.texto, QString::fromLatin1(c.texto));
-        ASSERT_EQ(meter.requestCount(), c.peticiones);
+        meter.pushFaults({Fault::rawAnswer(lectura1), Fault::rawAnswer(lectura2)});
+        const Llamada l = Enviar(e, 1, 16, kEscribirRele);
+        EXPECT_EQ(l.resultado, 1);
+        EXPECT_EQ(l.texto, QStringLiteral("Failed Response"));
         // The first try of every call carries transaction 1, the second 2.
+        ASSERT_EQ(meter.requestCount(), 2);
         for (int i = 0; i < meter.requestCount(); ++i)
             EXPECT_EQ(meter.requests()[i].left(4), Bytes({0x00, i + 1, 0x00, 0x00}));
-        if (c.resultado == 0 && c.ord == 4)
-            EXPECT_EQ(l.datos, Bytes({0x20, 0xE5}));
         quelvo::platform::pause(50);
     }
     meter.clearLog();
@@ -212,12 +167,30 @@ TEST_F(EnlaceTest, GatewayFramesTransactionsAndFaults)
     e.Cerrar();
     meter.clearLog();
     const qint64 inicio = quelvo::platform::tickCount();
-    const Llamada l = Enviar(e, 1, 4, kLeerModelo);
-    EXPECT_EQ(l.resultado, 1);
-    EXPECT_EQ(l.texto, QString());
+    const quelvo::comms::ResultadoEnvio r = e.Enviar(1, 4, kLeerModelo);
+    EXPECT_EQ(r.codigo, kResultadoFallo);
+    EXPECT_EQ(r.causa, Causa::EnlaceNoListo);
+    EXPECT_EQ(r.TxtRespuesta, QString());
     EXPECT_GE(quelvo::platform::tickCount() - inicio, kPausaPasarela);
     EXPECT_LT(quelvo::platform::tickCount() - inicio, 2 * kTiempoRespuesta);
     EXPECT_EQ(meter.requestCount(), 0);
+}
+
+TEST_F(EnlaceTest, LateGatewayAnswerDoesNotEndTheRetry)
+{
+    // The first try's answer comes after its 2500 ms, during the second try; the
+    // second try's own answer follows: the call succeeds with it.
+    quelvo::platform::setTimeScale(5);
+    EnlaceRele e;
+    e.setConexion([] { return ConexionRele::Pasarela; });
+    ASSERT_TRUE(e.ABRE_PUERTO_IP(QStringLiteral("127.0.0.1"), meter.listenModbusTcp()));
+    meter.pushFaults({Fault::delayed(kTiempoRespuesta + kPausaPasarela + 400), Fault::delayed(1200)});
+    const quelvo::comms::ResultadoEnvio r = e.Enviar(1, 4, kLeerModelo);
+    EXPECT_EQ(r.codigo, kResultadoExito);
+    EXPECT_EQ(r.DatosRecib, Bytes({0x20, 0xE5}));
+    EXPECT_EQ(r.TxtRespuesta, QStringLiteral("Unanswered"));  // the first try's; a success keeps it
+    EXPECT_EQ(r.intentos, 2);
+    EXPECT_EQ(meter.requestCount(), 2);
 }
 
 TEST_F(EnlaceTest, SerialLineOverAPseudoTerminal)
@@ -231,7 +204,7 @@ TEST_F(EnlaceTest, SerialLineOverAPseudoTerminal)
     }
     EnlaceRele e;
     e.setFicheroIni(ini);
-    e.setConexion([] { return 0; });
+    e.setConexion([] { return ConexionRele::Serie; });
     EXPECT_FALSE(e.ABRE_PUERTO_Serie(4));  // /dev/ttyUSB3 does not exist here
     EXPECT_FALSE(e.PuertoAbierto());
     ASSERT_TRUE(e.ABRE_PUERTO_Serie(3));
@@ -273,4 +246,39 @@ TEST_F(EnlaceTest, ConnectingToAClosedPortFailsAtTheDeadline)
     ASSERT_TRUE(e.ABRE_PUERTO_IP(QStringLiteral("127.0.0.1"), bueno));
     quelvo::platform::pause(50);
     EXPECT_EQ(meter.connectionsAccepted(), 2);
+}
+
+TEST_F(EnlaceTest, SerialDeviceThatGoesAwayEndsTheCallAtOnce)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("quelvorele.INI"));
+    auto mapear = [&](const QString& dispositivo) {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("[PUERTOS]\r\nCOM3=") + dispositivo.toUtf8() + "\r\n");
+    };
+    mapear(meter.openPty());
+    EnlaceRele e;
+    e.setFicheroIni(ini);
+    e.setConexion([] { return ConexionRele::Serie; });
+    ASSERT_TRUE(e.ABRE_PUERTO_Serie(3));
+    meter.setStandingFault(Fault::silence());
+    // The adapter is unplugged while the meter is being asked.
+    QTimer::singleShot(quelvo::platform::realMs(300), &meter, [this] { meter.close(); });
+    const qint64 inicio = quelvo::platform::tickCount();
+    const quelvo::comms::ResultadoEnvio r = e.Enviar(1, 4, kLeerModelo);
+    EXPECT_LT(quelvo::platform::tickCount() - inicio, kTiempoRespuesta);  // no time-out ran out
+    EXPECT_EQ(r.codigo, kResultadoFallo);
+    EXPECT_EQ(r.causa, Causa::PuertoPerdido);
+    EXPECT_EQ(r.TxtRespuesta, QStringLiteral("ERROR Port lost"));
+    EXPECT_TRUE(e.PuertoPerdido());
+    EXPECT_FALSE(e.PuertoAbierto());
+    // The next run opens it afresh once it is back.
+    meter.clearFaults();
+    mapear(meter.openPty());
+    ASSERT_TRUE(e.ABRE_PUERTO_Serie(3));
+    EXPECT_FALSE(e.PuertoPerdido());
+    const Llamada l = Enviar(e, 1, 4, kLeerModelo);
+    EXPECT_EQ(l.resultado, kResultadoExito);
+    EXPECT_EQ(l.datos, Bytes({0x20, 0xE5}));
 }
