@@ -126,6 +126,7 @@ EjecutorPeticiones::Desenlace EjecutorPeticiones::Fila(const ConexionMedidor& c,
     ResultadoEnvio r = servicios_.enviar({c, fila.funcion, fila.datos});
     if (r.codigo == kResultadoExito && !RespuestaCompleta(fila, r.DatosRecib)) {
         r.codigo = kResultadoFallo;
+        r.causa = Causa::Cortada;
         r.TxtRespuesta = core::TextoIdioma(378);
     }
     if (r.codigo != kResultadoExito) {
