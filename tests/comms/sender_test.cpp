@@ -46,14 +46,9 @@ class SenderRtu : public test::SenderFixture {
 protected:
     void RecorrerTabla(TipoConexion tipo, int puerto, const QString& ip)
     {
-        for (const CasoFallo& c : test::FallosRtu()) {
-            SCOPED_TRACE(c.que);
-            meter.clearFaults();
-            meter.clearLog();
-            for (const auto& f : c.fallos)
-                meter.pushFault(f);
+        test::RecorrerFallos(meter, test::FallosRtu(), [&](const CasoFallo& c) {
             Comprobar(c, Enviar(1, c.ord, test::DatosCaso(c.ord), tipo, puerto, ip), meter, 1);
-        }
+        });
     }
 };
 
@@ -251,14 +246,9 @@ TEST_F(SenderGateway, FaultTableInModbusTcpFraming)
 {
     meter.addAddress(5);
     meter.setRegisters(537, {0x1234, 0x5678}, 5);
-    for (const CasoFallo& c : test::FallosPasarela()) {
-        SCOPED_TRACE(c.que);
-        meter.clearFaults();
-        meter.clearLog();
-        for (const auto& f : c.fallos)
-            meter.pushFault(f);
+    test::RecorrerFallos(meter, test::FallosPasarela(), [&](const CasoFallo& c) {
         Comprobar(c, EnviarPasarela(5, c.ord, test::DatosCaso(c.ord)), meter, 5);
-    }
+    });
     EXPECT_EQ(meter.connectionsAccepted(), 1);
 }
 

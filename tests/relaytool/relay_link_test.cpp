@@ -49,12 +49,7 @@ protected:
     // Every row of the shared table with the tool's result and text.
     void RecorrerTabla(EnlaceRele& e, const std::vector<CasoFallo>& casos, int unidad)
     {
-        for (const CasoFallo& c : casos) {
-            SCOPED_TRACE(c.que);
-            meter.clearFaults();
-            meter.clearLog();
-            for (const auto& f : c.fallos)
-                meter.pushFault(f);
+        quelvo::test::RecorrerFallos(meter, casos, [&](const CasoFallo& c) {
             const quelvo::comms::ResultadoEnvio r = e.Enviar(unidad, c.ord, quelvo::test::DatosCaso(c.ord));
             EXPECT_EQ(r.codigo, c.resultadoRele);
             EXPECT_EQ(r.TxtRespuesta, QString::fromLatin1(c.textoRele));
@@ -66,7 +61,7 @@ protected:
                 EXPECT_TRUE(r.DatosRecib.isEmpty());
             // Late bytes of a faulty answer must not leak into the next case.
             quelvo::platform::pause(50);
-        }
+        });
     }
 
     SimulatedMeter meter;

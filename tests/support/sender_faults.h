@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <gtest/gtest.h>
 
 #include <vector>
 
@@ -113,6 +114,21 @@ inline std::vector<CasoFallo> FallosPasarela()
         {"split answer", {F::split(3)}, 4, 1, C::Ninguna, 0, kEnviandoDatos, 0, ""},
         {"trailing bytes", {F::trailingBytes(QByteArray::fromHex("AABB"))}, 4, 1, C::Ninguna, 0, kEnviandoDatos, 0, ""},
     };
+}
+
+// Runs `probar(row)` for every row, with the row's faults queued at the meter and
+// its log emptied first.
+template <typename Probar>
+void RecorrerFallos(SimulatedMeter& meter, const std::vector<CasoFallo>& casos, Probar probar)
+{
+    for (const CasoFallo& c : casos) {
+        SCOPED_TRACE(c.que);
+        meter.clearFaults();
+        meter.clearLog();
+        for (const auto& f : c.fallos)
+            meter.pushFault(f);
+        probar(c);
+    }
 }
 
 }  // namespace quelvo::test
