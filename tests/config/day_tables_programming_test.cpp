@@ -49,10 +49,7 @@ protected:
         comms::ServiciosEnvio s = comms::ServiciosEnvio::Programa();
         s.enviar = [this](const comms::PeticionMedidor& p) {
             const comms::ConexionMedidor& c = p.conexion;
-            comms::ResultadoEnvio r;
-            r.codigo = comms::EnviadorTramaRTU(enlace, c.direccion, p.funcion, p.datos, c.puerto, c.config,
-                                               c.conexion, c.host, r.DatosRecib, r.TxtRespuesta);
-            return r;
+            return Enviar(c.direccion, p.funcion, p.datos, core::ConexionDe(c.conexion), c.puerto, c.host, c.config);
         };
         s.conexion = [] { return comms::ConexionMedidor{2, 1, kCom, 1, QString(), QStringLiteral("9600,N,8,1")}; };
         s.titulo = QStringLiteral("Quelvo ");
