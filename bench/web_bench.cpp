@@ -127,10 +127,18 @@ int main(int argc, char** argv)
     core::BaseDatosEquipos base(QStringLiteral("bench_base"));
     base.abrir(fichero);
     base.CargarEquipos();
-    core::programa().TextosWeb.clear();
+    QStringList textosWeb;
     for (int i = 0; i <= 70; ++i)
-        core::programa().TextosWeb << QStringLiteral("W%1").arg(i);
-    web::ServicioXml servicio(&base);
+        textosWeb << QStringLiteral("W%1").arg(i);
+    std::array<float, 5> precios{0.25f, 0.25f, 0.25f, 0.25f, 0.25f};
+    web::ServiciosWeb servicios;
+    servicios.base = &base;
+    servicios.textosWeb = [textosWeb] { return textosWeb; };
+    servicios.precios = [&precios] { return precios; };
+    servicios.fijarPrecios = [&precios](const std::array<float, 5>& p) { precios = p; };
+    servicios.separadores = [] { return web::SeparadoresCsv{}; };
+    servicios.tipoVentanaCurva = [] { return web::kVentanaCurvaOrdinaria; };
+    web::ServicioXml servicio(servicios);
     auto peticion = [](int id) {
         return QStringLiteral("GET /XML.PHP?a0=0&a1=3&a2=%1&a3=202301&a4=202401&a5=0&a6=&a7=0 HTTP/1.1\r\n").arg(id);
     };

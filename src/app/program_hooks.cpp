@@ -50,7 +50,7 @@ core::StartupHooks HooksPrograma(const QStringList& argumentos, const OpcionesPr
     };
     h.mostrarVentanaPrincipal = mostrarPrincipal;
     h.cargarVentanaWeb = [opciones, principal, mostrarPrincipal] {
-        web::MF::Opciones o;
+        auto o = web::MF::Opciones::Programa();
         o.puerto = opciones.puertoXml;
         o.conNavegador = opciones.conNavegador;
         auto* web = new web::MF(o);

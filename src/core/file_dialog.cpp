@@ -1,6 +1,7 @@
 #include "core/file_dialog.h"
 
 #include "core/language.h"
+#include "core/program_state.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 
@@ -82,6 +83,11 @@ QString conExtension(const QString& ruta, const QString& patrones)
 
 QString FiltroDialogoFichero(int tipo)
 {
+    return FiltroDialogoFichero(tipo, programa().TextosIdioma);
+}
+
+QString FiltroDialogoFichero(int tipo, const QStringList& textos)
+{
     switch (tipo) {
     case kDialogoGuardarCsv: return kFiltroCsv;
     case kDialogoAbrirTablas:
@@ -91,7 +97,7 @@ QString FiltroDialogoFichero(int tipo)
     case kDialogoAbrirCambioHora:
     case kDialogoGuardarCambioHora: return kFiltroIni;
     // The equipment database is an SQLite file.
-    case kDialogoAbrirBaseDatos: return TextoIdioma(561) + QStringLiteral("( *.db )|*.db");
+    case kDialogoAbrirBaseDatos: return TextoDeLista(textos, 561) + QStringLiteral("( *.db )|*.db");
     case kDialogoGuardarCurva: return kFiltroCsv + QStringLiteral("|Tarificación (*.tar)|*.tar");
     default: return {};
     }
@@ -99,14 +105,19 @@ QString FiltroDialogoFichero(int tipo)
 
 QString DialogoFichero(int tipo, int& indiceFiltro, QWidget* parent)
 {
+    return DialogoFichero(tipo, indiceFiltro, programa().TextosIdioma, parent);
+}
+
+QString DialogoFichero(int tipo, int& indiceFiltro, const QStringList& textos, QWidget* parent)
+{
     static constexpr int kTitulos[] = {26, 27, 28, 29, 30, 31, 32, 560, 26};
     indiceFiltro = 1;
     if (tipo < 0 || tipo > kDialogoGuardarCurva)
         return {};
-    const QList<Pareja> lista = parejas(FiltroDialogoFichero(tipo));
+    const QList<Pareja> lista = parejas(FiltroDialogoFichero(tipo, textos));
     platform::FileRequest peticion;
     peticion.mode = tipo % 2 == 0 ? platform::FileDialogMode::Save : platform::FileDialogMode::Open;
-    peticion.title = TextoIdioma(kTitulos[tipo]);
+    peticion.title = TextoDeLista(textos, kTitulos[tipo]);
     peticion.filter = filtroQt(lista);
     int filtroElegido = -1;
     const std::optional<QString> elegido = platform::fileDialog(peticion, parent, &filtroElegido);

@@ -1,6 +1,7 @@
 #pragma once
 // The program's open and save dialogs, by kind.
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -21,6 +22,8 @@ enum TipoDialogoFichero : int {
 // The filter of a kind as pairs of description and pattern joined by "|"
 // ("Csv/Excel (*.csv)|*.csv").
 QString FiltroDialogoFichero(int tipo);
+// The same with the program texts given (TextosIdioma).
+QString FiltroDialogoFichero(int tipo, const QStringList& textos);
 
 // Shows the dialog of the kind (save for even kinds, open for odd ones) and returns
 // the chosen path, or the empty text when cancelled or for an unknown kind.
@@ -30,5 +33,7 @@ QString FiltroDialogoFichero(int tipo);
 // of that filter ("datos" saved as CSV: "datos.csv"). The dialog itself never asks
 // before it names an existing file: callers ask. Pending events run before return.
 QString DialogoFichero(int tipo, int& indiceFiltro, QWidget* parent = nullptr);
+// The same with the program texts given (TextosIdioma) for its title and filter.
+QString DialogoFichero(int tipo, int& indiceFiltro, const QStringList& textos, QWidget* parent = nullptr);
 
 }  // namespace quelvo::core

@@ -38,20 +38,21 @@ bool CargarIdioma()
     return cargado;
 }
 
+QString TextoDeLista(const QStringList& textos, int n)
+{
+    if (n >= 0 && n < textos.size())
+        return textos.at(n);
+    return PlaceholderIdioma(clave(n));
+}
+
 QString TextoIdioma(int n)
 {
-    const auto& t = programa().TextosIdioma;
-    if (n >= 0 && n < t.size())
-        return t.at(n);
-    return PlaceholderIdioma(clave(n));
+    return TextoDeLista(programa().TextosIdioma, n);
 }
 
 QString TextoWeb(int n)
 {
-    const auto& t = programa().TextosWeb;
-    if (n >= 0 && n < t.size())
-        return t.at(n);
-    return PlaceholderIdioma(clave(n));
+    return TextoDeLista(programa().TextosWeb, n);
 }
 
 }  // namespace quelvo::core

@@ -2,6 +2,7 @@
 // Language texts: sections G (program texts L000..L590), F (web texts L000..L070)
 // and A (start texts L0..L2) of the language file LANG/IDIOMAnn.TXT.
 #include <QString>
+#include <QStringList>
 
 namespace quelvo::core {
 
@@ -13,6 +14,10 @@ QString LeerTextoIdioma(const QString& section, const QString& key);
 
 // Loads TextosIdioma and TextosWeb; false when text L000 holds 1 or 2 characters.
 bool CargarIdioma();
+
+// Entry n of a list of texts (TextosIdioma, TextosWeb), or the placeholder of key
+// Lnnn when the list has none.
+QString TextoDeLista(const QStringList& textos, int n);
 
 // Program text n (section G); its placeholder when n is outside 0..590.
 QString TextoIdioma(int n);

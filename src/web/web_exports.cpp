@@ -11,20 +11,23 @@
 namespace quelvo::web {
 namespace {
 
+// The second file type of the load-curve save dialog: "Tarificación".
+constexpr int kFiltroTarificacion = 2;
+
 // Save dialog of the kind, overwrite question, then the write; L081 on failure.
-bool guardar(int tipoDialogo, const QString& csv, const QByteArray& tar, QWidget* parent)
+bool guardar(int tipoDialogo, const QString& csv, const QByteArray& tar, const QStringList& textos, QWidget* parent)
 {
     int filtro = 1;
-    const QString ruta = core::DialogoFichero(tipoDialogo, filtro, parent);
+    const QString ruta = core::DialogoFichero(tipoDialogo, filtro, textos, parent);
     if (ruta.isEmpty())
         return false;
     if (core::PuedeAbrirseFichero(ruta) &&
-        !platform::askYesNo(core::TextoIdioma(165), core::TextoIdioma(80), parent))
+        !platform::askYesNo(core::TextoDeLista(textos, 165), core::TextoDeLista(textos, 80), parent))
         return false;
-    const bool binario = tipoDialogo == core::kDialogoGuardarCurva && filtro == 2;
+    const bool binario = tipoDialogo == core::kDialogoGuardarCurva && filtro == kFiltroTarificacion;
     const bool bien = binario ? EscribirFicheroBinario(ruta, tar) : EscribirCsvWeb(ruta, csv);
     if (!bien)
-        platform::showMessage(platform::BoxIcon::None, QString(), core::TextoIdioma(81), parent);
+        platform::showMessage(platform::BoxIcon::None, QString(), core::TextoDeLista(textos, 81), parent);
     return bien;
 }
 
@@ -54,22 +57,22 @@ bool EscribirFicheroBinario(const QString& ruta, const QByteArray& bytes)
     return platform::writeFileReplacing(ruta, bytes);
 }
 
-bool ExportarDatosWebFlash(const QString& csv, QWidget* parent)
+bool ExportarDatosWebFlash(const QString& csv, const QStringList& textos, QWidget* parent)
 {
-    return guardar(core::kDialogoGuardarCsv, csv, {}, parent);
+    return guardar(core::kDialogoGuardarCsv, csv, {}, textos, parent);
 }
 
-bool ExportarDatosWebFlash2(const QString& csv, const QByteArray& tar, QWidget* parent)
+bool ExportarDatosWebFlash2(const QString& csv, const QByteArray& tar, const QStringList& textos, QWidget* parent)
 {
-    return guardar(core::kDialogoGuardarCurva, csv, tar, parent);
+    return guardar(core::kDialogoGuardarCurva, csv, tar, textos, parent);
 }
 
-bool EjecutarExportacion(const TrabajoExportacion& trabajo, QWidget* parent)
+bool EjecutarExportacion(const TrabajoExportacion& trabajo, const QStringList& textos, QWidget* parent)
 {
     if (trabajo.csv.isEmpty())
         return false;
-    return trabajo.conTarificacion ? ExportarDatosWebFlash2(trabajo.csv, trabajo.tar, parent)
-                                   : ExportarDatosWebFlash(trabajo.csv, parent);
+    return trabajo.conTarificacion ? ExportarDatosWebFlash2(trabajo.csv, trabajo.tar, textos, parent)
+                                   : ExportarDatosWebFlash(trabajo.csv, textos, parent);
 }
 
 }  // namespace quelvo::web

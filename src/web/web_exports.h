@@ -8,6 +8,7 @@
 //   bytes 9-12  the value shown to the user, IEEE 754 single precision, big-endian
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -37,12 +38,14 @@ bool EscribirFicheroBinario(const QString& ruta, const QByteArray& bytes);
 
 // Asks for a CSV file name (save dialog kind 0) and saves the CSV text; an
 // existing file is replaced only after a Yes to L080 (titled L165); a failed
-// write shows L081. Returns true when a file was written.
-bool ExportarDatosWebFlash(const QString& csv, QWidget* parent = nullptr);
+// write shows L081. textos: the program texts (TextosIdioma) of the dialog and
+// the boxes. Returns true when a file was written.
+bool ExportarDatosWebFlash(const QString& csv, const QStringList& textos, QWidget* parent = nullptr);
 // The same with the dialog offering CSV or the binary tariff file (kind 8): the
 // chosen file type decides what is written, not the name's extension.
-bool ExportarDatosWebFlash2(const QString& csv, const QByteArray& tar, QWidget* parent = nullptr);
+bool ExportarDatosWebFlash2(const QString& csv, const QByteArray& tar, const QStringList& textos,
+                            QWidget* parent = nullptr);
 // Runs the save that a request asked for; nothing when its CSV text is empty.
-bool EjecutarExportacion(const TrabajoExportacion& trabajo, QWidget* parent = nullptr);
+bool EjecutarExportacion(const TrabajoExportacion& trabajo, const QStringList& textos, QWidget* parent = nullptr);
 
 }  // namespace quelvo::web

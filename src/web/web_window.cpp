@@ -120,19 +120,46 @@ QString ResolverRutaWeb(const QString& carpeta, const QString& rutaUrl)
     return real;
 }
 
-MF::MF(QWidget* parent) : MF(Opciones{}, parent) {}
+MF::Opciones MF::Opciones::Programa()
+{
+    Opciones o;
+    o.servicios = ServiciosWeb::Programa();
+    o.carpeta = core::programa().RutaApp;
+    o.titulo = core::programa().TituloPrograma;
+    o.textosIdioma = [] { return core::programa().TextosIdioma; };
+    o.saliendo = [] { return core::programa().Saliendo != 0; };
+    return o;
+}
 
-MF::MF(const Opciones& opciones, QWidget* parent)
-    : QWidget(parent), opciones_(opciones), servicio_(opciones.base), servidor_(servicio_)
+MF::MF(Opciones opciones, QWidget* parent)
+    : QWidget(parent), opciones_(std::move(opciones)), servicio_(opciones_.servicios), servidor_(servicio_)
 {
     setObjectName(QStringLiteral("MF"));
-    setWindowTitle(core::programa().TituloPrograma);
+    setWindowTitle(opciones_.titulo);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0xA1, 0xB3, 0xBC));
     setPalette(pal);
     resize(1380, 656);
 
+    crearControles();
+    if (opciones_.conNavegador) {
+        crearNavegador();
+    } else {
+        auto* principal = static_cast<QVBoxLayout*>(layout());
+        principal->addWidget(LblStatus);
+        principal->addWidget(FrameContenedor, 1);
+    }
+    conectarServicio();
+
+    // Form_Load: the listener first, then the page.
+    AbrirSocket();
+    RecargarWeb();
+}
+
+// The log frame with its box and buttons, and the state text.
+void MF::crearControles()
+{
     auto* principal = new QVBoxLayout(this);
     principal->setContentsMargins(0, 0, 0, 0);
 
@@ -156,28 +183,6 @@ MF::MF(const Opciones& opciones, QWidget* parent)
     LblStatus = new QLabel(QStringLiteral("-"), this);
     LblStatus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    if (opciones_.conNavegador) {
-        const QString carpeta = opciones_.carpeta.isEmpty() ? core::programa().RutaApp : opciones_.carpeta;
-        perfil_ = new QWebEngineProfile(this);  // off the record: nothing of the page is kept on disk
-        perfil_->installUrlSchemeHandler(
-            kEsquemaWeb.toLatin1(),
-            new ManejadorEsquema(carpeta, servicio_, [this](const RespuestaServicio& r) {
-                if (r.volverPrincipal)
-                    QTimer::singleShot(0, this, &MF::ocultarYVolver);
-                if (!r.exportacion.csv.isEmpty())
-                    exportar(r.exportacion);
-            }, perfil_));
-        WebBrowser1 = new QWebEngineView(this);
-        WebBrowser1->setPage(new QWebEnginePage(perfil_, WebBrowser1));
-        principal->addWidget(WebBrowser1, 1);
-        // The browser covers the log frame and the state text, as they are normally not seen.
-        FrameContenedor->hide();
-        LblStatus->hide();
-    } else {
-        principal->addWidget(LblStatus);
-        principal->addWidget(FrameContenedor, 1);
-    }
-
     connect(CmdReserLog, &QPushButton::clicked, this, [this] {
         log_.clear();
         TxtLog->clear();
@@ -185,16 +190,31 @@ MF::MF(const Opciones& opciones, QWidget* parent)
     connect(Command1, &QPushButton::clicked, this, &MF::ocultarYVolver);
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(esc, &QShortcut::activated, this, &MF::ocultarYVolver);
+}
 
+// The embedded browser on the whole window, with its own profile serving the
+// scheme; it covers the log frame and the state text, as they are normally not seen.
+void MF::crearNavegador()
+{
+    perfil_ = new QWebEngineProfile(this);  // off the record: nothing of the page is kept on disk
+    perfil_->installUrlSchemeHandler(
+        kEsquemaWeb.toLatin1(),
+        new ManejadorEsquema(opciones_.carpeta, servicio_,
+                             [this](const RespuestaServicio& r) { despuesDeResponder(r); }, perfil_));
+    WebBrowser1 = new QWebEngineView(this);
+    WebBrowser1->setPage(new QWebEnginePage(perfil_, WebBrowser1));
+    static_cast<QVBoxLayout*>(layout())->addWidget(WebBrowser1, 1);
+    FrameContenedor->hide();
+    LblStatus->hide();
+}
+
+void MF::conectarServicio()
+{
     servicio_.registro = [this](const QString& t) { log(t); };
     connect(&servidor_, &ServidorXml::registro, this, [this](const QString& t) { log(t); });
     connect(&servidor_, &ServidorXml::estadoCambiado, this, &MF::StatusSocket);
     connect(&servidor_, &ServidorXml::volverPrincipal, this, &MF::ocultarYVolver);
     connect(&servidor_, &ServidorXml::exportacionPedida, this, &MF::exportar);
-
-    // Form_Load: the listener first, then the page.
-    AbrirSocket();
-    RecargarWeb();
 }
 
 MF::~MF()
@@ -209,6 +229,18 @@ void MF::RecargarWeb()
 {
     if (WebBrowser1)
         WebBrowser1->setUrl(QUrl(kPaginaWeb));
+}
+
+void MF::ActualizarPagina()
+{
+    if (WebBrowser1)
+        WebBrowser1->page()->runJavaScript(QStringLiteral("if (window.actualizarDatos) window.actualizarDatos();"));
+}
+
+void MF::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    ActualizarPagina();
 }
 
 void MF::AbrirSocket()
@@ -265,7 +297,7 @@ void MF::ocultarYVolver()
 
 void MF::closeEvent(QCloseEvent* e)
 {
-    if (cierreDefinitivo_ || core::programa().Saliendo) {
+    if (cierreDefinitivo_ || (opciones_.saliendo && opciones_.saliendo())) {
         e->accept();
         return;
     }
@@ -277,7 +309,19 @@ void MF::exportar(const TrabajoExportacion& trabajo)
 {
     // After the answer has gone: the save dialog runs from the event loop with the
     // texts of the request that asked for it.
-    QTimer::singleShot(0, this, [this, trabajo] { EjecutarExportacion(trabajo, this); });
+    QTimer::singleShot(0, this, [this, trabajo] {
+        EjecutarExportacion(trabajo, opciones_.textosIdioma ? opciones_.textosIdioma() : QStringList(), this);
+    });
+}
+
+// After an answer of the browser's scheme: order 5 swaps the windows, an export
+// request opens its save dialog.
+void MF::despuesDeResponder(const RespuestaServicio& r)
+{
+    if (r.volverPrincipal)
+        QTimer::singleShot(0, this, &MF::ocultarYVolver);
+    if (!r.exportacion.csv.isEmpty())
+        exportar(r.exportacion);
 }
 
 }  // namespace quelvo::web

@@ -8,7 +8,8 @@
 // The browser loads the page through the in-process scheme "quelvo"
 // (quelvo://app/server/QuelvoBus.html): files are served read-only from the program
 // folder, and "XML.PHP?" requests go to the same request handler as the socket,
-// so the page needs no cross-origin access and no HTTP status line.
+// so the page needs no cross-origin access and no HTTP status line. The page asks
+// afresh for the meter list whenever the window is shown.
 #include "web/xml_service.h"
 
 #include <QPointer>
@@ -37,18 +38,26 @@ class MF : public QWidget {
     Q_OBJECT
 public:
     struct Opciones {
-        // The equipment database the answers read (nullptr: core::baseDatos()).
-        core::BaseDatosEquipos* base = nullptr;
-        // Folder whose files the browser may load (empty: programa().RutaApp).
+        // What the answers read of the program.
+        ServiciosWeb servicios;
+        // Folder whose files the browser may load.
         QString carpeta;
+        // The window's caption.
+        QString titulo;
+        // Program texts (TextosIdioma) of the save dialogs and their boxes.
+        std::function<QStringList()> textosIdioma;
+        // True while the program ends: a close then goes through.
+        std::function<bool()> saliendo;
         // TCP port of the service (0 picks a free one; tests).
         quint16 puerto = ServidorXml::kPuerto;
         // false: no embedded browser (for hosts without one); the service still runs.
         bool conNavegador = true;
+
+        // The program's database, texts, prices, settings, folder, title and state.
+        static Opciones Programa();
     };
 
-    MF(QWidget* parent = nullptr);
-    explicit MF(const Opciones& opciones, QWidget* parent = nullptr);
+    explicit MF(Opciones opciones, QWidget* parent = nullptr);
     ~MF() override;
 
     // Called to show the main window when this one hides itself (Esc, close box,
@@ -59,6 +68,9 @@ public:
     void permitirCierre() { cierreDefinitivo_ = true; }
 
     void RecargarWeb();
+    // Has the page ask the service afresh for what it shows (the meter list), as
+    // it does whenever the window is shown: the records may have changed meanwhile.
+    void ActualizarPagina();
     void AbrirSocket();
     void log(const QString& texto, const QString& prefijo = QString());
     void StatusSocket(const QString& texto);
@@ -83,9 +95,14 @@ public:
 protected:
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
+    void crearControles();
+    void crearNavegador();
+    void conectarServicio();
     void ocultarYVolver();
+    void despuesDeResponder(const RespuestaServicio& r);
     void exportar(const TrabajoExportacion& trabajo);
 
     Opciones opciones_;

@@ -2,6 +2,8 @@
 
 #include "comms/modbus_codec.h"
 #include "web/web_exports.h"
+#include "core/language.h"
+#include "core/meter_kinds.h"
 #include "core/numbers.h"
 
 #include <QRegularExpression>
@@ -146,9 +148,7 @@ QString EscaparXml(const QString& texto)
 
 QString TextoWebDe(const QStringList& textos, int n)
 {
-    if (n >= 0 && n < textos.size())
-        return textos.at(n);
-    return QStringLiteral("[%-L%1-?]").arg(n, 3, 10, QLatin1Char('0'));
+    return core::TextoDeLista(textos, n);
 }
 
 QString Web_VerificarAcceso(const QStringList& textosWeb, const std::array<float, 5>& precios)
@@ -348,7 +348,11 @@ QString XmlCurvaCargas(const ContextoWeb& ctx, const QString& id, const QString&
     qint64 relacion = 1;
     if (!LeerModeloRelacion(ctx.db, id, modelo, relacion) || relacion == 0)
         relacion = 1;
-    const double divisor = (modelo == 4 || modelo == 6) ? 1000.0 : 100.0;
+    // The stored samples of the 3x1 meter without curve and of the transformer meter
+    // are thousandths, those of every other model hundredths.
+    const bool milesimas = core::EsModelo(modelo, core::Modelo::TresPorUno8422) ||
+                           core::EsModelo(modelo, core::Modelo::Transformador917);
+    const double divisor = milesimas ? 1000.0 : 100.0;
 
     const Consulta c = consulta(id, inicio, fin, magnitud);
     if (!c.valida || !ctx.db.isOpen())

@@ -7,11 +7,14 @@
 #include "platform/codepage.h"
 
 #include <QHostAddress>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 #include <array>
 #include <cmath>
+#include <memory>
+#include <optional>
 
 namespace quelvo::web {
 namespace {
@@ -24,22 +27,117 @@ std::array<FuenteCurvaLeida, 2>& fuentesCurva()
 
 const QString kInicioPeticion = QStringLiteral("GET /XML.PHP?");
 
+// Where a request's header ends (the index after its blank line), or -1.
+qsizetype finCabecera(const QByteArray& datos)
+{
+    const qsizetype crlf = datos.indexOf("\r\n\r\n");
+    const qsizetype lf = datos.indexOf("\n\n");
+    qsizetype fin = crlf >= 0 ? crlf + 4 : -1;
+    if (lf >= 0 && (fin < 0 || lf + 2 < fin))
+        fin = lf + 2;
+    return fin;
+}
+
+// One connection's request, gathered until the blank line that ends its header,
+// the size limit, the end of the peer's data or the time limit, and then handed
+// over once. A connection that sends nothing is closed at the time limit. Lives
+// as long as its socket.
+class Recogida : public QObject {
+public:
+    // datos: what came, at most kMaxPeticion bytes; cortada: more came than that
+    // without the header ending within it.
+    using Entrega = std::function<void(const QByteArray& datos, bool cortada)>;
+
+    Recogida(QTcpSocket* s, int plazoMs, std::function<void()> alRecibir, Entrega entrega)
+        : QObject(s), s_(s), alRecibir_(std::move(alRecibir)), entrega_(std::move(entrega))
+    {
+        plazo_.setSingleShot(true);
+        connect(&plazo_, &QTimer::timeout, this, &Recogida::alPlazo);
+        connect(s, &QTcpSocket::readyRead, this, &Recogida::leer);
+        connect(s, &QTcpSocket::readChannelFinished, this, [this] {
+            if (s_->bytesAvailable() > 0)
+                entregar();
+        });
+        plazo_.start(plazoMs);
+        if (s->bytesAvailable() > 0 && completa())
+            entregar();
+    }
+
+private:
+    bool completa() const
+    {
+        const QByteArray visto = s_->peek(ServidorXml::kMaxPeticion);
+        return visto.size() >= ServidorXml::kMaxPeticion || finCabecera(visto) >= 0;
+    }
+
+    void leer()
+    {
+        if (entregado_)
+            return;
+        alRecibir_();
+        if (completa())
+            entregar();
+    }
+
+    void alPlazo()
+    {
+        if (entregado_)
+            return;
+        if (s_->bytesAvailable() > 0)
+            entregar();
+        else
+            s_->abort();
+    }
+
+    void entregar()
+    {
+        if (entregado_)
+            return;
+        entregado_ = true;
+        plazo_.stop();
+        const QByteArray todo = s_->readAll();
+        const QByteArray datos = todo.left(ServidorXml::kMaxPeticion);
+        entrega_(datos, todo.size() >= ServidorXml::kMaxPeticion && finCabecera(datos) < 0);
+    }
+
+    QTcpSocket* s_;
+    QTimer plazo_;
+    std::function<void()> alRecibir_;
+    Entrega entrega_;
+    bool entregado_ = false;
+};
+
 }  // namespace
 
 void FijarFuenteCurvaLeida(int tipoVentana, FuenteCurvaLeida fuente)
 {
-    fuentesCurva()[tipoVentana == 1 ? 1 : 0] = std::move(fuente);
+    fuentesCurva()[tipoVentana == kVentanaCurva3x1 ? kVentanaCurva3x1 : kVentanaCurvaOrdinaria] = std::move(fuente);
 }
 
 QString RespuestaCurvaLeida(int tipoVentana)
 {
-    const auto& fuente = fuentesCurva()[tipoVentana == 1 ? 1 : 0];
+    const auto& fuente = fuentesCurva()[tipoVentana == kVentanaCurva3x1 ? kVentanaCurva3x1 : kVentanaCurvaOrdinaria];
     return Web_SolicitarCurvaCargasLeida(fuente ? fuente() : QVector<FilaCurvaLeida>{});
 }
 
 // ----------------------------------------------------------------- ServicioXml
 
-ServicioXml::ServicioXml(core::BaseDatosEquipos* base) : base_(base) {}
+ServiciosWeb ServiciosWeb::Programa()
+{
+    ServiciosWeb s;
+    s.base = &core::baseDatos();
+    s.textosWeb = [] { return core::programa().TextosWeb; };
+    s.precios = [] { return core::programa().PreciosTarifa; };
+    s.fijarPrecios = [](const std::array<float, 5>& precios) {
+        for (int k = 1; k <= 4; ++k)
+            core::programa().PreciosTarifa[static_cast<size_t>(k)] = precios[static_cast<size_t>(k)];
+    };
+    s.separadores = [] { return SeparadoresConfigurados(core::programa().Configuracion); };
+    s.tipoVentanaCurva = [] { return core::programa().TipoVentanaCurva; };
+    return s;
+}
+
+ServicioXml::ServicioXml(ServiciosWeb servicios) : servicios_(std::move(servicios)) {}
 
 void ServicioXml::log(const QString& texto)
 {
@@ -47,91 +145,141 @@ void ServicioXml::log(const QString& texto)
         registro(texto);
 }
 
+void ServicioXml::logPeticion(const QString& peticion)
+{
+    log(QStringLiteral("\r\nRX:"));
+    log(peticion);
+}
+
 RespuestaServicio ServicioXml::procesa(const QString& peticion)
 {
     RespuestaServicio r;
-    log(QStringLiteral("\r\nRX:"));
-    log(peticion);
-
-    r.texto = [&]() -> QString {
-        if (peticion.size() <= 20)
-            return kOrdenNoProcesable;
-        const QString texto = peticion.toUpper();
-        const int p = texto.indexOf(kInicioPeticion);
-        const int h = texto.indexOf(QStringLiteral("HTTP"));
-        const int desde = p + kInicioPeticion.size();
-        if (p < 0 || h <= desde)
-            return kOrdenNoProcesable;
-        const QStringList partes = texto.mid(desde, h - desde).split(u'&');
-        if (partes.size() != 8)
-            return kOrdenNoProcesable;
-        std::array<int, 8> digitos{};
-        for (int i = 0; i < 8; ++i) {
-            const QString& parte = partes.at(i);
-            const QChar c = parte.size() > 1 ? parte.at(1) : QChar();
-            digitos[i] = (c >= u'0' && c <= u'9') ? c.unicode() - u'0' : 0;
-            if (digitos[i] > 7)
-                return kOrdenNoProcesable;
-        }
-        for (int i = 0; i < 8; ++i)
-            parametros_[digitos[i]] = partes.at(i).mid(3);
-
-        const double valor = core::ValorNumerico(parametros_[1]);
-        const int orden = (valor >= 0 && valor <= 10 && valor == std::floor(valor)) ? static_cast<int>(valor) : -1;
-        const QString construida = despachar(orden, r);
-        return construida.isEmpty() ? kErrorOrden + parametros_[1] : construida;
-    }();
-
+    logPeticion(peticion);
+    r.texto = respuesta(peticion, r);
     log(QStringLiteral("Respondiendo:\r\nTX:") + r.texto);
     return r;
 }
 
+RespuestaServicio ServicioXml::noProcesable(const QString& peticion)
+{
+    logPeticion(peticion);
+    log(QStringLiteral("Respondiendo:\r\nTX:") + kOrdenNoProcesable);
+    return {kOrdenNoProcesable, {}, false};
+}
+
+RespuestaServicio ServicioXml::rechazada(const QString& peticion)
+{
+    logPeticion(peticion);
+    log(QStringLiteral("Rechazada: no viene de una página local"));
+    return {};
+}
+
+namespace {
+
+// The values of a request's eight parameters and the digit each one names.
+struct PartesPeticion {
+    QStringList valores;
+    std::array<int, 8> digitos{};
+};
+
+// The parameters of a request, or nothing when the service cannot take it: not
+// longer than 20 characters, no "GET /XML.PHP?" with "HTTP" after it, not eight
+// parameters, or a parameter digit of 8 or 9.
+std::optional<PartesPeticion> partirPeticion(const QString& peticion)
+{
+    if (peticion.size() <= 20)
+        return std::nullopt;
+    const QString texto = peticion.toUpper();
+    const int p = texto.indexOf(kInicioPeticion);
+    const int h = texto.indexOf(QStringLiteral("HTTP"));
+    const int desde = p + kInicioPeticion.size();
+    if (p < 0 || h <= desde)
+        return std::nullopt;
+    const QStringList partes = texto.mid(desde, h - desde).split(u'&');
+    if (partes.size() != 8)
+        return std::nullopt;
+    PartesPeticion r;
+    for (int i = 0; i < 8; ++i) {
+        const QString& parte = partes.at(i);
+        const QChar c = parte.size() > 1 ? parte.at(1) : QChar();
+        const int digito = (c >= u'0' && c <= u'9') ? c.unicode() - u'0' : 0;
+        if (digito > 7)
+            return std::nullopt;
+        r.digitos[static_cast<size_t>(i)] = digito;
+        r.valores << parte.mid(3);
+    }
+    return r;
+}
+
+// The order of parameter 1 (its leading number), or -1 when it names none.
+int ordenDe(const QString& parametro1)
+{
+    const double valor = core::ValorNumerico(parametro1);
+    return (valor >= 0 && valor <= kOrdenMaxima && valor == std::floor(valor)) ? static_cast<int>(valor) : -1;
+}
+
+}  // namespace
+
+QString ServicioXml::respuesta(const QString& peticion, RespuestaServicio& r)
+{
+    const std::optional<PartesPeticion> partes = partirPeticion(peticion);
+    if (!partes)
+        return kOrdenNoProcesable;
+    for (int i = 0; i < 8; ++i)
+        parametros_[static_cast<size_t>(partes->digitos[static_cast<size_t>(i)])] = partes->valores.at(i);
+    const QString construida = despachar(ordenDe(parametros_[1]), r);
+    return construida.isEmpty() ? kErrorOrden + parametros_[1] : construida;
+}
+
+ContextoWeb ServicioXml::contexto() const
+{
+    ContextoWeb ctx;
+    ctx.db = servicios_.base->db();
+    ctx.textosWeb = servicios_.textosWeb();
+    ctx.precios = servicios_.precios();
+    ctx.separadores = servicios_.separadores();
+    return ctx;
+}
+
 QString ServicioXml::despachar(int orden, RespuestaServicio& r)
 {
-    auto& programa = core::programa();
-    core::BaseDatosEquipos& base = base_ ? *base_ : core::baseDatos();
-    ContextoWeb ctx;
-    ctx.db = base.db();
-    ctx.textosWeb = programa.TextosWeb;
-    ctx.precios = programa.PreciosTarifa;
-    ctx.separadores = SeparadoresConfigurados(programa.Configuracion);
+    ContextoWeb ctx = contexto();
     TextosExportacion ex;
     const ParametrosWeb& p = parametros_;
 
     QString texto;
     bool exporta = false;
-    switch (orden) {
-    case 0:
-    case 9:
-        exporta = orden == 0;
+    switch (static_cast<OrdenWeb>(orden)) {
+    case OrdenWeb::IncrementalesExportar:
+    case OrdenWeb::Incrementales:
+        exporta = orden == static_cast<int>(OrdenWeb::IncrementalesExportar);
         texto = Web_SolicitarIncrementales(p, exporta, ctx, ex);
-        for (int k = 1; k <= 4; ++k)
-            programa.PreciosTarifa[k] = ctx.precios[k];
+        servicios_.fijarPrecios(ctx.precios);
         break;
-    case 1:
+    case OrdenWeb::Acceso:
         texto = Web_VerificarAcceso(ctx.textosWeb, ctx.precios);
         break;
-    case 2:
-        texto = Web_SolicitarEquipos(p[1], EquiposCargados(base));
+    case OrdenWeb::Equipos:
+        texto = Web_SolicitarEquipos(p[1], EquiposCargados(*servicios_.base));
         break;
-    case 3:
-    case 7:
-        exporta = orden == 7;
+    case OrdenWeb::Acumulados:
+    case OrdenWeb::AcumuladosExportar:
+        exporta = orden == static_cast<int>(OrdenWeb::AcumuladosExportar);
         texto = Web_SolicitarAcumulados(p, exporta, ctx, ex);
         break;
-    case 4:
-    case 8:
-    case 10:
-        exporta = orden != 4;
+    case OrdenWeb::Curva:
+    case OrdenWeb::CurvaTarificacion:
+    case OrdenWeb::CurvaExportar:
+        exporta = orden != static_cast<int>(OrdenWeb::Curva);
         texto = Web_SolicitarCurvaCargas(p, exporta, ctx, ex);
-        r.exportacion.conTarificacion = orden == 8;
+        r.exportacion.conTarificacion = orden == static_cast<int>(OrdenWeb::CurvaTarificacion);
         break;
-    case 5:
+    case OrdenWeb::VolverPrincipal:
         r.volverPrincipal = true;
         texto = QStringLiteral("-");
         break;
-    case 6:
-        texto = RespuestaCurvaLeida(programa.TipoVentanaCurva);
+    case OrdenWeb::CurvaLeida:
+        texto = RespuestaCurvaLeida(servicios_.tipoVentanaCurva());
         break;
     default:
         break;
@@ -141,6 +289,27 @@ QString ServicioXml::despachar(int orden, RespuestaServicio& r)
         r.exportacion.tar = ex.tar;
     }
     return texto;
+}
+
+bool PeticionLocal(const QByteArray& peticion, quint16 puerto)
+{
+    const qsizetype fin = finCabecera(peticion);
+    QList<QByteArray> lineas = (fin >= 0 ? peticion.left(fin) : peticion).split('\n');
+    if (!lineas.isEmpty())
+        lineas.removeFirst();  // the request line
+    const QByteArray puertoTexto = ':' + QByteArray::number(puerto);
+    for (const QByteArray& linea : lineas) {
+        const qsizetype dosPuntos = linea.indexOf(':');
+        if (dosPuntos <= 0)
+            continue;
+        const QByteArray nombre = linea.left(dosPuntos).trimmed().toLower();
+        const QByteArray valor = linea.mid(dosPuntos + 1).trimmed().toLower();
+        if (nombre == "sec-fetch-site" && valor != "same-origin" && valor != "none")
+            return false;
+        if (nombre == "host" && valor != "127.0.0.1" + puertoTexto && valor != "localhost" + puertoTexto)
+            return false;
+    }
+    return true;
 }
 
 // ----------------------------------------------------------------- ServidorXml
@@ -230,77 +399,51 @@ void ServidorXml::aceptar()
     }
 }
 
-// One connection: gather the request until its header ends, the peer stops sending
-// (quiet time or end of its data) or the size limit is reached; answer it once and
-// close. A connection that sends nothing is closed at the time limit.
+// One connection: its request gathered, answered once, then closed.
 void ServidorXml::atender(QTcpSocket* s)
 {
-    auto* plazo = new QTimer(s);
-    auto* silencio = new QTimer(s);
-    plazo->setSingleShot(true);
-    silencio->setSingleShot(true);
-    auto respondido = std::make_shared<bool>(false);
     QPointer<QTcpSocket> conexion(s);
-
-    auto responder = [this, conexion, plazo, silencio, respondido]() {
-        if (!conexion || *respondido)
-            return;
-        *respondido = true;
-        plazo->stop();
-        silencio->stop();
-        const QByteArray datos = conexion->readAll().left(kMaxPeticion);
-        const RespuestaServicio r = servicio_.procesa(platform::fromCp1252(datos));
-        const QByteArray salida = r.texto.toUtf8();
-        auto pendiente = std::make_shared<qint64>(salida.size());
-        connect(conexion, &QTcpSocket::bytesWritten, this, [this, pendiente](qint64 n) {
-            *pendiente -= n;
-            if (*pendiente == 0)
-                emit registro(QStringLiteral("Envio completo"));
+    new Recogida(
+        s, platform::realMs(kTiempoPeticionMs), [this] { emit registro(QStringLiteral("Recepción Datos")); },
+        [this, conexion](const QByteArray& datos, bool cortada) {
+            const RespuestaServicio r = responder(datos, cortada);
+            if (conexion)
+                enviar(conexion, r.texto.toUtf8());
+            if (r.volverPrincipal)
+                emit volverPrincipal();
+            if (!r.exportacion.csv.isEmpty())
+                emit exportacionPedida(r.exportacion);
         });
-        conexion->write(salida);
-        conexion->disconnectFromHost();
-        if (r.volverPrincipal)
-            emit volverPrincipal();
-        if (!r.exportacion.csv.isEmpty())
-            emit exportacionPedida(r.exportacion);
-    };
-
-    // Complete at the blank line that ends a request's header, or at the size limit.
-    auto completa = [](QTcpSocket* c) {
-        const QByteArray visto = c->peek(kMaxPeticion);
-        return visto.size() >= kMaxPeticion || visto.contains("\r\n\r\n") || visto.contains("\n\n");
-    };
-
-    connect(s, &QTcpSocket::readyRead, this, [this, conexion, silencio, responder, completa, respondido]() {
-        if (!conexion || *respondido)
-            return;
-        emit registro(QStringLiteral("Recepción Datos"));
-        if (completa(conexion))
-            responder();
-        else
-            silencio->start(platform::realMs(kSilencioMs));
-    });
-    connect(silencio, &QTimer::timeout, this, responder);
-    connect(s, &QTcpSocket::readChannelFinished, this, [conexion, responder]() {
-        if (conexion && conexion->bytesAvailable() > 0)
-            responder();
-    });
-    connect(plazo, &QTimer::timeout, this, [conexion, responder]() {
-        if (!conexion)
-            return;
-        if (conexion->bytesAvailable() > 0)
-            responder();
-        else
-            conexion->abort();
-    });
     connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
     connect(s, &QTcpSocket::errorOccurred, this, [conexion](QAbstractSocket::SocketError e) {
         if (conexion && e != QAbstractSocket::RemoteHostClosedError)
             conexion->abort();
     });
-    plazo->start(platform::realMs(kTiempoPeticionMs));
-    if (s->bytesAvailable() > 0 && completa(s))
-        responder();
+}
+
+// A request cut at the size limit is not taken (its end, with the headers that
+// tell where it comes from, is missing); one that a page of another site sent
+// changes nothing and gets the empty answer.
+RespuestaServicio ServidorXml::responder(const QByteArray& datos, bool cortada)
+{
+    const QString texto = platform::fromCp1252(datos);
+    if (cortada)
+        return servicio_.noProcesable(texto);
+    if (!PeticionLocal(datos, puerto()))
+        return servicio_.rechazada(texto);
+    return servicio_.procesa(texto);
+}
+
+void ServidorXml::enviar(QTcpSocket* s, const QByteArray& salida)
+{
+    auto pendiente = std::make_shared<qint64>(salida.size());
+    connect(s, &QTcpSocket::bytesWritten, this, [this, pendiente](qint64 n) {
+        *pendiente -= n;
+        if (*pendiente == 0)
+            emit registro(QStringLiteral("Envio completo"));
+    });
+    s->write(salida);
+    s->disconnectFromHost();
 }
 
 }  // namespace quelvo::web

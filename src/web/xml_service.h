@@ -4,16 +4,18 @@
 //
 // ServicioXml parses a request and builds its answer; it keeps the parameters from
 // one request to the next. ServidorXml is the TCP listener on 127.0.0.1 that
-// gathers each request (bounded size and time), answers it and closes the
+// gathers each request up to the end of its header (bounded size and time),
+// refuses what a web page of another site sends, answers it and closes the
 // connection; several connections are served side by side.
 #include "web/web_exports.h"
 #include "web/xml_answers.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
+#include <array>
 #include <functional>
 
 class QTcpServer;
@@ -28,6 +30,22 @@ namespace quelvo::web {
 inline const QString kOrdenNoProcesable = QStringLiteral("ORDEN NO PROCESABLE");
 inline const QString kErrorOrden = QStringLiteral("ERROR ORDEN ");
 
+// The orders of parameter 1.
+enum class OrdenWeb : int {
+    IncrementalesExportar = 0,  // increments and costs, CSV saved after the answer
+    Acceso = 1,                 // page texts and prices
+    Equipos = 2,                // the meter list
+    Acumulados = 3,             // monthly energies
+    Curva = 4,                  // stored load curve
+    VolverPrincipal = 5,        // hide the web window, show the main window
+    CurvaLeida = 6,             // the list of the load-curve window last opened
+    AcumuladosExportar = 7,     // monthly energies, CSV saved
+    CurvaTarificacion = 8,      // load curve, CSV or binary tariff file saved
+    Incrementales = 9,          // increments and costs
+    CurvaExportar = 10,         // load curve, CSV saved
+};
+inline constexpr int kOrdenMaxima = 10;
+
 // The answer to one request and what follows it.
 struct RespuestaServicio {
     QString texto;
@@ -35,24 +53,42 @@ struct RespuestaServicio {
     bool volverPrincipal = false;     // order 5: hide the web window, show the main window
 };
 
-// The list of the load-curve window last opened, for order 6: 0 the ordinary
-// window, 1 the 3x1 window (programa().TipoVentanaCurva chooses). A window that
-// registers nothing answers with the empty list.
+// Which load-curve window was opened last (the program's TipoVentanaCurva): its
+// list answers order 6. A window that registers nothing answers with the empty list.
+inline constexpr int kVentanaCurvaOrdinaria = 0;
+inline constexpr int kVentanaCurva3x1 = 1;
 using FuenteCurvaLeida = std::function<QVector<FilaCurvaLeida>()>;
 void FijarFuenteCurvaLeida(int tipoVentana, FuenteCurvaLeida fuente);
 // Answer of order 6 from the source of that kind of window.
 QString RespuestaCurvaLeida(int tipoVentana);
 
+// What the answers read of the program, each read when a request needs it, and
+// where the price check leaves the prices it took.
+struct ServiciosWeb {
+    core::BaseDatosEquipos* base = nullptr;           // the equipment database (required)
+    std::function<QStringList()> textosWeb;           // web texts (section F), by number
+    std::function<std::array<float, 5>()> precios;    // tariff prices 1..4 in force
+    std::function<void(const std::array<float, 5>&)> fijarPrecios;  // prices after the price check
+    std::function<SeparadoresCsv()> separadores;      // CSV separators in force
+    std::function<int()> tipoVentanaCurva;            // kVentanaCurvaOrdinaria or kVentanaCurva3x1
+
+    // The program's own database, texts, prices, settings and state.
+    static ServiciosWeb Programa();
+};
+
 class ServicioXml {
 public:
-    // base: the equipment database whose lists and tables the answers read;
-    // nullptr means the program's one (core::baseDatos()).
-    explicit ServicioXml(core::BaseDatosEquipos* base = nullptr);
+    explicit ServicioXml(ServiciosWeb servicios);
 
-    // Parses one request (as received) and builds its answer. Texts, prices and
-    // separators come from programa(); the price check of orders 9 and 0 writes
-    // the accepted prices back to programa().PreciosTarifa.
+    // Parses one request (as received) and builds its answer; the price check of
+    // orders 9 and 0 hands the accepted prices to fijarPrecios.
     RespuestaServicio procesa(const QString& peticion);
+    // Answers a request that cannot be taken as it came (cut at the size limit):
+    // "ORDEN NO PROCESABLE", logged as procesa logs, nothing stored.
+    RespuestaServicio noProcesable(const QString& peticion);
+    // Logs a request that a web page of another site sent; its answer is empty and
+    // it changes nothing.
+    RespuestaServicio rechazada(const QString& peticion);
 
     const ParametrosWeb& parametros() const { return parametros_; }
 
@@ -61,11 +97,21 @@ public:
 
 private:
     void log(const QString& texto);
+    void logPeticion(const QString& peticion);
+    QString respuesta(const QString& peticion, RespuestaServicio& r);
     QString despachar(int orden, RespuestaServicio& r);
+    ContextoWeb contexto() const;
 
-    core::BaseDatosEquipos* base_;
+    ServiciosWeb servicios_;
     ParametrosWeb parametros_;
 };
+
+// Whether a request may act: false when a browser marks it as sent by a page of
+// another site (header Sec-Fetch-Site present and neither "same-origin" nor
+// "none"), or when its Host header names anything but 127.0.0.1 or localhost with
+// the service's port. A local program that sends neither header may act. Header
+// names are matched without regard to case.
+bool PeticionLocal(const QByteArray& peticion, quint16 puerto);
 
 // The listening socket and its connections. Answers go out as UTF-8.
 class ServidorXml : public QObject {
@@ -73,8 +119,7 @@ class ServidorXml : public QObject {
 public:
     static constexpr quint16 kPuerto = 6060;
     static constexpr int kMaxPeticion = 8192;         // bytes gathered at most
-    static constexpr int kTiempoPeticionMs = 5000;    // a request must arrive within this
-    static constexpr int kSilencioMs = 300;           // quiet time that ends a request without header end
+    static constexpr int kTiempoPeticionMs = 5000;    // a request's header must arrive within this
     static constexpr int kReintentoMs = 1500;         // retry of a failed listen
 
     explicit ServidorXml(ServicioXml& servicio, QObject* parent = nullptr);
@@ -102,6 +147,8 @@ private:
     void StatusSocket();
     void aceptar();
     void atender(QTcpSocket* s);
+    RespuestaServicio responder(const QByteArray& datos, bool cortada);
+    void enviar(QTcpSocket* s, const QByteArray& salida);
 
     ServicioXml& servicio_;
     QTcpServer* servidor_;

@@ -1,6 +1,5 @@
 // Binary tariff records and the save dialogs of the web exports.
 #include "web/web_exports.h"
-#include "core/program_state.h"
 #include "support/scripted_dialogs.h"
 
 #include <QDir>
@@ -54,24 +53,20 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir_.isValid());
-        guardado_ = core::programa();
-        auto& t = core::programa().TextosIdioma;
-        t.clear();
         for (int i = 0; i <= 590; ++i)
-            t << QStringLiteral("G%1").arg(i);
+            textos_ << QStringLiteral("G%1").arg(i);
     }
-    void TearDown() override { core::programa() = guardado_; }
     QString ruta(const QString& nombre) const { return dir_.filePath(nombre); }
 
     QTemporaryDir dir_;
-    core::Programa guardado_;
+    QStringList textos_;
     test::ScriptedDialogs dialogos_;
 };
 
 TEST_F(WebSave, CsvIsWindows1252WithOneMoreLineEnd)
 {
     dialogos_.filePaths.push_back(ruta(QStringLiteral("a.csv")));
-    EXPECT_TRUE(ExportarDatosWebFlash(QStringLiteral("Total €;1,5\r\n")));
+    EXPECT_TRUE(ExportarDatosWebFlash(QStringLiteral("Total €;1,5\r\n"), textos_));
     EXPECT_EQ(leer(ruta(QStringLiteral("a.csv"))), QByteArray("Total \x80;1,5\r\n\r\n"));
     ASSERT_EQ(dialogos_.files.size(), 1u);
     EXPECT_EQ(dialogos_.files[0].mode, platform::FileDialogMode::Save);
@@ -80,13 +75,13 @@ TEST_F(WebSave, CsvIsWindows1252WithOneMoreLineEnd)
 
 TEST_F(WebSave, CancelAndNoLeaveFilesAlone)
 {
-    EXPECT_FALSE(ExportarDatosWebFlash(QStringLiteral("x\r\n")));  // dialog cancelled
+    EXPECT_FALSE(ExportarDatosWebFlash(QStringLiteral("x\r\n"), textos_));  // dialog cancelled
     EXPECT_TRUE(QDir(dir_.path()).isEmpty());
 
     escribirPrevio(ruta(QStringLiteral("old.csv")), "old");
     dialogos_.filePaths.push_back(ruta(QStringLiteral("old.csv")));
     dialogos_.answers.push_back(platform::BoxAnswer::No);
-    EXPECT_FALSE(ExportarDatosWebFlash(QStringLiteral("new\r\n")));
+    EXPECT_FALSE(ExportarDatosWebFlash(QStringLiteral("new\r\n"), textos_));
     EXPECT_EQ(leer(ruta(QStringLiteral("old.csv"))), QByteArray("old"));
     ASSERT_EQ(dialogos_.messages.size(), 1u);
     EXPECT_EQ(dialogos_.messages[0].title, QStringLiteral("G165"));
@@ -95,7 +90,7 @@ TEST_F(WebSave, CancelAndNoLeaveFilesAlone)
 
     dialogos_.filePaths.push_back(ruta(QStringLiteral("old.csv")));
     dialogos_.answers.push_back(platform::BoxAnswer::Yes);
-    EXPECT_TRUE(ExportarDatosWebFlash(QStringLiteral("new\r\n")));
+    EXPECT_TRUE(ExportarDatosWebFlash(QStringLiteral("new\r\n"), textos_));
     EXPECT_EQ(leer(ruta(QStringLiteral("old.csv"))), QByteArray("new\r\n\r\n"));
 }
 
@@ -106,24 +101,24 @@ TEST_F(WebSave, ChoiceWritesTariffFileOrCsvByFileType)
     TrabajoExportacion trabajo{QStringLiteral("a;b\r\n"), tar, true};
 
     dialogos_.filePaths.push_back(ruta(QStringLiteral("c.tar")));
-    EXPECT_TRUE(EjecutarExportacion(trabajo));
+    EXPECT_TRUE(EjecutarExportacion(trabajo, textos_));
     const QByteArray escrito = leer(ruta(QStringLiteral("c.tar")));
     EXPECT_EQ(escrito.size(), 13 + 13 * 2);
     EXPECT_EQ(escrito, tar);
 
     dialogos_.filePaths.push_back(ruta(QStringLiteral("c.csv")));
-    EXPECT_TRUE(EjecutarExportacion(trabajo));
+    EXPECT_TRUE(EjecutarExportacion(trabajo, textos_));
     EXPECT_EQ(leer(ruta(QStringLiteral("c.csv"))), QByteArray("a;b\r\n\r\n"));
 
     // Without CSV text nothing is offered.
-    EXPECT_FALSE(EjecutarExportacion(TrabajoExportacion{QString(), tar, true}));
+    EXPECT_FALSE(EjecutarExportacion(TrabajoExportacion{QString(), tar, true}, textos_));
     EXPECT_EQ(dialogos_.files.size(), 2u);
 }
 
 TEST_F(WebSave, NameWithoutExtensionTakesTheChosenTypesAndOnlyTheProgramAsks)
 {
     dialogos_.filePaths.push_back(ruta(QStringLiteral("datos")));
-    EXPECT_TRUE(ExportarDatosWebFlash(QStringLiteral("a;b\r\n")));
+    EXPECT_TRUE(ExportarDatosWebFlash(QStringLiteral("a;b\r\n"), textos_));
     EXPECT_EQ(leer(ruta(QStringLiteral("datos.csv"))), QByteArray("a;b\r\n\r\n"));
     EXPECT_FALSE(QFile::exists(ruta(QStringLiteral("datos"))));
     EXPECT_TRUE(dialogos_.messages.empty());
@@ -132,7 +127,7 @@ TEST_F(WebSave, NameWithoutExtensionTakesTheChosenTypesAndOnlyTheProgramAsks)
     // once, and No keeps it.
     dialogos_.filePaths.push_back(ruta(QStringLiteral("datos")));
     dialogos_.answers.push_back(platform::BoxAnswer::No);
-    EXPECT_FALSE(ExportarDatosWebFlash(QStringLiteral("x\r\n")));
+    EXPECT_FALSE(ExportarDatosWebFlash(QStringLiteral("x\r\n"), textos_));
     EXPECT_EQ(dialogos_.texts(), QStringList{QStringLiteral("G80")});
     EXPECT_EQ(leer(ruta(QStringLiteral("datos.csv"))), QByteArray("a;b\r\n\r\n"));
 
@@ -141,9 +136,9 @@ TEST_F(WebSave, NameWithoutExtensionTakesTheChosenTypesAndOnlyTheProgramAsks)
     const TrabajoExportacion trabajo{QStringLiteral("a;b\r\n"), tar, true};
     dialogos_.filePaths = {ruta(QStringLiteral("curva")), ruta(QStringLiteral("curva.csv")), ruta(QStringLiteral("otra"))};
     dialogos_.fileFilters = {1, 1, 0};
-    EXPECT_TRUE(EjecutarExportacion(trabajo));
-    EXPECT_TRUE(EjecutarExportacion(trabajo));
-    EXPECT_TRUE(EjecutarExportacion(trabajo));
+    EXPECT_TRUE(EjecutarExportacion(trabajo, textos_));
+    EXPECT_TRUE(EjecutarExportacion(trabajo, textos_));
+    EXPECT_TRUE(EjecutarExportacion(trabajo, textos_));
     EXPECT_EQ(leer(ruta(QStringLiteral("curva.tar"))), tar);
     EXPECT_EQ(leer(ruta(QStringLiteral("curva.csv"))), tar);
     EXPECT_EQ(leer(ruta(QStringLiteral("otra.csv"))), QByteArray("a;b\r\n\r\n"));
@@ -152,7 +147,7 @@ TEST_F(WebSave, NameWithoutExtensionTakesTheChosenTypesAndOnlyTheProgramAsks)
 TEST_F(WebSave, FailedWriteShowsTheMessage)
 {
     dialogos_.filePaths.push_back(ruta(QStringLiteral("missing/folder/x.csv")));
-    EXPECT_FALSE(ExportarDatosWebFlash(QStringLiteral("x\r\n")));
+    EXPECT_FALSE(ExportarDatosWebFlash(QStringLiteral("x\r\n"), textos_));
     EXPECT_EQ(dialogos_.texts(), QStringList{QStringLiteral("G81")});
 }
 

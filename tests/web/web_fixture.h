@@ -1,6 +1,7 @@
 #pragma once
 // A small world for the web answers: three meters, stored energies and a load
-// curve in a temporary database, page texts "W0".."W70", prices and separators.
+// curve in a temporary database, page texts "W0".."W70", program texts
+// "G0".."G590", prices and separators, handed to the service as its services.
 #include "web/xml_service.h"
 #include "core/database.h"
 #include "core/program_state.h"
@@ -15,21 +16,14 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(bd_.ok()) << bd_.error().toStdString();
-        auto& p = core::programa();
-        guardado_ = p;
-        p.TextosIdioma = QStringList();
         for (int i = 0; i <= 590; ++i)
-            p.TextosIdioma << QStringLiteral("G%1").arg(i);
-        p.TextosIdioma[24] = QStringLiteral("Ninguno");
-        p.TextosWeb = QStringList();
+            textosIdioma_ << QStringLiteral("G%1").arg(i);
+        textosIdioma_[24] = QStringLiteral("Ninguno");
         for (int i = 0; i <= 70; ++i)
-            p.TextosWeb << QStringLiteral("W%1").arg(i);
-        p.PreciosTarifa = {0.0f, 0.15f, 0.15f, 0.15f, 0.15f};
-        p.Configuracion.CSV0 = 1;  // ';'
-        p.Configuracion.CSV1 = 2;  // ','
-        p.Configuracion.CSV2 = 5;  // '-'
-        p.Configuracion.CSV3 = 6;  // '*'
-        p.TipoVentanaCurva = 0;
+            textosWeb_ << QStringLiteral("W%1").arg(i);
+        precios_ = {0.0f, 0.15f, 0.15f, 0.15f, 0.15f};
+        separadores_ = {u';', u',', u'-', u'*'};
+        tipoVentanaCurva_ = web::kVentanaCurvaOrdinaria;
 
         auto a = BaseDatosPrueba::equipo(QStringLiteral("Meter A"));
         a.Modelo = 3;
@@ -55,13 +49,29 @@ protected:
         ASSERT_TRUE(bd_.anadirCurva(1, 2401160000LL, 1, 99));
         ASSERT_TRUE(bd_.anadirCurva(3, 2401160000LL, 0, 1235));
 
+        // The model list's entry 0 is named by program text 24 as the database loads it.
+        guardado_ = core::programa();
+        core::programa().TextosIdioma = textosIdioma_;
         ASSERT_TRUE(bd_.abrirYCargar(base_));
     }
     void TearDown() override
     {
         core::programa() = guardado_;
-        web::FijarFuenteCurvaLeida(0, {});
-        web::FijarFuenteCurvaLeida(1, {});
+        web::FijarFuenteCurvaLeida(web::kVentanaCurvaOrdinaria, {});
+        web::FijarFuenteCurvaLeida(web::kVentanaCurva3x1, {});
+    }
+
+    // The service's view of this world: each value read when a request needs it.
+    web::ServiciosWeb servicios()
+    {
+        web::ServiciosWeb s;
+        s.base = &base_;
+        s.textosWeb = [this] { return textosWeb_; };
+        s.precios = [this] { return precios_; };
+        s.fijarPrecios = [this](const std::array<float, 5>& p) { precios_ = p; };
+        s.separadores = [this] { return separadores_; };
+        s.tipoVentanaCurva = [this] { return tipoVentanaCurva_; };
+        return s;
     }
 
     // A request line with the eight parameters 0..7.
@@ -74,6 +84,11 @@ protected:
 
     BaseDatosPrueba bd_;
     core::BaseDatosEquipos base_{QStringLiteral("web_test_base")};
+    QStringList textosIdioma_;
+    QStringList textosWeb_;
+    std::array<float, 5> precios_{};
+    web::SeparadoresCsv separadores_;
+    int tipoVentanaCurva_ = web::kVentanaCurvaOrdinaria;
     core::Programa guardado_;
 };
 

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -36,7 +37,8 @@ protected:
             QFile::copy(fuente + QStringLiteral("images/") + img, carpeta_.filePath(QStringLiteral("server/images/")) + img);
 
         MF::Opciones o;
-        o.base = &base_;
+        o.servicios = servicios();
+        o.textosIdioma = [this] { return textosIdioma_; };
         o.carpeta = carpeta_.path();
         o.puerto = 0;
         mf_ = std::make_unique<MF>(o);
@@ -109,22 +111,26 @@ TEST_F(WebPage, PageShowsTheMetersAndSendsPricesBack)
         << js(QStringLiteral("document.getElementById('estado').textContent")).toString().toStdString();
     EXPECT_EQ(js(QStringLiteral("document.querySelectorAll('#i-tabla tr')[2].lastChild.textContent")).toString(),
               QStringLiteral("0.38"));
-    const auto& precios = core::programa().PreciosTarifa;
+    const auto& precios = precios_;
     EXPECT_FLOAT_EQ(precios[1], 0.1f);
     EXPECT_FLOAT_EQ(precios[4], 0.25f);
     EXPECT_TRUE(mf_->textoLog().contains(QStringLiteral("a6=0%2E1%2D0%2E2%2D0%2E3%2D0%2E25")));
 
     // Stored load curve with its total, the last curve read, and an export that
     // opens the save dialog after the answer.
-    js(QStringLiteral("document.getElementById('c-desde').value='2024-01-15';"
-                      "document.getElementById('c-hasta').value='2024-01-16';"
+    // Dates typed day, month, year, as the program writes them.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4}$"))
+                    .match(js(QStringLiteral("document.getElementById('c-desde').value")).toString())
+                    .hasMatch());
+    js(QStringLiteral("document.getElementById('c-desde').value='15/01/2024';"
+                      "document.getElementById('c-hasta').value='16/01/2024';"
                       "document.getElementById('c-mostrar').click();"));
     ASSERT_TRUE(esperar(QStringLiteral("document.querySelectorAll('#c-tabla tr').length===4")));
     EXPECT_EQ(js(QStringLiteral("document.getElementById('total-curva').textContent")).toString(), QStringLiteral(" TOTAL: 12.7"));
     EXPECT_EQ(js(QStringLiteral("document.querySelectorAll('#c-tabla tr')[3].firstChild.textContent")).toString(),
               QStringLiteral("00:15"));
 
-    FijarFuenteCurvaLeida(0, [] {
+    FijarFuenteCurvaLeida(kVentanaCurvaOrdinaria, [] {
         return QVector<FilaCurvaLeida>{{QStringLiteral("16/01/24 00:15"), QStringLiteral("0.05")},
                                        {QStringLiteral("16/01/24 00:00"), QStringLiteral("0.15")}};
     });
@@ -146,6 +152,40 @@ TEST_F(WebPage, PageShowsTheMetersAndSendsPricesBack)
     js(QStringLiteral("document.getElementById('volver').click();"));
     EXPECT_TRUE(platform::waitFor([&] { return principal == 1; }, 20000));
     EXPECT_FALSE(mf_->isVisible());
+}
+
+// The page asks afresh for the meter list whenever the window is shown and whenever
+// one of its views is opened: a meter added after start-up is listed.
+TEST_F(WebPage, PageListsMetersAddedAfterStartUp)
+{
+    ASSERT_TRUE(platform::waitFor([&] { return titulo_ == QStringLiteral("W0"); }, 60000))
+        << "the page did not load its texts; title: " << titulo_.toStdString();
+    ASSERT_TRUE(esperar(QStringLiteral("document.querySelectorAll('#lista-equipos li').length===3")));
+    js(QStringLiteral("document.querySelectorAll('#lista-equipos li')[0].click();"));
+
+    auto anadir = [&](const QString& nombre) {
+        ASSERT_GT(bd_.anadirEquipo(test::BaseDatosPrueba::equipo(nombre)), 0);
+        ASSERT_TRUE(base_.CargarEquipos().isEmpty());
+    };
+    anadir(QStringLiteral("Nuevo 1"));
+    mf_->hide();
+    mf_->show();
+    ASSERT_TRUE(esperar(QStringLiteral("document.querySelectorAll('#lista-equipos li').length===4")));
+    EXPECT_EQ(js(QStringLiteral("document.querySelectorAll('#lista-equipos .nombre')[3].textContent")).toString(),
+              QStringLiteral("Nuevo 1"));
+    // The chosen meter stays chosen.
+    EXPECT_EQ(js(QStringLiteral("document.querySelectorAll('#lista-equipos li.elegido').length")).toInt(), 1);
+    EXPECT_EQ(js(QStringLiteral("document.querySelector('#lista-equipos li.elegido .nombre').textContent")).toString(),
+              QStringLiteral("Meter A"));
+
+    anadir(QStringLiteral("Nuevo 2"));
+    js(QStringLiteral("document.getElementById('tab-curva').click();"));
+    ASSERT_TRUE(esperar(QStringLiteral("document.querySelectorAll('#lista-equipos li').length===5")));
+
+    // A typed date that names no day is refused before anything is asked.
+    js(QStringLiteral("document.getElementById('c-desde').value='31/02/2024';"
+                      "document.getElementById('c-mostrar').click();"));
+    EXPECT_EQ(js(QStringLiteral("document.getElementById('estado').textContent")).toString(), QStringLiteral("W67"));
 }
 
 }  // namespace

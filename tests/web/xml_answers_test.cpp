@@ -15,7 +15,7 @@ protected:
     {
         return servicio_.procesa(texto);
     }
-    ServicioXml servicio_{&base_};
+    ServicioXml servicio_{servicios()};
 };
 
 const QString kMesesEsperados =
@@ -72,7 +72,7 @@ TEST_F(XmlAnswers, IncrementsWithCostsIncludingAClearedMeter)
                        "     <m f='3' d='12/23 - 01/24' c='12/23' at='-12.33' a1='-10.50' a2='-0.70' a3='-0.75' a4='-0.38' />\r");
     EXPECT_EQ(r.texto, QStringLiteral("<respuesta>\r   <id>9</id>\r   <datos>\r") + filas +
                            QStringLiteral("   </datos>\r </respuesta>\r"));
-    const auto& precios = core::programa().PreciosTarifa;
+    const auto& precios = precios_;
     EXPECT_FLOAT_EQ(precios[1], 0.1f);
     EXPECT_FLOAT_EQ(precios[2], 0.2f);
     EXPECT_FLOAT_EQ(precios[3], 0.3f);
@@ -185,7 +185,7 @@ TEST_F(XmlAnswers, LoadCurveExportsKeepPlaceholderRowCsvAndTariffFile)
 
 TEST_F(XmlAnswers, LastReadCurveFromTheWindowChosenByTheCurveKind)
 {
-    FijarFuenteCurvaLeida(0, [] {
+    FijarFuenteCurvaLeida(kVentanaCurvaOrdinaria, [] {
         return QVector<FilaCurvaLeida>{{QStringLiteral("16/01/24 00:15"), QStringLiteral("0.05")},
                                        {QStringLiteral("16/01/24 00:00"), QStringLiteral("0.15")},
                                        {QStringLiteral("15/01/24 23:45"), QStringLiteral("1<2")}};
@@ -194,14 +194,14 @@ TEST_F(XmlAnswers, LastReadCurveFromTheWindowChosenByTheCurveKind)
               QStringLiteral("<respuesta>   <id>6</id>   <datos>"
                              "   <d c='15/01 23:45' v='1&lt;2' />   <d c='16/01 00:00' v='0.15' />"
                              "   <d c=' 00:15' v='0.05' />   </datos> </respuesta>"));
-    core::programa().TipoVentanaCurva = 1;  // the 3x1 window registered nothing: its empty list
+    tipoVentanaCurva_ = kVentanaCurva3x1;  // the 3x1 window registered nothing: its empty list
     EXPECT_EQ(pedir(peticion(QStringLiteral("6"))).texto,
               QStringLiteral("<respuesta>   <id>6</id>   <datos>   </datos> </respuesta>"));
 }
 
 TEST_F(XmlAnswers, PageTextsAndPrices)
 {
-    core::programa().TextosWeb[5] = QStringLiteral("A&B<");
+    textosWeb_[5] = QStringLiteral("A&B<");
     const QString t = pedir(peticion(QStringLiteral("1"))).texto;
     EXPECT_TRUE(t.startsWith(QStringLiteral("<respuesta><id>1</id><datos><d0>W0</d0><d1>W1</d1>")));
     EXPECT_TRUE(t.contains(QStringLiteral("<d5>A&amp;B&lt;</d5>")));

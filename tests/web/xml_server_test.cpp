@@ -69,16 +69,17 @@ protected:
         return c.recibido;
     }
 
-    ServicioXml servicio_{&base_};
+    ServicioXml servicio_{servicios()};
     ServidorXml servidor_{servicio_};
     quint16 puerto_ = 0;
 };
 
 TEST_F(XmlServer, AnswerIsTheBareTextThenTheConnectionCloses)
 {
-    EXPECT_EQ(pedir("GET /XML.PHP?a0=&a1=5&a2=&a3=&a4=&a5=&a6=&a7= HTTP/1.1\r\nHost: 127.0.0.1:6060\r\n\r\n"),
+    EXPECT_EQ(pedir("GET /XML.PHP?a0=&a1=5&a2=&a3=&a4=&a5=&a6=&a7= HTTP/1.1\r\nHost: 127.0.0.1:" +
+                    QByteArray::number(puerto_) + "\r\n\r\n"),
               QByteArray("-"));
-    EXPECT_EQ(pedir(test::WebMundo::peticion(QStringLiteral("2")).toLatin1()), test::kEquiposEsperados.toUtf8());
+    EXPECT_EQ(pedir(test::WebMundo::peticion(QStringLiteral("2")).toLatin1() + "\r\n"), test::kEquiposEsperados.toUtf8());
     EXPECT_EQ(pedir("GET / HTTP/1.1\r\n\r\n"), QByteArray("ORDEN NO PROCESABLE"));
 }
 
@@ -92,14 +93,39 @@ TEST_F(XmlServer, RequestSplitOverPacketsIsGatheredFirst)
         platform::pause(60);
         EXPECT_FALSE(c.cerrado);
     }
-    c.enviar("Host: 127.0.0.1:6060\r\n\r\n");
+    c.enviar("Host: 127.0.0.1:" + QByteArray::number(puerto_) + "\r\n\r\n");
     ASSERT_TRUE(c.esperarCierre());
     EXPECT_EQ(c.recibido, QByteArray("-"));
 }
 
-TEST_F(XmlServer, RequestWithoutLineEndIsAnsweredAfterTheQuietTime)
+TEST_F(XmlServer, SlowRequestWithPiecesASecondApartIsAnsweredWhole)
 {
-    EXPECT_EQ(pedir("GET /XML.PHP?a0=&a1=5&a2=&a3=&a4=&a5=&a6=&a7= HTTP"), QByteArray("-"));
+    platform::setTimeScale(10);
+    Cliente c(puerto_);
+    ASSERT_TRUE(c.conectar());
+    const QByteArray peticion = test::WebMundo::peticion(QStringLiteral("2")).toLatin1() +
+                                "Host: 127.0.0.1:" + QByteArray::number(puerto_) + "\r\n\r\n";
+    const qsizetype tercio = peticion.size() / 3;
+    c.enviar(peticion.left(tercio));
+    platform::pause(1000);
+    EXPECT_FALSE(c.cerrado);
+    c.enviar(peticion.mid(tercio, tercio));
+    platform::pause(1000);
+    EXPECT_FALSE(c.cerrado);
+    c.enviar(peticion.mid(2 * tercio));
+    ASSERT_TRUE(c.esperarCierre());
+    EXPECT_EQ(c.recibido, test::kEquiposEsperados.toUtf8());
+}
+
+TEST_F(XmlServer, RequestWithoutHeaderEndIsAnsweredAtTheTimeLimit)
+{
+    platform::setTimeScale(10);
+    Cliente c(puerto_);
+    ASSERT_TRUE(c.conectar());
+    c.enviar("GET /XML.PHP?a0=&a1=5&a2=&a3=&a4=&a5=&a6=&a7= HTTP");
+    EXPECT_FALSE(c.esperarCierre(ServidorXml::kTiempoPeticionMs / 2));
+    ASSERT_TRUE(c.esperarCierre(ServidorXml::kTiempoPeticionMs));
+    EXPECT_EQ(c.recibido, QByteArray("-"));
 }
 
 TEST_F(XmlServer, ManyConnectionsInARowAndAtOnce)
@@ -140,6 +166,18 @@ TEST_F(XmlServer, SilentConnectionIsClosedAtTheTimeLimitAndOversizedRequestsAreC
     largo.enviar(QByteArray(ServidorXml::kMaxPeticion * 4, 'A'));
     ASSERT_TRUE(largo.esperarCierre());
     EXPECT_EQ(largo.recibido, QByteArray("ORDEN NO PROCESABLE"));
+
+    // A request line long enough to push its headers past the size limit is not
+    // taken, though its first bytes would parse: its headers are not seen.
+    const auto antes = servicio_.parametros();
+    Cliente relleno(puerto_);
+    ASSERT_TRUE(relleno.conectar());
+    relleno.enviar("GET /XML.PHP?a0=&a1=9&a2=1&a3=202311&a4=202401&a5=0&a6=1%2D1%2D1%2D1&a7=HTTP" +
+                   QByteArray(ServidorXml::kMaxPeticion, 'x') + " HTTP/1.1\r\nSec-Fetch-Site: cross-site\r\n\r\n");
+    ASSERT_TRUE(relleno.esperarCierre());
+    EXPECT_EQ(relleno.recibido, QByteArray("ORDEN NO PROCESABLE"));
+    EXPECT_EQ(servicio_.parametros(), antes);
+    EXPECT_FLOAT_EQ(precios_[1], 0.15f);
 }
 
 TEST_F(XmlServer, ListensOnTheLoopbackAddressOnly)
@@ -188,7 +226,8 @@ protected:
     {
         WebMundo::SetUp();
         MF::Opciones o;
-        o.base = &base_;
+        o.servicios = servicios();
+        o.textosIdioma = [this] { return textosIdioma_; };
         o.puerto = 0;
         o.conNavegador = false;
         mf_ = std::make_unique<MF>(o);
@@ -253,12 +292,69 @@ TEST_F(WebWindow, ExportRequestOpensTheSaveDialogAfterTheAnswerWithItsOwnText)
     Cliente c(mf_->servidor().puerto());
     ASSERT_TRUE(c.conectar());
     c.enviar(test::WebMundo::peticion(QStringLiteral("7"), QStringLiteral("1"), QStringLiteral("202311"),
-                                      QStringLiteral("202401"), QStringLiteral("0")).toLatin1());
+                                      QStringLiteral("202401"), QStringLiteral("0")).toLatin1() + "\r\n");
     ASSERT_TRUE(c.esperarCierre());
     EXPECT_TRUE(c.recibido.startsWith("<respuesta>\r   <id>7</id>"));
     EXPECT_TRUE(platform::waitFor([&] { return !dialogos.files.empty(); }, 2000));
     ASSERT_EQ(dialogos.files.size(), 1u);
     EXPECT_EQ(dialogos.files[0].mode, platform::FileDialogMode::Save);
+}
+
+// Requests that a browser marks as sent by a page of another site, or that name a
+// host other than this computer's service, change nothing: no price, no saved
+// file, no window swapped. Local programs and this computer's own pages go on.
+TEST_F(WebWindow, RequestsOfOtherSitesChangeNothingAndGetTheEmptyAnswer)
+{
+    test::ScriptedDialogs dialogos;
+    mf_->show();
+    const quint16 puerto = mf_->servidor().puerto();
+    const QByteArray propio = "Host: 127.0.0.1:" + QByteArray::number(puerto) + "\r\n";
+    auto pedirCon = [&](const QByteArray& linea, const QByteArray& cabeceras) {
+        Cliente c(puerto);
+        EXPECT_TRUE(c.conectar());
+        c.enviar(linea.chopped(2) + "\r\n" + cabeceras + "\r\n");
+        EXPECT_TRUE(c.esperarCierre());
+        return c.recibido;
+    };
+    const QByteArray precios = test::WebMundo::peticion(QStringLiteral("9"), QStringLiteral("1"), QStringLiteral("202311"),
+                                                        QStringLiteral("202401"), QStringLiteral("0"),
+                                                        QStringLiteral("0%2E5%2D0%2E5%2D0%2E5%2D0%2E5")).toLatin1();
+    const QByteArray exporta = test::WebMundo::peticion(QStringLiteral("7"), QStringLiteral("1"), QStringLiteral("202311"),
+                                                        QStringLiteral("202401"), QStringLiteral("0")).toLatin1();
+    const QByteArray volver = test::WebMundo::peticion(QStringLiteral("5")).toLatin1();
+    const QByteArray otroPuerto = "Host: 127.0.0.1:" + QByteArray::number(puerto + 1) + "\r\n";
+    const QByteArray cabecerasAjenas[] = {
+        propio + "Sec-Fetch-Site: cross-site\r\n",
+        propio + "sec-fetch-site: same-site\r\n",
+        "Host: evil.example:" + QByteArray::number(puerto) + "\r\nSec-Fetch-Site: same-origin\r\n",
+        "HOST: evil.example\r\n",
+        "Host: localhost\r\n",
+        otroPuerto,
+        "Host: 127.0.0.1.evil.example:" + QByteArray::number(puerto) + "\r\n",
+    };
+    const auto antes = mf_->servicio().parametros();
+    for (const QByteArray& cabeceras : cabecerasAjenas) {
+        SCOPED_TRACE(cabeceras.toStdString());
+        for (const QByteArray& linea : {precios, exporta, volver})
+            EXPECT_EQ(pedirCon(linea, cabeceras), QByteArray());
+    }
+    platform::pause(200);
+    EXPECT_EQ(mf_->servicio().parametros(), antes);
+    EXPECT_FLOAT_EQ(precios_[1], 0.15f);
+    EXPECT_TRUE(dialogos.files.empty());
+    EXPECT_TRUE(dialogos.messages.empty());
+    EXPECT_EQ(principal_, 0);
+    EXPECT_TRUE(mf_->isVisible());
+
+    // The same requests from a local program, or marked by the browser as the
+    // page's own, are served.
+    EXPECT_TRUE(pedirCon(precios, {}).startsWith("<respuesta>\r   <id>9</id>\r   <datos>\r     <r f='2'"));
+    EXPECT_FLOAT_EQ(precios_[1], 0.5f);
+    EXPECT_TRUE(pedirCon(exporta, propio + "Sec-Fetch-Site: same-origin\r\n").startsWith("<respuesta>"));
+    EXPECT_TRUE(platform::waitFor([&] { return !dialogos.files.empty(); }, 2000));
+    EXPECT_EQ(pedirCon(volver, "Host: LocalHost:" + QByteArray::number(puerto) + "\r\nSec-Fetch-Site: none\r\n"),
+              QByteArray("-"));
+    EXPECT_TRUE(platform::waitFor([&] { return principal_ == 1; }, 2000));
 }
 
 }  // namespace

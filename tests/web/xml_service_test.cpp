@@ -10,7 +10,7 @@ namespace {
 
 class XmlService : public WebMundo {
 protected:
-    ServicioXml servicio_{&base_};
+    ServicioXml servicio_{servicios()};
 };
 
 TEST_F(XmlService, RequestTable)
@@ -101,6 +101,38 @@ TEST_F(XmlService, LogShowsRequestAndAnswer)
     servicio_.procesa(QStringLiteral("GET /XML.PHP?a1=5 HTTP"));
     EXPECT_EQ(lineas, (QStringList{QStringLiteral("\r\nRX:"), QStringLiteral("GET /XML.PHP?a1=5 HTTP"),
                                    QStringLiteral("Respondiendo:\r\nTX:ORDEN NO PROCESABLE")}));
+}
+
+TEST(LocalRequest, BrowserMarksAndHostDecide)
+{
+    struct Caso {
+        const char* cabeceras;
+        bool local;
+    };
+    const Caso casos[] = {
+        {"", true},
+        {"Host: 127.0.0.1:6060\r\n", true},
+        {"Host: localhost:6060\r\nSec-Fetch-Site: same-origin\r\n", true},
+        {"host:LOCALHOST:6060\r\nsec-fetch-site: None\r\n", true},
+        {"User-Agent: x\r\nAccept: */*\r\n", true},
+        {"Sec-Fetch-Site: cross-site\r\n", false},
+        {"Sec-Fetch-Site: same-site\r\n", false},
+        {"Sec-Fetch-Site:\r\n", false},
+        {"Host: localhost\r\n", false},
+        {"Host: 127.0.0.1:6061\r\n", false},
+        {"Host: [::1]:6060\r\n", false},
+        {"Host: attacker.example:6060\r\n", false},
+        {"Host: 127.0.0.1:6060\r\nHost: attacker.example:6060\r\n", false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.cabeceras);
+        const QByteArray peticion = QByteArray("GET /XML.PHP?a0=&a1=2&a2=&a3=&a4=&a5=&a6=&a7= HTTP/1.1\r\n") + c.cabeceras + "\r\n";
+        EXPECT_EQ(PeticionLocal(peticion, 6060), c.local);
+        // The same with bare line feeds.
+        EXPECT_EQ(PeticionLocal(QByteArray(peticion).replace("\r\n", "\n"), 6060), c.local);
+    }
+    // What follows the header's end is no header.
+    EXPECT_TRUE(PeticionLocal("GET /XML.PHP?a1=2 HTTP/1.1\r\n\r\nSec-Fetch-Site: cross-site\r\n", 6060));
 }
 
 }  // namespace
