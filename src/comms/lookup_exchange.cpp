@@ -2,6 +2,7 @@
 #include "comms/lookup.h"
 
 #include "comms/meter_link.h"
+#include "comms/trace_window.h"
 #include "platform/clock.h"
 
 namespace quelvo::comms {
@@ -26,8 +27,8 @@ public:
             e_.PararT_1();
     }
     bool TiempoAgotado() override { return e_.TiempoAgotado(); }
-    void TrazaLinea(const QString& linea) override { e_.Traza(linea.toLatin1(), 0, 99); }
-    void TrazaTrama(const QByteArray& bytes, int sentido) override { e_.Traza(bytes, sentido, 0); }
+    void TrazaLinea(const QString& linea) override { e_.Traza(linea.toLatin1(), kTrazaEnviado, kTrazaTexto); }
+    void TrazaTrama(const QByteArray& bytes, int sentido) override { e_.Traza(bytes, sentido, kTrazaBytes); }
 
 private:
     Enlace& e_;
@@ -69,7 +70,7 @@ int SolicitarDatosDnsZelmo(EnlaceDns& enlace, const QString& servidor, int puert
         enlace.VaciarRecepcion();
         enlace.ArrancarTemporizador(kDnsEspera);
         enlace.TrazaLinea(QStringLiteral("Enviando ") + QString::fromLatin1(peticion));
-        enlace.TrazaTrama(peticion, 0);
+        enlace.TrazaTrama(peticion, kTrazaEnviado);
         enlace.Escribir(peticion);
         platform::waitFor([&] { return enlace.Recepcion().contains('#') || enlace.TiempoAgotado(); },
                           kDnsEspera + 1000);
@@ -84,7 +85,7 @@ int SolicitarDatosDnsZelmo(EnlaceDns& enlace, const QString& servidor, int puert
                 exito = true;
             }
         }
-        enlace.TrazaTrama(recibido, 1);
+        enlace.TrazaTrama(recibido, kTrazaRecibido);
         enlace.TrazaLinea(respuesta);
         enlace.PararTemporizador();
         if (exito)

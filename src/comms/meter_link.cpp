@@ -304,12 +304,12 @@ bool Enlace::SocketConectado() const { return socket_->state() == QAbstractSocke
 int Enlace::EstadoSocket() const
 {
     switch (socket_->state()) {
-    case QAbstractSocket::HostLookupState: return 4;
-    case QAbstractSocket::ConnectingState: return 6;
-    case QAbstractSocket::ConnectedState: return 7;
-    case QAbstractSocket::ClosingState: return 8;
-    case QAbstractSocket::ListeningState: return 2;
-    default: return 0;
+    case QAbstractSocket::HostLookupState: return kSocketResolviendo;
+    case QAbstractSocket::ConnectingState: return kSocketConectando;
+    case QAbstractSocket::ConnectedState: return kSocketConectado;
+    case QAbstractSocket::ClosingState: return kSocketCerrando;
+    case QAbstractSocket::ListeningState: return kSocketEscuchando;
+    default: return kSocketCerrado;
     }
 }
 

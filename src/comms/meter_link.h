@@ -81,8 +81,13 @@ public:
     // The system's words for the last opening that failed (serial or TCP).
     QString RazonApertura() const { return razonApertura_; }
     bool SocketConectado() const;
-    // Socket state as a number: 0 closed, 4 resolving, 6 connecting, 7 connected,
-    // 8 closing.
+    // Socket state as the numbers the program has always used for it.
+    static constexpr int kSocketCerrado = 0;
+    static constexpr int kSocketEscuchando = 2;
+    static constexpr int kSocketResolviendo = 4;
+    static constexpr int kSocketConectando = 6;
+    static constexpr int kSocketConectado = 7;
+    static constexpr int kSocketCerrando = 8;
     int EstadoSocket() const;
     QString IpRemota() const;
     int PuertoRemoto() const;

@@ -1,6 +1,7 @@
 #include "comms/modem.h"
 
 #include "comms/meter_link.h"
+#include "comms/trace_window.h"
 #include "core/language.h"
 #include "core/program_state.h"  // kSaltoLinea
 #include "platform/clock.h"
@@ -42,7 +43,7 @@ public:
     void ArrancarTemporizador(int ms) override { e_.ArrancarT_1(ms); }
     void PararTemporizador() override { e_.PararT_1(); }
     bool TiempoAgotado() override { return e_.TiempoAgotado(); }
-    void Traza(const QByteArray& bytes, int sentido) override { e_.Traza(bytes, sentido, 1); }
+    void Traza(const QByteArray& bytes, int sentido) override { e_.Traza(bytes, sentido, kTrazaLegible); }
 
 private:
     Enlace& e_;
@@ -68,8 +69,8 @@ OrdenModem OrdenHabitual(const QByteArray& tr, int tiempoEspera)
 QByteArray PrefijoMarcacion(int modo)
 {
     switch (modo) {
-    case 1: return "ATDP";
-    case 2: return "ATD";
+    case kMarcacionPulsos: return "ATDP";
+    case kMarcacionSinModo: return "ATD";
     default: return "ATDT";
     }
 }
@@ -110,6 +111,65 @@ QString TextoCuentaAtras(const QString& texto, qint64 segundos)
            TextoIdioma(390);
 }
 
+namespace {
+
+// Sends the command, one character every kPausaCaracter ms when it is slow.
+void EscribirOrden(EnlaceModem& enlace, const OrdenModem& orden)
+{
+    enlace.Traza(orden.tr, kTrazaEnviado);
+    if (!orden.pausado) {
+        enlace.Escribir(orden.tr);
+        return;
+    }
+    for (qsizetype i = 0; i < orden.tr.size(); ++i) {
+        enlace.Escribir(orden.tr.mid(i, 1));
+        platform::pause(kPausaCaracter);
+    }
+}
+
+// Waits for the answer of one try, showing the dial countdown when asked:
+// until an answer decides, the Cancel ends it (unless the order ignores it) or
+// the time-out comes.
+int EsperarRespuestaModem(EnlaceModem& enlace, const OrdenModem& orden, const bool& cancelar,
+                          const InformeModem& informe)
+{
+    int resultado = kModemSinRespuesta;
+    const qint64 inicio = platform::tickCount();
+    const qint64 finCuenta = inicio + std::llround(orden.TiempoEspera / 1000.0) * 1000;
+    QString ultimaCuenta;
+    // Backstop should the answer timer never tick: the wait cannot outlive
+    // its time-out by much, whatever the link does.
+    const qint64 limite = inicio + std::max(orden.TiempoEspera, 0) + 2000;
+    auto turno = [&]() -> bool {
+        if (cancelar) {
+            if (!orden.nocancelar) {
+                resultado = kModemCancelado;
+                return true;
+            }
+        } else if (const int r = ClasificarRespuesta(QuitarEco(enlace.Recepcion(), orden.tr), orden);
+                   r != kModemSinRespuesta) {
+            resultado = r;
+            return true;
+        }
+        if (orden.marcando) {
+            const qint64 resto = std::max<qint64>(0, finCuenta - platform::tickCount());
+            const QString cuenta = TextoCuentaAtras(orden.texto, (resto + 999) / 1000);
+            if (cuenta != ultimaCuenta) {
+                ultimaCuenta = cuenta;
+                Informar(informe, cuenta);
+            }
+        }
+        return enlace.TiempoAgotado() || platform::tickCount() >= limite;
+    };
+    // Short rounds keep the countdown ticking by whole seconds even on a
+    // compressed clock.
+    while (!platform::waitFor(turno, 200)) {
+    }
+    return resultado;
+}
+
+}  // namespace
+
 int EnviadorModem(EnlaceModem& enlace, const OrdenModem& orden, const bool& cancelar, const InformeModem& informe)
 {
     int resultado = kModemSinRespuesta;
@@ -119,53 +179,11 @@ int EnviadorModem(EnlaceModem& enlace, const OrdenModem& orden, const bool& canc
         resultado = kModemSinRespuesta;
         if (!enlace.PuertoAbierto())
             continue;
-        enlace.Traza(orden.tr, 0);
-        if (orden.pausado) {
-            for (qsizetype i = 0; i < orden.tr.size(); ++i) {
-                enlace.Escribir(orden.tr.mid(i, 1));
-                platform::pause(kPausaCaracter);
-            }
-        } else {
-            enlace.Escribir(orden.tr);
-        }
+        EscribirOrden(enlace, orden);
         enlace.ArrancarTemporizador(orden.TiempoEspera);
-
-        const qint64 inicio = platform::tickCount();
-        const qint64 finCuenta = inicio + std::llround(orden.TiempoEspera / 1000.0) * 1000;
-        QString ultimaCuenta;
-        // Backstop should the answer timer never tick: the wait cannot outlive
-        // its time-out by much, whatever the link does.
-        const qint64 limite = inicio + std::max(orden.TiempoEspera, 0) + 2000;
-        auto turno = [&]() -> bool {
-            if (cancelar) {
-                if (!orden.nocancelar) {
-                    resultado = kModemCancelado;
-                    return true;
-                }
-            } else {
-                const int r = ClasificarRespuesta(QuitarEco(enlace.Recepcion(), orden.tr), orden);
-                if (r != kModemSinRespuesta) {
-                    resultado = r;
-                    return true;
-                }
-            }
-            if (orden.marcando) {
-                const qint64 resto = std::max<qint64>(0, finCuenta - platform::tickCount());
-                const QString cuenta = TextoCuentaAtras(orden.texto, (resto + 999) / 1000);
-                if (cuenta != ultimaCuenta) {
-                    ultimaCuenta = cuenta;
-                    Informar(informe, cuenta);
-                }
-            }
-            return enlace.TiempoAgotado() || platform::tickCount() >= limite;
-        };
-        // Short rounds keep the countdown ticking by whole seconds even on a
-        // compressed clock.
-        while (!platform::waitFor(turno, 200)) {
-        }
-
+        resultado = EsperarRespuestaModem(enlace, orden, cancelar, informe);
         platform::pause(kPausaTrasIntento);
-        enlace.Traza(enlace.Recepcion(), 1);
+        enlace.Traza(enlace.Recepcion(), kTrazaRecibido);
         if (resultado == kModemExito || resultado == kModemCancelado || resultado == kModemRechazo)
             break;
     }

@@ -94,7 +94,10 @@ using InformeModem = std::function<void(const QString& texto)>;
 // The usual answers: success "0" CR or "OK", refusal "ERROR" or "3" CR.
 OrdenModem OrdenHabitual(const QByteArray& tr, int tiempoEspera);
 
-// Dial prefix by dialling mode: 1 "ATDP" (pulse), 2 "ATD" (none), any other "ATDT".
+// Dialling modes (setting MODEMMARCACION); any other value dials by tone.
+inline constexpr int kMarcacionPulsos = 1;
+inline constexpr int kMarcacionSinModo = 2;
+// Dial prefix by dialling mode: pulse "ATDP", no mode "ATD", tone "ATDT".
 QByteArray PrefijoMarcacion(int modo);
 // Prefix, number and CR LF.
 QByteArray ComandoMarcacion(int modo, const QString& telefono);

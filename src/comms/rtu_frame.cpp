@@ -29,58 +29,76 @@ QByteArray TramaRTU(int eq, int ord, const QByteArray& datos)
     return AnadirCRC(trama);
 }
 
+namespace {
+
+// A write answer: the echo of the request's first 6 bytes and their CRC.
+void ComprobarEcoRTU(const QByteArray& enviada, const QByteArray& recibido, ComprobacionRespuesta& r)
+{
+    if (recibido.size() < 8)
+        return;
+    if (recibido.left(6) != enviada.left(6)) {
+        r.veredicto = Veredicto::EcoErroneo;
+        return;
+    }
+    r.veredicto = recibido.mid(6, 2) == CalcularCRC(recibido.left(6)) ? Veredicto::Valida : Veredicto::CrcErroneo;
+}
+
+// Any other answer: byte count n, n data bytes and the CRC.
+void ComprobarDatosRTU(const QByteArray& enviada, const QByteArray& recibido, ComprobacionRespuesta& r)
+{
+    const int n = u8(recibido, 2);
+    if (u8(enviada, 1) == kFuncionLectura) {
+        // The byte count must be what was asked: a meter that answers fewer
+        // or more registers would make the decoders read the wrong values.
+        const int pedidos = RegistrosPedidos(enviada.mid(2, enviada.size() - 4));
+        if (pedidos >= 0 && n != 2 * pedidos) {
+            r.veredicto = Veredicto::Invalida;
+            return;
+        }
+    }
+    if (recibido.size() < n + 5)
+        return;
+    if (recibido.mid(n + 3, 2) == CalcularCRC(recibido.left(n + 3))) {
+        r.veredicto = Veredicto::Valida;
+        r.datos = recibido.mid(3, n);
+    } else {
+        r.veredicto = Veredicto::CrcErroneo;
+    }
+}
+
+// An exception answer: exactly 5 bytes, the function + 128, the code and the CRC.
+void ComprobarExcepcionRTU(const QByteArray& enviada, const QByteArray& recibido, ComprobacionRespuesta& r)
+{
+    const bool excepcion = u8(recibido, 0) == u8(enviada, 0) && u8(recibido, 1) == (u8(enviada, 1) | 0x80) &&
+                           recibido.size() == 5;
+    if (!excepcion) {
+        r.veredicto = Veredicto::Invalida;
+        return;
+    }
+    if (recibido.mid(3, 2) != CalcularCRC(recibido.left(3))) {
+        r.veredicto = Veredicto::CrcErroneo;
+        return;
+    }
+    r.veredicto = Veredicto::Excepcion;
+    r.excepcion = u8(recibido, 2);
+}
+
+}  // namespace
+
 ComprobacionRespuesta ComprobarRespuestaRTU(const QByteArray& enviada, const QByteArray& recibido)
 {
     ComprobacionRespuesta r;
     if (enviada.size() < 4 || recibido.size() < 5)
         return r;
-    const quint8 eq = u8(enviada, 0);
-    const quint8 ord = u8(enviada, 1);
-
-    if (u8(recibido, 0) == eq && u8(recibido, 1) == ord) {
-        r.comenzada = true;
-        if (ord == kFuncionEscritura) {
-            if (recibido.size() < 8)
-                return r;
-            if (recibido.left(6) != enviada.left(6)) {
-                r.veredicto = Veredicto::EcoErroneo;
-                return r;
-            }
-            r.veredicto = recibido.mid(6, 2) == CalcularCRC(recibido.left(6)) ? Veredicto::Valida
-                                                                               : Veredicto::CrcErroneo;
-            return r;
-        }
-        const int n = u8(recibido, 2);
-        if (ord == kFuncionLectura) {
-            // The byte count must be what was asked: a meter that answers fewer
-            // or more registers would make the decoders read the wrong values.
-            const int pedidos = RegistrosPedidos(enviada.mid(2, enviada.size() - 4));
-            if (pedidos >= 0 && n != 2 * pedidos) {
-                r.veredicto = Veredicto::Invalida;
-                return r;
-            }
-        }
-        if (recibido.size() < n + 5)
-            return r;
-        if (recibido.mid(n + 3, 2) == CalcularCRC(recibido.left(n + 3))) {
-            r.veredicto = Veredicto::Valida;
-            r.datos = recibido.mid(3, n);
-        } else {
-            r.veredicto = Veredicto::CrcErroneo;
-        }
+    if (u8(recibido, 0) != u8(enviada, 0) || u8(recibido, 1) != u8(enviada, 1)) {
+        ComprobarExcepcionRTU(enviada, recibido, r);
         return r;
     }
-
-    if (u8(recibido, 0) == eq && u8(recibido, 1) == (ord | 0x80) && recibido.size() == 5) {
-        if (recibido.mid(3, 2) != CalcularCRC(recibido.left(3))) {
-            r.veredicto = Veredicto::CrcErroneo;
-            return r;
-        }
-        r.veredicto = Veredicto::Excepcion;
-        r.excepcion = u8(recibido, 2);
-        return r;
-    }
-    r.veredicto = Veredicto::Invalida;
+    r.comenzada = true;
+    if (u8(enviada, 1) == kFuncionEscritura)
+        ComprobarEcoRTU(enviada, recibido, r);
+    else
+        ComprobarDatosRTU(enviada, recibido, r);
     return r;
 }
 

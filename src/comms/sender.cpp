@@ -2,6 +2,7 @@
 
 #include "comms/meter_link.h"
 #include "comms/tcp_frame.h"
+#include "comms/trace_window.h"
 #include "core/language.h"
 #include "core/settings.h"
 #include "platform/clock.h"
@@ -27,7 +28,7 @@ TransporteEnvio TransporteDe(Enlace& enlace, const DestinoEnvio& destino)
     t.enviar = [&enlace, red](const QByteArray& trama) {
         if (!(red ? enlace.SocketConectado() : enlace.SerieAbierta()))
             return false;
-        enlace.Traza(trama, 0, 0);
+        enlace.Traza(trama, kTrazaEnviado, kTrazaBytes);
         if (red)
             enlace.EscribirSocket(trama);
         else
@@ -45,7 +46,7 @@ TransporteEnvio TransporteDe(Enlace& enlace, const DestinoEnvio& destino)
         t.razonPerdida = [&enlace] { return enlace.RazonPerdida(); };
     }
     // Everything received in the try, possibly nothing, goes to the trace.
-    t.terminar = [&enlace] { enlace.Traza(enlace.TerminarIntento(), 1, 0); };
+    t.terminar = [&enlace] { enlace.Traza(enlace.TerminarIntento(), kTrazaRecibido, kTrazaBytes); };
     t.pausa = [](int ms) { platform::pause(ms); };
     t.finalizar = [&enlace] { enlace.PararT_1(); };
     return t;

@@ -37,74 +37,87 @@ QByteArray TramaTCP(int idTransaccion, int eq, int ord, const QByteArray& datos)
     return trama;
 }
 
-ComprobacionRespuesta ComprobarRespuestaTCP(const QByteArray& enviada, const QByteArray& recibido)
+namespace {
+
+// Skips whole answers of other transactions at the start of `recibido`. Returns
+// where the own answer begins, or -1 when the verdict is already in `r` (a
+// foreign answer still arriving, or one that cannot be skipped).
+qsizetype SaltarAjenas(const QByteArray& enviada, const QByteArray& recibido, ComprobacionRespuesta& r)
 {
-    ComprobacionRespuesta r;
-    if (enviada.size() < 8)
-        return r;
-    // Whole answers of other transactions are skipped.
     qsizetype inicio = 0;
     while (recibido.size() - inicio >= kCabeceraTCP &&
            std::memcmp(recibido.constData() + inicio, enviada.constData(), 4) != 0) {
         const int largo = u8(recibido, inicio + 4) * 256 + u8(recibido, inicio + 5);
         if (largo < 2 || largo > kMaximoTCP - 6) {
             r.veredicto = Veredicto::OtraTransaccion;
-            return r;
+            return -1;
         }
         r.ajena = true;
         if (recibido.size() - inicio < 6 + largo)
-            return r;  // the rest of it is still to come
+            return -1;  // the rest of it is still to come
         inicio += 6 + largo;
     }
+    return inicio;
+}
+
+// Judges the whole part of an own answer (unit, function, data) against the request.
+void ComprobarParte(const QByteArray& enviada, const QByteArray& parte, ComprobacionRespuesta& r)
+{
+    const quint8 eq = u8(enviada, 6);
+    const quint8 ord = u8(enviada, 7);
+    if (u8(parte, 0) != eq) {
+        r.veredicto = Veredicto::OtraTransaccion;
+        return;
+    }
+    const quint8 funcion = u8(parte, 1);
+    if (funcion == (ord | 0x80) && parte.size() >= 3) {
+        r.veredicto = Veredicto::Excepcion;
+        r.excepcion = u8(parte, 2);
+        return;
+    }
+    if (funcion != ord) {
+        r.veredicto = Veredicto::Invalida;
+        return;
+    }
+    if (ord == kFuncionEscritura) {
+        r.veredicto = (parte.size() == 6 && parte.mid(2, 4) == enviada.mid(8, 4)) ? Veredicto::Valida
+                                                                                 : Veredicto::EcoErroneo;
+        return;
+    }
+    const bool cuentaLargo = parte.size() >= 3 && u8(parte, 2) == parte.size() - 3;
+    const int pedidos = ord == kFuncionLectura ? RegistrosPedidos(enviada.mid(8)) : -1;
+    if (!cuentaLargo || (pedidos >= 0 && u8(parte, 2) != 2 * pedidos)) {
+        r.veredicto = Veredicto::Invalida;
+        return;
+    }
+    r.veredicto = Veredicto::Valida;
+    r.datos = parte.mid(3);
+}
+
+}  // namespace
+
+ComprobacionRespuesta ComprobarRespuestaTCP(const QByteArray& enviada, const QByteArray& recibido)
+{
+    ComprobacionRespuesta r;
+    if (enviada.size() < 8)
+        return r;
+    const qsizetype inicio = SaltarAjenas(enviada, recibido, r);
+    if (inicio < 0)
+        return r;
     if (recibido.size() - inicio < kCabeceraTCP) {
         r.ajena = r.ajena && recibido.size() == inicio;
         return r;
     }
     r.ajena = false;
     r.comenzada = true;
-    const QByteArray respuesta = recibido.mid(inicio);
-    const int largo = u8(respuesta, 4) * 256 + u8(respuesta, 5);
+    const int largo = u8(recibido, inicio + 4) * 256 + u8(recibido, inicio + 5);
     if (largo < 2 || largo > kMaximoTCP - 6) {
         r.veredicto = Veredicto::Invalida;
         return r;
     }
-    if (respuesta.size() < 6 + largo)
+    if (recibido.size() - inicio < 6 + largo)
         return r;
-    const QByteArray parte = respuesta.mid(6, largo);
-    const quint8 eq = u8(enviada, 6);
-    const quint8 ord = u8(enviada, 7);
-    if (u8(parte, 0) != eq) {
-        r.veredicto = Veredicto::OtraTransaccion;
-        return r;
-    }
-    const quint8 funcion = u8(parte, 1);
-    if (funcion == ord) {
-        if (ord == kFuncionEscritura) {
-            r.veredicto = (parte.size() == 6 && parte.mid(2, 4) == enviada.mid(8, 4)) ? Veredicto::Valida
-                                                                                     : Veredicto::EcoErroneo;
-            return r;
-        }
-        if (parte.size() < 3 || u8(parte, 2) != parte.size() - 3) {
-            r.veredicto = Veredicto::Invalida;
-            return r;
-        }
-        if (ord == kFuncionLectura) {
-            const int pedidos = RegistrosPedidos(enviada.mid(8));
-            if (pedidos >= 0 && u8(parte, 2) != 2 * pedidos) {
-                r.veredicto = Veredicto::Invalida;
-                return r;
-            }
-        }
-        r.veredicto = Veredicto::Valida;
-        r.datos = parte.mid(3);
-        return r;
-    }
-    if (funcion == (ord | 0x80) && parte.size() >= 3) {
-        r.veredicto = Veredicto::Excepcion;
-        r.excepcion = u8(parte, 2);
-        return r;
-    }
-    r.veredicto = Veredicto::Invalida;
+    ComprobarParte(enviada, recibido.mid(inicio + 6, largo), r);
     return r;
 }
 

@@ -30,9 +30,9 @@ int AnchoByte(VistaTraza vista)
 // Characters of LineaTraza(a, ..., pasarela, vista) for n = a.size().
 qsizetype LargoLinea(qsizetype n, int pasarela, VistaTraza vista)
 {
-    if (pasarela == 99)
+    if (pasarela == kTrazaTexto)
         return n;
-    const bool copia = pasarela == 1 && n > 0;  // printable copy " ('...')"
+    const bool copia = pasarela == kTrazaLegible && n > 0;  // printable copy " ('...')"
     return 3 + n * (AnchoByte(vista) + 1) + (copia ? n + 5 : 0);
 }
 
@@ -40,14 +40,14 @@ qsizetype LargoLinea(qsizetype n, int pasarela, VistaTraza vista)
 
 QString LineaTraza(const QByteArray& a, int sentido, int pasarela, VistaTraza vista)
 {
-    if (pasarela == 99)
+    if (pasarela == kTrazaTexto)
         return QString::fromLatin1(a);
     static constexpr char kHex[] = "0123456789ABCDEF";
-    const bool copia = pasarela == 1 && !a.isEmpty();
+    const bool copia = pasarela == kTrazaLegible && !a.isEmpty();
     // The line is written in place: one allocation, no per-character appends.
     QString linea(LargoLinea(a.size(), pasarela, vista), Qt::Uninitialized);
     QChar* p = linea.data();
-    *p++ = QLatin1Char(sentido == 0 ? 'T' : 'R');
+    *p++ = QLatin1Char(sentido == kTrazaEnviado ? 'T' : 'R');
     *p++ = QLatin1Char('x');
     *p++ = QLatin1Char(' ');
     for (char c : a) {

@@ -16,6 +16,13 @@ class QToolBar;
 
 namespace quelvo::comms {
 
+// What a trace line carries: its direction (sentido) and its form (pasarela).
+inline constexpr int kTrazaEnviado = 0;
+inline constexpr int kTrazaRecibido = 1;
+inline constexpr int kTrazaBytes = 0;    // the bytes
+inline constexpr int kTrazaLegible = 1;  // the bytes and a printable copy
+inline constexpr int kTrazaTexto = 99;   // a text line
+
 // One trace line without the window: "Tx "/"Rx " and the bytes in the view
 // (hexadecimal "01,", decimal "001,", binary "00000001,"), with pasarela 1 a
 // printable copy " ('...')" (bytes below 32 as character 1), with pasarela 99 the

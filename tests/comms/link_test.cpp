@@ -265,7 +265,7 @@ TEST_F(Link, TcpConnectionIsReusedForTheSameAddressAndPort)
     const quint16 puerto = meter.listenTcpRtu();
     const quint16 otro = meter.listenModbusTcp();
     ASSERT_TRUE(enlace.ABRE_PUERTO_IP("127.0.0.1", puerto, true));
-    EXPECT_EQ(enlace.EstadoSocket(), 7);
+    EXPECT_EQ(enlace.EstadoSocket(), Enlace::kSocketConectado);
     qint64 antes = platform::tickCount();
     ASSERT_TRUE(enlace.ABRE_PUERTO_IP("127.0.0.1", puerto, true));
     EXPECT_LT(platform::tickCount() - antes, 2000);
