@@ -97,13 +97,12 @@ void turnos(Resultado& r, const Lado& nuestro, const Lado& lib)
     }
 }
 
-bool pedirNuestro(int tipo, int puerto, const QString& ip)
+bool pedirNuestro(core::TipoConexion tipo, int puerto, const QString& ip)
 {
     static const QByteArray datos = comms::DatosLectura(kRegistro, kCuenta);
-    QByteArray recibido;
-    QString texto;
-    return comms::Enviador(1, 4, datos, puerto, QStringLiteral("9600,N,8,1"), tipo, 0, ip, recibido, texto) == 0 &&
-           recibido.size() == 2 * kCuenta;
+    const comms::ResultadoEnvio r =
+        comms::Enviar(1, comms::kFuncionLectura, datos, puerto, QStringLiteral("9600,N,8,1"), tipo, ip);
+    return r.exito() && r.DatosRecib.size() == 2 * kCuenta;
 }
 
 bool pedirLibmodbus(modbus_t* ctx)
@@ -164,11 +163,11 @@ int main(int argc, char** argv)
         // The address text is made once, as a caller holding its settings has it
         // (libmodbus too was given it once).
         const QString ip = QStringLiteral("127.0.0.1");
-        pedirNuestro(4, puerto, ip);  // connects; left out of the figures
+        pedirNuestro(core::TipoConexion::Pasarela, puerto, ip);  // connects; left out of the figures
         Resultado r;
         // Both ask the same gateway for the same registers of the same unit over a
         // connection each keeps open.
-        turnos(r, {[&] { return pedirNuestro(4, puerto, ip); }}, {[&] { return pedirLibmodbus(ctx); }});
+        turnos(r, {[&] { return pedirNuestro(core::TipoConexion::Pasarela, puerto, ip); }}, {[&] { return pedirLibmodbus(ctx); }});
         modbus_close(ctx);
         modbus_free(ctx);
         comms::enlace().CerrarSocket();
@@ -187,7 +186,7 @@ int main(int argc, char** argv)
         Resultado r;
         // One opener of the line at a time: each side opens it before its block
         // (our first request opens it) and closes it after.
-        turnos(r, {[&] { return pedirNuestro(1, 1, {}); }, [] {}, [] { comms::enlace().CerrarSerie(); }},
+        turnos(r, {[&] { return pedirNuestro(core::TipoConexion::Serie, 1, {}); }, [] {}, [] { comms::enlace().CerrarSerie(); }},
                {[&] { return pedirLibmodbus(ctx); }, [&] { modbus_connect(ctx); }, [&] { modbus_close(ctx); }});
         modbus_free(ctx);
         ratioPeor = std::max(ratioPeor, informe("pty", r));
@@ -195,12 +194,11 @@ int main(int argc, char** argv)
         // Idle wait: an attempt that nobody answers (address 9), 2 s of waiting.
         core::programa().Configuracion.ASDU0 = 2000;
         core::programa().Configuracion.ASDU2 = 1;
-        QByteArray rec;
-        QString texto;
         const double antes = cpuMs();
         QElapsedTimer reloj;
         reloj.start();
-        comms::Enviador(9, 4, comms::DatosLectura(0, 1), 1, "9600,N,8,1", 1, 0, {}, rec, texto);
+        comms::Enviar(9, comms::kFuncionLectura, comms::DatosLectura(0, 1), 1, QStringLiteral("9600,N,8,1"),
+                      core::TipoConexion::Serie, {});
         const double ocupado = 100.0 * (cpuMs() - antes) / std::max<qint64>(1, reloj.elapsed());
         comms::enlace().CerrarSerie();
         std::printf("idle wait cpu %.2f %% of one core\n", ocupado);
