@@ -212,6 +212,7 @@ TEST_F(SenderRtu, SerialDeviceThatGoesAwayEndsTheExchangeAtOnceAndIsReopenedWhen
     ASSERT_EQ(EnviarSerie(1, kFuncionLectura, DatosLectura(537, 1)).causa, Causa::Silencio);
     ASSERT_TRUE(enlace.SerieAbierta());
     // The adapter is unplugged while the meter is being asked.
+    tiempos.espera = 10000;
     QTimer::singleShot(platform::realMs(300), &meter, [this] { meter.close(); });
     const qint64 antes = platform::tickCount();
     ResultadoEnvio r = EnviarSerie(1, kFuncionLectura, DatosLectura(537, 1));
@@ -222,7 +223,8 @@ TEST_F(SenderRtu, SerialDeviceThatGoesAwayEndsTheExchangeAtOnceAndIsReopenedWhen
     EXPECT_FALSE(r.razon.isEmpty());
     EXPECT_EQ(r.TxtRespuesta, L(585));
     EXPECT_FALSE(enlace.SerieAbierta());
-    // While it is away the port does not open.
+    // While it is away (its device node is gone) the port does not open.
+    ASSERT_TRUE(core::EscribirIni(QStringLiteral("PUERTOS"), QStringLiteral("COM%1").arg(kCom), dir.filePath("gone")));
     r = EnviarSerie(1, kFuncionLectura, DatosLectura(537, 1));
     EXPECT_EQ(r.codigo, kResultadoSinPuerto);
     // Back again (under a new device name): the next request opens it.
@@ -281,7 +283,7 @@ TEST_F(SenderGateway, LateAnswerToAnEarlierTryDoesNotEndTheRetry)
 {
     // The first try's answer comes after its time-out, during the second try,
     // and the second try's own answer a moment later: it is taken.
-    platform::setTimeScale(5);
+    platform::setTimeScale(2);  // the order of the two answers must hold on a loaded machine
     tiempos = {1000, 200, 2};
     meter.pushFaults({Fault::delayed(1400), Fault::delayed(600)});
     const ResultadoEnvio r = EnviarPasarela(1, kFuncionLectura, DatosLectura(537, 1));
@@ -301,6 +303,9 @@ TEST_F(SenderRtu, ProgramWideSenderChoosesTheTransportByConnectionKind)
 {
     const quint16 rtu = meter.listenTcpRtu();
     const quint16 gateway = meter.listenModbusTcp();
+    // Time-outs far above any answer's time: one try each, even on a loaded machine.
+    core::programa().Configuracion.ASDU0 = 9000;
+    core::programa().Configuracion.TCP1 = 9000;
     struct CasoK {
         TipoConexion tipo;
         int puerto;

@@ -175,11 +175,11 @@ TEST_F(EnlaceTest, LateGatewayAnswerDoesNotEndTheRetry)
 {
     // The first try's answer comes after its 2500 ms, during the second try; the
     // second try's own answer follows: the call succeeds with it.
-    quelvo::platform::setTimeScale(5);
+    quelvo::platform::setTimeScale(4);  // the order of the two answers must hold on a loaded machine
     EnlaceRele e;
     e.setConexion([] { return ConexionRele::Pasarela; });
     ASSERT_TRUE(e.ABRE_PUERTO_IP(QStringLiteral("127.0.0.1"), meter.listenModbusTcp()));
-    meter.pushFaults({Fault::delayed(kTiempoRespuesta + kPausaPasarela + 400), Fault::delayed(1200)});
+    meter.pushFaults({Fault::delayed(kTiempoRespuesta + kPausaPasarela + 600), Fault::delayed(1500)});
     const quelvo::comms::ResultadoEnvio r = e.Enviar(1, 4, kLeerModelo);
     EXPECT_EQ(r.codigo, kResultadoExito);
     EXPECT_EQ(r.DatosRecib, Bytes({0x20, 0xE5}));
@@ -259,6 +259,7 @@ TEST_F(EnlaceTest, SerialDeviceThatGoesAwayEndsTheCallAtOnce)
     ASSERT_TRUE(e.ABRE_PUERTO_Serie(3));
     meter.setStandingFault(Fault::silence());
     // The adapter is unplugged while the meter is being asked.
+    quelvo::platform::setTimeScale(5);
     QTimer::singleShot(quelvo::platform::realMs(300), &meter, [this] { meter.close(); });
     const qint64 inicio = quelvo::platform::tickCount();
     const quelvo::comms::ResultadoEnvio r = e.Enviar(1, 4, kLeerModelo);
