@@ -118,6 +118,7 @@ bool EnlaceRele::ABRE_PUERTO_Serie(int puerto)
 
 bool EnlaceRele::ABRE_PUERTO_IP(const QString& ip, int puerto)
 {
+    puertoPerdido_ = false;
     socket_.abort();
     platform::processEvents();
     if (puerto < 1 || puerto > 65535 || detener_) {
@@ -190,7 +191,8 @@ comms::TransporteEnvio EnlaceRele::Transporte()
     t.interrupcion = [this] {
         if (detener_)
             return comms::Interrupcion::Cancelada;
-        return puertoPerdido_ ? comms::Interrupcion::PuertoPerdido : comms::Interrupcion::Ninguna;
+        const bool perdido = puertoPerdido_ && conexion_() == ConexionRele::Serie;
+        return perdido ? comms::Interrupcion::PuertoPerdido : comms::Interrupcion::Ninguna;
     };
     t.terminar = [this] { PararT1(); };
     t.pausa = [this](int ms) { PausaEntreIntentos(ms); };

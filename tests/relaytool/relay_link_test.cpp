@@ -269,8 +269,14 @@ TEST_F(EnlaceTest, SerialDeviceThatGoesAwayEndsTheCallAtOnce)
     EXPECT_EQ(r.TxtRespuesta, QStringLiteral("ERROR Port lost"));
     EXPECT_TRUE(e.PuertoPerdido());
     EXPECT_FALSE(e.PuertoAbierto());
-    // The next run opens it afresh once it is back.
+    // A run over TCP meanwhile is not affected.
     meter.clearFaults();
+    e.setConexion([] { return ConexionRele::Tcp; });
+    ASSERT_TRUE(e.ABRE_PUERTO_IP(QStringLiteral("127.0.0.1"), meter.listenTcpRtu()));
+    EXPECT_EQ(e.Enviar(1, 4, kLeerModelo).codigo, kResultadoExito);
+    e.Cerrar();
+    e.setConexion([] { return ConexionRele::Serie; });
+    // The next run opens it afresh once it is back.
     mapear(meter.openPty());
     ASSERT_TRUE(e.ABRE_PUERTO_Serie(3));
     EXPECT_FALSE(e.PuertoPerdido());
