@@ -179,6 +179,62 @@ QByteArray SimulatedMeter::bytes(int start, int count, int address) const
     return b;
 }
 
+void SimulatedMeter::setCurveHeader(int period, int capacity, int recorded, std::array<int, 6> newest, int address)
+{
+    setRegisters(kCurveHeader, {static_cast<quint16>(period), static_cast<quint16>(capacity),
+                                static_cast<quint16>(recorded)},
+                 address);
+    QByteArray b;
+    for (int x : newest)
+        b.append(static_cast<char>(x));
+    setBytes(kCurveHeader + 3, b, address);
+}
+
+void SimulatedMeter::setCurveBank(int bank, const QVector<quint16>& samples, int address)
+{
+    setRegisters(kCurveFirstSample + kCurveBankSize * bank, samples, address);
+}
+
+void SimulatedMeter::setFirmware(quint16 firmware, int address) { setRegister(536, firmware, address); }
+
+void SimulatedMeter::setDaylightSaving(int firstYear, const QVector<DaylightSavingRow>& rows, int address)
+{
+    setRegister(767, static_cast<quint16>(firstYear - 2000), address);
+    QByteArray b;
+    for (int i = 0; i < 25; ++i) {
+        const DaylightSavingRow r = i < rows.size() ? rows[i] : DaylightSavingRow{};
+        for (quint8 x : r.summer)
+            b.append(static_cast<char>(x));
+        for (quint8 x : r.winter)
+            b.append(static_cast<char>(x));
+    }
+    setBytes(768, b, address);
+}
+
+QVector<SimulatedMeter::DaylightSavingRow> SimulatedMeter::europeanDaylightSaving(int firstYear)
+{
+    // Last Sunday of a 31-day month, by Zeller's congruence on its 31st.
+    auto lastSunday = [](int year, int month) {
+        int m = month, y = year;
+        if (m < 3) {
+            m += 12;
+            --y;
+        }
+        const int k = y % 100, j = y / 100;
+        const int h = (31 + 13 * (m + 1) / 5 + k + k / 4 + j / 4 + 5 * j) % 7;  // 0 Saturday, 1 Sunday ...
+        const int back = (h + 6) % 7;  // days from the last Sunday to the 31st
+        return 31 - back;
+    };
+    QVector<DaylightSavingRow> rows;
+    for (int y = firstYear; y < firstYear + 25; ++y) {
+        DaylightSavingRow r;
+        r.summer = {static_cast<quint8>(lastSunday(y, 3)), 3, 2, 0};
+        r.winter = {static_cast<quint8>(lastSunday(y, 10)), 10, 3, 0};
+        rows.append(r);
+    }
+    return rows;
+}
+
 void SimulatedMeter::pushFault(const Fault& fault) { faults_.push_back(fault); }
 
 void SimulatedMeter::pushFaults(std::initializer_list<Fault> faults)

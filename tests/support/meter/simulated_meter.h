@@ -11,6 +11,9 @@
 //   quint16 gw = meter.listenModbusTcp();        // kind 4 (gateway)
 //   meter.pushFault(Fault::busy());              // the next request gets exception 6
 //   meter.setRegisters(8192, {...});             // energies, load curve, anything
+//   meter.setCurveHeader(15, 9000, 96, {24, 10, 27, 3, 15, 0});  // load curve
+//   meter.setCurveBank(0, samples);              // oldest first, 0xFFFF = missing
+//   meter.setDaylightSaving(2020, SimulatedMeter::europeanDaylightSaving(2020));
 // (programa().FicheroIni must name a settings file of the test's own first.)
 #include <QByteArray>
 #include <QHash>
@@ -20,6 +23,7 @@
 #include <QString>
 #include <QVector>
 
+#include <array>
 #include <deque>
 #include <map>
 #include <memory>
@@ -106,6 +110,34 @@ public:
     quint16 registerValue(int reg, int address = 0) const;
     QVector<quint16> registerValues(int start, int count, int address = 0) const;
     QByteArray bytes(int start, int count, int address = 0) const;  // big-endian
+
+    // ---- Load curve -------------------------------------------------------
+    // Registers 0x4000..0x4005: period (minutes), capacity, samples recorded, and
+    // the newest sample's time as bytes year (two digits), month, day, hour,
+    // minute, second.
+    static constexpr int kCurveHeader = 0x4000;
+    static constexpr int kCurveFirstSample = 0x4006;  // bank b starts 9000 x b further on
+    static constexpr int kCurveBankSize = 9000;
+    static constexpr quint16 kMissingSample = 0xFFFF;
+    void setCurveHeader(int period, int capacity, int recorded, std::array<int, 6> newest, int address = 0);
+    // The samples of bank `bank` (magnitude 0..3, or line 0..2 of a 3x1 meter),
+    // oldest first, from the bank's first register on.
+    void setCurveBank(int bank, const QVector<quint16>& samples, int address = 0);
+    // Register 536 (the 3x1 curve needs 0x2601 or later).
+    void setFirmware(quint16 firmware, int address = 0);
+
+    // One row of the daylight-saving table: day, month, hour and minute of the
+    // change to summer time, then of the change to winter time.
+    struct DaylightSavingRow {
+        std::array<quint8, 4> summer{};
+        std::array<quint8, 4> winter{};
+    };
+    // Register 767 (first year - 2000) and the rows from register 768 on, eight
+    // bytes a row (at most 25 rows; missing rows read as zeros).
+    void setDaylightSaving(int firstYear, const QVector<DaylightSavingRow>& rows, int address = 0);
+    // 25 rows of the European rule from firstYear on: last Sunday of March at
+    // 02:00, last Sunday of October at 03:00.
+    static QVector<DaylightSavingRow> europeanDaylightSaving(int firstYear);
 
     // ---- Faults, consumed one per request that reaches a served address ---
     void pushFault(const Fault& fault);

@@ -1,0 +1,118 @@
+#include "readings/curve_export.h"
+
+#include "core/file_dialog.h"
+#include "core/helpers.h"
+#include "core/language.h"
+#include "core/numbers.h"
+#include "platform/clock.h"
+#include "platform/codepage.h"
+#include "platform/dialogs.h"
+#include "platform/files.h"
+#include "web/web_exports.h"
+
+namespace quelvo::readings {
+namespace {
+
+const QString kFinLinea = QStringLiteral("\r\n");
+
+QString conSeparadores(const QString& fecha, const web::SeparadoresCsv& s)
+{
+    // dd/mm/yy hh:nn
+    QString t = fecha;
+    if (t.size() >= 14) {
+        t[2] = s.fecha;
+        t[5] = s.fecha;
+        t[11] = s.hora;
+    }
+    return t;
+}
+
+}  // namespace
+
+QString CsvCurva(const EstadoCurva& e, const QString& descripcion, const web::SeparadoresCsv& s)
+{
+    QString csv = core::TextoIdioma(177) + u' ' + descripcion + kFinLinea + kFinLinea;
+    if (e.tresPorUno()) {
+        const QString sep = QStringLiteral(";");
+        csv += e.titulos[kColumnaFecha] + sep + e.titulos[kColumnaValor] + sep + kFinLinea;
+        for (const FilaMuestra& f : e.lista)
+            csv += f.fecha + sep + f.valor + sep + kFinLinea;
+        return csv;
+    }
+    csv += e.titulos[kColumnaFecha] + s.campo + e.titulos[kColumnaValor] + s.campo + e.titulos[kColumnaMarca] + s.campo +
+           kFinLinea;
+    for (const FilaMuestra& f : e.lista) {
+        QString valor = f.valor;
+        valor.replace(u'.', s.decimal);
+        csv += conSeparadores(f.fecha, s) + s.campo + valor + s.campo + f.marca + kFinLinea;
+    }
+    return csv;
+}
+
+QByteArray TarCurva(const EstadoCurva& e)
+{
+    QByteArray tar = web::kCabeceraTarificacion;
+    tar.reserve(static_cast<int>(13 * (e.lista.size() + 1)));
+    for (const FilaMuestra& f : e.lista) {
+        const qint32 fecha = f.clave.left(6).toInt();
+        const qint32 hora = f.clave.mid(6, 4).toInt();
+        tar += web::CrearRegistroTarificacion(fecha, hora, static_cast<float>(core::ValorNumerico(f.valor)));
+    }
+    return tar;
+}
+
+QVector<core::MuestraCurva> MuestrasAlmacen(const EstadoCurva& e)
+{
+    QVector<core::MuestraCurva> v;
+    const auto filas = e.FilasAscendentes();
+    v.reserve(static_cast<int>(filas.size()));
+    for (const FilaMuestra* f : filas)
+        v.push_back({f->bruto, f->clave});
+    return v;
+}
+
+QVector<web::FilaCurvaLeida> FilasCurvaLeida(const EstadoCurva& e)
+{
+    QVector<web::FilaCurvaLeida> v;
+    v.reserve(static_cast<int>(e.lista.size()));
+    for (const FilaMuestra& f : e.lista)
+        v.push_back({f.fecha, f.valor});
+    return v;
+}
+
+bool ExportarCurva(EstadoCurva& e, const QString& descripcion, const web::SeparadoresCsv& s, QWidget* parent,
+                   const std::function<void(int, int)>& progreso)
+{
+    int filtro = 1;
+    const QString ruta = core::DialogoFichero(core::kDialogoGuardarCurva, filtro, parent);
+    if (ruta.isEmpty())
+        return false;
+    if (core::PuedeAbrirseFichero(ruta)) {
+        const platform::BoxAnswer r = platform::messageBox(
+            {platform::BoxIcon::Question, platform::BoxButtons::YesNo, core::TextoIdioma(176), core::TextoIdioma(80),
+             platform::BoxAnswer::Yes},
+            parent);
+        if (r != platform::BoxAnswer::Yes)
+            return false;
+    }
+    QByteArray bytes;
+    if (filtro == 2) {
+        e.OrdenarPorFecha();
+        const int filas = static_cast<int>(e.lista.size());
+        if (progreso)
+            progreso(0, filas);
+        platform::processEvents();
+        bytes = TarCurva(e);
+        if (progreso)
+            progreso(filas, filas);
+    } else {
+        bytes = platform::toCp1252(CsvCurva(e, descripcion, s));
+    }
+    if (!platform::writeFileReplacing(ruta, bytes)) {
+        platform::showMessage(platform::BoxIcon::None, QString(), core::TextoIdioma(81), parent);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace quelvo::readings
