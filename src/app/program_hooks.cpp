@@ -2,9 +2,10 @@
 
 #include "core/program_state.h"
 
+#include "readings/analyser_window.h"
+#include "readings/curve_window.h"
 #include "records/command_line.h"
 #include "records/main_window.h"
-#include "readings/analyser_window.h"
 #include "web/web_window.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,9 @@ void ConectarVentanasLectura(records::FrmFichas& principal)
     principal.AbrirAnalizador = [p = &principal, analizadores] {
         analizadores->VentanaAnalizador(p, p->EquipoSeleccionado().Modelo);
     };
+    // The load-curve windows too: created at their first opening.
+    auto* curvas = new readings::VentanasCurva({}, &principal);
+    principal.AbrirCurvaCargas = [curvas](bool tresPorUno) { curvas->Abrir(tresPorUno); };
 }
 
 void PrepararAplicacion()

@@ -528,9 +528,13 @@ qint64 IdEquipoSeleccionado()
 
 void RelacionTransformacion(bool guardar, qint64 relacion)
 {
-    const EquipoMostrado e = EquipoSeleccionado();
+    RelacionTransformacion(baseDatos(), EquipoSeleccionado(), guardar, relacion);
+}
+
+void RelacionTransformacion(BaseDatosEquipos& base, const EquipoMostrado& e, bool guardar, qint64 relacion)
+{
     QString error;
-    if (baseDatos().RelacionTransformacion(ValorEntero(e.IdEquipo), e.Modelo, guardar, relacion, &error))
+    if (base.RelacionTransformacion(ValorEntero(e.IdEquipo), e.Modelo, guardar, relacion, &error))
         return;
     // error is "number description": no blank between "Error" and the number.
     const int blanco = error.indexOf(QLatin1Char(' '));

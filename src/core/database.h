@@ -194,5 +194,7 @@ qint64 IdEquipoSeleccionado();
 // (model index 4 or 6 only). A database failure shows "Error", its number,
 // " Relación transformacion (", its text and ")" in a box with an OK button.
 void RelacionTransformacion(bool guardar, qint64 relacion);
+// The same on a given database for a given equipment.
+void RelacionTransformacion(BaseDatosEquipos& base, const EquipoMostrado& equipo, bool guardar, qint64 relacion);
 
 }  // namespace quelvo::core

@@ -81,7 +81,7 @@ QVector<web::FilaCurvaLeida> FilasCurvaLeida(const EstadoCurva& e)
 }
 
 bool ExportarCurva(EstadoCurva& e, const QString& descripcion, const web::SeparadoresCsv& s, QWidget* parent,
-                   const std::function<void(int, int)>& progreso)
+                   const std::function<void(int, int)>& progreso, const std::function<void()>& ordenarPorFecha)
 {
     int filtro = 1;
     const QString ruta = core::DialogoFichero(core::kDialogoGuardarCurva, filtro, parent);
@@ -97,7 +97,10 @@ bool ExportarCurva(EstadoCurva& e, const QString& descripcion, const web::Separa
     }
     QByteArray bytes;
     if (filtro == 2) {
-        e.OrdenarPorFecha();
+        if (ordenarPorFecha)
+            ordenarPorFecha();
+        else
+            e.OrdenarPorFecha();
         const int filas = static_cast<int>(e.lista.size());
         if (progreso)
             progreso(0, filas);

@@ -41,9 +41,11 @@ QVector<web::FilaCurvaLeida> FilasCurvaLeida(const EstadoCurva& estado);
 // The export command: save dialog of kind 8 (CSV or ".tar"; the type picked
 // decides), the overwrite question L080 (titled L176) for an existing file, then
 // the file written whole; L081 when it could not be written. A tariff export
-// sorts the list ascending first (the caller shows the new order). `progreso`
-// gets (row, rows) while the tariff file is built. True when a file was written.
+// sorts the list ascending first with `ordenarPorFecha` (default: the state's
+// OrdenarPorFecha). `progreso` gets (row, rows) while the tariff file is built.
+// True when a file was written.
 bool ExportarCurva(EstadoCurva& estado, const QString& descripcion, const web::SeparadoresCsv& separadores,
-                   QWidget* parent, const std::function<void(int, int)>& progreso = {});
+                   QWidget* parent, const std::function<void(int, int)>& progreso = {},
+                   const std::function<void()>& ordenarPorFecha = {});
 
 }  // namespace quelvo::readings

@@ -1,7 +1,5 @@
 #include "readings/curve_plans.h"
 
-#include "comms/modbus_codec.h"
-#include "comms/rtu_frame.h"
 #include "core/language.h"
 #include "core/meter_kinds.h"
 
@@ -10,10 +8,10 @@
 namespace quelvo::readings {
 namespace {
 
-PeticionCurva lectura(int registro, int cuenta, EtiquetaCurva etiqueta, const QString& texto, int desplazamiento = 0)
+comms::FilaPeticion lectura(int registro, int cuenta, EtiquetaCurva etiqueta, const QString& texto,
+                           int desplazamiento = 0)
 {
-    return {comms::kFuncionLectura, comms::DatosLectura(registro, cuenta), EtiquetaNumero(etiqueta) + desplazamiento,
-            texto};
+    return comms::FilaLectura(registro, cuenta, EtiquetaNumero(etiqueta) + desplazamiento, texto);
 }
 
 // "0x", the register in upper-case hexadecimal, a blank and the text.
@@ -28,24 +26,24 @@ PlanCurva PlanCabecera(TipoCurva tipo, int modelo)
 {
     PlanCurva p;
     if (tipo == TipoCurva::TresPorUno)
-        p << lectura(kRegistroFirmware, 2, EtiquetaCurva::Modelo, core::TextoIdioma(279));
+        p.push_back(lectura(kRegistroFirmware, 2, EtiquetaCurva::Modelo, core::TextoIdioma(279)));
     else
-        p << lectura(kRegistroModelo, 1, EtiquetaCurva::Modelo, core::TextoIdioma(279));
-    p << lectura(kRegistroCabeceraCurva, kRegistrosCabeceraCurva, EtiquetaCurva::Cabecera,
-                 textoRegistro(kRegistroCabeceraCurva, 178));
+        p.push_back(lectura(kRegistroModelo, 1, EtiquetaCurva::Modelo, core::TextoIdioma(279)));
+    p.push_back(lectura(kRegistroCabeceraCurva, kRegistrosCabeceraCurva, EtiquetaCurva::Cabecera,
+                 textoRegistro(kRegistroCabeceraCurva, 178)));
     const core::ModeloMedidor* m = core::ModeloPorIndice(modelo);
     if (tipo == TipoCurva::Ordinaria && m && m->transformador)
-        p << lectura(kRegistroRelacion, 1, EtiquetaCurva::Relacion, textoRegistro(kRegistroRelacion, 343));
+        p.push_back(lectura(kRegistroRelacion, 1, EtiquetaCurva::Relacion, textoRegistro(kRegistroRelacion, 343)));
     return p;
 }
 
 PlanCurva PlanCambios()
 {
     PlanCurva p;
-    p << lectura(kRegistroAnoBase, 1, EtiquetaCurva::AnoBase, core::TextoIdioma(191));
+    p.push_back(lectura(kRegistroAnoBase, 1, EtiquetaCurva::AnoBase, core::TextoIdioma(191)));
     for (int g = 0; g < kGruposCambios; ++g)
-        p << lectura(kRegistroCambios + g * kRegistrosGrupoCambios, kRegistrosGrupoCambios, EtiquetaCurva::Cambios,
-                     core::TextoIdioma(192) + QStringLiteral(" %1").arg(g + 1), g);
+        p.push_back(lectura(kRegistroCambios + g * kRegistrosGrupoCambios, kRegistrosGrupoCambios, EtiquetaCurva::Cambios,
+                     core::TextoIdioma(192) + QStringLiteral(" %1").arg(g + 1), g));
     return p;
 }
 
@@ -74,7 +72,7 @@ PlanCurva PlanMuestras(int primero, int ultimo, EtiquetaCurva etiqueta)
         const QString estado = etiqueta == EtiquetaCurva::MuestrasLista
                                    ? QStringLiteral("%1 / %2 ").arg(k).arg(K) + texto
                                    : QString::number(b.cuenta) + texto;
-        p << lectura(b.inicio, b.cuenta, etiqueta, estado);
+        p.push_back(lectura(b.inicio, b.cuenta, etiqueta, estado));
     }
     return p;
 }

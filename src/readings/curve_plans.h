@@ -2,24 +2,17 @@
 // Request plans of the load-curve windows, as plain rows: the header read (model
 // check, curve information, ratio), the daylight-saving table, and the sample
 // reads in blocks of at most 25 registers.
+#include "comms/request_runner.h"
 #include "readings/curve_decoder.h"
 #include "readings/curve_state.h"
 
-#include <QByteArray>
-#include <QString>
 #include <QVector>
 
 namespace quelvo::readings {
 
-// One row of a curve plan: function 4, the request data, the answer tag and the
-// status text shown while it is out.
-struct PeticionCurva {
-    int funcion = 4;
-    QByteArray datos;
-    int etiqueta = 0;
-    QString texto;
-};
-using PlanCurva = QVector<PeticionCurva>;
+// A curve plan is a table of the request runner: function-4 rows with their
+// request data, answer tag and status text.
+using PlanCurva = comms::TablaPeticiones;
 
 // Registers the plans read.
 inline constexpr int kRegistroFirmware = 536;

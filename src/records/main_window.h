@@ -138,6 +138,9 @@ public:
     // Opens the real-time analyser of the selected equipment and returns when it
     // has closed; set by the program, which holds the reading windows.
     std::function<void()> AbrirAnalizador;
+    // Opens the load-curve window (the 3x1 one when true) for the selected
+    // equipment in place of this one; set by the program.
+    std::function<void(bool tresPorUno)> AbrirCurvaCargas;
 
     // The web window that button 99 shows in place of this one; set by the
     // program once both windows are loaded. Without one the button does nothing.

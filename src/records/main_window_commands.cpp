@@ -1,8 +1,9 @@
 // Commands of the main window's buttons: new, edit and delete records, the
-// program settings and modem dialogs, the web and analyser windows, and the
-// refusals while a modem call is up. The energies, load-curve, configuration,
-// factory and automatic-reading windows are not part of this build: their
-// buttons stay disabled (the button table below).
+// program settings and modem dialogs, the web, analyser and load-curve windows
+// (the reading windows come in through hooks), and the refusals while a modem
+// call is up. The energies, configuration, factory and automatic-reading
+// windows are not part of this build: their buttons stay disabled (the button
+// table below).
 #include "records/main_window.h"
 
 #include "comms/modem.h"
@@ -40,7 +41,7 @@ const std::array<BotonFichas, 14> kBotonesFichas{{
     {3, "Configuración", [](FrmFichas& v) { v.Cargar_ConfigEq(); }, true, false, false},
     {4, "Medidas instantaneas", [](FrmFichas& v) { v.VentanaAnalizador(); }, true, false, true},
     {5, "Acumulados", [](FrmFichas& v) { v.VentanaEnergias(); }, true, false, false},
-    {6, "Curva de cargas", [](FrmFichas& v) { v.VentanaCurvaCargas(); }, true, false, false},
+    {6, "Curva de cargas", [](FrmFichas& v) { v.VentanaCurvaCargas(); }, true, false, true},
     {7, "Programación Fábrica", [](FrmFichas& v) { v.VentanaFabrica(); }, false, false, false},
     {8, nullptr, [](FrmFichas& v) { v.VentanaConfiguracionPrograma(); }, false, false, true},
     {9, nullptr, [](FrmFichas& v) { v.VentanaGSM(); }, false, false, true},
@@ -202,10 +203,13 @@ void FrmFichas::VentanaAnalizador()
 
 void FrmFichas::VentanaCurvaCargas()
 {
-    // A model without a load curve is refused.
-    const core::ModeloMedidor* m = core::ModeloPorIndice(CboFichaEquipoModelos->currentIndex());
-    if (m && !m->curvaCarga)
+    const core::ModeloMedidor* modelo = core::ModeloPorIndice(CboFichaEquipoModelos->currentIndex());
+    if (modelo && !modelo->curvaCarga) {
         platform::showMessage(platform::BoxIcon::Critical, NombrePrograma(), TextoIdioma(477), this);
+        return;
+    }
+    if (AbrirCurvaCargas)
+        AbrirCurvaCargas(modelo && modelo->curva3x1);
 }
 
 void FrmFichas::EstablecerVentanaWeb(QWidget* web)

@@ -100,6 +100,15 @@ void RegistrarEsquemaWeb()
     QWebEngineUrlScheme::registerScheme(esquema);
 }
 
+QWebEngineProfile* PerfilEsquemaWeb(const QString& carpeta, ServicioXml& servicio, QObject* parent,
+                                   std::function<void(const RespuestaServicio&)> despues)
+{
+    auto* perfil = new QWebEngineProfile(parent);  // off the record: nothing of the page is kept on disk
+    perfil->installUrlSchemeHandler(kEsquemaWeb.toLatin1(),
+                                    new ManejadorEsquema(carpeta, servicio, std::move(despues), perfil));
+    return perfil;
+}
+
 QString ResolverRutaWeb(const QString& carpeta, const QString& rutaUrl)
 {
     const QString raiz = QFileInfo(carpeta).canonicalFilePath();
@@ -196,11 +205,8 @@ void MF::crearControles()
 // scheme; it covers the log frame and the state text, as they are normally not seen.
 void MF::crearNavegador()
 {
-    perfil_ = new QWebEngineProfile(this);  // off the record: nothing of the page is kept on disk
-    perfil_->installUrlSchemeHandler(
-        kEsquemaWeb.toLatin1(),
-        new ManejadorEsquema(opciones_.carpeta, servicio_,
-                             [this](const RespuestaServicio& r) { despuesDeResponder(r); }, perfil_));
+    perfil_ = PerfilEsquemaWeb(opciones_.carpeta, servicio_, this,
+                               [this](const RespuestaServicio& r) { despuesDeResponder(r); });
     WebBrowser1 = new QWebEngineView(this);
     WebBrowser1->setPage(new QWebEnginePage(perfil_, WebBrowser1));
     static_cast<QVBoxLayout*>(layout())->addWidget(WebBrowser1, 1);

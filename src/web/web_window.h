@@ -34,6 +34,12 @@ inline const QString kPaginaWeb = QStringLiteral("quelvo://app/server/QuelvoBus.
 // created (first thing in main()).
 void RegistrarEsquemaWeb();
 
+// A browser profile, kept in memory only, that serves the scheme "quelvo": files
+// of `carpeta` read-only, and "XML.PHP?" requests answered by `servicio`;
+// `despues` receives each such answer once it has gone out.
+QWebEngineProfile* PerfilEsquemaWeb(const QString& carpeta, ServicioXml& servicio, QObject* parent,
+                                   std::function<void(const RespuestaServicio&)> despues = {});
+
 class MF : public QWidget {
     Q_OBJECT
 public:

@@ -28,7 +28,7 @@ protected:
     {
         QStringList r;
         for (const auto& f : p)
-            r << QStringLiteral("%1:%2:%3:%4").arg(f.funcion).arg(QString::fromLatin1(f.datos.toHex())).arg(f.etiqueta).arg(f.texto);
+            r << QStringLiteral("%1:%2:%3:%4").arg(f.funcion).arg(QString::fromLatin1(f.datos.toHex())).arg(f.IdRespuesta).arg(f.estado);
         return r;
     }
 

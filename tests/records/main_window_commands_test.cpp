@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 
 using namespace quelvo;
 using records::FrmEditarFicha;
@@ -97,13 +98,38 @@ TEST_F(Comandos, RecordCommandsAreRefusedDuringAModemCall)
 
 TEST_F(Comandos, ButtonsOfMissingWindowsStayDisabled)
 {
-    for (int i : {3, 5, 6, 7, 11}) {
+    for (int i : {3, 5, 7, 11}) {
         SCOPED_TRACE(i);
         EXPECT_FALSE(principal->CmdFichaEquipo[i]->isEnabled());
     }
-    for (int i : {0, 1, 2, 4, 99}) {
+    for (int i : {0, 1, 2, 4, 6, 99}) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(principal->CmdFichaEquipo[i]->isEnabled());
+    }
+}
+
+TEST_F(Comandos, LoadCurveCommandOpensTheWindowOfTheModel)
+{
+    test::ScriptedDialogs dialogos;
+    QList<bool> abiertas;
+    principal->AbrirCurvaCargas = [&](bool tresPorUno) { abiertas << tresPorUno; };
+    for (auto [modelo, abre, tres] : {std::tuple{1, true, false}, {2, true, false}, {4, false, false},
+                                      {5, true, true}, {6, true, false}, {7, true, false}}) {
+        SCOPED_TRACE(modelo);
+        abiertas.clear();
+        dialogos.messages.clear();
+        principal->CboFichaEquipoModelos->setCurrentIndex(modelo);
+        principal->CmdFichaEquipo_Click(6);
+        if (abre) {
+            EXPECT_EQ(abiertas, QList<bool>{tres});
+            EXPECT_TRUE(dialogos.messages.empty());
+        } else {
+            // Model index 4 has no load curve: refused, nothing opens.
+            EXPECT_TRUE(abiertas.isEmpty());
+            ASSERT_EQ(dialogos.messages.size(), 1u);
+            EXPECT_EQ(dialogos.messages[0].text, core::TextoIdioma(477));
+            EXPECT_EQ(dialogos.messages[0].icon, platform::BoxIcon::Critical);
+        }
     }
 }
 
