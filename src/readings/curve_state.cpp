@@ -151,7 +151,6 @@ bool EstadoCurva::muestras(const QByteArray& datos, bool porLista)
     const auto palabras = PalabrasMuestras(datos);
     if (!palabras)
         return false;
-    lista.reserve(lista.size() + static_cast<std::size_t>(palabras->size()));
     for (quint16 palabra : *palabras) {
         std::optional<HoraCurva> hora;
         if (porLista) {

@@ -160,6 +160,33 @@ void ModeloMuestras::Anadidas()
     endInsertRows();
 }
 
+// ----------------------------------------------------------------- ModeloFechas
+
+ModeloFechas::ModeloFechas(const TiemposMuestras& tiempos, QObject* parent)
+    : QAbstractListModel(parent), tiempos_(tiempos)
+{
+}
+
+int ModeloFechas::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : filas_;
+}
+
+QVariant ModeloFechas::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= tiempos_.size())
+        return {};
+    const auto h = tiempos_.Hora(index.row());
+    return h ? h->Texto() : QString();
+}
+
+void ModeloFechas::Recargar()
+{
+    beginResetModel();
+    filas_ = tiempos_.size();
+    endResetModel();
+}
+
 // ----------------------------------------------------------------- FrmCurva
 
 FrmCurva::FrmCurva(ServiciosCurva servicios, QWidget* parent) : FrmCurva(TipoCurva::Ordinaria, std::move(servicios), parent)
@@ -452,13 +479,9 @@ void FrmCurva::construir()
     oculto->addWidget(LstCambiosFecha, 4, 0, 1, 2);
     LstFechasRegistros = new QListView(Frame1[3]);
     LstFechasRegistros->setUniformItemSizes(true);
-    modeloFechas_ = new QStringListModel(this);
+    modeloFechas_ = new ModeloFechas(estado_.LstFechasRegistros, this);
     LstFechasRegistros->setModel(modeloFechas_);
     oculto->addWidget(LstFechasRegistros, 4, 2, 1, 2);
-    if (!tres) {
-        TxtLog = new QPlainTextEdit(Frame1[3]);
-        oculto->addWidget(TxtLog, 5, 0, 1, 4);
-    }
     principal->addWidget(Frame1[3]);
 
     mostrarEstado();
@@ -520,7 +543,7 @@ void FrmCurva::mostrarEstado()
 void FrmCurva::mostrarListas()
 {
     modeloCambios_->setStringList(estado_.LstCambiosFecha);
-    modeloFechas_->setStringList(estado_.LstFechasRegistros.Textos());
+    modeloFechas_->Recargar();
 }
 
 void FrmCurva::leerSelectores()
@@ -601,15 +624,9 @@ void FrmCurva::log(const QString& texto, const QString& direccion)
 {
     if (estado_.tresPorUno())
         return;
-    const QString entrada = direccion + texto + QStringLiteral("\r\n");
-    log_ += entrada;
-    if (log_.size() > kMaxLog) {
-        log_ = log_.right(kLogRecortado);
-        TxtLog->setPlainText(log_);
-    } else {
-        TxtLog->moveCursor(QTextCursor::End);
-        TxtLog->insertPlainText(entrada);
-    }
+    TxtLog += direccion + texto + QStringLiteral("\r\n");
+    if (TxtLog.size() > kMaxLog)
+        TxtLog = TxtLog.right(kLogRecortado);
 }
 
 void FrmCurva::OrdenarPorFecha()
@@ -712,18 +729,10 @@ bool FrmCurva::presenta_Datos(int IdRespuesta, const QByteArray& datos)
 
 bool FrmCurva::PedirInfoCurva(bool LeerCambios)
 {
-    ++leyendo_;
-    leerSelectores();
-    ResetInfoCurva();
-    ListView1_Ini();
-    if (TxtLog) {
-        log_.clear();
-        TxtLog->clear();
-    }
+    empezarLectura();
     estado_.RelacionCurva = 1;
     const core::EquipoMostrado e = equipo();
     const PlanCurva plan = PlanCabecera(tipo(), e.Modelo);
-    OnOffBotonesEtiquetas(false);
 
     bool bien = true;
     if (core::ConexionDe(e.Conexion) == core::TipoConexion::Imei && !estado_.DnsResuelto) {
@@ -764,8 +773,7 @@ bool FrmCurva::PedirInfoCurva(bool LeerCambios)
     }
     mostrarEstado();
     mostrarListas();
-    OnOffBotonesEtiquetas(true);
-    finLectura();
+    terminarLectura();
     return bien;
 }
 
@@ -787,14 +795,7 @@ void FrmCurva::Intro()
                               this);
         return;
     }
-    ++leyendo_;
-    OnOffBotonesEtiquetas(false);
-    ResetInfoCurva();
-    ListView1_Ini();
-    if (TxtLog) {
-        log_.clear();
-        TxtLog->clear();
-    }
+    empezarLectura();
     if (Enviando(PlanCabeceraMuestras(EtiquetaCurva::CabeceraFechas))) {
         const RangoMuestras r =
             ReajustandoFechasDeBusqueda(estado_.inicio, estado_.fin, estado_.PeriodoCurva, estado_.LstFechasRegistros);
@@ -803,19 +804,13 @@ void FrmCurva::Intro()
         mostrarEstado();
         const TramoRegistros t = RegistrosRango(CurvaElegida(), r.RegI, r.RegF);
         estado_.IndiceMuestra = r.RegI;
-        if (Enviando(PlanMuestras(t.primero, t.ultimo, EtiquetaCurva::MuestrasLista))) {
-            mensa(TextoIdioma(173), 0);
-            estado_.OrdenarNuevasPrimero();
-            modelo_->Recargar();
-            mensa(TextoIdioma(174), 0);
-            guardarLista();
-        }
+        if (Enviando(PlanMuestras(t.primero, t.ultimo, EtiquetaCurva::MuestrasLista)))
+            ordenarYGuardar();
         estado_.QuitarMascara = true;
         RecargarWeb();
         mensa(QString(), 0);
     }
-    OnOffBotonesEtiquetas(true);
-    finLectura();
+    terminarLectura();
 }
 
 void FrmCurva::Intro2()
@@ -827,15 +822,7 @@ void FrmCurva::Intro2()
         return;
     }
     int n = static_cast<int>(pedidas);
-    ++leyendo_;
-    leerSelectores();
-    OnOffBotonesEtiquetas(false);
-    ResetInfoCurva();
-    ListView1_Ini();
-    if (TxtLog) {
-        log_.clear();
-        TxtLog->clear();
-    }
+    empezarLectura();
     if (Enviando(PlanCabeceraMuestras(EtiquetaCurva::Cabecera))) {
         if (n > estado_.CapacidadCurva) {
             platform::showMessage(platform::BoxIcon::Critical, tituloCaja(),
@@ -851,20 +838,23 @@ void FrmCurva::Intro2()
             const TramoRegistros t =
                 RegistrosUltimas(CurvaElegida(), n, estado_.MuestrasRegistradas, estado_.CapacidadCurva);
             estado_.IndiceMuestra = n - 1;
-            if (Enviando(PlanMuestras(t.primero, t.ultimo, EtiquetaCurva::MuestrasCalculadas))) {
-                mensa(TextoIdioma(173), 0);
-                estado_.OrdenarNuevasPrimero();
-                modelo_->Recargar();
-                mensa(TextoIdioma(174), 0);
-                guardarLista();
-            }
+            if (Enviando(PlanMuestras(t.primero, t.ultimo, EtiquetaCurva::MuestrasCalculadas)))
+                ordenarYGuardar();
             MascaraOnOff(false);
             RecargarWeb();
             mensa(QString(), 0);
         }
     }
-    OnOffBotonesEtiquetas(true);
-    finLectura();
+    terminarLectura();
+}
+
+void FrmCurva::ordenarYGuardar()
+{
+    mensa(TextoIdioma(173), 0);
+    estado_.OrdenarNuevasPrimero();
+    modelo_->Recargar();
+    mensa(TextoIdioma(174), 0);
+    guardarLista();
 }
 
 void FrmCurva::guardarLista()
@@ -894,8 +884,21 @@ void FrmCurva::Exportar()
 
 // ----------------------------------------------------------------- Closing
 
-void FrmCurva::finLectura()
+void FrmCurva::empezarLectura()
 {
+    ++leyendo_;
+    leerSelectores();
+    OnOffBotonesEtiquetas(false);
+    ResetInfoCurva();
+    ListView1_Ini();
+    if (!estado_.tresPorUno())
+        TxtLog.clear();
+}
+
+void FrmCurva::terminarLectura()
+{
+    OnOffBotonesEtiquetas(true);
+    // A close asked for during the read closes now.
     if (--leyendo_ > 0 || !cerrarAlTerminar_)
         return;
     cerrarAlTerminar_ = false;

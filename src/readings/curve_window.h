@@ -91,6 +91,21 @@ private:
     int filas_ = 0;
 };
 
+// The sample-time list (hidden) as a list view shows it, one time text a row,
+// made when asked for.
+class ModeloFechas : public QAbstractListModel {
+public:
+    ModeloFechas(const TiemposMuestras& tiempos, QObject* parent = nullptr);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    // The list was rebuilt.
+    void Recargar();
+
+private:
+    const TiemposMuestras& tiempos_;
+    int filas_ = 0;
+};
+
 class FrmCurva : public QWidget, public comms::VistaEnvio {
     Q_OBJECT
 public:
@@ -147,7 +162,7 @@ public:
     // True from the start to the end of a read or header read (also between its runs).
     bool Leyendo() const { return leyendo_ > 0; }
     // The log box's text (ordinary window).
-    QString textoLog() const { return log_; }
+    QString textoLog() const { return TxtLog; }
     static constexpr int kMaxLog = 30000;
     static constexpr int kLogRecortado = 1000;
 
@@ -173,7 +188,7 @@ public:
     QTreeView* ListView1 = nullptr;
     QWebEngineView* WebBrowser1 = nullptr;
     QWidget* PicMascara = nullptr;
-    QPlainTextEdit* TxtLog = nullptr;  // ordinary window, never shown
+    QString TxtLog;  // the hidden log box of the ordinary window: its text, never shown
 
 signals:
     // The chart page finished loading (whatever it did with the mask).
@@ -192,9 +207,11 @@ private:
     void mostrarListas();
     void leerSelectores();
     void ocultar();
-    void finLectura();
+    void empezarLectura();
+    void terminarLectura();
     QString tituloCaja() const;
     core::BaseDatosEquipos& base() const;
+    void ordenarYGuardar();
     void guardarLista();
     void fijarFlecha(int columna, bool mostrar);
 
@@ -204,11 +221,10 @@ private:
     std::unique_ptr<web::ServicioXml> servicioWeb_;
     ModeloMuestras* modelo_ = nullptr;
     QStringListModel* modeloCambios_ = nullptr;
-    QStringListModel* modeloFechas_ = nullptr;
+    ModeloFechas* modeloFechas_ = nullptr;
     int magnitud_ = 0;   // the Tag of OpMagnitud(0)
     int leyendo_ = 0;
     bool cerrarAlTerminar_ = false;
-    QString log_;
 };
 
 class FrmCurva3x1 : public FrmCurva {

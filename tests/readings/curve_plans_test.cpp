@@ -3,6 +3,7 @@
 #include "readings/curve_plans.h"
 
 #include "core/program_state.h"
+#include "core/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,28 @@ TEST_F(CurvePlans, BanksAndRanges)
     const TramoRegistros c = RegistrosUltimas(1, 10, 5000, 4000);
     EXPECT_EQ(c.ultimo, 25390 + 3999);
     EXPECT_EQ(c.primero, 25390 + 3990);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CurveTexts, EveryTextOfTheCurveWindowsIsWordedInTheSixLanguages)
+{
+    const int claves[] = {47,  65,  80,  81,  120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 130, 131, 132,
+                          133, 134, 135, 136, 166, 167, 168, 169, 170, 171, 172, 173, 174, 175, 176, 177, 178,
+                          191, 192, 253, 279, 343, 466, 467, 468, 469, 470, 476, 477, 541, 542, 543, 544, 556,
+                          582, 583};
+    for (int idioma = 0; idioma < 6; ++idioma) {
+        const QString fichero = qEnvironmentVariable("QUELVO_SOURCE_DIR") +
+                                QStringLiteral("/data/LANG/IDIOMA%1.TXT").arg(idioma, 2, 10, QLatin1Char('0'));
+        for (int n : claves) {
+            SCOPED_TRACE(QStringLiteral("%1 L%2").arg(fichero).arg(n, 3, 10, QLatin1Char('0')).toStdString());
+            EXPECT_FALSE(core::LeerIniFichero(QStringLiteral("G"), QStringLiteral("L%1").arg(n, 3, 10, QLatin1Char('0')),
+                                              fichero)
+                             .isEmpty());
+        }
+    }
 }
 
 }  // namespace

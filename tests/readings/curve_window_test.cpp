@@ -209,9 +209,12 @@ TEST_F(CurveWindow, HeaderReadWithTheDaylightSavingTable)
     const auto* cambios = static_cast<QStringListModel*>(w.LstCambiosFecha->model());
     EXPECT_EQ(cambios->stringList(), (QStringList{QStringLiteral("26/03/23 02:00 - 29/10/23 03:00"),
                                                   QStringLiteral("31/03/24 02:00 - 27/10/24 03:00")}));
-    const auto* fechas = static_cast<QStringListModel*>(w.LstFechasRegistros->model());
+    const QAbstractItemModel* fechas = w.LstFechasRegistros->model();
     ASSERT_EQ(fechas->rowCount(), 96);
-    EXPECT_EQ(fechas->stringList().mid(86, 8), (QStringList{QStringLiteral("27/10/24 02:00"), QStringLiteral("27/10/24 02:15"),
+    QStringList textos;
+    for (int i = 86; i < 94; ++i)
+        textos << fechas->index(i, 0).data().toString();
+    EXPECT_EQ(textos, (QStringList{QStringLiteral("27/10/24 02:00"), QStringLiteral("27/10/24 02:15"),
                                                         QStringLiteral("27/10/24 02:30"), QStringLiteral("27/10/24 02:45"),
                                                         QStringLiteral("27/10/24 02:00"), QStringLiteral("27/10/24 02:15"),
                                                         QStringLiteral("27/10/24 02:30"), QStringLiteral("27/10/24 02:45")}));
