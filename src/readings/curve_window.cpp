@@ -261,6 +261,9 @@ FrmCurva::~FrmCurva()
     // The page must go before its profile.
     delete WebBrowser1;
     WebBrowser1 = nullptr;
+    // The views read the state through their models, and the profile answers
+    // through the window's service: every child goes before the members.
+    qDeleteAll(children());
 }
 
 int FrmCurva::tipoVentanaWeb() const

@@ -9,6 +9,7 @@
 #include "core/program_state.h"
 #include "platform/clock.h"
 #include "support/fixtures/test_database.h"
+#include "support/program_texts.h"
 #include "support/scripted_dialogs.h"
 #include "web/web_window.h"
 
@@ -47,10 +48,6 @@ protected:
         ASSERT_TRUE(QDir().mkpath(carpeta_.filePath(QStringLiteral("curva"))));
         ASSERT_TRUE(QFile::copy(test::CarpetaFuentes() + QStringLiteral("/data/curva/FlexGrafica.html"),
                                 carpeta_.filePath(QStringLiteral("curva/FlexGrafica.html"))));
-        guardado_ = core::programa();
-        core::programa().TextosIdioma.clear();
-        for (int i = 0; i <= 590; ++i)
-            core::programa().TextosIdioma << QStringLiteral("G%1").arg(i);
         ASSERT_TRUE(bd_.abrirYCargar(base_));
 
         ServiciosCurva s;
@@ -73,7 +70,6 @@ protected:
     void TearDown() override
     {
         ventana_.reset();
-        core::programa() = guardado_;
     }
 
     QVariant js(const QString& codigo)
@@ -109,10 +105,10 @@ protected:
             60000);
     }
 
+    test::ProgramaDePrueba programa_;
     QTemporaryDir carpeta_;
     test::BaseDatosPrueba bd_;
     core::BaseDatosEquipos base_{QStringLiteral("curve_chart_test")};
-    core::Programa guardado_;
     std::unique_ptr<FrmCurva> ventana_;
     int cargas_ = 0;
 };

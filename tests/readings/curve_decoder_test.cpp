@@ -4,7 +4,7 @@
 #include "readings/curve_state.h"
 
 #include "core/language.h"
-#include "core/program_state.h"
+#include "support/program_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -45,17 +45,7 @@ QByteArray bytes(std::initializer_list<int> v)
 
 class CurveDecoder : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        guardado_ = core::programa();
-        auto& t = core::programa().TextosIdioma;
-        t.clear();
-        for (int i = 0; i <= 590; ++i)
-            t << QStringLiteral("G%1").arg(i);
-    }
-    void TearDown() override { core::programa() = guardado_; }
-
-    core::Programa guardado_;
+    test::ProgramaDePrueba programa_;
 };
 
 TEST_F(CurveDecoder, HeaderVerdicts)

@@ -4,6 +4,7 @@
 #include "readings/curve_export.h"
 
 #include "core/program_state.h"
+#include "support/program_texts.h"
 #include "core/stores.h"
 #include "platform/codepage.h"
 #include "support/fixtures/test_database.h"
@@ -43,21 +44,16 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir_.isValid());
-        guardado_ = core::programa();
         auto& t = core::programa().TextosIdioma;
-        t.clear();
-        for (int i = 0; i <= 590; ++i)
-            t << QStringLiteral("G%1").arg(i);
         t[177] = QStringLiteral("Curva de cargas:");
         t[166] = QStringLiteral("Fecha");
         t[167] = QStringLiteral("Activa €");
         t[582] = QStringLiteral("Marca");
     }
-    void TearDown() override { core::programa() = guardado_; }
     QString ruta(const QString& n) const { return dir_.filePath(n); }
 
+    test::ProgramaDePrueba programa_;
     QTemporaryDir dir_;
-    core::Programa guardado_;
     test::ScriptedDialogs dialogos_;
 };
 

@@ -2,7 +2,7 @@
 // status texts of the header, daylight-saving and sample plans, and the banks.
 #include "readings/curve_plans.h"
 
-#include "core/program_state.h"
+#include "support/program_texts.h"
 #include "core/settings.h"
 
 #include <gtest/gtest.h>
@@ -14,15 +14,6 @@ namespace {
 
 class CurvePlans : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        guardado_ = core::programa();
-        auto& t = core::programa().TextosIdioma;
-        t.clear();
-        for (int i = 0; i <= 590; ++i)
-            t << QStringLiteral("G%1").arg(i);
-    }
-    void TearDown() override { core::programa() = guardado_; }
 
     // "function:data hex:tag:text" per row.
     static QStringList filas(const PlanCurva& p)
@@ -33,7 +24,7 @@ protected:
         return r;
     }
 
-    core::Programa guardado_;
+    test::ProgramaDePrueba programa_;
 };
 
 TEST_F(CurvePlans, HeaderPlansByWindowAndModel)

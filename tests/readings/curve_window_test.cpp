@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "simulated_meter.h"
 #include "support/fixtures/test_database.h"
+#include "support/program_texts.h"
 #include "support/scripted_dialogs.h"
 #include "web/xml_service.h"
 
@@ -66,15 +67,13 @@ protected:
     {
         ASSERT_TRUE(dir_.isValid());
         ASSERT_TRUE(bd_.ok()) << bd_.error().toStdString();
-        guardado_ = core::programa();
         auto& p = core::programa();
         p.FicheroIni = dir_.filePath(QStringLiteral("quelvo.INI"));
         p.Configuracion = core::ConfiguracionComunicaciones{};
+        // Room for a loaded machine: the answer time-out lasts 200 ms of real time.
+        p.Configuracion.TCP1 = 10000;
         p.ModemConectado = false;
         p.ModoFabricante = false;
-        p.TextosIdioma.clear();
-        for (int i = 0; i <= 590; ++i)
-            p.TextosIdioma << QStringLiteral("G%1").arg(i);
         platform::setTimeScale(50);
 
         core::TipoEquipo e = test::BaseDatosPrueba::equipo(QStringLiteral("Nave"));
@@ -110,7 +109,6 @@ protected:
     {
         ventana_.reset();
         platform::setTimeScale(1);
-        core::programa() = guardado_;
     }
 
     ServiciosCurva servicios()
@@ -177,10 +175,10 @@ protected:
         return r;
     }
 
+    test::ProgramaDePrueba programa_;
     QTemporaryDir dir_;
     test::BaseDatosPrueba bd_;
     core::BaseDatosEquipos base_{QStringLiteral("curve_window_test")};
-    core::Programa guardado_;
     SimulatedMeter meter_{1, 8423};
     quint16 puerto_ = 0;
     core::EquipoMostrado equipo_;

@@ -1,0 +1,26 @@
+#pragma once
+// The program-wide state of one test: saved when the object is made and given
+// back when it goes, so no test leaks settings or texts into the next. The
+// language texts become "G0" to "G590": a test reads which key was shown.
+#include "core/program_state.h"
+
+namespace quelvo::test {
+
+class ProgramaDePrueba {
+public:
+    ProgramaDePrueba() : guardado_(core::programa())
+    {
+        auto& t = core::programa().TextosIdioma;
+        t.clear();
+        for (int i = 0; i <= 590; ++i)
+            t << QStringLiteral("G%1").arg(i);
+    }
+    ~ProgramaDePrueba() { core::programa() = guardado_; }
+    ProgramaDePrueba(const ProgramaDePrueba&) = delete;
+    ProgramaDePrueba& operator=(const ProgramaDePrueba&) = delete;
+
+private:
+    core::Programa guardado_;
+};
+
+}  // namespace quelvo::test
