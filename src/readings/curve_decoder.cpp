@@ -1,6 +1,5 @@
 #include "readings/curve_decoder.h"
 
-#include "comms/modbus_codec.h"
 #include "core/helpers.h"
 #include "core/language.h"
 #include "core/meter_kinds.h"

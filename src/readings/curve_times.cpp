@@ -131,21 +131,6 @@ QString HoraCurva::Clave() const
     return dos(c.anio) + dos(c.mes) + dos(c.dia) + dos(enDia / 60) + dos(enDia % 60);
 }
 
-qint64 HoraCurva::ClaveNumero() const
-{
-    return Clave().toLongLong();
-}
-
-qint32 HoraCurva::FechaTarificacion() const
-{
-    return Clave().left(6).toInt();
-}
-
-qint32 HoraCurva::HoraTarificacion() const
-{
-    return Clave().mid(6, 4).toInt();
-}
-
 QDateTime HoraCurva::FechaHora() const
 {
     const Civil c = civilDesdeDias(divSuelo(minutos_, kMinutosDia) + kDiasBase);
@@ -180,15 +165,6 @@ std::optional<HoraCurva> TiemposMuestras::Hora(int posicion) const
     if (!TieneHora(posicion))
         return std::nullopt;
     return HoraCurva::DeMinutos(minutos_[static_cast<std::size_t>(posicion)]);
-}
-
-QStringList TiemposMuestras::Textos() const
-{
-    QStringList t;
-    t.reserve(size());
-    for (qint64 m : minutos_)
-        t << (m == kSinHora ? QString() : HoraCurva::DeMinutos(m).Texto());
-    return t;
 }
 
 TiemposMuestras CurvaCargasCalculoDeRegistros(HoraCurva ultima, int periodo, int registradas,

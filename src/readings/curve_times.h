@@ -43,9 +43,6 @@ public:
 
     QString Texto() const;        // "dd/mm/yy hh:nn"
     QString Clave() const;        // "yymmddhhnn", the sort key of the lists
-    qint64 ClaveNumero() const;   // the same as a number (it passes 2^31)
-    qint32 FechaTarificacion() const;  // the digits yymmdd as a number
-    qint32 HoraTarificacion() const;   // the digits hhnn as a number
     // The same fields in UTC (what the date pickers show).
     QDateTime FechaHora() const;
 
@@ -91,8 +88,6 @@ public:
     int PrimeraConHora() const { return primera_; }
     std::optional<HoraCurva> MasAntigua() const { return Hora(primera_); }
     std::optional<HoraCurva> MasReciente() const { return empty() ? std::nullopt : Hora(size() - 1); }
-    // Texts "dd/mm/yy hh:nn" of every position, empty for one without a time.
-    QStringList Textos() const;
 
 private:
     friend TiemposMuestras CurvaCargasCalculoDeRegistros(HoraCurva, int, int, const FechasCambio&, int);

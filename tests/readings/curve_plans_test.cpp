@@ -4,6 +4,7 @@
 
 #include "support/program_texts.h"
 #include "core/settings.h"
+#include "support/fixtures/test_database.h"
 
 #include <gtest/gtest.h>
 
@@ -118,7 +119,7 @@ TEST(CurveTexts, EveryTextOfTheCurveWindowsIsWordedInTheSixLanguages)
                           191, 192, 253, 279, 343, 466, 467, 468, 469, 470, 476, 477, 541, 542, 543, 544, 556,
                           582, 583};
     for (int idioma = 0; idioma < 6; ++idioma) {
-        const QString fichero = qEnvironmentVariable("QUELVO_SOURCE_DIR") +
+        const QString fichero = test::CarpetaFuentes() +
                                 QStringLiteral("/data/LANG/IDIOMA%1.TXT").arg(idioma, 2, 10, QLatin1Char('0'));
         for (int n : claves) {
             SCOPED_TRACE(QStringLiteral("%1 L%2").arg(fichero).arg(n, 3, 10, QLatin1Char('0')).toStdString());

@@ -23,11 +23,23 @@ QString fila(const char* verano, const char* invierno)
     return QString::fromLatin1(verano) + QStringLiteral(" - ") + QString::fromLatin1(invierno);
 }
 
+// Texts of every position, "-" for one without a time.
+QStringList textos(const TiemposMuestras& t)
+{
+    QStringList r;
+    for (int i = 0; i < t.size(); ++i) {
+        const auto h = t.Hora(i);
+        r << (h ? h->Texto() : QStringLiteral("-"));
+    }
+    return r;
+}
+
+// The clock times alone.
 QStringList horas(const TiemposMuestras& t)
 {
     QStringList r;
-    for (const QString& s : t.Textos())
-        r << (s.isEmpty() ? QStringLiteral("-") : s.mid(9));
+    for (const QString& s : textos(t))
+        r << (s == QStringLiteral("-") ? s : s.mid(9));
     return r;
 }
 
@@ -41,9 +53,6 @@ TEST(CurveClock, FieldsTextsAndArithmetic)
     const HoraCurva t = h("31/03/25 02:15");
     EXPECT_EQ(t.Texto(), QStringLiteral("31/03/25 02:15"));
     EXPECT_EQ(t.Clave(), QStringLiteral("2503310215"));
-    EXPECT_EQ(t.ClaveNumero(), 2503310215LL);  // beyond 2^31
-    EXPECT_EQ(t.FechaTarificacion(), 250331);
-    EXPECT_EQ(t.HoraTarificacion(), 215);
     EXPECT_EQ((h("01/01/25 00:00") - 5).Texto(), QStringLiteral("31/12/24 23:55"));
     EXPECT_EQ((h("01/03/24 00:00") - 15).Texto(), QStringLiteral("29/02/24 23:45"));
     EXPECT_EQ((h("01/03/23 00:00") - 15).Texto(), QStringLiteral("28/02/23 23:45"));
@@ -126,7 +135,7 @@ TEST(CurveWalk, BothRowsAreTestedWhateverTheirYearAndDatesCrossed)
     EXPECT_EQ(cambios[3], h("27/10/24 03:00"));
 
     const TiemposMuestras t = CurvaCargasCalculoDeRegistros(h("01/01/24 00:30"), 30, 3, cambios);
-    EXPECT_EQ(t.Textos(), QStringList({QStringLiteral("31/12/23 23:30"), QStringLiteral("01/01/24 00:00"),
+    EXPECT_EQ(textos(t), QStringList({QStringLiteral("31/12/23 23:30"), QStringLiteral("01/01/24 00:00"),
                                        QStringLiteral("01/01/24 00:30")}));
     const TiemposMuestras otoño = CurvaCargasCalculoDeRegistros(h("29/10/23 03:00"), 60, 3, cambios);
     EXPECT_EQ(horas(otoño), lista("02:00 02:00 03:00"));
