@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -54,6 +55,9 @@ constexpr int kAnchoFecha = 187;
 constexpr int kAnchoValor = 253;
 constexpr int kAnchoValor3x1 = 320;
 constexpr int kAnchoMarca = 100;
+
+// Real time between two takes of new rows by the list view during a read.
+constexpr int kMsEntreVistas = 250;
 
 const QDateTime kPrimeraFecha(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
 const QDateTime kUltimaFecha(QDate(2099, 12, 31), QTime(23, 59), Qt::UTC);
@@ -720,7 +724,12 @@ bool FrmCurva::presenta_Datos(int IdRespuesta, const QByteArray& datos)
     const bool muestras = IdRespuesta == EtiquetaNumero(EtiquetaCurva::MuestrasLista) ||
                           IdRespuesta == EtiquetaNumero(EtiquetaCurva::MuestrasCalculadas);
     if (muestras) {
-        modelo_->Anadidas();
+        // The view takes the new rows a few times a second, not at every answer:
+        // each take lays out the whole list again.
+        if (!vistaAlDia_.isValid() || vistaAlDia_.elapsed() >= kMsEntreVistas) {
+            modelo_->Anadidas();
+            vistaAlDia_.start();
+        }
     } else {
         mostrarEstado();
         mostrarListas();
@@ -900,6 +909,8 @@ void FrmCurva::empezarLectura()
 
 void FrmCurva::terminarLectura()
 {
+    modelo_->Anadidas();
+    vistaAlDia_.invalidate();
     OnOffBotonesEtiquetas(true);
     // A close asked for during the read closes now.
     if (--leyendo_ > 0 || !cerrarAlTerminar_)

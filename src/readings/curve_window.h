@@ -17,6 +17,7 @@
 
 #include <QAbstractTableModel>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 
@@ -222,6 +223,7 @@ private:
     ModeloMuestras* modelo_ = nullptr;
     QStringListModel* modeloCambios_ = nullptr;
     ModeloFechas* modeloFechas_ = nullptr;
+    QElapsedTimer vistaAlDia_;  // since the list view last took the rows read
     int magnitud_ = 0;   // the Tag of OpMagnitud(0)
     int leyendo_ = 0;
     bool cerrarAlTerminar_ = false;
