@@ -23,7 +23,7 @@ PlanProgramacion PlanTablasTarifas()
     core::FalloTrama fallo;
     for (int t = 0; t < core::kNumTablasDia; ++t) {
         const QString estado = TextoIdioma(kTextoPrimeraTabla + t);
-        const auto trama = core::TramaTablaDia(t, &fallo);
+        const auto trama = core::TramaTablaDia(core::TablasTou(), t, &fallo);
         if (!trama) {
             plan.error = TextoIdioma(kTextoPeriodoNoValido) + core::kSaltoLinea + estado + QStringLiteral(": ") +
                          fallo.texto;
@@ -34,7 +34,7 @@ PlanProgramacion PlanTablasTarifas()
             comms::FilaEscritura(kRegistrosTablasDia[static_cast<size_t>(t)], *trama, comms::kIdRespuestaSinDatos, estado));
     }
     for (int mes = 1; mes <= 12; ++mes) {
-        const auto trama = core::TramaFestivosMes(mes, &fallo);
+        const auto trama = core::TramaFestivosMes(core::TablaFestivos(), mes, &fallo);
         if (!trama) {
             plan.error = TextoIdioma(kTextoFestivoNoValido) + core::kSaltoLinea + estadoMes(mes) +
                          QStringLiteral(": ") + FestivoDeClave(fallo.texto);

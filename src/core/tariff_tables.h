@@ -11,11 +11,7 @@
 #include <QString>
 
 #include <array>
-#include <functional>
 #include <optional>
-#include <vector>
-
-class QLabel;
 
 namespace quelvo::core {
 
@@ -32,23 +28,20 @@ using TablasDia = std::array<std::array<QString, kPeriodosPorTabla>, kNumTablasD
 // Months 1..12 (index 0 unused), entries 0..24.
 using Festivos = std::array<std::array<QString, kFestivosPorMes>, 13>;
 
+// The program's one copy of the tables and the calendar, shared by the
+// configuration and factory windows and the day-table editor; they receive it at
+// the program's edge and hand it to the functions below.
 TablasDia& TablasTou();
 Festivos& TablaFestivos();
 
-// Window codes of BorrarTablasTarifas.
-inline constexpr int kVentanaNinguna = 0;
-inline constexpr int kVentanaFabrica = 1;
-inline constexpr int kVentanaConfig = 2;
+// Caption (with an empty tooltip) that the configuration and factory windows give
+// their eight table summary labels when they clear the tables before a read.
+inline const QString kEtiquetaTablaBorrada = QStringLiteral("¿ ?");
 
-// The factory window (code 1) and the configuration window (code 2) hand over
-// their eight table summary labels while they exist, and pass nullptr when they
-// go away.
-void RegistrarEtiquetasTablas(int ventana, std::function<std::vector<QLabel*>()> etiquetas);
-
-// When borrar holds: empties every entry of both tables; with window code 1 or 2
-// the labels of that window get the caption "¿ ?" and an empty tooltip (code 0
-// touches no window). When borrar is false nothing is done.
-void BorrarTablasTarifas(bool borrar, int ventana);
+// When borrar holds: empties every entry of both and returns true, and the window
+// that asked relabels its own labels (kEtiquetaTablaBorrada). When borrar is false
+// nothing is done and the result is false.
+bool BorrarTablasTarifas(bool borrar, TablasDia& tablas, Festivos& festivos);
 
 // A field of an entry whose number does not fit a byte (0..255).
 struct FalloTrama {
@@ -56,15 +49,15 @@ struct FalloTrama {
     QString texto;       // the entry's text
 };
 
-// The 24 bytes of day table 0..7: for each period hour, minute, tariff; a period
-// not in use (text not exactly 10 characters) gives 0, 0, 0. nullopt when a
-// field does not fit a byte: the meter must not be programmed with a wrapped
-// value; fallo then names the entry.
-std::optional<QByteArray> TramaTablaDia(int tabla, FalloTrama* fallo = nullptr);
+// The 24 bytes of day table 0..7 of `tablas`: for each period hour, minute,
+// tariff; a period not in use (text not exactly 10 characters) gives 0, 0, 0.
+// nullopt when a field does not fit a byte: the meter must not be programmed with
+// a wrapped value; fallo then names the entry.
+std::optional<QByteArray> TramaTablaDia(const TablasDia& tablas, int tabla, FalloTrama* fallo = nullptr);
 
-// The 50 bytes of month 1..12: for each entry the day and the year (255 for
-// "**"); an entry not in use (text not exactly 6 characters) gives 0, 0.
+// The 50 bytes of month 1..12 of `festivos`: for each entry the day and the year
+// (255 for "**"); an entry not in use (text not exactly 6 characters) gives 0, 0.
 // nullopt when a field does not fit a byte (see TramaTablaDia).
-std::optional<QByteArray> TramaFestivosMes(int mes, FalloTrama* fallo = nullptr);
+std::optional<QByteArray> TramaFestivosMes(const Festivos& festivos, int mes, FalloTrama* fallo = nullptr);
 
 }  // namespace quelvo::core

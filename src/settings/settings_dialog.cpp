@@ -1,6 +1,5 @@
 #include "settings/settings_dialog.h"
 
-#include "settings/update_check.h"
 #include "core/key_filter.h"
 #include "core/language.h"
 #include "core/numbers.h"
@@ -73,6 +72,9 @@ int numeroCampo(const QString& texto)
     return static_cast<int>(core::RedondeoPar(core::ValorNumerico(texto)));
 }
 
+constexpr int kTextoFicheroNoEscrito = 586;
+constexpr int kTextoUltimaVersion = 578;
+
 const QString kConfig = QStringLiteral("CONFIG");
 const QString kDns = QStringLiteral("DNS");
 
@@ -83,7 +85,7 @@ ValoresConfigPro ValoresPorDefectoConfigPro()
     ValoresConfigPro v;
     for (int i = 0; i < kNumCamposConfigPro; ++i)
         v.Txt[static_cast<size_t>(i)] = QString::fromLatin1(kCampos[static_cast<size_t>(i)].defecto);
-    v.Txt[15] = core::DireccionDnsPorDefecto();
+    v.Txt[kCampoDnsDir] = core::DireccionDnsPorDefecto();
     v.DTR = true;
     v.RTS = false;
     v.Marcacion = 0;
@@ -99,13 +101,13 @@ ValoresConfigPro ValoresDeConfiguracion(const core::ConfiguracionComunicaciones&
         v.Txt[static_cast<size_t>(i)] = QString::number(numeros[i]);
     v.Txt[8] = c.MODEMRESET.trimmed();
     v.Txt[9] = c.MODEMCOLGAR.trimmed();
-    v.Txt[10] = c.MODEMCONFIG1.trimmed();
-    v.Txt[11] = c.MODEMCONFIG2.trimmed();
+    v.Txt[kCampoConfig1] = c.MODEMCONFIG1.trimmed();
+    v.Txt[kCampoConfig2] = c.MODEMCONFIG2.trimmed();
     v.Txt[12] = QString::number(c.MODEMASDU0);
     v.Txt[13] = QString::number(c.MODEMASDU1);
     v.Txt[14] = QString::number(c.MODEMASDU2);
-    v.Txt[15] = c.DNSDIR.trimmed();
-    v.Txt[16] = QString::number(c.DNSPORT);
+    v.Txt[kCampoDnsDir] = c.DNSDIR.trimmed();
+    v.Txt[kCampoDnsPuerto] = QString::number(c.DNSPORT);
     v.DTR = c.ASDUDTR != 0;
     v.RTS = c.ASDURTS != 0;
     v.Marcacion = c.MODEMMARCACION;
@@ -113,7 +115,7 @@ ValoresConfigPro ValoresDeConfiguracion(const core::ConfiguracionComunicaciones&
     return v;
 }
 
-QStringList ValidarConfigPro(const ValoresConfigPro& v)
+QStringList ValidarConfigPro(const ValoresConfigPro& v, const QStringList& textos)
 {
     QStringList fallos;
     for (int i = 0; i < kNumCamposConfigPro; ++i) {
@@ -123,14 +125,14 @@ QStringList ValidarConfigPro(const ValoresConfigPro& v)
         if (esNumerico(c)) {
             const double n = core::ValorNumerico(texto);
             falla = n < c.minimo || n > c.maximo;
-        } else if (i == 10) {
+        } else if (i == kCampoConfig1) {
             // The first set-up command may be empty only when the second is too.
-            falla = texto.trimmed().isEmpty() && !v.Txt[11].trimmed().isEmpty();
+            falla = texto.trimmed().isEmpty() && !v.Txt[kCampoConfig2].trimmed().isEmpty();
         } else if (c.error != 0) {
             falla = texto.trimmed().isEmpty();
         }
         if (falla)
-            fallos << core::TextoIdioma(c.error);
+            fallos << core::TextoDeLista(textos, c.error);
     }
     return fallos;
 }
@@ -143,40 +145,38 @@ QString MensajeFallosConfigPro(const QStringList& fallos)
     return QStringLiteral("Error ") + core::kSaltoLinea + lista;
 }
 
-core::ConfiguracionComunicaciones EscribirConfigPro(const ValoresConfigPro& v, bool* escrito)
+bool EscribirConfigPro(const ValoresConfigPro& v, const QString& ficheroIni)
 {
     bool todo = true;
     auto numero = [&v](int i) { return numeroTexto(v.Txt[static_cast<size_t>(i)]); };
-    auto escribir = [&todo](const QString& seccion, const char* clave, const QString& valor) {
-        if (!core::EscribirIni(seccion, QString::fromLatin1(clave), valor))
+    auto escribir = [&todo, &ficheroIni](const QString& seccion, const QString& clave, const QString& valor) {
+        if (!core::EscribirIniFichero(seccion, clave, valor, ficheroIni))
             todo = false;
     };
+    auto clave = [](int i) { return QString::fromLatin1(kCampos[static_cast<size_t>(i)].clave); };
+    auto bandera = [](bool marcada) { return marcada ? QStringLiteral("1") : QStringLiteral("0"); };
     // Keys in their order: CONFIG, then DNS.
-    escribir(kConfig, "ASDU0", numero(0));
-    escribir(kConfig, "ASDU1", numero(1));
-    escribir(kConfig, "ASDU2", numero(2));
-    escribir(kConfig, "ASDUDTR", v.DTR ? QStringLiteral("1") : QStringLiteral("0"));
-    escribir(kConfig, "ASDURTS", v.RTS ? QStringLiteral("1") : QStringLiteral("0"));
-    escribir(kConfig, "TCP0", numero(3));
-    escribir(kConfig, "TCP1", numero(4));
-    escribir(kConfig, "TCP2", numero(5));
-    escribir(kConfig, "TCP3", numero(6));
-    escribir(kConfig, "MODEMTIEMPO", numero(7));
-    escribir(kConfig, "MODEMMARCACION", QString::number(v.Marcacion));
-    escribir(kConfig, "MODEMRESET", v.Txt[8]);
-    escribir(kConfig, "MODEMCOLGAR", v.Txt[9]);
-    escribir(kConfig, "MODEMCONFIG1", v.Txt[10]);
-    escribir(kConfig, "MODEMCONFIG2", v.Txt[11]);
-    escribir(kConfig, "MODEMASDU0", numero(12));
-    escribir(kConfig, "MODEMASDU1", numero(13));
-    escribir(kConfig, "MODEMASDU2", numero(14));
+    for (int i = 0; i <= 2; ++i)
+        escribir(kConfig, clave(i), numero(i));
+    escribir(kConfig, QStringLiteral("ASDUDTR"), bandera(v.DTR));
+    escribir(kConfig, QStringLiteral("ASDURTS"), bandera(v.RTS));
+    for (int i = 3; i <= 7; ++i)
+        escribir(kConfig, clave(i), numero(i));
+    escribir(kConfig, QStringLiteral("MODEMMARCACION"), QString::number(v.Marcacion));
+    for (int i = 8; i <= kCampoConfig2; ++i)
+        escribir(kConfig, clave(i), v.Txt[static_cast<size_t>(i)]);
+    for (int i = 12; i <= 14; ++i)
+        escribir(kConfig, clave(i), numero(i));
     for (int k = 0; k < 4; ++k)
-        if (!core::EscribirIni(kConfig, QStringLiteral("CSV%1").arg(k), QString::number(v.Csv[static_cast<size_t>(k)])))
-            todo = false;
-    escribir(kDns, "DIR", v.Txt[15]);
-    escribir(kDns, "PORT", numero(16));
+        escribir(kConfig, QStringLiteral("CSV%1").arg(k), QString::number(v.Csv[static_cast<size_t>(k)]));
+    escribir(kDns, clave(kCampoDnsDir), v.Txt[kCampoDnsDir]);
+    escribir(kDns, clave(kCampoDnsPuerto), numero(kCampoDnsPuerto));
+    return todo;
+}
 
-    core::ConfiguracionComunicaciones c = core::programa().Configuracion;
+core::ConfiguracionComunicaciones ConfiguracionDeValores(const ValoresConfigPro& v)
+{
+    core::ConfiguracionComunicaciones c;
     auto n = [&v](int i) { return numeroCampo(v.Txt[static_cast<size_t>(i)]); };
     c.ASDU0 = n(0);
     c.ASDU1 = n(1);
@@ -191,8 +191,8 @@ core::ConfiguracionComunicaciones EscribirConfigPro(const ValoresConfigPro& v, b
     c.MODEMMARCACION = v.Marcacion;
     c.MODEMRESET = core::TextoAncho(v.Txt[8], 10);
     c.MODEMCOLGAR = core::TextoAncho(v.Txt[9], 10);
-    c.MODEMCONFIG1 = core::TextoAncho(v.Txt[10], 20);
-    c.MODEMCONFIG2 = core::TextoAncho(v.Txt[11], 20);
+    c.MODEMCONFIG1 = core::TextoAncho(v.Txt[kCampoConfig1], 20);
+    c.MODEMCONFIG2 = core::TextoAncho(v.Txt[kCampoConfig2], 20);
     c.MODEMASDU0 = n(12);
     c.MODEMASDU1 = n(13);
     c.MODEMASDU2 = n(14);
@@ -200,10 +200,8 @@ core::ConfiguracionComunicaciones EscribirConfigPro(const ValoresConfigPro& v, b
     c.CSV1 = v.Csv[1];
     c.CSV2 = v.Csv[2];
     c.CSV3 = v.Csv[3];
-    c.DNSDIR = core::TextoAncho(v.Txt[15], 40);
-    c.DNSPORT = n(16);
-    if (escrito)
-        *escrito = todo;
+    c.DNSDIR = core::TextoAncho(v.Txt[kCampoDnsDir], 40);
+    c.DNSPORT = n(kCampoDnsPuerto);
     return c;
 }
 
@@ -215,12 +213,45 @@ QStringList EntradasSeparadores()
     return entradas;
 }
 
-FrmConfigPro::FrmConfigPro(QWidget* parent)
-    : QDialog(parent), verificador_(new VerificadorVersion(this))
+ServiciosConfigPro ServiciosConfigPro::Programa()
+{
+    ServiciosConfigPro s;
+    s.configuracion = core::programa().Configuracion;
+    s.aplicar = [](const core::ConfiguracionComunicaciones& c) { core::programa().Configuracion = c; };
+    s.ficheroIni = core::programa().FicheroIni;
+    s.textos = core::programa().TextosIdioma;
+    s.titulo = core::programa().TituloPrograma;
+    s.destinoVersion = DestinoUltimaVersion();
+    return s;
+}
+
+FrmConfigPro::FrmConfigPro(QWidget* parent) : FrmConfigPro(ServiciosConfigPro::Programa(), parent) {}
+
+FrmConfigPro::FrmConfigPro(ServiciosConfigPro servicios, QWidget* parent)
+    : QDialog(parent), servicios_(std::move(servicios)),
+      verificador_(new VerificadorVersion(texto(kTextoUltimaVersion), this))
 {
     setModal(true);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setObjectName(QStringLiteral("FrmConfigPro"));
+    crearControles();
+    disponerControles();
+    conectarBotones();
+
+    // Form_Load.
+    Cargarvalores();
+    Idiomas();
+}
+
+QString FrmConfigPro::texto(int n) const
+{
+    return core::TextoDeLista(servicios_.textos, n);
+}
+
+// The labels, frames, fields, check boxes, options, lists and buttons, with the
+// fields' lengths, key filters and tooltips.
+void FrmConfigPro::crearControles()
+{
     for (size_t i = 0; i < LblC.size(); ++i) {
         LblC[i] = new QLabel(this);
         LblC[i]->setObjectName(QStringLiteral("LblC_%1").arg(i));
@@ -237,36 +268,44 @@ FrmConfigPro::FrmConfigPro(QWidget* parent)
         e->setMaxLength(c.longitud);
         if (c.digitos)
             core::AplicarFiltroTeclas(e, core::kFiltroDigitos);
-        if (esNumerico(c) && i != 16)
+        if (esNumerico(c) && i != kCampoDnsPuerto)
             e->setToolTip(QStringLiteral("( %1 ~ %2 )").arg(c.minimo).arg(c.maximo));
         Txt[static_cast<size_t>(i)] = e;
     }
     ChkDTR = new QCheckBox(this);
     ChkRTS = new QCheckBox(this);
-    for (int i = 0; i < 3; ++i) {
-        OpMarcaModem[static_cast<size_t>(i)] = new QRadioButton(this);
-        connect(OpMarcaModem[static_cast<size_t>(i)], &QRadioButton::clicked, this,
-                [this, i] { TagMarcaModem = QString::number(i); });
+    for (auto& op : OpMarcaModem)
+        op = new QRadioButton(this);
+    for (size_t i = 0; i < CboCsv.size(); ++i) {
+        CboCsv[i] = new QComboBox(this);
+        CboCsv[i]->setObjectName(QStringLiteral("CboCsv_%1").arg(i));
     }
-    for (int i = 0; i < 4; ++i) {
-        CboCsv[static_cast<size_t>(i)] = new QComboBox(this);
-        CboCsv[static_cast<size_t>(i)]->setObjectName(QStringLiteral("CboCsv_%1").arg(i));
-    }
-    for (int i = 0; i < 4; ++i) {
-        CmdFichaEquipo[static_cast<size_t>(i)] = new QPushButton(this);
-        CmdFichaEquipo[static_cast<size_t>(i)]->setObjectName(QStringLiteral("CmdFichaEquipo_%1").arg(i));
-        CmdFichaEquipo[static_cast<size_t>(i)]->setAutoDefault(false);
+    for (size_t i = 0; i < CmdFichaEquipo.size(); ++i) {
+        CmdFichaEquipo[i] = new QPushButton(this);
+        CmdFichaEquipo[i]->setObjectName(QStringLiteral("CmdFichaEquipo_%1").arg(i));
+        CmdFichaEquipo[i]->setAutoDefault(false);
     }
     CmdFichaEquipo[0]->setText(QStringLiteral("Valores por defecto"));
     CmdFichaEquipo[1]->setText(QStringLiteral("Actualizar"));
     CmdFichaEquipo[2]->setText(QStringLiteral("Cancelar"));
     CmdFichaEquipo[3]->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+}
+
+void FrmConfigPro::conectarBotones()
+{
+    for (int i = 0; i < 3; ++i)
+        connect(OpMarcaModem[static_cast<size_t>(i)], &QRadioButton::clicked, this,
+                [this, i] { TagMarcaModem = QString::number(i); });
     connect(CmdFichaEquipo[0], &QPushButton::clicked, this, [this] { ValoresDefecto(); });
     connect(CmdFichaEquipo[1], &QPushButton::clicked, this, [this] { Actualizar(); });
     connect(CmdFichaEquipo[2], &QPushButton::clicked, this, [this] { Salir(); });
     connect(CmdFichaEquipo[3], &QPushButton::clicked, this, [this] { VerificarUltimaVersion(); });
+}
 
-    // Layout by frame.
+// The frames in their places: serial line, TCP/IP, CSV and lookup server on the
+// left, the modem on the right, the buttons below.
+void FrmConfigPro::disponerControles()
+{
     auto fila = [](QGridLayout* g, int r, QLabel* l, QWidget* w, QLabel* unidad = nullptr) {
         g->addWidget(l, r, 0);
         g->addWidget(w, r, 1);
@@ -323,10 +362,6 @@ FrmConfigPro::FrmConfigPro(QWidget* parent)
     auto* todo = new QVBoxLayout(this);
     todo->addLayout(columnas);
     todo->addLayout(botones);
-
-    // Form_Load.
-    Cargarvalores();
-    Idiomas();
 }
 
 FrmConfigPro::~FrmConfigPro() = default;
@@ -352,7 +387,7 @@ void FrmConfigPro::MostrarValores(const ValoresConfigPro& v)
 
 void FrmConfigPro::Cargarvalores()
 {
-    MostrarValores(ValoresDeConfiguracion(core::programa().Configuracion));
+    MostrarValores(ValoresDeConfiguracion(servicios_.configuracion));
 }
 
 void FrmConfigPro::ValoresDefecto()
@@ -384,17 +419,19 @@ ValoresConfigPro FrmConfigPro::Valores() const
 void FrmConfigPro::Actualizar()
 {
     const ValoresConfigPro v = Valores();
-    const QStringList fallos = ValidarConfigPro(v);
+    const QStringList fallos = ValidarConfigPro(v, servicios_.textos);
     if (!fallos.isEmpty()) {
         platform::showMessage(platform::BoxIcon::Critical, QCoreApplication::applicationName(),
                               MensajeFallosConfigPro(fallos), this);
         return;
     }
-    bool escrito = true;
-    core::programa().Configuracion = EscribirConfigPro(v, &escrito);
+    const bool escrito = EscribirConfigPro(v, servicios_.ficheroIni);
+    servicios_.configuracion = ConfiguracionDeValores(v);
+    if (servicios_.aplicar)
+        servicios_.aplicar(servicios_.configuracion);
     if (!escrito)
-        platform::showMessage(platform::BoxIcon::Warning, core::programa().TituloPrograma,
-                              core::TextoIdioma(586) + core::kSaltoLinea + core::programa().FicheroIni, this);
+        platform::showMessage(platform::BoxIcon::Warning, servicios_.titulo,
+                              texto(kTextoFicheroNoEscrito) + core::kSaltoLinea + servicios_.ficheroIni, this);
     Salir();
 }
 
@@ -407,41 +444,40 @@ void FrmConfigPro::Salir()
 
 void FrmConfigPro::Idiomas()
 {
-    using core::TextoIdioma;
     const QString dos = QStringLiteral("  ");
     const QString puntos = QStringLiteral(" :");
-    setWindowTitle(dos + TextoIdioma(345));
+    setWindowTitle(dos + texto(345));
     const int marcos[] = {0, 1, 3, 6, 2, 4};
     for (int k = 0; k < 6; ++k)
-        Frame1[static_cast<size_t>(marcos[k])]->setTitle(dos + TextoIdioma(346 + k));
-    Frame1[7]->setTitle(TextoIdioma(572));
-    Frame1[8]->setTitle(TextoIdioma(579));
+        Frame1[static_cast<size_t>(marcos[k])]->setTitle(dos + texto(346 + k));
+    Frame1[7]->setTitle(texto(572));
+    Frame1[8]->setTitle(texto(579));
     for (int i : {0, 9, 19})
-        LblC[static_cast<size_t>(i)]->setText(TextoIdioma(355) + puntos);
+        LblC[static_cast<size_t>(i)]->setText(texto(355) + puntos);
     for (int i : {3, 6, 21})
-        LblC[static_cast<size_t>(i)]->setText(TextoIdioma(356) + puntos);
+        LblC[static_cast<size_t>(i)]->setText(texto(356) + puntos);
     for (int i : {2, 7, 22})
-        LblC[static_cast<size_t>(i)]->setText(TextoIdioma(357) + puntos);
+        LblC[static_cast<size_t>(i)]->setText(texto(357) + puntos);
     for (int i : {1, 4, 5, 8, 13, 20})
-        LblC[static_cast<size_t>(i)]->setText(TextoIdioma(358));
+        LblC[static_cast<size_t>(i)]->setText(texto(358));
     for (int i : {11, 12})
-        LblC[static_cast<size_t>(i)]->setText(TextoIdioma(361) + puntos);
+        LblC[static_cast<size_t>(i)]->setText(texto(361) + puntos);
     for (int i : {10, 18})
-        LblC[static_cast<size_t>(i)]->setText(TextoIdioma(362));
-    ChkDTR->setText(TextoIdioma(359));
-    ChkRTS->setText(TextoIdioma(360));
+        LblC[static_cast<size_t>(i)]->setText(texto(362));
+    ChkDTR->setText(texto(359));
+    ChkRTS->setText(texto(360));
     for (int k = 0; k < 3; ++k)
-        OpMarcaModem[static_cast<size_t>(k)]->setText(TextoIdioma(363 + k));
+        OpMarcaModem[static_cast<size_t>(k)]->setText(texto(363 + k));
     for (int k = 0; k < 4; ++k)
-        LblC[static_cast<size_t>(14 + k)]->setText(TextoIdioma(366 + k) + puntos);
+        LblC[static_cast<size_t>(14 + k)]->setText(texto(366 + k) + puntos);
     for (int k = 0; k < 4; ++k)
-        LblC[static_cast<size_t>(23 + k)]->setText(TextoIdioma(573 + k) + puntos);
-    LblC[28]->setText(TextoIdioma(41) + puntos);
-    LblC[27]->setText(TextoIdioma(40) + puntos);
-    CmdFichaEquipo[0]->setText(TextoIdioma(352));
-    CmdFichaEquipo[1]->setText(TextoIdioma(353));
-    CmdFichaEquipo[2]->setText(TextoIdioma(354));
-    CmdFichaEquipo[3]->setToolTip(QStringLiteral(" ") + TextoIdioma(577) + QStringLiteral(" "));
+        LblC[static_cast<size_t>(23 + k)]->setText(texto(573 + k) + puntos);
+    LblC[28]->setText(texto(41) + puntos);
+    LblC[27]->setText(texto(40) + puntos);
+    CmdFichaEquipo[0]->setText(texto(352));
+    CmdFichaEquipo[1]->setText(texto(353));
+    CmdFichaEquipo[2]->setText(texto(354));
+    CmdFichaEquipo[3]->setToolTip(QStringLiteral(" ") + texto(577) + QStringLiteral(" "));
 }
 
 void FrmConfigPro::VerificarUltimaVersion()
@@ -450,7 +486,7 @@ void FrmConfigPro::VerificarUltimaVersion()
     if (verificador_->enCurso())
         return;
     CmdFichaEquipo[2]->setFocus();
-    const ResultadoVersion r = verificador_->Verificar(DestinoUltimaVersion());
+    const ResultadoVersion r = verificador_->Verificar(servicios_.destinoVersion);
     platform::showMessage(r.icono, QCoreApplication::applicationName(), r.texto, this);
     CmdFichaEquipo[2]->setFocus();
 }

@@ -3,14 +3,16 @@
 // the serial line, TCP/IP links and modem calls, DTR and RTS, the modem's dial
 // wait, dialling mode and commands, the CSV separators and the IMEI lookup
 // server. "Actualizar" checks every field, writes sections CONFIG and DNS of the
-// settings file and puts the values into programa().Configuracion.
+// settings file and puts the values in force through its services.
 #include "core/settings.h"
+#include "settings/update_check.h"
 
 #include <QDialog>
 #include <QString>
 #include <QStringList>
 
 #include <array>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -22,9 +24,12 @@ class QRadioButton;
 
 namespace quelvo::settings {
 
-class VerificadorVersion;
-
 inline constexpr int kNumCamposConfigPro = 17;
+// Fields of Txt with rules of their own.
+inline constexpr int kCampoConfig1 = 10;  // MODEMCONFIG1: empty only with MODEMCONFIG2 empty
+inline constexpr int kCampoConfig2 = 11;  // MODEMCONFIG2
+inline constexpr int kCampoDnsDir = 15;   // DIR of section DNS
+inline constexpr int kCampoDnsPuerto = 16;  // PORT of section DNS
 
 // The dialog's values as typed.
 struct ValoresConfigPro {
@@ -41,28 +46,46 @@ ValoresConfigPro ValoresPorDefectoConfigPro();
 // The values shown for a settings record.
 ValoresConfigPro ValoresDeConfiguracion(const core::ConfiguracionComunicaciones& c);
 
-// Every failed check, in field order, as the field's error line text (L355 ...).
-// Empty when the values can be written.
-QStringList ValidarConfigPro(const ValoresConfigPro& v);
+// Every failed check, in field order, as the field's error line text (L355 ...,
+// from the program texts given). Empty when the values can be written.
+QStringList ValidarConfigPro(const ValoresConfigPro& v, const QStringList& textos);
 
 // The message of a failed check: "Error ", CR LF, then "  -", the text and CR LF
 // for each fault.
 QString MensajeFallosConfigPro(const QStringList& fallos);
 
-// Writes the keys of sections CONFIG and DNS in their order and returns the
-// settings record they make (texts cut or padded to their widths). Call only with
-// values that passed ValidarConfigPro. `escrito` (when given) turns false when a
-// key could not be written to the settings file.
-core::ConfiguracionComunicaciones EscribirConfigPro(const ValoresConfigPro& v, bool* escrito = nullptr);
+// Writes the keys of sections CONFIG and DNS of the settings file in their order;
+// false when a key could not be written. Call only with values that passed
+// ValidarConfigPro.
+bool EscribirConfigPro(const ValoresConfigPro& v, const QString& ficheroIni);
+
+// The settings record the values make (texts cut or padded to their widths).
+core::ConfiguracionComunicaciones ConfiguracionDeValores(const ValoresConfigPro& v);
 
 // The nine entries of a separator list: each character with a blank before and
 // after it, " Tab" for the tab.
 QStringList EntradasSeparadores();
 
+// What the dialog needs of the program.
+struct ServiciosConfigPro {
+    core::ConfiguracionComunicaciones configuracion;  // the settings in force, shown at opening
+    // Puts the accepted settings in force for the next exchanges.
+    std::function<void(const core::ConfiguracionComunicaciones&)> aplicar;
+    QString ficheroIni;                  // the settings file "Actualizar" writes
+    QStringList textos;                  // program texts (TextosIdioma)
+    QString titulo;                      // the program's title, for boxes that name one
+    DestinoVersion destinoVersion;       // where the update check asks
+
+    // The program's settings, file, texts, title and update server.
+    static ServiciosConfigPro Programa();
+};
+
 class FrmConfigPro : public QDialog {
     Q_OBJECT
 public:
+    // The dialog over the program's own settings.
     explicit FrmConfigPro(QWidget* parent = nullptr);
+    explicit FrmConfigPro(ServiciosConfigPro servicios, QWidget* parent = nullptr);
     ~FrmConfigPro() override;
 
     void Cargarvalores();
@@ -89,6 +112,12 @@ public:
     std::array<QLabel*, 29> LblC{};
 
 private:
+    void crearControles();
+    void disponerControles();
+    void conectarBotones();
+    QString texto(int n) const;
+
+    ServiciosConfigPro servicios_;
     VerificadorVersion* verificador_;
 };
 

@@ -19,12 +19,6 @@ const QByteArray kEstadoOk = QByteArrayLiteral("HTTP/1.1 200 OK");
 const QByteArray kMarcaInicio = QByteArrayLiteral("***- ULTIMA VERSION: ");
 const QByteArray kMarcaFin = QByteArrayLiteral("---*");
 
-DestinoVersion& destinoGuardado()
-{
-    static DestinoVersion d;
-    return d;
-}
-
 }  // namespace
 
 QByteArray PeticionUltimaVersion(const QString& host)
@@ -40,7 +34,7 @@ QByteArray PeticionUltimaVersion(const QString& host)
     return r;
 }
 
-QString TextoRespuestaVersion(const QByteArray& bloque)
+QString TextoRespuestaVersion(const QByteArray& bloque, const QString& etiqueta)
 {
     if (!bloque.contains(kEstadoOk))
         return QStringLiteral("*");
@@ -51,27 +45,17 @@ QString TextoRespuestaVersion(const QByteArray& bloque)
         return QStringLiteral("*");
     const QByteArray version = bloque.mid(p - 1 + kMarcaInicio.size(), q - p - kMarcaInicio.size());
     const QString crlf = core::kSaltoLinea;
-    return crlf + crlf + QStringLiteral("- ") + core::TextoIdioma(578) + QStringLiteral(": ") +
+    return crlf + crlf + QStringLiteral("- ") + etiqueta + QStringLiteral(": ") +
            platform::fromCp1252(version) + crlf + crlf;
 }
 
 DestinoVersion DestinoUltimaVersion()
 {
-    DestinoVersion d = destinoGuardado();
-    if (d.host.isEmpty()) {
-        d.host = QString::fromUtf8(deploy::kUpdateHost);
-        d.puerto = 80;
-    }
-    return d;
+    return {QString::fromUtf8(deploy::kUpdateHost), 80};
 }
 
-void EstablecerDestinoUltimaVersion(const DestinoVersion& destino)
-{
-    destinoGuardado() = destino;
-}
-
-VerificadorVersion::VerificadorVersion(QWidget* ventana)
-    : ventana_(ventana), winsock_(new QTcpSocket(this)), timer_(new QTimer(this))
+VerificadorVersion::VerificadorVersion(QString etiqueta, QWidget* ventana)
+    : etiqueta_(std::move(etiqueta)), ventana_(ventana), winsock_(new QTcpSocket(this)), timer_(new QTimer(this))
 {
     timer_->setSingleShot(true);
     timer_->setTimerType(Qt::PreciseTimer);  // the 2 s limit must not end early
@@ -99,7 +83,7 @@ void VerificadorVersion::winsock_DataArrival()
     const QByteArray datos = winsock_->readAll();
     if (!enCurso_)
         return;
-    respuesta_ = TextoRespuestaVersion(datos);
+    respuesta_ = TextoRespuestaVersion(datos, etiqueta_);
     platform::wakeWaits();
 }
 

@@ -23,19 +23,18 @@ inline constexpr int kTiempoVerificacionMs = 2000;
 QByteArray PeticionUltimaVersion(const QString& host);
 
 // The answer text that one block of received data gives: "*" when it carries no
-// version, else CR LF, CR LF, "- ", L578, ": ", the version, CR LF, CR LF. The
-// block must hold "HTTP/1.1 200 OK" and the version between "***- ULTIMA VERSION: "
-// and "---*", at least three characters long.
-QString TextoRespuestaVersion(const QByteArray& bloque);
+// version, else CR LF, CR LF, "- ", the label (text L578), ": ", the version, CR LF,
+// CR LF. The block must hold "HTTP/1.1 200 OK" and the version between
+// "***- ULTIMA VERSION: " and "---*", at least three characters long.
+QString TextoRespuestaVersion(const QByteArray& bloque, const QString& etiqueta);
 
-// Where the question goes: the deployment's update host on port 80, unless a
-// test points it elsewhere (an empty host restores the default).
+// Where the question goes.
 struct DestinoVersion {
     QString host;
     quint16 puerto = 80;
 };
+// The deployment's update host on port 80.
 DestinoVersion DestinoUltimaVersion();
-void EstablecerDestinoUltimaVersion(const DestinoVersion& destino);
 
 struct ResultadoVersion {
     QString texto;  // text of the final box
@@ -48,7 +47,8 @@ struct ResultadoVersion {
 class VerificadorVersion : public QObject {
     Q_OBJECT
 public:
-    explicit VerificadorVersion(QWidget* ventana = nullptr);
+    // etiqueta: the program text that names the version found (L578).
+    explicit VerificadorVersion(QString etiqueta, QWidget* ventana = nullptr);
     ~VerificadorVersion() override;
 
     // Runs one check against the destination and gives the final box's text and
@@ -65,6 +65,7 @@ private:
     void winsock_Error();
     void cerrarSocket();
 
+    QString etiqueta_;
     QWidget* ventana_;
     QTcpSocket* winsock_;
     QTimer* timer_;

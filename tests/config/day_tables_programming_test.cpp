@@ -25,7 +25,7 @@ protected:
     {
         test::SenderFixture::SetUp();
         test::TextosQueSeNombran();
-        core::BorrarTablasTarifas(true, core::kVentanaNinguna);
+        core::BorrarTablasTarifas(true, core::TablasTou(), core::TablaFestivos());
         core::TablasTou()[0][0] = "00:00 - T3";
         core::TablasTou()[0][1] = "08:00 - T1";
         core::TablasTou()[0][2] = "22:00 - T2";
@@ -36,7 +36,7 @@ protected:
     }
     void TearDown() override
     {
-        core::BorrarTablasTarifas(true, core::kVentanaNinguna);
+        core::BorrarTablasTarifas(true, core::TablasTou(), core::TablaFestivos());
         test::SenderFixture::TearDown();
     }
 

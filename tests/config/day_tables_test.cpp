@@ -227,16 +227,16 @@ TEST_F(DayTables, HandOverAndTheFramesItGives)
     EXPECT_EQ(festivos[12][0], "**1225");
     EXPECT_TRUE(festivos[7][0].isEmpty());
 
-    EXPECT_EQ(core::TramaTablaDia(0).value_or(""), test::Bytes({0, 0, 3, 8, 0, 1, 22, 0, 2}, 24));
-    EXPECT_EQ(core::TramaTablaDia(7).value_or(""), test::Bytes({24, 0, 4}, 24));
-    EXPECT_EQ(core::TramaTablaDia(3).value_or(""), QByteArray(24, '\0'));
-    EXPECT_EQ(core::TramaFestivosMes(1).value_or(""), test::Bytes({6, 30, 1, 30, 31, 99}, 50));
-    EXPECT_EQ(core::TramaFestivosMes(12).value_or(""), test::Bytes({25, 255}, 50));
-    EXPECT_EQ(core::TramaFestivosMes(2).value_or(""), QByteArray(50, '\0'));
+    EXPECT_EQ(core::TramaTablaDia(core::TablasTou(), 0).value_or(""), test::Bytes({0, 0, 3, 8, 0, 1, 22, 0, 2}, 24));
+    EXPECT_EQ(core::TramaTablaDia(core::TablasTou(), 7).value_or(""), test::Bytes({24, 0, 4}, 24));
+    EXPECT_EQ(core::TramaTablaDia(core::TablasTou(), 3).value_or(""), QByteArray(24, '\0'));
+    EXPECT_EQ(core::TramaFestivosMes(core::TablaFestivos(), 1).value_or(""), test::Bytes({6, 30, 1, 30, 31, 99}, 50));
+    EXPECT_EQ(core::TramaFestivosMes(core::TablaFestivos(), 12).value_or(""), test::Bytes({25, 255}, 50));
+    EXPECT_EQ(core::TramaFestivosMes(core::TablaFestivos(), 2).value_or(""), QByteArray(50, '\0'));
 
     // Filled back, the editor shows the same work.
     EXPECT_EQ(ContenidoDeTablas(tablas, festivos).tablas, c.tablas);
-    core::BorrarTablasTarifas(true, core::kVentanaNinguna);
+    core::BorrarTablasTarifas(true, core::TablasTou(), core::TablaFestivos());
 }
 
 TEST_F(DayTables, TablesFileRoundTrip)

@@ -1,10 +1,6 @@
 #include "core/tariff_tables.h"
 
-#include <QLabel>
-
 #include <gtest/gtest.h>
-
-#include <memory>
 
 using namespace quelvo::core;
 
@@ -19,14 +15,11 @@ QByteArray bytes(std::initializer_list<int> values, int length)
     return b;
 }
 
+// Each test packs tables of its own: the packers take the tables they pack.
 class TariffTables : public ::testing::Test {
 protected:
-    void SetUp() override { BorrarTablasTarifas(true, kVentanaNinguna); }
-    void TearDown() override
-    {
-        RegistrarEtiquetasTablas(kVentanaFabrica, nullptr);
-        RegistrarEtiquetasTablas(kVentanaConfig, nullptr);
-    }
+    TablasDia tablas_;
+    Festivos festivos_;
 };
 
 TEST_F(TariffTables, DayTablePacking)
@@ -54,10 +47,10 @@ TEST_F(TariffTables, DayTablePacking)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        BorrarTablasTarifas(true, kVentanaNinguna);
+        TablasDia tablas;
         for (size_t p = 0; p < c.periods.size(); ++p)
-            TablasTou()[5][p] = c.periods[p];
-        auto frame = TramaTablaDia(5);
+            tablas[5][p] = c.periods[p];
+        auto frame = TramaTablaDia(tablas, 5);
         ASSERT_TRUE(frame.has_value());
         EXPECT_EQ(*frame, c.expected);
     }
@@ -81,92 +74,70 @@ TEST_F(TariffTables, HolidayPacking)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        BorrarTablasTarifas(true, kVentanaNinguna);
+        Festivos festivos;
         for (size_t e = 0; e < c.entries.size(); ++e)
-            TablaFestivos()[10][e] = c.entries[e];
-        auto frame = TramaFestivosMes(10);
+            festivos[10][e] = c.entries[e];
+        auto frame = TramaFestivosMes(festivos, 10);
         ASSERT_TRUE(frame.has_value());
         EXPECT_EQ(*frame, c.expected);
     }
     // The last entry of a month is packed too.
-    BorrarTablasTarifas(true, kVentanaNinguna);
-    TablaFestivos()[12][24] = QStringLiteral("**1231");
-    EXPECT_EQ(*TramaFestivosMes(12), bytes({}, 48) + bytes({31, 255}, 2));
+    festivos_[12][24] = QStringLiteral("**1231");
+    EXPECT_EQ(*TramaFestivosMes(festivos_, 12), bytes({}, 48) + bytes({31, 255}, 2));
 }
 
 TEST_F(TariffTables, FieldThatDoesNotFitAByteIsRefused)
 {
-    TablasTou()[0][0] = QStringLiteral("06:00 - T1");
-    TablasTou()[0][1] = QStringLiteral("-1:00 - T2");
+    tablas_[0][0] = QStringLiteral("06:00 - T1");
+    tablas_[0][1] = QStringLiteral("-1:00 - T2");
     FalloTrama fallo;
-    EXPECT_FALSE(TramaTablaDia(0, &fallo).has_value());
+    EXPECT_FALSE(TramaTablaDia(tablas_, 0, &fallo).has_value());
     EXPECT_EQ(fallo.indice, 1);
     EXPECT_EQ(fallo.texto, QStringLiteral("-1:00 - T2"));
 
-    TablasTou()[1][3] = QStringLiteral("10:-5 - T2");
-    EXPECT_FALSE(TramaTablaDia(1).has_value());
+    tablas_[1][3] = QStringLiteral("10:-5 - T2");
+    EXPECT_FALSE(TramaTablaDia(tablas_, 1).has_value());
 
-    TablaFestivos()[3][2] = QStringLiteral("-10301");
-    EXPECT_FALSE(TramaFestivosMes(3, &fallo).has_value());
+    festivos_[3][2] = QStringLiteral("-10301");
+    EXPECT_FALSE(TramaFestivosMes(festivos_, 3, &fallo).has_value());
     EXPECT_EQ(fallo.indice, 2);
-    TablaFestivos()[4][0] = QStringLiteral("2404-1");
-    EXPECT_FALSE(TramaFestivosMes(4).has_value());
+    festivos_[4][0] = QStringLiteral("2404-1");
+    EXPECT_FALSE(TramaFestivosMes(festivos_, 4).has_value());
 
     // Out-of-range table and month numbers are refused as well.
-    EXPECT_FALSE(TramaTablaDia(8).has_value());
-    EXPECT_FALSE(TramaFestivosMes(0).has_value());
-    EXPECT_FALSE(TramaFestivosMes(13).has_value());
+    EXPECT_FALSE(TramaTablaDia(tablas_, 8).has_value());
+    EXPECT_FALSE(TramaFestivosMes(festivos_, 0).has_value());
+    EXPECT_FALSE(TramaFestivosMes(festivos_, 13).has_value());
 }
 
-TEST_F(TariffTables, ClearingByWindowCode)
+TEST_F(TariffTables, ClearingEmptiesBothOnlyWhenAsked)
 {
-    std::vector<std::unique_ptr<QLabel>> factory, config;
-    for (int i = 0; i < 8; ++i) {
-        factory.push_back(std::make_unique<QLabel>(QStringLiteral("F%1").arg(i)));
-        factory.back()->setToolTip(QStringLiteral("tip"));
-        config.push_back(std::make_unique<QLabel>(QStringLiteral("C%1").arg(i)));
-        config.back()->setToolTip(QStringLiteral("tip"));
-    }
-    auto raw = [](std::vector<std::unique_ptr<QLabel>>& v) {
-        return [&v] {
-            std::vector<QLabel*> out;
-            for (auto& l : v)
-                out.push_back(l.get());
-            return out;
-        };
+    auto fill = [this] {
+        tablas_[7][7] = QStringLiteral("07:30 - T2");
+        tablas_[0][0] = QStringLiteral("00:00 - T1");
+        festivos_[1][0] = QStringLiteral("**0101");
+        festivos_[12][24] = QStringLiteral("241231");
     };
-    RegistrarEtiquetasTablas(kVentanaFabrica, raw(factory));
-    RegistrarEtiquetasTablas(kVentanaConfig, raw(config));
-    auto fill = [] {
-        TablasTou()[7][7] = QStringLiteral("07:30 - T2");
-        TablaFestivos()[1][0] = QStringLiteral("**0101");
-    };
-
     fill();
-    BorrarTablasTarifas(false, kVentanaConfig);
-    EXPECT_EQ(TablasTou()[7][7], QStringLiteral("07:30 - T2"));
-    EXPECT_EQ(TablaFestivos()[1][0], QStringLiteral("**0101"));
-    EXPECT_EQ(config[0]->text(), QStringLiteral("C0"));
+    EXPECT_FALSE(BorrarTablasTarifas(false, tablas_, festivos_));
+    EXPECT_EQ(tablas_[7][7], QStringLiteral("07:30 - T2"));
+    EXPECT_EQ(festivos_[1][0], QStringLiteral("**0101"));
 
-    BorrarTablasTarifas(true, kVentanaNinguna);
-    EXPECT_TRUE(TablasTou()[7][7].isEmpty());
-    EXPECT_TRUE(TablaFestivos()[1][0].isEmpty());
-    EXPECT_EQ(factory[3]->text(), QStringLiteral("F3"));
-    EXPECT_EQ(config[3]->text(), QStringLiteral("C3"));
+    EXPECT_TRUE(BorrarTablasTarifas(true, tablas_, festivos_));
+    for (const auto& tabla : tablas_)
+        for (const auto& periodo : tabla)
+            EXPECT_TRUE(periodo.isEmpty());
+    for (const auto& mes : festivos_)
+        for (const auto& festivo : mes)
+            EXPECT_TRUE(festivo.isEmpty());
+    EXPECT_EQ(*TramaTablaDia(tablas_, 7), QByteArray(24, '\0'));
 
+    // The program's shared copy is a copy like any other.
     fill();
-    BorrarTablasTarifas(true, kVentanaConfig);
-    EXPECT_TRUE(TablasTou()[7][7].isEmpty());
-    for (int i = 0; i < 8; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(config[i]->text(), QStringLiteral("¿ ?"));
-        EXPECT_TRUE(config[i]->toolTip().isEmpty());
-        EXPECT_EQ(factory[i]->text(), QStringLiteral("F%1").arg(i));
-    }
-
-    BorrarTablasTarifas(true, kVentanaFabrica);
-    EXPECT_EQ(factory[7]->text(), QStringLiteral("¿ ?"));
-    EXPECT_TRUE(factory[7]->toolTip().isEmpty());
+    TablasTou()[2][0] = QStringLiteral("08:00 - T3");
+    EXPECT_TRUE(BorrarTablasTarifas(true, TablasTou(), TablaFestivos()));
+    EXPECT_TRUE(TablasTou()[2][0].isEmpty());
+    EXPECT_EQ(tablas_[7][7], QStringLiteral("07:30 - T2"));
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ TEST(ConfigProValidation, FaultsInFieldOrder)
         ValoresConfigPro v = ValoresPorDefectoConfigPro();
         for (const auto& [i, text] : c.changes)
             v.Txt[static_cast<size_t>(i)] = QString::fromLatin1(text);
-        EXPECT_EQ(ValidarConfigPro(v), c.faults);
+        EXPECT_EQ(ValidarConfigPro(v, {}), c.faults);
     }
     EXPECT_EQ(MensajeFallosConfigPro({L(355), L(366)}),
               QStringLiteral("Error \r\n  -[%-L355-?]\r\n  -[%-L366-?]\r\n"));
@@ -69,32 +69,58 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir_.isValid());
-        saved_ = core::programa();
-        core::programa().FicheroIni = dir_.filePath(QStringLiteral("quelvo.INI"));
-        QFile f(core::programa().FicheroIni);
+        ini_ = dir_.filePath(QStringLiteral("quelvo.INI"));
+        QFile f(ini_);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("[CONFIG]\r\nASDU0=1500\r\nASDURTS=1\r\nMODEMMARCACION=1\r\nMODEMRESET=ATZ0\r\nCSV0=2\r\n"
                 "[DNS]\r\nDIR=lookup.example.test\r\nPORT=7000\r\n");
         f.close();
-        core::LeerConfiguracion();
+        configuracion_ = leerConfiguracion();
     }
-    void TearDown() override { core::programa() = saved_; }
+
+    // The settings of the file as start-up reads them.
+    core::ConfiguracionComunicaciones leerConfiguracion()
+    {
+        const core::Programa saved = core::programa();
+        core::programa().FicheroIni = ini_;
+        core::LeerConfiguracion();
+        const core::ConfiguracionComunicaciones c = core::programa().Configuracion;
+        core::programa() = saved;
+        return c;
+    }
+
+    // The dialog's view of the program: this file, these settings, no language
+    // file (texts are their placeholders).
+    ServiciosConfigPro servicios()
+    {
+        ServiciosConfigPro s;
+        s.configuracion = configuracion_;
+        s.aplicar = [this](const core::ConfiguracionComunicaciones& c) {
+            configuracion_ = c;
+            ++aplicadas_;
+        };
+        s.ficheroIni = ini_;
+        s.titulo = QStringLiteral("Quelvo ");
+        return s;
+    }
 
     QByteArray iniBytes()
     {
-        QFile f(core::programa().FicheroIni);
+        QFile f(ini_);
         f.open(QIODevice::ReadOnly);
         return f.readAll();
     }
 
     QTemporaryDir dir_;
-    core::Programa saved_;
+    QString ini_;
+    core::ConfiguracionComunicaciones configuracion_;
+    int aplicadas_ = 0;
     test::ScriptedDialogs dialogs_;
 };
 
 TEST_F(ConfigProDialog, LoadsTheSettingsInForce)
 {
-    FrmConfigPro d;
+    FrmConfigPro d(servicios());
     EXPECT_EQ(d.Txt[0]->text(), QStringLiteral("1500"));
     EXPECT_EQ(d.Txt[8]->text(), QStringLiteral("ATZ0"));
     EXPECT_EQ(d.Txt[15]->text(), QStringLiteral("lookup.example.test"));
@@ -113,8 +139,8 @@ TEST_F(ConfigProDialog, LoadsTheSettingsInForce)
 TEST_F(ConfigProDialog, InvalidFieldsGiveOneBoxAndWriteNothing)
 {
     const QByteArray before = iniBytes();
-    const auto config = core::programa().Configuracion;
-    FrmConfigPro d;
+    const auto config = configuracion_;
+    FrmConfigPro d(servicios());
     d.Txt[0]->clear();
     d.Txt[8]->clear();
     d.Txt[16]->setText(QStringLiteral("65536"));
@@ -123,8 +149,9 @@ TEST_F(ConfigProDialog, InvalidFieldsGiveOneBoxAndWriteNothing)
     EXPECT_EQ(dialogs_.messages[0].text, QStringLiteral("Error \r\n  -[%-L355-?]\r\n  -[%-L366-?]\r\n  -[%-L105-?]\r\n"));
     EXPECT_EQ(dialogs_.messages[0].icon, platform::BoxIcon::Critical);
     EXPECT_EQ(iniBytes(), before);
-    EXPECT_EQ(core::programa().Configuracion.ASDU0, config.ASDU0);
-    EXPECT_EQ(core::programa().Configuracion.DNSPORT, config.DNSPORT);
+    EXPECT_EQ(aplicadas_, 0);
+    EXPECT_EQ(configuracion_.ASDU0, config.ASDU0);
+    EXPECT_EQ(configuracion_.DNSPORT, config.DNSPORT);
     EXPECT_EQ(d.Txt[16]->text(), QStringLiteral("65536"));
 
     // Defaults then Cancel change nothing either.
@@ -138,7 +165,7 @@ TEST_F(ConfigProDialog, InvalidFieldsGiveOneBoxAndWriteNothing)
 TEST_F(ConfigProDialog, ValidValuesAreWrittenAndReadBack)
 {
     {
-        FrmConfigPro d;
+        FrmConfigPro d(servicios());
         d.CmdFichaEquipo[0]->click();
         d.Txt[1]->setText(QStringLiteral("0500"));
         d.Txt[8]->setText(QStringLiteral(" ATZ "));
@@ -169,13 +196,14 @@ TEST_F(ConfigProDialog, ValidValuesAreWrittenAndReadBack)
     };
     for (const auto& k : keys) {
         SCOPED_TRACE(k.key);
-        EXPECT_EQ(core::LeerIni(QString::fromLatin1(k.section), QString::fromLatin1(k.key)),
+        EXPECT_EQ(core::LeerIniFichero(QString::fromLatin1(k.section), QString::fromLatin1(k.key), ini_),
                   QString::fromLatin1(k.value));
     }
     // The command is written as typed, blanks included.
     EXPECT_TRUE(iniBytes().contains("MODEMRESET= ATZ \r\n")) << iniBytes().constData();
 
-    const auto& c = core::programa().Configuracion;
+    EXPECT_EQ(aplicadas_, 1);
+    const auto& c = configuracion_;
     EXPECT_EQ(c.ASDU1, 500);
     EXPECT_EQ(c.MODEMMARCACION, 2);
     EXPECT_EQ(c.MODEMRESET, QStringLiteral(" ATZ      "));
@@ -183,9 +211,9 @@ TEST_F(ConfigProDialog, ValidValuesAreWrittenAndReadBack)
     EXPECT_EQ(c.DNSPORT, 65535);
     EXPECT_EQ(c.CSV1, 8);
 
-    // A new opening shows what was written.
-    core::LeerConfiguracion();
-    FrmConfigPro again;
+    // A new opening with the settings read from the file shows what was written.
+    configuracion_ = leerConfiguracion();
+    FrmConfigPro again(servicios());
     EXPECT_EQ(again.Txt[1]->text(), QStringLiteral("500"));
     EXPECT_EQ(again.Txt[8]->text(), QStringLiteral("ATZ"));
     EXPECT_EQ(again.Txt[16]->text(), QStringLiteral("65535"));
@@ -197,14 +225,15 @@ TEST_F(ConfigProDialog, ValidValuesAreWrittenAndReadBack)
 TEST_F(ConfigProDialog, UnwritableSettingsFileIsReported)
 {
     // A folder where the file should be: nothing can be written there.
-    core::programa().FicheroIni = dir_.path();
-    FrmConfigPro d;
+    ini_ = dir_.path();
+    FrmConfigPro d(servicios());
     d.Txt[2]->setText(QStringLiteral("7"));
     d.CmdFichaEquipo[1]->click();
     ASSERT_EQ(dialogs_.messages.size(), 1u);
     EXPECT_EQ(dialogs_.messages[0].text, QStringLiteral("[%-L586-?]\r\n") + dir_.path());
     EXPECT_EQ(dialogs_.messages[0].icon, platform::BoxIcon::Warning);
-    EXPECT_EQ(core::programa().Configuracion.ASDU2, 7);
+    EXPECT_EQ(dialogs_.messages[0].title, QStringLiteral("Quelvo "));
+    EXPECT_EQ(configuracion_.ASDU2, 7);
 }
 
 TEST_F(ConfigProDialog, VersionButtonShowsTheFinalBox)
@@ -212,14 +241,14 @@ TEST_F(ConfigProDialog, VersionButtonShowsTheFinalBox)
     platform::setTimeScale(10);
     test::FakeUpdateServer server;
     server.answer = {{0, "HTTP/1.1 200 OK\r\n\r\n***- ULTIMA VERSION: 3.10---*"}};
-    EstablecerDestinoUltimaVersion({QStringLiteral("127.0.0.1"), server.port()});
-    FrmConfigPro d;
+    auto s = servicios();
+    s.destinoVersion = {QStringLiteral("127.0.0.1"), server.port()};
+    FrmConfigPro d(s);
     d.CmdFichaEquipo[3]->click();
     ASSERT_EQ(dialogs_.messages.size(), 1u);
     EXPECT_EQ(dialogs_.messages[0].text, QStringLiteral("\r\n\r\n- [%-L578-?]: 3.10\r\n\r\n"));
     EXPECT_EQ(dialogs_.messages[0].icon, platform::BoxIcon::Information);
     EXPECT_EQ(server.connections, 1);
-    EstablecerDestinoUltimaVersion({});
     platform::setTimeScale(1);
 }
 

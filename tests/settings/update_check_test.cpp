@@ -1,4 +1,5 @@
 #include "settings/update_check.h"
+#include "settings/settings_dialog.h"
 
 #include "platform/clock.h"
 #include "support/scripted_dialogs.h"
@@ -48,7 +49,7 @@ TEST(UpdateCheckTexts, AnswerBlocks)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(TextoRespuestaVersion(c.block), c.expected);
+        EXPECT_EQ(TextoRespuestaVersion(c.block, QStringLiteral("[%-L578-?]")), c.expected);
     }
 }
 
@@ -59,11 +60,10 @@ protected:
     void TearDown() override
     {
         platform::setTimeScale(1);
-        EstablecerDestinoUltimaVersion({});
     }
     ResultadoVersion run(quint16 port)
     {
-        VerificadorVersion v;
+        VerificadorVersion v(QStringLiteral("[%-L578-?]"));
         return v.Verificar({QStringLiteral("127.0.0.1"), port});
     }
     test::ScriptedDialogs dialogs_;
@@ -130,12 +130,9 @@ TEST_F(UpdateCheckExchange, RefusedConnection)
 
 TEST_F(UpdateCheckExchange, DestinationDefaultsToTheDeploymentHost)
 {
-    EstablecerDestinoUltimaVersion({});
     EXPECT_EQ(DestinoUltimaVersion().puerto, 80);
     EXPECT_FALSE(DestinoUltimaVersion().host.isEmpty());
-    EstablecerDestinoUltimaVersion({QStringLiteral("127.0.0.1"), server_.port()});
-    EXPECT_EQ(DestinoUltimaVersion().host, QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(DestinoUltimaVersion().puerto, server_.port());
+    EXPECT_EQ(ServiciosConfigPro::Programa().destinoVersion.host, DestinoUltimaVersion().host);
 }
 
 }  // namespace
