@@ -1,6 +1,8 @@
 // Answers of the local XML service, compared in full against hand-written texts.
 #include "web/web_fixture.h"
 
+#include "core/settings.h"
+
 #include <QSqlQuery>
 
 using namespace quelvo;
@@ -259,6 +261,32 @@ TEST_F(XmlAnswers, DatesBefore2010KeepTheirLeadingZero)
               QStringLiteral("<respuesta>   <id>4</id>   <datos>"
                              "     <r f='0912312345' d='31/12/09 23:45' c='31/12/09 23:45' v='1.00' />\r"
                              "   </datos>   <total> TOTAL: 1.0</total> </respuesta>"));
+}
+
+// The delivered settings file gives CSV files that a spreadsheet opens as columns:
+// ";" between fields, "." as decimal point, "/" in dates and ":" in times.
+TEST_F(XmlAnswers, ExportWithTheDeliveredSettingsOpensAsSemicolonColumns)
+{
+    const core::Programa guardado = core::programa();
+    core::programa().FicheroIni = test::CarpetaFuentes() + QStringLiteral("/data/quelvo.INI");
+    core::LeerConfiguracion();
+    separadores_ = SeparadoresConfigurados(core::programa().Configuracion);
+    core::programa() = guardado;
+
+    const auto meses = pedir(peticion(QStringLiteral("7"), QStringLiteral("1"), QStringLiteral("202311"),
+                                      QStringLiteral("202401"), QStringLiteral("0")));
+    const QStringList lineas = meses.exportacion.csv.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lineas.size(), 4);
+    for (const QString& linea : lineas) {
+        SCOPED_TRACE(linea.toStdString());
+        EXPECT_EQ(linea.split(u';').size(), 6);
+    }
+    EXPECT_EQ(lineas[1].split(u';'), (QStringList{QStringLiteral("11/23"), QStringLiteral("1000.0"), QStringLiteral("400.0"),
+                                                  QStringLiteral("300.0"), QStringLiteral("200.0"), QStringLiteral("100.0")}));
+
+    const auto curva = pedir(peticion(QStringLiteral("10"), QStringLiteral("1"), QStringLiteral("20240115"),
+                                      QStringLiteral("20240116"), QStringLiteral("0")));
+    EXPECT_EQ(curva.exportacion.csv.split(QStringLiteral("\r\n")).value(1), QStringLiteral("15/01/24 23:45;12.50"));
 }
 
 }  // namespace
