@@ -75,6 +75,16 @@ int numeroCampo(const QString& texto)
 constexpr int kTextoFicheroNoEscrito = 586;
 constexpr int kTextoUltimaVersion = 578;
 
+// Creates the controls of an indexed array, each named "<name>_<index>".
+template <typename Control, size_t N>
+void crearIndexados(std::array<Control*, N>& controles, const QString& nombre, QWidget* padre)
+{
+    for (size_t i = 0; i < N; ++i) {
+        controles[i] = new Control(padre);
+        controles[i]->setObjectName(QStringLiteral("%1_%2").arg(nombre).arg(i));
+    }
+}
+
 const QString kConfig = QStringLiteral("CONFIG");
 const QString kDns = QStringLiteral("DNS");
 
@@ -252,14 +262,8 @@ QString FrmConfigPro::texto(int n) const
 // fields' lengths, key filters and tooltips.
 void FrmConfigPro::crearControles()
 {
-    for (size_t i = 0; i < LblC.size(); ++i) {
-        LblC[i] = new QLabel(this);
-        LblC[i]->setObjectName(QStringLiteral("LblC_%1").arg(i));
-    }
-    for (size_t i = 0; i < Frame1.size(); ++i) {
-        Frame1[i] = new QGroupBox(this);
-        Frame1[i]->setObjectName(QStringLiteral("Frame1_%1").arg(i));
-    }
+    crearIndexados(LblC, QStringLiteral("LblC"), this);
+    crearIndexados(Frame1, QStringLiteral("Frame1"), this);
     Frame1[5]->hide();
     for (int i = 0; i < kNumCamposConfigPro; ++i) {
         const Campo& c = kCampos[static_cast<size_t>(i)];
@@ -274,17 +278,11 @@ void FrmConfigPro::crearControles()
     }
     ChkDTR = new QCheckBox(this);
     ChkRTS = new QCheckBox(this);
-    for (auto& op : OpMarcaModem)
-        op = new QRadioButton(this);
-    for (size_t i = 0; i < CboCsv.size(); ++i) {
-        CboCsv[i] = new QComboBox(this);
-        CboCsv[i]->setObjectName(QStringLiteral("CboCsv_%1").arg(i));
-    }
-    for (size_t i = 0; i < CmdFichaEquipo.size(); ++i) {
-        CmdFichaEquipo[i] = new QPushButton(this);
-        CmdFichaEquipo[i]->setObjectName(QStringLiteral("CmdFichaEquipo_%1").arg(i));
-        CmdFichaEquipo[i]->setAutoDefault(false);
-    }
+    crearIndexados(OpMarcaModem, QStringLiteral("OpMarcaModem"), this);
+    crearIndexados(CboCsv, QStringLiteral("CboCsv"), this);
+    crearIndexados(CmdFichaEquipo, QStringLiteral("CmdFichaEquipo"), this);
+    for (QPushButton* b : CmdFichaEquipo)
+        b->setAutoDefault(false);
     CmdFichaEquipo[0]->setText(QStringLiteral("Valores por defecto"));
     CmdFichaEquipo[1]->setText(QStringLiteral("Actualizar"));
     CmdFichaEquipo[2]->setText(QStringLiteral("Cancelar"));
@@ -302,8 +300,9 @@ void FrmConfigPro::conectarBotones()
     connect(CmdFichaEquipo[3], &QPushButton::clicked, this, [this] { VerificarUltimaVersion(); });
 }
 
-// The frames in their places: serial line, TCP/IP, CSV and lookup server on the
-// left, the modem on the right, the buttons below.
+// Each frame's labels and fields, then the frames in their places: serial line,
+// TCP/IP, CSV and lookup server on the left, the modem on the right, the buttons
+// below.
 void FrmConfigPro::disponerControles()
 {
     auto fila = [](QGridLayout* g, int r, QLabel* l, QWidget* w, QLabel* unidad = nullptr) {
@@ -342,9 +341,13 @@ void FrmConfigPro::disponerControles()
     for (int k = 0; k < 4; ++k)
         fila(csv, k, LblC[static_cast<size_t>(23 + k)], CboCsv[static_cast<size_t>(k)]);
     auto* dns = new QGridLayout(Frame1[8]);
-    fila(dns, 0, LblC[28], Txt[15]);
-    fila(dns, 1, LblC[27], Txt[16]);
+    fila(dns, 0, LblC[28], Txt[kCampoDnsDir]);
+    fila(dns, 1, LblC[27], Txt[kCampoDnsPuerto]);
+    disponerVentana();
+}
 
+void FrmConfigPro::disponerVentana()
+{
     auto* izquierda = new QVBoxLayout;
     izquierda->addWidget(Frame1[0]);
     izquierda->addWidget(Frame1[3]);

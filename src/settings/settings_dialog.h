@@ -114,6 +114,7 @@ public:
 private:
     void crearControles();
     void disponerControles();
+    void disponerVentana();
     void conectarBotones();
     QString texto(int n) const;
 

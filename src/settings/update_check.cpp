@@ -108,49 +108,55 @@ ResultadoVersion VerificadorVersion::Verificar(const DestinoVersion& destino)
 {
     ResultadoVersion r{kErrorConexionTcp, platform::BoxIcon::Critical};
     enCurso_ = true;
+    const QByteArray peticion = conectar(destino);
+    if (winsock_->state() == QAbstractSocket::ConnectedState)
+        r = preguntar(peticion);
+    terminar();
+    return r;
+}
+
+QByteArray VerificadorVersion::conectar(const DestinoVersion& destino)
+{
     cerrarSocket();
     platform::processEvents();
-
     const QByteArray peticion = PeticionUltimaVersion(destino.host);
     platform::processEvents();
     platform::processEvents();
     winsock_->connectToHost(destino.host, destino.puerto);
-
     tiempoAgotado_ = false;
     timer_->start(platform::realMs(kTiempoVerificacionMs));
     platform::waitFor([this] { return winsock_->state() == QAbstractSocket::ConnectedState || tiempoAgotado_; }, -1);
+    return peticion;
+}
 
-    if (winsock_->state() == QAbstractSocket::ConnectedState) {
-        // Connecting and answering share the one run of the timer.
-        tiempoAgotado_ = false;
-        respuesta_.clear();
-        r.texto = kErrorSendData;
-        if (winsock_->write(peticion) != peticion.size()) {
-            // The request could not be handed to the socket.
-            const int numero = static_cast<int>(winsock_->error());
-            const QString descripcion = winsock_->errorString();
-            timer_->stop();
-            cerrarSocket();
-            platform::processEvents();
-            platform::processEvents();
-            enCurso_ = false;
-            r.texto = kErrorConexionTcp + core::kSaltoLinea + r.texto + core::kSaltoLinea + QString::number(numero) +
-                      QLatin1Char(' ') + descripcion;
-            return r;
-        }
-        winsock_->flush();
-        platform::waitFor([this] { return !respuesta_.isEmpty() || tiempoAgotado_ || !timer_->isActive(); }, -1);
-        if (!respuesta_.isEmpty() && respuesta_ != QLatin1String("*") && !tiempoAgotado_) {
-            r.texto = respuesta_;
-            r.icono = platform::BoxIcon::Information;
-        }
+ResultadoVersion VerificadorVersion::preguntar(const QByteArray& peticion)
+{
+    // Connecting and answering share the one run of the timer.
+    ResultadoVersion r{kErrorSendData, platform::BoxIcon::Critical};
+    tiempoAgotado_ = false;
+    respuesta_.clear();
+    if (winsock_->write(peticion) != peticion.size()) {
+        // The request could not be handed to the socket.
+        r.texto = kErrorConexionTcp + core::kSaltoLinea + r.texto + core::kSaltoLinea +
+                  QString::number(static_cast<int>(winsock_->error())) + QLatin1Char(' ') + winsock_->errorString();
+        return r;
     }
+    winsock_->flush();
+    platform::waitFor([this] { return !respuesta_.isEmpty() || tiempoAgotado_ || !timer_->isActive(); }, -1);
+    if (!respuesta_.isEmpty() && respuesta_ != QLatin1String("*") && !tiempoAgotado_) {
+        r.texto = respuesta_;
+        r.icono = platform::BoxIcon::Information;
+    }
+    return r;
+}
+
+void VerificadorVersion::terminar()
+{
     timer_->stop();
     enCurso_ = false;
     cerrarSocket();
     platform::processEvents();
     platform::processEvents();
-    return r;
 }
 
 }  // namespace quelvo::settings

@@ -60,6 +60,13 @@ public:
 
 
 private:
+    // Closes the socket, builds the request, connects and waits for the connection
+    // or the end of the timer's one run; gives the request.
+    QByteArray conectar(const DestinoVersion& destino);
+    // Sends the request and waits for the first block of the answer.
+    ResultadoVersion preguntar(const QByteArray& peticion);
+    // Stops the timer and closes the socket.
+    void terminar();
     void Timer1_Timer();
     void winsock_DataArrival();
     void winsock_Error();

@@ -267,6 +267,56 @@ QString XmlAcumulados(const ContextoWeb& ctx, const QString& id, const QString& 
     return filas;
 }
 
+namespace {
+
+// The increments of one pair of stored months ("0.0") and their costs ("0.00"):
+// index 0 the total, 1..4 the tariffs. A tariff's cost is its unrounded increment
+// times its price; the total cost adds the tariffs' costs as written.
+struct Incremento {
+    std::array<QString, 5> incrementos;
+    std::array<QString, 5> costes;
+};
+
+Incremento incrementoDe(const Mes& antes, const Mes& ahora, const std::array<float, 5>& precios)
+{
+    Incremento r;
+    std::array<double, 5> valor{};
+    for (size_t j = 0; j < 5; ++j) {
+        valor[j] = core::ValorNumerico(ahora.v[j]) - core::ValorNumerico(antes.v[j]);
+        r.incrementos[j] = core::FormatoDecimal(valor[j], 1);
+    }
+    QString total = core::FormatoDecimal(0.0, 2);
+    for (size_t t = 1; t <= 4; ++t) {
+        r.costes[t] = core::FormatoDecimal(valor[t] * static_cast<double>(precios[t]), 2);
+        total = core::FormatoDecimal(core::ValorNumerico(total) + core::ValorNumerico(r.costes[t]), 2);
+    }
+    r.costes[0] = total;
+    return r;
+}
+
+// One element: its name, the attributes in common, then "at" and "a1".."a4".
+QString elementoValores(const QString& nombre, const QString& comun, const std::array<QString, 5>& valores)
+{
+    QString s = QStringLiteral("     <") + nombre + u' ' + comun + atributo(QStringLiteral("at"), valores[0]);
+    for (size_t t = 1; t <= 4; ++t)
+        s += atributo(QStringLiteral("a%1").arg(t), valores[t]);
+    return s + QStringLiteral("/>") + CR;
+}
+
+// The CSV line of a pair of months: the span, the costs, an empty field, the increments.
+QString lineaCsvIncremento(const QString& tramo, const Incremento& inc, const SeparadoresCsv& sep)
+{
+    QString linea = tramo;
+    for (const auto& c : inc.costes)
+        linea += sep.campo + conDecimal(c, sep.decimal);
+    linea += sep.campo;
+    for (const auto& i : inc.incrementos)
+        linea += sep.campo + conDecimal(i, sep.decimal);
+    return linea + CRLF;
+}
+
+}  // namespace
+
 QString XmlIncrementales(const ContextoWeb& ctx, const QString& id, const QString& inicio, const QString& fin,
                          const QString& magnitud, bool exportar, TextosExportacion& exportacion)
 {
@@ -286,38 +336,13 @@ QString XmlIncrementales(const ContextoWeb& ctx, const QString& id, const QStrin
         const Mes& antes = meses[k - 1];
         const Mes& ahora = meses[k];
         const QString tramo = periodo(antes.fecha) + QStringLiteral(" - ") + periodo(ahora.fecha);
-        std::array<double, 5> incremento{};
-        std::array<QString, 5> incrementos;
-        for (int j = 0; j < 5; ++j) {
-            incremento[j] = core::ValorNumerico(ahora.v[j]) - core::ValorNumerico(antes.v[j]);
-            incrementos[j] = core::FormatoDecimal(incremento[j], 1);
-        }
-        std::array<QString, 5> costes;
-        QString total = core::FormatoDecimal(0.0, 2);
-        for (int t = 1; t <= 4; ++t) {
-            costes[t] = core::FormatoDecimal(incremento[t] * static_cast<double>(ctx.precios[t]), 2);
-            total = core::FormatoDecimal(core::ValorNumerico(total) + core::ValorNumerico(costes[t]), 2);
-        }
-        costes[0] = total;
+        const Incremento inc = incrementoDe(antes, ahora, ctx.precios);
         const QString comun = atributo(QStringLiteral("f"), QString::number(k + 1)) + atributo(QStringLiteral("d"), tramo) +
                               atributo(QStringLiteral("c"), periodo(antes.fecha));
-        filas += QStringLiteral("     <r ") + comun + atributo(QStringLiteral("at"), incrementos[0]);
-        for (int t = 1; t <= 4; ++t)
-            filas += atributo(QStringLiteral("a%1").arg(t), incrementos[t]);
-        filas += QStringLiteral("/>") + CR;
-        filas += QStringLiteral("     <m ") + comun + atributo(QStringLiteral("at"), costes[0]);
-        for (int t = 1; t <= 4; ++t)
-            filas += atributo(QStringLiteral("a%1").arg(t), costes[t]);
-        filas += QStringLiteral("/>") + CR;
-        if (exportar) {
-            csv += tramo;
-            for (const auto& c : costes)
-                csv += sep.campo + conDecimal(c, sep.decimal);
-            csv += sep.campo;
-            for (const auto& i : incrementos)
-                csv += sep.campo + conDecimal(i, sep.decimal);
-            csv += CRLF;
-        }
+        filas += elementoValores(QStringLiteral("r"), comun, inc.incrementos);
+        filas += elementoValores(QStringLiteral("m"), comun, inc.costes);
+        if (exportar)
+            csv += lineaCsvIncremento(tramo, inc, sep);
     }
     exportacion.csv = exportar ? csv : QString();
     return filas;
@@ -339,21 +364,70 @@ bool LeerModeloRelacion(QSqlDatabase db, const QString& id, int& modelo, qint64&
     return true;
 }
 
+namespace {
+
+// What a stored sample is divided by and multiplied with: the samples of the 3x1
+// meter without curve and of the transformer meter are thousandths, those of every
+// other model hundredths; a ratio of 0 or of no record counts as 1.
+struct EscalaCurva {
+    double divisor = 100.0;
+    qint64 relacion = 1;
+};
+
+EscalaCurva escalaCurva(QSqlDatabase db, const QString& id)
+{
+    int modelo = 0;
+    EscalaCurva e;
+    if (!LeerModeloRelacion(db, id, modelo, e.relacion) || e.relacion == 0)
+        e.relacion = 1;
+    const bool milesimas = core::EsModelo(modelo, core::Modelo::TresPorUno8422) ||
+                           core::EsModelo(modelo, core::Modelo::Transformador917);
+    e.divisor = milesimas ? 1000.0 : 100.0;
+    return e;
+}
+
+// One sample: its FECHA digits yymmddhhnn, split, and its value as shown ("0.00").
+struct Muestra {
+    QString f, yy, mm, dd, hh, nn, valor;
+};
+
+Muestra muestraDe(const QSqlQuery& q, const EscalaCurva& e)
+{
+    Muestra m;
+    m.f = digitosFecha(q.value(0), 10);
+    m.yy = m.f.mid(0, 2);
+    m.mm = m.f.mid(2, 2);
+    m.dd = m.f.mid(4, 2);
+    m.hh = m.f.mid(6, 2);
+    m.nn = m.f.mid(8, 2);
+    m.valor = core::FormatoDecimal(q.value(1).toDouble() / e.divisor * static_cast<double>(e.relacion), 2);
+    return m;
+}
+
+// The row of a sample; the label is the full date at a new day, else the time.
+QString filaCurva(const Muestra& m, QString& diaAnterior)
+{
+    const QString fecha = m.dd + u'/' + m.mm + u'/' + m.yy + u' ' + m.hh + u':' + m.nn;
+    const QString etiqueta = (diaAnterior.isNull() || m.dd != diaAnterior) ? fecha : m.hh + u':' + m.nn;
+    diaAnterior = m.dd;
+    return QStringLiteral("     <r ") + atributo(QStringLiteral("f"), m.f) + atributo(QStringLiteral("d"), fecha) +
+           atributo(QStringLiteral("c"), etiqueta) + atributo(QStringLiteral("v"), m.valor) + QStringLiteral("/>") + CR;
+}
+
+QString lineaCsvCurva(const Muestra& m, const SeparadoresCsv& sep)
+{
+    return m.dd + sep.fecha + m.mm + sep.fecha + m.yy + u' ' + m.hh + sep.hora + m.nn + sep.campo +
+           conDecimal(m.valor, sep.decimal) + CRLF;
+}
+
+}  // namespace
+
 QString XmlCurvaCargas(const ContextoWeb& ctx, const QString& id, const QString& inicio, const QString& fin,
                        const QString& magnitud, bool exportar, TextosExportacion& exportacion, float& total)
 {
     exportacion.csv.clear();
     exportacion.tar = kCabeceraTarificacion;
-    int modelo = 0;
-    qint64 relacion = 1;
-    if (!LeerModeloRelacion(ctx.db, id, modelo, relacion) || relacion == 0)
-        relacion = 1;
-    // The stored samples of the 3x1 meter without curve and of the transformer meter
-    // are thousandths, those of every other model hundredths.
-    const bool milesimas = core::EsModelo(modelo, core::Modelo::TresPorUno8422) ||
-                           core::EsModelo(modelo, core::Modelo::Transformador917);
-    const double divisor = milesimas ? 1000.0 : 100.0;
-
+    const EscalaCurva escala = escalaCurva(ctx.db, id);
     const Consulta c = consulta(id, inicio, fin, magnitud);
     if (!c.valida || !ctx.db.isOpen())
         return {};
@@ -362,33 +436,22 @@ QString XmlCurvaCargas(const ContextoWeb& ctx, const QString& id, const QString&
         exportacion.tar.clear();
         return {};
     }
-    const auto& sep = ctx.separadores;
     QString filas;
-    QString csv;
+    QString csv = TextoWebDe(ctx.textosWeb, 16) + ctx.separadores.campo + TextoWebDe(ctx.textosWeb, 17) + CRLF;
     QByteArray tar = exportacion.tar;
     QString diaAnterior;
     bool alguna = false;
     float suma = 0.0f;
     while (q.next()) {
-        if (!alguna && exportar)
-            csv = TextoWebDe(ctx.textosWeb, 16) + sep.campo + TextoWebDe(ctx.textosWeb, 17) + CRLF;
         alguna = true;
-        const QString f = digitosFecha(q.value(0), 10);
-        const QString yy = f.mid(0, 2), mm = f.mid(2, 2), dd = f.mid(4, 2), hh = f.mid(6, 2), nn = f.mid(8, 2);
-        const QString valor = core::FormatoDecimal(q.value(1).toDouble() / divisor * static_cast<double>(relacion), 2);
+        const Muestra m = muestraDe(q, escala);
         if (!exportar) {
-            const QString fecha = dd + u'/' + mm + u'/' + yy + u' ' + hh + u':' + nn;
-            const QString etiqueta = (diaAnterior.isNull() || dd != diaAnterior) ? fecha : hh + u':' + nn;
-            diaAnterior = dd;
-            suma += static_cast<float>(core::ValorNumerico(valor));
-            filas += QStringLiteral("     <r ") + atributo(QStringLiteral("f"), f) + atributo(QStringLiteral("d"), fecha) +
-                     atributo(QStringLiteral("c"), etiqueta) + atributo(QStringLiteral("v"), valor) +
-                     QStringLiteral("/>") + CR;
+            suma += static_cast<float>(core::ValorNumerico(m.valor));
+            filas += filaCurva(m, diaAnterior);
         } else {
-            csv += dd + sep.fecha + mm + sep.fecha + yy + u' ' + hh + sep.hora + nn + sep.campo +
-                   conDecimal(valor, sep.decimal) + CRLF;
-            tar += CrearRegistroTarificacion(f.left(6).toInt(), f.mid(6, 4).toInt(),
-                                             static_cast<float>(core::ValorNumerico(valor)));
+            csv += lineaCsvCurva(m, ctx.separadores);
+            tar += CrearRegistroTarificacion(m.f.left(6).toInt(), m.f.mid(6, 4).toInt(),
+                                             static_cast<float>(core::ValorNumerico(m.valor)));
         }
     }
     if (!alguna)
