@@ -3,7 +3,8 @@
 // pseudo-terminal answers at the pace of a 9600 bit/s 8N1 line, and the pauses are
 // real. For each run it prints the wall time, the floor (the specified pauses plus
 // the wire time of every request and answer) and their ratio; last the largest
-// ratio as "ratio <wall/floor>".
+// ratio as "ratio <wall/floor>". The table runs three times and counts with its
+// median wall time.
 //
 //   1. A configuration-like table: 30 reads of settings, day tables, holidays and
 //      daylight-saving rows, then a programming command (enable, clock write with
@@ -26,6 +27,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 using namespace quelvo;
 
@@ -35,6 +38,7 @@ constexpr int kBaudios = 9600;
 constexpr int kBitsPorByte = 10;  // 8N1: start, 8 data, stop
 constexpr int kCom = 1;
 constexpr int kCiclos = 10;
+constexpr int kRepeticionesTabla = 3;
 
 double TiempoLineaMs(int bytes) { return 1000.0 * bytes * kBitsPorByte / kBaudios; }
 
@@ -120,7 +124,7 @@ struct VistaSondeo : readings::VistaAnalizador {
 double Informe(const char* nombre, double pared, double suelo)
 {
     const double ratio = suelo > 0 ? pared / suelo : 0;
-    std::printf("%-9s wall %9.1f ms  floor %9.1f ms  ratio %.4f\n", nombre, pared, suelo, ratio);
+    std::printf("%-10s wall %9.1f ms  floor %9.1f ms  ratio %.4f\n", nombre, pared, suelo, ratio);
     return ratio;
 }
 
@@ -158,13 +162,21 @@ int main(int argc, char** argv)
     servicios.conexion = [conexion] { return conexion; };
     comms::EjecutorPeticiones ejecutor(parametros, vista, servicios);
     const comms::TablaPeticiones tabla = TablaRepresentativa();
+    const double sueloTabla = SueloTabla(tabla, parametros);
+    // Three runs, the median taken: a shared machine's load falls on one run
+    // more than on the others.
+    std::vector<double> paredes;
     QElapsedTimer reloj;
-    reloj.start();
-    const bool completa = ejecutor.Enviando(tabla);
-    const double paredTabla = reloj.nsecsElapsed() / 1e6;
-    if (!completa)
-        std::printf("the table failed\n");
-    double peor = Informe("table", paredTabla, SueloTabla(tabla, parametros));
+    for (int vez = 1; vez <= kRepeticionesTabla; ++vez) {
+        reloj.start();
+        const bool completa = ejecutor.Enviando(tabla);
+        paredes.push_back(reloj.nsecsElapsed() / 1e6);
+        if (!completa)
+            std::printf("the table failed\n");
+        Informe(("table #" + std::to_string(vez)).c_str(), paredes.back(), sueloTabla);
+    }
+    std::sort(paredes.begin(), paredes.end());
+    double peor = Informe("table", paredes[paredes.size() / 2], sueloTabla);
 
     // 2. Ten cycles of the three-phase analyser.
     core::EquipoMostrado equipo;

@@ -72,6 +72,14 @@ FuncionConsultaDns ConsultaDnsPrograma()
     };
 }
 
+void TratarComoCortada(ResultadoEnvio& r)
+{
+    r.codigo = kResultadoFallo;
+    r.causa = Causa::Cortada;
+    r.DatosRecib.clear();
+    r.TxtRespuesta = core::TextoIdioma(378);
+}
+
 QString TextoFalloComunicacion(int codigo, const QString& TxtRespuesta)
 {
     if (codigo == kResultadoSinPuerto)
@@ -124,11 +132,8 @@ void EjecutorPeticiones::Caja(const QString& texto)
 EjecutorPeticiones::Desenlace EjecutorPeticiones::Fila(const ConexionMedidor& c, const FilaPeticion& fila)
 {
     ResultadoEnvio r = servicios_.enviar({c, fila.funcion, fila.datos});
-    if (r.codigo == kResultadoExito && !RespuestaCompleta(fila, r.DatosRecib)) {
-        r.codigo = kResultadoFallo;
-        r.causa = Causa::Cortada;
-        r.TxtRespuesta = core::TextoIdioma(378);
-    }
+    if (r.codigo == kResultadoExito && !RespuestaCompleta(fila, r.DatosRecib))
+        TratarComoCortada(r);
     if (r.codigo != kResultadoExito) {
         Caja(TextoFalloComunicacion(r.codigo, r.TxtRespuesta));
         return Desenlace::Fallo;

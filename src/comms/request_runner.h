@@ -94,6 +94,11 @@ FuncionEnvio EnvioPrograma();
 using FuncionConsultaDns = std::function<int(QString& host, int& puerto, QString& respuesta)>;
 FuncionConsultaDns ConsultaDnsPrograma();
 
+// Makes a result whose answer lacks registers it asked for (it passed the
+// sender, but a decoder cannot take it) a failed one: an answer cut short, text
+// L378. Decoders never read beyond what the meter sent.
+void TratarComoCortada(ResultadoEnvio& r);
+
 // Text of the communication-failure box: text L065, and for any result but 100
 // (port or socket not opened) a line break and the sender's status text.
 QString TextoFalloComunicacion(int codigo, const QString& TxtRespuesta);

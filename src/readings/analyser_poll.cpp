@@ -90,10 +90,8 @@ void SondeoAnalizador::Pidiendo()
         comms::ResultadoEnvio r = servicios_.enviar({c, comms::kFuncionLectura, DatosPeticion(peticion)});
         // An answer without every register asked for is a failed request: no
         // field is filled from bytes the meter did not send.
-        if (r.codigo == comms::kResultadoExito && !Decodificar(peticion, r.DatosRecib, c.modelo)) {
-            r.codigo = comms::kResultadoFallo;
-            r.TxtRespuesta = core::TextoIdioma(378);
-        }
+        if (r.codigo == comms::kResultadoExito && !Decodificar(peticion, r.DatosRecib, c.modelo))
+            comms::TratarComoCortada(r);
         if (r.codigo == comms::kResultadoExito) {
             if (peticion != PeticionAnalizador::Relacion)
                 vista_.Mostrar(valores_);
