@@ -82,7 +82,7 @@ int main(int argc, char** argv)
             const auto lista = curva(9000, i);  // each run replaces the rows of the one before
             QElapsedTimer t;
             t.start();
-            const bool bien = core::GuardarCurvaCargas(db, 1, 0, lista);
+            const bool bien = core::GuardarCurvaCargas(db, 1, 0, lista).ok();
             mejor = std::min(mejor, ms(t));
             if (!bien)
                 std::printf("store failed\n");

@@ -58,20 +58,10 @@ qint32 puerto(const QVariant& v)
     return static_cast<qint32>(n);
 }
 
-QString numeroError(const QSqlError& e)
-{
-    const QString numero = e.nativeErrorCode();
-    return numero.isEmpty() ? QString::number(static_cast<int>(e.type())) : numero;
-}
+// A reason of the program's own, without an error number.
+ErrorBaseDatos motivo(const QString& texto) { return ErrorBaseDatos{QString(), texto}; }
 
-QString descripcionError(const QSqlError& e)
-{
-    const QString descripcion = e.databaseText();
-    return descripcion.isEmpty() ? e.text() : descripcion;
-}
-
-// "number description" of a database error.
-QString numeroYTexto(const QSqlError& e) { return numeroError(e) + QLatin1Char(' ') + descripcionError(e); }
+ResultadoEquipo falloEquipo(const ErrorBaseDatos& e) { return ResultadoEquipo{0, e}; }
 
 // Two rounds of pending window events after a change of the tables, so the local
 // service can answer in between.
@@ -89,6 +79,21 @@ std::function<EquipoMostrado()>& origenSeleccionado()
 
 }  // namespace
 
+bool MismoTexto(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+ErrorBaseDatos ErrorDe(const QSqlError& e)
+{
+    // The engine's number and text; the driver's when the engine gave none.
+    ErrorBaseDatos r;
+    r.numero = e.nativeErrorCode();
+    if (r.numero.isEmpty())
+        r.numero = QString::number(static_cast<int>(e.type()));
+    r.texto = e.databaseText();
+    if (r.texto.isEmpty())
+        r.texto = e.text();
+    return r;
+}
+
 // ---------------------------------------------------------------- Transaccion
 
 Transaccion::Transaccion(QSqlDatabase db) : db_(std::move(db))
@@ -97,6 +102,8 @@ Transaccion::Transaccion(QSqlDatabase db) : db_(std::move(db))
     nombre_ = QStringLiteral("quelvo_sp%1").arg(++contador);
     QSqlQuery q(db_);
     iniciada_ = db_.isOpen() && q.exec(QStringLiteral("SAVEPOINT ") + nombre_);
+    if (!iniciada_)
+        error_ = db_.isOpen() ? q.lastError() : db_.lastError();
 }
 
 Transaccion::~Transaccion()
@@ -111,6 +118,7 @@ bool Transaccion::commit()
         return false;
     QSqlQuery q(db_);
     if (!q.exec(QStringLiteral("RELEASE SAVEPOINT ") + nombre_)) {
+        error_ = q.lastError();
         rollback();
         return false;
     }
@@ -140,16 +148,12 @@ BaseDatosEquipos::~BaseDatosEquipos()
         cerrar();
 }
 
-bool BaseDatosEquipos::abrir(const QString& fichero, QString* error, QString* numero)
+ResultadoBaseDatos BaseDatosEquipos::abrir(const QString& fichero)
 {
     cerrar();
-    if (numero)
-        numero->clear();
-    if (!QFileInfo(fichero).isFile()) {
-        if (error)
-            *error = QStringLiteral("no existe el fichero ") + fichero;
-        return false;
-    }
+    if (!QFileInfo(fichero).isFile())
+        return {motivo(QStringLiteral("no existe el fichero ") + fichero)};
+    ErrorBaseDatos error;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nombreConexion_);
         // Opened read-write without create: a missing file is never replaced by an
@@ -157,18 +161,14 @@ bool BaseDatosEquipos::abrir(const QString& fichero, QString* error, QString* nu
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=2000"));
         db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(fichero).absoluteFilePath()).toString(QUrl::FullyEncoded) +
                            QStringLiteral("?mode=rw"));
-        if (!db.open()) {
-            if (error)
-                *error = descripcionError(db.lastError());
-            if (numero)
-                *numero = numeroError(db.lastError());
-        } else {
+        if (db.open()) {
             fichero_ = fichero;
-            return true;
+            return {};
         }
+        error = ErrorDe(db.lastError());
     }
     QSqlDatabase::removeDatabase(nombreConexion_);
-    return false;
+    return {error};
 }
 
 void BaseDatosEquipos::cerrar()
@@ -246,7 +246,8 @@ QString BaseDatosEquipos::CargarEquipos()
 {
     QString progreso = QStringLiteral("Apertura Tabla Equipos");
     auto fallo = [&progreso](const QSqlError& e) {
-        return progreso + QStringLiteral("  ERROR:") + numeroYTexto(e);
+        const ErrorBaseDatos error = ErrorDe(e);
+        return progreso + QStringLiteral("  ERROR:") + error.numero + QLatin1Char(' ') + error.texto;
     };
     QSqlDatabase base = db();
     if (!base.isOpen())
@@ -291,46 +292,41 @@ QString BaseDatosEquipos::CargarEquipos()
     return {};
 }
 
-qint64 BaseDatosEquipos::BuscarIdEquipo(const QString& descripcion, QString* error) const
+ResultadoEquipo BaseDatosEquipos::BuscarIdEquipo(const QString& descripcion) const
 {
     // Compared here rather than by the database, so letters outside ASCII match
     // whatever their case too.
     QSqlQuery q(db());
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT IdEquipo, DESCRIPCION FROM equipos ORDER BY IdEquipo"))) {
-        if (error)
-            *error = numeroYTexto(q.lastError());
-        return 0;
-    }
+    if (!q.exec(QStringLiteral("SELECT IdEquipo, DESCRIPCION FROM equipos ORDER BY IdEquipo")))
+        return falloEquipo(ErrorDe(q.lastError()));
     while (q.next()) {
-        if (texto(q.value(1)).compare(descripcion, Qt::CaseInsensitive) == 0)
-            return numero(q.value(0), 0);
+        if (MismoTexto(texto(q.value(1)), descripcion))
+            return {numero(q.value(0), 0), std::nullopt};
     }
-    return 0;
+    if (q.lastError().isValid())
+        return falloEquipo(ErrorDe(q.lastError()));
+    return {};
 }
 
-qint64 BaseDatosEquipos::GuardarEquipo(const TipoEquipo& f, QString* error)
+ResultadoEquipo BaseDatosEquipos::GuardarEquipo(const TipoEquipo& f)
 {
     return GuardarEquipo(f.IdEquipo, f.Descripcion, f.Direccion, f.Modelo, f.Conexion, f.Puerto, f.IP, f.SetPort,
-                         f.Telefono, f.Cliente, f.Nombre, f.L1, f.L2, f.L3, error);
+                         f.Telefono, f.Cliente, f.Nombre, f.L1, f.L2, f.L3);
 }
 
-qint64 BaseDatosEquipos::GuardarEquipo(qint64 id, const QString& descripcion, const QString& direccion, int modelo,
-                                       int conexion, qint64 puerto, const QString& ip, int setPort,
-                                       const QString& telefono, const QString& cliente, const QString& nombre,
-                                       const QString& l1, const QString& l2, const QString& l3, QString* error)
+ResultadoEquipo BaseDatosEquipos::GuardarEquipo(qint64 id, const QString& descripcion, const QString& direccion,
+                                                int modelo, int conexion, qint64 puerto, const QString& ip,
+                                                int setPort, const QString& telefono, const QString& cliente,
+                                                const QString& nombre, const QString& l1, const QString& l2,
+                                                const QString& l3)
 {
-    auto fallar = [error](const QString& motivo) -> qint64 {
-        if (error)
-            *error = motivo;
-        return 0;
-    };
     if (id < 0)
-        return fallar(QStringLiteral("id ") + QString::number(id));
+        return falloEquipo(motivo(QStringLiteral("id ") + QString::number(id)));
     QSqlDatabase base = db();
     Transaccion t(base);
     if (!t.iniciada())
-        return fallar(numeroYTexto(base.lastError()));
+        return falloEquipo(t.error());
 
     QSqlQuery q(base);
     if (id == 0) {
@@ -360,37 +356,31 @@ qint64 BaseDatosEquipos::GuardarEquipo(qint64 id, const QString& descripcion, co
     if (id != 0)
         q.addBindValue(id);
     if (!q.exec())
-        return fallar(numeroYTexto(q.lastError()));
+        return falloEquipo(ErrorDe(q.lastError()));
 
     qint64 resultado = id;
     if (id == 0) {
         bool ok = false;
         resultado = q.lastInsertId().toLongLong(&ok);
         if (!ok || resultado <= 0)
-            return fallar(QStringLiteral("sin id nuevo"));
+            return falloEquipo(motivo(QStringLiteral("sin id nuevo")));
     } else if (q.numRowsAffected() < 1) {
-        return fallar(QStringLiteral("no existe el equipo ") + QString::number(id));
+        return falloEquipo(motivo(QStringLiteral("no existe el equipo ") + QString::number(id)));
     }
     if (!t.commit())
-        return fallar(numeroYTexto(base.lastError()));
+        return falloEquipo(t.error());
     procesarEventosDosVeces();
-    return resultado;
+    return {resultado, std::nullopt};
 }
 
-qint64 BaseDatosEquipos::BorrarEquipo(qint64 id, QString* error)
+ResultadoEquipo BaseDatosEquipos::BorrarEquipo(qint64 id)
 {
-    if (id <= 0) {
-        if (error)
-            *error = QStringLiteral("id ") + QString::number(id);
-        return 0;
-    }
+    if (id <= 0)
+        return falloEquipo(motivo(QStringLiteral("id ") + QString::number(id)));
     QSqlDatabase base = db();
     Transaccion t(base);
-    if (!t.iniciada()) {
-        if (error)
-            *error = numeroYTexto(base.lastError());
-        return 0;
-    }
+    if (!t.iniciada())
+        return falloEquipo(t.error());
     static const char* const kSentencias[] = {
         "DELETE FROM equipos WHERE IdEquipo=?",
         "DELETE FROM ACUMULADOS WHERE IDEQUIPO=?",
@@ -400,19 +390,13 @@ qint64 BaseDatosEquipos::BorrarEquipo(qint64 id, QString* error)
         QSqlQuery q(base);
         q.prepare(QString::fromLatin1(sql));
         q.addBindValue(id);
-        if (!q.exec()) {
-            if (error)
-                *error = numeroYTexto(q.lastError());
-            return 0;  // the savepoint rolls everything back
-        }
+        if (!q.exec())
+            return falloEquipo(ErrorDe(q.lastError()));  // the savepoint rolls everything back
     }
-    if (!t.commit()) {
-        if (error)
-            *error = numeroYTexto(base.lastError());
-        return 0;
-    }
+    if (!t.commit())
+        return falloEquipo(t.error());
     procesarEventosDosVeces();
-    return id;
+    return {id, std::nullopt};
 }
 
 std::optional<qint64> BaseDatosEquipos::LeerRelacion(qint64 id) const
@@ -425,44 +409,41 @@ std::optional<qint64> BaseDatosEquipos::LeerRelacion(qint64 id) const
     return numero(q.value(0), 0);
 }
 
-bool BaseDatosEquipos::RelacionTransformacion(qint64 id, int modelo, bool guardar, qint64 relacion,
-                                               QString* error)
+ResultadoBaseDatos BaseDatosEquipos::RelacionTransformacion(qint64 id, int modelo, bool guardar, qint64 relacion)
 {
     const ModeloMedidor* m = ModeloPorIndice(modelo);
     if (!m || !m->relacionEnergias)
-        return true;  // only the models with a ratio in register 540 keep one
+        return {};  // only the models with a ratio in register 540 keep one
     QSqlDatabase base = db();
     QSqlQuery q(base);
     q.prepare(QStringLiteral("SELECT RELACION FROM equipos WHERE IdEquipo=?"));
     q.addBindValue(id);
-    if (!q.exec()) {
-        if (error)
-            *error = numeroYTexto(q.lastError());
-        return false;
-    }
+    if (!q.exec())
+        return {ErrorDe(q.lastError())};
     if (!q.next())
-        return true;  // no such record: nothing to keep
+        return {};  // no such record: nothing to keep
     const QVariant guardada = q.value(0);
     q.finish();
     if (!guardar)
-        return true;
+        return {};
     bool ok = false;
     const qint64 anterior = guardada.toLongLong(&ok);
     if (!guardada.isNull() && ok && anterior == relacion)
-        return true;
+        return {};
 
     Transaccion t(base);
     QSqlQuery u(base);
     u.prepare(QStringLiteral("UPDATE equipos SET RELACION=? WHERE IdEquipo=?"));
     u.addBindValue(relacion);
     u.addBindValue(id);
-    if (!t.iniciada() || !u.exec() || !t.commit()) {
-        if (error)
-            *error = numeroYTexto(u.lastError().isValid() ? u.lastError() : base.lastError());
-        return false;
-    }
+    if (!t.iniciada())
+        return {t.error()};
+    if (!u.exec())
+        return {ErrorDe(u.lastError())};
+    if (!t.commit())
+        return {t.error()};
     procesarEventosDosVeces();
-    return true;
+    return {};
 }
 
 QString BaseDatosEquipos::TextoVelocidad(int indice) const
@@ -487,25 +468,21 @@ QString CargarVelocidades() { return baseDatos().CargarVelocidades(); }
 QString CargarModelos() { return baseDatos().CargarModelos(); }
 QString CargarEquipos() { return baseDatos().CargarEquipos(); }
 
-qint64 BuscarIdEquipo(const QString& descripcion)
+ResultadoEquipo BuscarIdEquipo(const QString& descripcion)
 {
     return baseDatos().BuscarIdEquipo(descripcion);
 }
 
-qint64 BuscarIdEquipo(const QString& descripcion, const QString&, const QString&, const QString&, const QString&)
-{
-    return baseDatos().BuscarIdEquipo(descripcion);
-}
-
-qint64 GuardarEquipo(qint64 id, const QString& descripcion, const QString& direccion, int modelo, int conexion,
-                     qint64 puerto, const QString& ip, int setPort, const QString& telefono, const QString& cliente,
-                     const QString& nombre, const QString& l1, const QString& l2, const QString& l3)
+ResultadoEquipo GuardarEquipo(qint64 id, const QString& descripcion, const QString& direccion, int modelo,
+                              int conexion, qint64 puerto, const QString& ip, int setPort, const QString& telefono,
+                              const QString& cliente, const QString& nombre, const QString& l1, const QString& l2,
+                              const QString& l3)
 {
     return baseDatos().GuardarEquipo(id, descripcion, direccion, modelo, conexion, puerto, ip, setPort, telefono,
                                      cliente, nombre, l1, l2, l3);
 }
 
-qint64 BorrarEquipo(qint64 id)
+ResultadoEquipo BorrarEquipo(qint64 id)
 {
     return baseDatos().BorrarEquipo(id);
 }
@@ -533,16 +510,13 @@ void RelacionTransformacion(bool guardar, qint64 relacion)
 
 void RelacionTransformacion(BaseDatosEquipos& base, const EquipoMostrado& e, bool guardar, qint64 relacion)
 {
-    QString error;
-    if (base.RelacionTransformacion(ValorEntero(e.IdEquipo), e.Modelo, guardar, relacion, &error))
+    const ResultadoBaseDatos r = base.RelacionTransformacion(ValorEntero(e.IdEquipo), e.Modelo, guardar, relacion);
+    if (r)
         return;
-    // error is "number description": no blank between "Error" and the number.
-    const int blanco = error.indexOf(QLatin1Char(' '));
-    const QString numero = blanco < 0 ? error : error.left(blanco);
-    const QString descripcion = blanco < 0 ? QString() : error.mid(blanco + 1);
+    // No blank between "Error" and the number.
     platform::showMessage(platform::BoxIcon::None, QCoreApplication::applicationName(),
-                          QStringLiteral("Error") + numero + QStringLiteral(" Relación transformacion (") +
-                              descripcion + QStringLiteral(")"));
+                          QStringLiteral("Error") + r.error->numero + QStringLiteral(" Relación transformacion (") +
+                              r.error->texto + QStringLiteral(")"));
 }
 
 }  // namespace quelvo::core

@@ -4,6 +4,7 @@
 // records. Every statement binds its values; every change runs in one
 // transaction and reports failure.
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -44,6 +45,34 @@ struct TipoEquipo {
     QString L3;
 };
 
+// Why the database refused a statement, or why the program did not run one.
+struct ErrorBaseDatos {
+    QString numero;  // the engine's error number; empty when it gives none
+    QString texto;   // the engine's description, or the program's own reason
+};
+
+// The number and text of an error the SQL driver reports.
+ErrorBaseDatos ErrorDe(const QSqlError& error);
+
+// The outcome of a change of the tables: done, or the reason it was not.
+struct ResultadoBaseDatos {
+    std::optional<ErrorBaseDatos> error;
+    bool ok() const { return !error; }
+    explicit operator bool() const { return ok(); }
+};
+
+// The outcome of an operation on one record: its id (0 when there is none) and,
+// when the operation failed, the reason.
+struct ResultadoEquipo {
+    qint64 id = 0;
+    std::optional<ErrorBaseDatos> error;
+    bool ok() const { return !error; }
+};
+
+// Two texts equal but for letter case, in every alphabet (not only ASCII): how
+// records are found by description and how the import tells duplicates.
+bool MismoTexto(const QString& a, const QString& b);
+
 // Serial settings text of entry 0, present whatever the table holds.
 inline const QString kVeloparPorDefecto = QStringLiteral("9600,N,8,1");
 // Port given to a record whose PUERTO column holds no number.
@@ -62,10 +91,13 @@ public:
     // True when the changes were kept.
     bool commit();
     void rollback();
+    // Why the savepoint could not be opened or released.
+    ErrorBaseDatos error() const { return ErrorDe(error_); }
 
 private:
     QSqlDatabase db_;
     QString nombre_;
+    QSqlError error_;
     bool iniciada_ = false;
     bool terminada_ = false;
 };
@@ -87,10 +119,9 @@ public:
     BaseDatosEquipos& operator=(const BaseDatosEquipos&) = delete;
 
     // Opens the database file (closing one opened before). The file must exist:
-    // nothing is created. On failure `error` gets the driver's text.
-    // On failure error receives the description and numero the engine's error
-    // number (empty when there is none, as for a missing file).
-    bool abrir(const QString& fichero, QString* error = nullptr, QString* numero = nullptr);
+    // nothing is created. A failure carries the engine's number and text (no
+    // number for a missing file).
+    ResultadoBaseDatos abrir(const QString& fichero);
     void cerrar();
     bool abierta() const;
     QSqlDatabase db() const;
@@ -104,29 +135,28 @@ public:
     QString CargarEquipos();      // progress text, "  ERROR:", number, blank, description
 
     // IdEquipo of the lowest-numbered record whose description equals the given
-    // one, letter case ignored; 0 when there is none or the query failed (then
-    // `error`, when given, holds the reason).
-    qint64 BuscarIdEquipo(const QString& descripcion, QString* error = nullptr) const;
+    // one, letter case ignored (MismoTexto); id 0 when there is none, and also
+    // when the query failed, which then carries its reason.
+    ResultadoEquipo BuscarIdEquipo(const QString& descripcion) const;
 
     // Stores a record: IdEquipo 0 adds a new one, any other id updates that record
-    // (RELACION is kept). Result: the record's id, or 0 when nothing was stored
-    // (a refused statement, or no record with that id); `error` gets the reason.
-    qint64 GuardarEquipo(const TipoEquipo& ficha, QString* error = nullptr);
-    qint64 GuardarEquipo(qint64 id, const QString& descripcion, const QString& direccion, int modelo,
-                         int conexion, qint64 puerto, const QString& ip, int setPort, const QString& telefono,
-                         const QString& cliente, const QString& nombre, const QString& l1, const QString& l2,
-                         const QString& l3, QString* error = nullptr);
+    // (RELACION is kept). Result: the record's id, or id 0 and the reason when
+    // nothing was stored (a refused statement, or no record with that id).
+    ResultadoEquipo GuardarEquipo(const TipoEquipo& ficha);
+    ResultadoEquipo GuardarEquipo(qint64 id, const QString& descripcion, const QString& direccion, int modelo,
+                                  int conexion, qint64 puerto, const QString& ip, int setPort,
+                                  const QString& telefono, const QString& cliente, const QString& nombre,
+                                  const QString& l1, const QString& l2, const QString& l3);
 
     // Deletes a record with its stored energies and load curves, all or nothing.
-    // Result: the id, or 0 on failure (nothing deleted).
-    qint64 BorrarEquipo(qint64 id, QString* error = nullptr);
+    // Result: the id, or id 0 and the reason (nothing deleted).
+    ResultadoEquipo BorrarEquipo(qint64 id);
 
-    // Keeps a meter's transformer ratio: for model index 4 or 6 only, when `guardar`
-    // is set and the stored RELACION differs from `relacion` (a RELACION without a
-    // value counts as different), writes it unchanged. False only when a statement
-    // failed (`error` then holds the database's number and text).
-    bool RelacionTransformacion(qint64 id, int modelo, bool guardar, qint64 relacion,
-                                QString* error = nullptr);
+    // Keeps a meter's transformer ratio: for the models with a ratio (4 and 6)
+    // only, when `guardar` is set and the stored RELACION differs from `relacion`
+    // (a RELACION without a value counts as different), writes it unchanged. A
+    // failure only when a statement failed, with the database's number and text.
+    ResultadoBaseDatos RelacionTransformacion(qint64 id, int modelo, bool guardar, qint64 relacion);
     // The stored RELACION of a record; nullopt when the record is missing or the
     // column holds no value.
     std::optional<qint64> LeerRelacion(qint64 id) const;
@@ -158,15 +188,12 @@ BaseDatosEquipos& baseDatos();
 QString CargarVelocidades();
 QString CargarModelos();
 QString CargarEquipos();
-qint64 BuscarIdEquipo(const QString& descripcion);
-// The address, port, model and settings index are taken and not used: only the
-// description decides.
-qint64 BuscarIdEquipo(const QString& descripcion, const QString& direccion, const QString& puerto,
-                      const QString& modelo, const QString& setPort);
-qint64 GuardarEquipo(qint64 id, const QString& descripcion, const QString& direccion, int modelo, int conexion,
-                     qint64 puerto, const QString& ip, int setPort, const QString& telefono, const QString& cliente,
-                     const QString& nombre, const QString& l1, const QString& l2, const QString& l3);
-qint64 BorrarEquipo(qint64 id);
+ResultadoEquipo BuscarIdEquipo(const QString& descripcion);
+ResultadoEquipo GuardarEquipo(qint64 id, const QString& descripcion, const QString& direccion, int modelo,
+                              int conexion, qint64 puerto, const QString& ip, int setPort, const QString& telefono,
+                              const QString& cliente, const QString& nombre, const QString& l1, const QString& l2,
+                              const QString& l3);
+ResultadoEquipo BorrarEquipo(qint64 id);
 
 // The selected equipment as the main window's display shows it. The main window
 // registers where it is read from; without one, everything is empty or 0.

@@ -78,14 +78,8 @@ StartupHooks completar(StartupHooks h)
 {
     if (!h.cargarCodigosDisplay)
         h.cargarCodigosDisplay = [] { CargarCodigosDisplay(); };
-    if (!h.abrirBaseDatos) {
-        h.abrirBaseDatos = [](const QString& fichero) -> std::optional<FalloApertura> {
-            QString error, numero;
-            if (baseDatos().abrir(fichero, &error, &numero))
-                return std::nullopt;
-            return FalloApertura{numero, error};
-        };
-    }
+    if (!h.abrirBaseDatos)
+        h.abrirBaseDatos = [](const QString& fichero) { return baseDatos().abrir(fichero); };
     if (!h.cargarVelocidades)
         h.cargarVelocidades = [] { return CargarVelocidades(); };
     if (!h.cargarModelos)
@@ -177,11 +171,11 @@ bool AbrirBaseDatos(const StartupHooks& entrada)
 {
     const StartupHooks h = completar(entrada);
     const QString contexto = TextoIdioma(17) + QChar(' ') + programa().FicheroBD;
-    if (const auto fallo = h.abrirBaseDatos(programa().FicheroBD)) {
+    if (const ResultadoBaseDatos r = h.abrirBaseDatos(programa().FicheroBD); !r) {
         QString error = QStringLiteral("Error: ");
-        if (!fallo->numero.isEmpty())
-            error += fallo->numero + QStringLiteral(", ");
-        error += fallo->descripcion;
+        if (!r.error->numero.isEmpty())
+            error += r.error->numero + QStringLiteral(", ");
+        error += r.error->texto;
         cajaCritica(TextoIdioma(18) + kSaltoLinea + error + kSaltoLinea + QStringLiteral("Error en: ") + contexto);
         return false;
     }

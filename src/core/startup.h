@@ -12,20 +12,15 @@
 // The windows of the other subsystems are reached through StartupHooks, which
 // src/app/main.cpp fills from the libraries that are built; tests fill them with
 // fakes and a temporary program folder.
+#include "core/database.h"
+
 #include <QString>
 
 #include <functional>
-#include <optional>
 
 class QWidget;
 
 namespace quelvo::core {
-
-// A fault while opening the database file.
-struct FalloApertura {
-    QString numero;       // error number of the driver, may be empty
-    QString descripcion;  // its text
-};
 
 struct StartupHooks {
     // Program folder; empty: the folder of the running program.
@@ -42,8 +37,9 @@ struct StartupHooks {
     // command line longer than 30 characters is ignored.
     std::function<QString(const QString& linea, bool actuar)> procesarLineaComando;
 
-    // Opens the database file; nullopt on success. Default: baseDatos().abrir().
-    std::function<std::optional<FalloApertura>(const QString& fichero)> abrirBaseDatos;
+    // Opens the database file; a failure carries the engine's number (may be
+    // empty) and text. Default: baseDatos().abrir().
+    std::function<ResultadoBaseDatos(const QString& fichero)> abrirBaseDatos;
     // List loaders: empty text on success, else the failure text. Defaults: the
     // program database's CargarVelocidades, CargarModelos, CargarEquipos.
     std::function<QString()> cargarVelocidades;

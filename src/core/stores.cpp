@@ -10,35 +10,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace quelvo::core {
 namespace {
 
-double valorListado(const QString& texto)
+// A whole number column from a listed value: its numeric value (times `escala`),
+// rounded to the nearest whole number.
+qint64 enteroListado(const QString& texto, double escala = 1.0)
 {
-    return ValorNumerico(texto);
-}
-
-qint64 entero(double v)
-{
-    return static_cast<qint64>(std::llround(v));
-}
-
-// The whole number a listed text stands for. Sample words and times are plain
-// digits, read here directly; anything else goes through the general reading.
-qint64 enteroListado(const QString& texto)
-{
-    const int n = static_cast<int>(texto.size());
-    if (n == 0 || n > 18)
-        return entero(valorListado(texto));
-    qint64 v = 0;
-    for (int i = 0; i < n; ++i) {
-        const char16_t c = texto[i].unicode();
-        if (c < u'0' || c > u'9')
-            return entero(valorListado(texto));
-        v = v * 10 + (c - u'0');
-    }
-    return v;
+    return static_cast<qint64>(std::llround(ValorNumerico(texto) * escala));
 }
 
 // Rows added per INSERT statement: fewer statements, well below the limit of
@@ -47,43 +28,52 @@ constexpr int kFilasPorSentencia = 100;
 
 // Deletes the range [desde, hasta] of one meter and code and adds the new rows in
 // one transaction. filas gives, per row, FECHA and the value columns.
-bool reemplazar(QSqlDatabase& db, const QString& tabla, const QStringList& columnasValor, qint64 idEquipo,
-                int magnitud, qint64 desde, qint64 hasta, const QVector<qint64>& fechas,
-                const QVector<QVector<qint64>>& valores)
+ResultadoBaseDatos reemplazar(QSqlDatabase& db, const QString& tabla, const QStringList& columnasValor,
+                              qint64 idEquipo, int magnitud, qint64 desde, qint64 hasta, const QVector<qint64>& fechas,
+                              const QVector<QVector<qint64>>& valores)
 {
     // A savepoint: the store is all or nothing, also inside a caller's transaction.
     Transaccion transaccion(db);
     if (!transaccion.iniciada())
-        return false;
-    bool bien = true;
+        return {transaccion.error()};
+    // The first statement that fails ends the store with its reason (read from the
+    // query once the statement has run).
+    std::optional<ErrorBaseDatos> fallo;
+    const auto paso = [&fallo](bool hecho, const QSqlQuery& q) {
+        if (!hecho && !fallo)
+            fallo = ErrorDe(q.lastError());
+        return hecho;
+    };
     {
         QSqlQuery borrar(db);
-        bien = borrar.prepare(QStringLiteral("DELETE FROM %1 WHERE IDEQUIPO=? AND FECHA>=? AND FECHA<=? AND MAGNITUD=?")
-                                  .arg(tabla));
-        if (bien) {
+        if (paso(borrar.prepare(QStringLiteral("DELETE FROM %1 WHERE IDEQUIPO=? AND FECHA>=? AND FECHA<=? AND "
+                                               "MAGNITUD=?")
+                                    .arg(tabla)),
+                 borrar)) {
             borrar.addBindValue(idEquipo);
             borrar.addBindValue(desde);
             borrar.addBindValue(hasta);
             borrar.addBindValue(magnitud);
-            bien = borrar.exec();
+            paso(borrar.exec(), borrar);
         }
         // Several rows per statement, each statement prepared once and reused.
         const int columnas = static_cast<int>(columnasValor.size()) + 3;
         const QString fila = QLatin1Char('(') + QStringList(columnas, QStringLiteral("?")).join(u',') + QLatin1Char(')');
         auto preparar = [&](QSqlQuery& q, int filas) {
-            return q.prepare(QStringLiteral("INSERT INTO %1 (FECHA, IDEQUIPO, MAGNITUD, %2) VALUES %3")
-                                 .arg(tabla, columnasValor.join(QStringLiteral(", ")),
-                                      QStringList(filas, fila).join(u',')));
+            return paso(q.prepare(QStringLiteral("INSERT INTO %1 (FECHA, IDEQUIPO, MAGNITUD, %2) VALUES %3")
+                                      .arg(tabla, columnasValor.join(QStringLiteral(", ")),
+                                           QStringList(filas, fila).join(u','))),
+                        q);
         };
         QSqlQuery lleno(db);
         QSqlQuery resto(db);
         const int total = static_cast<int>(fechas.size());
         const int restantes = total % kFilasPorSentencia;
-        if (bien && total >= kFilasPorSentencia)
-            bien = preparar(lleno, kFilasPorSentencia);
-        if (bien && restantes > 0)
-            bien = preparar(resto, restantes);
-        for (int inicio = 0; bien && inicio < total; inicio += kFilasPorSentencia) {
+        if (!fallo && total >= kFilasPorSentencia)
+            preparar(lleno, kFilasPorSentencia);
+        if (!fallo && restantes > 0)
+            preparar(resto, restantes);
+        for (int inicio = 0; !fallo && inicio < total; inicio += kFilasPorSentencia) {
             const int filas = std::min(kFilasPorSentencia, total - inicio);
             QSqlQuery& q = filas == kFilasPorSentencia ? lleno : resto;
             int k = 0;
@@ -94,23 +84,23 @@ bool reemplazar(QSqlDatabase& db, const QString& tabla, const QStringList& colum
                 for (qint64 v : valores[i])
                     q.bindValue(k++, v);
             }
-            bien = q.exec();
+            paso(q.exec(), q);
         }
     }
-    if (bien)
-        bien = transaccion.commit();
-    else
+    if (fallo)
         transaccion.rollback();
+    else if (!transaccion.commit())
+        fallo = transaccion.error();
     // The tables changed: let waiting events (the local XML service among them) run.
     platform::processEvents();
     platform::processEvents();
-    return bien;
+    return {fallo};
 }
 
-bool guardarCurva(QSqlDatabase db, qint64 idEquipo, int magnitud, const QVector<MuestraCurva>& muestras)
+ResultadoBaseDatos guardarCurva(QSqlDatabase db, qint64 idEquipo, int magnitud, const QVector<MuestraCurva>& muestras)
 {
     if (muestras.isEmpty())
-        return true;
+        return {};
     QVector<qint64> fechas;
     QVector<QVector<qint64>> valores;
     fechas.reserve(muestras.size());
@@ -128,17 +118,18 @@ bool guardarCurva(QSqlDatabase db, qint64 idEquipo, int magnitud, const QVector<
 
 }  // namespace
 
-bool GuardarAcumulados(QSqlDatabase db, qint64 idEquipo, int magnitud, const QVector<FilaAcumulados>& filas)
+ResultadoBaseDatos GuardarAcumulados(QSqlDatabase db, qint64 idEquipo, int magnitud,
+                                     const QVector<FilaAcumulados>& filas)
 {
     if (filas.isEmpty())
-        return true;
+        return {};
     QVector<qint64> fechas;
     QVector<QVector<qint64>> valores;
     for (const auto& f : filas) {
         fechas.push_back(enteroListado(f.mes));
         QVector<qint64> v;
         for (const auto& t : f.valores)
-            v.push_back(entero(valorListado(t) * 10.0));
+            v.push_back(enteroListado(t, 10.0));
         valores.push_back(v);
     }
     const auto [menor, mayor] = std::minmax_element(fechas.cbegin(), fechas.cend());
@@ -148,27 +139,29 @@ bool GuardarAcumulados(QSqlDatabase db, qint64 idEquipo, int magnitud, const QVe
                       idEquipo, magnitud, *menor, *mayor, fechas, valores);
 }
 
-bool GuardarCurvaCargas(QSqlDatabase db, qint64 idEquipo, int magnitud, const QVector<MuestraCurva>& muestras)
+ResultadoBaseDatos GuardarCurvaCargas(QSqlDatabase db, qint64 idEquipo, int magnitud,
+                                      const QVector<MuestraCurva>& muestras)
 {
     return guardarCurva(db, idEquipo, magnitud, muestras);
 }
 
-bool GuardarCurvaCargas3x1(QSqlDatabase db, qint64 idEquipo, int linea, const QVector<MuestraCurva>& muestras)
+ResultadoBaseDatos GuardarCurvaCargas3x1(QSqlDatabase db, qint64 idEquipo, int linea,
+                                         const QVector<MuestraCurva>& muestras)
 {
     return guardarCurva(db, idEquipo, linea, muestras);
 }
 
-bool GuardarAcumulados(int magnitud, const QVector<FilaAcumulados>& filas)
+ResultadoBaseDatos GuardarAcumulados(int magnitud, const QVector<FilaAcumulados>& filas)
 {
     return GuardarAcumulados(baseDatos().db(), IdEquipoSeleccionado(), magnitud, filas);
 }
 
-bool GuardarCurvaCargas(int magnitud, const QVector<MuestraCurva>& muestras)
+ResultadoBaseDatos GuardarCurvaCargas(int magnitud, const QVector<MuestraCurva>& muestras)
 {
     return GuardarCurvaCargas(baseDatos().db(), IdEquipoSeleccionado(), magnitud, muestras);
 }
 
-bool GuardarCurvaCargas3x1(int linea, const QVector<MuestraCurva>& muestras)
+ResultadoBaseDatos GuardarCurvaCargas3x1(int linea, const QVector<MuestraCurva>& muestras)
 {
     return GuardarCurvaCargas3x1(baseDatos().db(), IdEquipoSeleccionado(), linea, muestras);
 }

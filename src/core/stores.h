@@ -4,6 +4,8 @@
 // magnitude code between the oldest and the newest listed entry (both included)
 // and adds the listed ones, all in one transaction: a store that fails leaves the
 // table as it was.
+#include "core/database.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QVector>
@@ -28,20 +30,23 @@ struct MuestraCurva {
 
 // Stores the monthly rows of meter idEquipo with the magnitude code (0..5 whole
 // meter, 10 x line + magnitude for a line of a 3x1 meter). Values are stored in
-// tenths. True when the rows were stored; false (nothing changed) otherwise.
-bool GuardarAcumulados(QSqlDatabase db, qint64 idEquipo, int magnitud, const QVector<FilaAcumulados>& filas);
+// tenths. Done, or the database's reason (nothing changed).
+ResultadoBaseDatos GuardarAcumulados(QSqlDatabase db, qint64 idEquipo, int magnitud,
+                                     const QVector<FilaAcumulados>& filas);
 
 // Stores a load curve of the ordinary window (magnitud 0..3). An empty list
-// stores and deletes nothing and counts as success.
-bool GuardarCurvaCargas(QSqlDatabase db, qint64 idEquipo, int magnitud, const QVector<MuestraCurva>& muestras);
+// stores and deletes nothing and counts as done.
+ResultadoBaseDatos GuardarCurvaCargas(QSqlDatabase db, qint64 idEquipo, int magnitud,
+                                      const QVector<MuestraCurva>& muestras);
 
 // Stores a load curve of the 3x1 window; the code is the line 0..2.
-bool GuardarCurvaCargas3x1(QSqlDatabase db, qint64 idEquipo, int linea, const QVector<MuestraCurva>& muestras);
+ResultadoBaseDatos GuardarCurvaCargas3x1(QSqlDatabase db, qint64 idEquipo, int linea,
+                                         const QVector<MuestraCurva>& muestras);
 
 // The same stores on the program's database (baseDatos()) for the selected
 // equipment (the numeric value of its id caption), as the reading windows call them.
-bool GuardarAcumulados(int magnitud, const QVector<FilaAcumulados>& filas);
-bool GuardarCurvaCargas(int magnitud, const QVector<MuestraCurva>& muestras);
-bool GuardarCurvaCargas3x1(int linea, const QVector<MuestraCurva>& muestras);
+ResultadoBaseDatos GuardarAcumulados(int magnitud, const QVector<FilaAcumulados>& filas);
+ResultadoBaseDatos GuardarCurvaCargas(int magnitud, const QVector<MuestraCurva>& muestras);
+ResultadoBaseDatos GuardarCurvaCargas3x1(int linea, const QVector<MuestraCurva>& muestras);
 
 }  // namespace quelvo::core

@@ -510,16 +510,19 @@ QString ProcesarLineaComando(const QString& texto, bool actuar, const EntornoLin
             return idioma;
     }
 
-    const qint64 id = entorno.buscar ? entorno.buscar(g_parametros[kSlotTexto]) : 0;
-    const qint64 guardado = entorno.guardar ? entorno.guardar(id, g_parametros) : 0;
-    if (guardado == 0) {
+    const core::ResultadoEquipo existente =
+        entorno.buscar ? entorno.buscar(g_parametros[kSlotTexto]) : core::ResultadoEquipo{};
+    core::ResultadoEquipo guardado;
+    if (existente.ok() && entorno.guardar)
+        guardado = entorno.guardar(existente.id, g_parametros);
+    if (!existente.ok() || guardado.id == 0) {
         // The record was not stored: say so and leave the selection as it was.
         platform::showMessage(platform::BoxIcon::Critical, core::programa().TituloPrograma, core::TextoIdioma(62),
                               owner);
         return idioma;
     }
     if (entorno.mostrar)
-        entorno.mostrar(guardado);
+        entorno.mostrar(guardado.id);
     return idioma;
 }
 

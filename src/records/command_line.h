@@ -7,6 +7,7 @@
 //
 // Slots: 0 TEXT, 1 DIR, 2 PORT, 3 MODEL (model index), 4 SET (serial settings
 // index), 5 LANG, 6 CONEX, 7 IP, 8 TEL, 9 CLIENTE, 10 NOMBRE, 11..13 EL1..EL3.
+#include "core/database.h"
 #include "records/record_rules.h"
 
 #include <QDialog>
@@ -67,10 +68,11 @@ struct EntornoLineaComando {
     // Shows the dialog over the owner with the error text; true when the user
     // accepted valid fields (which are then back in the table).
     std::function<bool(const QString& error, ParametrosLineaComando& parametros, QWidget* owner)> dialogo;
-    // The id of the first record with that description (letter case ignored), 0 if none.
-    std::function<qint64(const QString& descripcion)> buscar;
-    // Stores the record (id 0 adds one); the record's id, 0 when the store failed.
-    std::function<qint64(qint64 id, const ParametrosLineaComando& parametros)> guardar;
+    // The id of the first record with that description (letter case ignored), 0 if
+    // none; a failed lookup carries its reason.
+    std::function<core::ResultadoEquipo(const QString& descripcion)> buscar;
+    // Stores the record (id 0 adds one): the record's id, or the reason it was not stored.
+    std::function<core::ResultadoEquipo(qint64 id, const ParametrosLineaComando& parametros)> guardar;
     // Reloads the records, refills the main list and shows the record with that id.
     std::function<void(qint64 id)> mostrar;
 };
@@ -135,7 +137,8 @@ EntornoLineaComando EntornoLineaComandoPrograma();
 // code of the line ("00" without a usable LANG item). With actuar true, carries
 // it out: the dialog when anything is missing or wrong (cancelling stores
 // nothing), then the store by description and the selection of the record. A
-// store the database refuses shows L062 and leaves the selection as it was.
+// lookup or store the database refuses shows L062, stores nothing more and
+// leaves the selection as it was (a failed lookup never adds a second record).
 // Returns the language code in both cases.
 QString ProcesarLineaComando(const QString& texto, bool actuar, QWidget* owner = nullptr);
 QString ProcesarLineaComando(const QString& texto, bool actuar, const EntornoLineaComando& entorno,

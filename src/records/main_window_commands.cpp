@@ -129,11 +129,7 @@ FrmEditarFicha& FrmFichas::Editor()
         else
             comms::MostrarAnalizador();
     };
-    enlace.guardar = [this](qint64 id, const FichaVerificada& f) {
-        return Base().GuardarEquipo(id, f.descripcion, QString::number(f.direccion), f.modelo, f.conexion, f.puerto,
-                                    f.ip, f.setting, f.telefono, f.cliente, f.instalacion, f.lineas[0], f.lineas[1],
-                                    f.lineas[2]);
-    };
+    enlace.guardar = [this](qint64 id, const FichaVerificada& f) { return GuardarFicha(Base(), id, f); };
     editor_ = std::make_unique<FrmEditarFicha>(std::move(enlace));
     return *editor_;
 }
@@ -165,7 +161,7 @@ void FrmFichas::eliminar()
                              this);
     if (respuesta != platform::BoxAnswer::Yes)
         return;
-    if (Base().BorrarEquipo(core::ValorEntero(LblIdEquip->text())) == 0) {
+    if (!Base().BorrarEquipo(core::ValorEntero(LblIdEquip->text())).ok()) {
         platform::showMessage(platform::BoxIcon::Critical, programa().TituloPrograma, TextoIdioma(45), this);
         return;
     }

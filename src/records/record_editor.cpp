@@ -31,6 +31,12 @@ using core::kSaltoLinea;
 using core::programa;
 using core::TextoIdioma;
 
+core::ResultadoEquipo GuardarFicha(core::BaseDatosEquipos& base, qint64 id, const FichaVerificada& f)
+{
+    return base.GuardarEquipo(id, f.descripcion, QString::number(f.direccion), f.modelo, f.conexion, f.puerto, f.ip,
+                              f.setting, f.telefono, f.cliente, f.instalacion, f.lineas[0], f.lineas[1], f.lineas[2]);
+}
+
 // ---------------------------------------------------------------------------
 // Hidden keywords
 
@@ -459,20 +465,17 @@ void FrmEditarFicha::ActualizarVerificarFicha(ModoFicha modo)
     const qint64 id = Tag == QStringLiteral("NUEVA")
                           ? 0
                           : core::ValorEntero(enlace_.idMostrado ? enlace_.idMostrado() : QString());
-    qint64 guardado = 0;
-    if (enlace_.guardar) {
-        guardado = enlace_.guardar(id, f);
-    } else {
-        guardado = core::GuardarEquipo(id, f.descripcion, QString::number(f.direccion), f.modelo, f.conexion, f.puerto,
-                                       f.ip, f.setting, f.telefono, f.cliente, f.instalacion, f.lineas[0],
-                                       f.lineas[1], f.lineas[2]);
-    }
-    if (guardado == 0) {
+    const core::ResultadoEquipo guardado =
+        enlace_.guardar ? enlace_.guardar(id, f) : GuardarFicha(core::baseDatos(), id, f);
+    if (guardado.id == 0) {
         mensa(TextoIdioma(62), 0);
+        // The database's reason, for whoever looks closer.
+        LblMensa->setToolTip(guardado.error ? guardado.error->texto : QString());
         return;
     }
+    LblMensa->setToolTip(QString());
     if (enlace_.recargarYMostrar)
-        enlace_.recargarYMostrar(QString::number(guardado));
+        enlace_.recargarYMostrar(QString::number(guardado.id));
     mensa(QString(), 0);
     CerrarVentana();
 }

@@ -80,9 +80,12 @@ struct EnlaceEditor {
     std::function<void()> mostrarPrincipal;                   // show the main window again
     std::function<QPushButton*()> botonFabrica;               // CmdFichaEquipo(7) of the main window
     std::function<void()> mostrarTraza;                       // show the trace window
-    // Stores the record; answers its id or 0 when the database refused it.
-    std::function<qint64(qint64 id, const FichaVerificada& ficha)> guardar;
+    // Stores the record: its id, or the reason the database refused it.
+    std::function<core::ResultadoEquipo(qint64 id, const FichaVerificada& ficha)> guardar;
 };
+
+// Stores a checked record in `base` (id 0 adds one), the address as its number.
+core::ResultadoEquipo GuardarFicha(core::BaseDatosEquipos& base, qint64 id, const FichaVerificada& ficha);
 
 class FrmEditarFicha : public QWidget {
     Q_OBJECT

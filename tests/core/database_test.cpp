@@ -6,6 +6,7 @@
 #include "support/fixtures/test_database.h"
 #include "support/scripted_dialogs.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStringList>
 
@@ -23,8 +24,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(bd.ok()) << bd.error().toStdString();
-        QString e;
-        ASSERT_TRUE(base.abrir(bd.fichero(), &e)) << e.toStdString();
+        const quelvo::core::ResultadoBaseDatos abierta = base.abrir(bd.fichero());
+        ASSERT_TRUE(abierta) << abierta.error->texto.toStdString();
     }
     void cargarTodo()
     {
@@ -153,9 +154,9 @@ TEST_F(BaseDatosTest, EmptyColumnsReadAsEmptyOrZeroAndPortWithoutNumberAs100)
 TEST_F(BaseDatosTest, StoresNewRecordsLastAndUpdatesKeepingTheRatio)
 {
     cargarTodo();
-    const qint64 primero = base.GuardarEquipo(0, "Uno", "5", 6, 2, 502, "10.0.0.5", 3, "600", "Cli", "Inst", "a", "b", "c");
+    const qint64 primero = base.GuardarEquipo(0, "Uno", "5", 6, 2, 502, "10.0.0.5", 3, "600", "Cli", "Inst", "a", "b", "c").id;
     ASSERT_GT(primero, 0);
-    const qint64 segundo = base.GuardarEquipo(BaseDatosPrueba::equipo("Dos"));
+    const qint64 segundo = base.GuardarEquipo(BaseDatosPrueba::equipo("Dos")).id;
     ASSERT_GT(segundo, primero);
     ASSERT_EQ(base.CargarEquipos(), QString());
     ASSERT_EQ(base.NumEquipos(), 2);
@@ -175,7 +176,7 @@ TEST_F(BaseDatosTest, StoresNewRecordsLastAndUpdatesKeepingTheRatio)
     EXPECT_EQ(e.L1 + e.L2 + e.L3, "abc");
 
     ASSERT_TRUE(bd.ejecutar("UPDATE equipos SET RELACION = 40 WHERE IdEquipo = ?", {primero}));
-    EXPECT_EQ(base.GuardarEquipo(primero, "Uno bis", "7", 6, 1, 3, "-", 1, "-", "C2", "I2", "x", "y", "z"), primero);
+    EXPECT_EQ(base.GuardarEquipo(primero, "Uno bis", "7", 6, 1, 3, "-", 1, "-", "C2", "I2", "x", "y", "z").id, primero);
     ASSERT_EQ(base.CargarEquipos(), QString());
     EXPECT_EQ(base.Equipos().at(1).Descripcion, "Uno bis");
     EXPECT_EQ(base.Equipos().at(1).Puerto, 3);
@@ -187,10 +188,10 @@ TEST_F(BaseDatosTest, ApostrophesInEveryTextFieldAreStoredAndFound)
 {
     cargarTodo();
     const QString t = QStringLiteral("O'Brien's \"x\" ; --");
-    const qint64 id = base.GuardarEquipo(0, t + "d", t + "a", 1, 1, 1, t + "i", 0, t + "t", t + "c", t + "n", t + "1", t + "2", t + "3");
+    const qint64 id = base.GuardarEquipo(0, t + "d", t + "a", 1, 1, 1, t + "i", 0, t + "t", t + "c", t + "n", t + "1", t + "2", t + "3").id;
     ASSERT_GT(id, 0);
-    EXPECT_EQ(base.BuscarIdEquipo(t + "d"), id);
-    EXPECT_EQ(base.GuardarEquipo(id, t + "D", t + "A", 1, 1, 1, t + "I", 0, t + "T", t + "C", t + "N", t + "L1", t + "L2", t + "L3"), id)
+    EXPECT_EQ(base.BuscarIdEquipo(t + "d").id, id);
+    EXPECT_EQ(base.GuardarEquipo(id, t + "D", t + "A", 1, 1, 1, t + "I", 0, t + "T", t + "C", t + "N", t + "L1", t + "L2", t + "L3").id, id)
         << "an update with quotes is stored, not refused";
     ASSERT_EQ(base.CargarEquipos(), QString());
     const TipoEquipo& e = base.Equipos().at(1);
@@ -222,7 +223,9 @@ TEST_F(BaseDatosTest, FindsByDescriptionIgnoringCaseAndAnswersTheLowestId)
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.buscado.toStdString());
-        EXPECT_EQ(base.BuscarIdEquipo(c.buscado), c.id);
+        const quelvo::core::ResultadoEquipo r = base.BuscarIdEquipo(c.buscado);
+        EXPECT_TRUE(r.ok());
+        EXPECT_EQ(r.id, c.id);
     }
 }
 
@@ -234,9 +237,9 @@ TEST_F(BaseDatosTest, IdsBeyond32BitsAreKeptWhole)
     cargarTodo();
     ASSERT_EQ(base.NumEquipos(), 1);
     EXPECT_EQ(base.Equipos().at(1).IdEquipo, grande);
-    EXPECT_EQ(base.BuscarIdEquipo("grande"), grande);
-    EXPECT_EQ(base.GuardarEquipo(0, "Siguiente", "1", 1, 1, 1, "-", 0, "-", "-", "-", "-", "-", "-"), grande + 1);
-    EXPECT_EQ(base.BorrarEquipo(grande), grande);
+    EXPECT_EQ(base.BuscarIdEquipo("grande").id, grande);
+    EXPECT_EQ(base.GuardarEquipo(0, "Siguiente", "1", 1, 1, 1, "-", 0, "-", "-", "-", "-", "-", "-").id, grande + 1);
+    EXPECT_EQ(base.BorrarEquipo(grande).id, grande);
     EXPECT_EQ(contar("equipos", grande), 0);
     EXPECT_EQ(contar("CURVACARGAS", grande), 0);
 }
@@ -251,7 +254,7 @@ TEST_F(BaseDatosTest, DeletesTheRecordWithItsReadingsOnly)
         ASSERT_TRUE(bd.anadirCurva(id, 2312312345LL, 0, 100));
     }
     cargarTodo();
-    EXPECT_EQ(base.BorrarEquipo(a), a);
+    EXPECT_EQ(base.BorrarEquipo(a).id, a);
     EXPECT_EQ(contar("equipos", a), 0);
     EXPECT_EQ(contar("ACUMULADOS", a), 0);
     EXPECT_EQ(contar("CURVACARGAS", a), 0);
@@ -261,7 +264,9 @@ TEST_F(BaseDatosTest, DeletesTheRecordWithItsReadingsOnly)
     ASSERT_EQ(base.CargarEquipos(), QString());
     ASSERT_EQ(base.NumEquipos(), 1);
     EXPECT_EQ(base.Equipos().at(1).IdEquipo, b);
-    EXPECT_EQ(base.BorrarEquipo(0), 0);
+    const quelvo::core::ResultadoEquipo cero = base.BorrarEquipo(0);
+    EXPECT_EQ(cero.id, 0);
+    EXPECT_FALSE(cero.ok());
 }
 
 TEST_F(BaseDatosTest, RefusedStatementsStoreAndDeleteNothing)
@@ -273,31 +278,49 @@ TEST_F(BaseDatosTest, RefusedStatementsStoreAndDeleteNothing)
 
     // A deletion refused at its last table leaves the record and every reading.
     ASSERT_TRUE(bd.ejecutar("CREATE TRIGGER no_borrar BEFORE DELETE ON CURVACARGAS BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    QString error;
-    EXPECT_EQ(base.BorrarEquipo(a, &error), 0);
-    EXPECT_TRUE(error.contains("refused")) << error.toStdString();
+    const quelvo::core::ResultadoEquipo borrado = base.BorrarEquipo(a);
+    EXPECT_EQ(borrado.id, 0);
+    ASSERT_TRUE(borrado.error);
+    EXPECT_EQ(borrado.error->texto, "refused");
+    EXPECT_FALSE(borrado.error->numero.isEmpty()) << "the engine's error number is kept apart";
     EXPECT_EQ(contar("equipos", a), 1);
     EXPECT_EQ(contar("ACUMULADOS", a), 1);
     EXPECT_EQ(contar("CURVACARGAS", a), 1);
 
     // A new record refused after its row was written leaves no row behind.
     ASSERT_TRUE(bd.ejecutar("CREATE TRIGGER no_alta AFTER INSERT ON equipos BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    EXPECT_EQ(base.GuardarEquipo(BaseDatosPrueba::equipo("Nuevo")), 0);
+    const quelvo::core::ResultadoEquipo nuevo = base.GuardarEquipo(BaseDatosPrueba::equipo("Nuevo"));
+    EXPECT_EQ(nuevo.id, 0);
+    ASSERT_TRUE(nuevo.error);
+    EXPECT_EQ(nuevo.error->texto, "refused");
     EXPECT_EQ(bd.valor("SELECT COUNT(*) FROM equipos").toInt(), 1);
 
     // An update refused, or of a record that no longer exists, reports 0.
     ASSERT_TRUE(bd.ejecutar("CREATE TRIGGER no_cambio BEFORE UPDATE ON equipos BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     TipoEquipo cambio = BaseDatosPrueba::equipo("A cambiado");
     cambio.IdEquipo = a;
-    EXPECT_EQ(base.GuardarEquipo(cambio), 0);
+    EXPECT_EQ(base.GuardarEquipo(cambio).id, 0);
     EXPECT_EQ(bd.valor("SELECT DESCRIPCION FROM equipos WHERE IdEquipo=?", {a}).toString(), "A");
     ASSERT_TRUE(bd.ejecutar("DROP TRIGGER no_cambio"));
     cambio.IdEquipo = a + 100;
-    EXPECT_EQ(base.GuardarEquipo(cambio), 0);
+    const quelvo::core::ResultadoEquipo ausente = base.GuardarEquipo(cambio);
+    EXPECT_EQ(ausente.id, 0);
+    ASSERT_TRUE(ausente.error);
+    EXPECT_TRUE(ausente.error->numero.isEmpty()) << "a reason of the program's own has no error number";
+    EXPECT_EQ(ausente.error->texto, QStringLiteral("no existe el equipo %1").arg(a + 100));
+
+    // A lookup on a table the engine refuses to read carries the reason too.
+    QSqlQuery renombrar(base.db());
+    ASSERT_TRUE(renombrar.exec("ALTER TABLE equipos RENAME TO equipos_aparte"));
+    const quelvo::core::ResultadoEquipo buscado = base.BuscarIdEquipo("A");
+    EXPECT_EQ(buscado.id, 0);
+    ASSERT_TRUE(buscado.error);
+    EXPECT_TRUE(buscado.error->texto.contains("equipos")) << buscado.error->texto.toStdString();
+    ASSERT_TRUE(renombrar.exec("ALTER TABLE equipos_aparte RENAME TO equipos"));
 
     // The connection stays usable afterwards.
     ASSERT_TRUE(bd.ejecutar("DROP TRIGGER no_borrar"));
-    EXPECT_EQ(base.BorrarEquipo(a), a);
+    EXPECT_EQ(base.BorrarEquipo(a).id, a);
 }
 
 TEST_F(BaseDatosTest, TransformerRatioIsKeptForModels4And6WhenItChanges)
@@ -355,9 +378,10 @@ TEST_F(BaseDatosTest, RatioFailureOfTheSelectedEquipmentIsShown)
     ASSERT_TRUE(bd.ejecutar("CREATE TRIGGER no_cambio BEFORE UPDATE ON equipos BEGIN SELECT RAISE(ABORT, 'locked'); END"));
     quelvo::core::RelacionTransformacion(true, 26);
     ASSERT_EQ(dialogos.messages.size(), 1u);
+    // "Error", the engine's number without a blank, then its text whole.
     const QString texto = dialogos.messages.front().text;
-    EXPECT_TRUE(texto.startsWith("Error")) << texto.toStdString();
-    EXPECT_TRUE(texto.contains(" Relación transformacion (locked)")) << texto.toStdString();
+    const QRegularExpression forma(QStringLiteral("^Error[0-9]+ Relación transformacion \\(locked\\)$"));
+    EXPECT_TRUE(forma.match(texto).hasMatch()) << texto.toStdString();
     EXPECT_EQ(dialogos.messages.front().icon, quelvo::platform::BoxIcon::None);
     EXPECT_EQ(base.LeerRelacion(id), 25);
     quelvo::core::EstablecerOrigenEquipoSeleccionado({});
@@ -369,9 +393,11 @@ TEST(BaseDatosAbrir, RefusesAMissingFileWithoutCreatingIt)
     BaseDatosPrueba bd;
     const QString falta = bd.carpeta() + "/no_existe.db";
     BaseDatosEquipos base(QStringLiteral("database_test_missing"));
-    QString error;
-    EXPECT_FALSE(base.abrir(falta, &error));
-    EXPECT_FALSE(error.isEmpty());
+    const quelvo::core::ResultadoBaseDatos abierta = base.abrir(falta);
+    EXPECT_FALSE(abierta);
+    ASSERT_TRUE(abierta.error);
+    EXPECT_FALSE(abierta.error->texto.isEmpty());
+    EXPECT_TRUE(abierta.error->numero.isEmpty()) << "a missing file has no error number";
     EXPECT_FALSE(QFile::exists(falta));
     EXPECT_FALSE(base.abierta());
 }

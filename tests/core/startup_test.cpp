@@ -81,9 +81,9 @@ protected:
         hooks_.rutaApp = root_;
         hooks_.nombreInstancia = QStringLiteral("quelvo_core_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(++serial);
         hooks_.cargarCodigosDisplay = [this] { steps_ << QStringLiteral("display"); };
-        hooks_.abrirBaseDatos = [this](const QString& f) -> std::optional<FalloApertura> {
+        hooks_.abrirBaseDatos = [this](const QString& f) {
             steps_ << QStringLiteral("open ") + QFileInfo(f).fileName();
-            return std::nullopt;
+            return ResultadoBaseDatos{};
         };
         hooks_.cargarVelocidades = [this] { steps_ << QStringLiteral("speeds"); return QString(); };
         hooks_.cargarModelos = [this] { steps_ << QStringLiteral("models"); return QString(); };
@@ -281,8 +281,8 @@ TEST_F(Startup, LanguageFileThatFailsToLoad)
 TEST_F(Startup, DatabaseFailures)
 {
     hooks_.lineaComando = QStringLiteral("x");
-    hooks_.abrirBaseDatos = [](const QString&) -> std::optional<FalloApertura> {
-        return FalloApertura{QStringLiteral("14"), QStringLiteral("unable to open database file")};
+    hooks_.abrirBaseDatos = [](const QString&) {
+        return ResultadoBaseDatos{ErrorBaseDatos{QStringLiteral("14"), QStringLiteral("unable to open database file")}};
     };
     EXPECT_FALSE(Main(hooks_));
     ASSERT_EQ(dialogs_.messages.size(), 1u);
@@ -293,7 +293,7 @@ TEST_F(Startup, DatabaseFailures)
     dialogs_.messages.clear();
     steps_.clear();
     hooks_.abrirBaseDatos = nullptr;
-    hooks_.abrirBaseDatos = [](const QString&) -> std::optional<FalloApertura> { return std::nullopt; };
+    hooks_.abrirBaseDatos = [](const QString&) { return ResultadoBaseDatos{}; };
     hooks_.cargarModelos = [this] { steps_ << QStringLiteral("models"); return QStringLiteral("Models table empty"); };
     EXPECT_FALSE(Main(hooks_));
     ASSERT_EQ(dialogs_.messages.size(), 1u);

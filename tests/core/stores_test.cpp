@@ -148,7 +148,10 @@ TEST_F(StoresTest, FailedCurveStoreRollsBackAndKeepsTheOldRows)
                         "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     auto nueva = dia(QStringLiteral("240101"), 0, 2, 10000);
     nueva[3].valor = QStringLiteral("666");
-    EXPECT_FALSE(GuardarCurvaCargas(db_, 7, 0, nueva));
+    const ResultadoBaseDatos r = GuardarCurvaCargas(db_, 7, 0, nueva);
+    EXPECT_FALSE(r);
+    ASSERT_TRUE(r.error);
+    EXPECT_EQ(r.error->texto, QStringLiteral("refused")) << "the database's reason reaches the caller";
     const auto m = curva(7);
     ASSERT_EQ(m.size(), 8u);
     EXPECT_EQ(m.at({2401010115LL, 0}), 115);  // old value, not 10115
@@ -198,7 +201,11 @@ TEST_F(StoresTest, FailedEnergyStoreRollsBack)
     ASSERT_TRUE(GuardarAcumulados(db_, 3, 1, v));
     exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON ACUMULADOS BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     v[0].valores[0] = QStringLiteral("9");
-    EXPECT_FALSE(GuardarAcumulados(db_, 3, 1, v));
+    const ResultadoBaseDatos r = GuardarAcumulados(db_, 3, 1, v);
+    EXPECT_FALSE(r);
+    ASSERT_TRUE(r.error);
+    EXPECT_EQ(r.error->texto, QStringLiteral("refused"));
+    EXPECT_FALSE(r.error->numero.isEmpty());
     EXPECT_EQ(cuenta(QStringLiteral("SELECT T FROM ACUMULADOS WHERE IDEQUIPO=3")), 10);
 }
 

@@ -138,12 +138,15 @@ protected:
         ASSERT_TRUE(bd_.ok()) << bd_.error().toStdString();
         ASSERT_TRUE(bd_.abrirYCargar(db_));
         entorno_ = EntornoLineaComandoPrograma();
-        entorno_.buscar = [this](const QString& d) { return db_.BuscarIdEquipo(d); };
-        auto guardar = entorno_.guardar;
+        entorno_.buscar = [this](const QString& d) {
+            if (refuseLookup_)
+                return core::ResultadoEquipo{0, core::ErrorBaseDatos{QStringLiteral("1"), QStringLiteral("no table")}};
+            return db_.BuscarIdEquipo(d);
+        };
         entorno_.guardar = [this](qint64 id, const ParametrosLineaComando& s) {
             ++stores_;
             if (refuseStore_)
-                return qint64{0};
+                return core::ResultadoEquipo{0, core::ErrorBaseDatos{QStringLiteral("19"), QStringLiteral("refused")}};
             return db_.GuardarEquipo(id, s[kSlotTexto], s[kSlotDireccion], s[kSlotModelo].toInt(),
                                      s[kSlotConexion].toInt(), s[kSlotPuerto].toLongLong(), s[kSlotIp],
                                      s[kSlotSetting].toInt(), s[kSlotTelefono], s[kSlotCliente], s[kSlotNombre],
@@ -176,6 +179,7 @@ protected:
     std::vector<qint64> shown_;
     int stores_ = 0;
     bool refuseStore_ = false;
+    bool refuseLookup_ = false;
 };
 
 TEST_F(CommandLineActing, CompleteLineStoresWithoutDialogAndRerunUpdates)
@@ -240,6 +244,20 @@ TEST_F(CommandLineActing, RefusedStoreSaysSoAndKeepsSelection)
     EXPECT_EQ(dialogs_.messages[0].icon, platform::BoxIcon::Critical);
 }
 
+TEST_F(CommandLineActing, FailedLookupStoresNothingRatherThanASecondRecord)
+{
+    const QString line = QStringLiteral("/TEXT=Meter 4/DIR=5/PORT=3/MODEL=7315/SET=9600,N,8,1/CONEX=RS485");
+    ProcesarLineaComando(line, true, entorno_);
+    ASSERT_EQ(count(), 1);
+    refuseLookup_ = true;
+    ProcesarLineaComando(line, true, entorno_);
+    EXPECT_EQ(stores_, 1) << "no store after a lookup that failed";
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(shown_.size(), 1u);
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].text, QStringLiteral("[%-L062-?]"));
+}
+
 TEST_F(CommandLineActing, HostileDescriptionIsStoredAsText)
 {
     ProcesarLineaComando(QStringLiteral("/TEXT=x'); DROP TABLE equipos; --/DIR=5/PORT=3/MODEL=7315/SET=9600,N,8,1/"
@@ -278,7 +296,7 @@ TEST(CommandLineProgram, DialogCompletesTheLineAndTheRecordIsStored)
     EXPECT_TRUE(seen);
     EXPECT_EQ(status, QStringLiteral("Seleccione PORT, PORT,\r\n"));
     EXPECT_TRUE(dialogs.messages.empty());
-    const qint64 id = core::baseDatos().BuscarIdEquipo(QStringLiteral("dialog meter"));
+    const qint64 id = core::baseDatos().BuscarIdEquipo(QStringLiteral("dialog meter")).id;
     ASSERT_GT(id, 0);
     EXPECT_EQ(bd.valor(QStringLiteral("SELECT PUERTO FROM equipos WHERE IdEquipo = ?"), {id}).toInt(), 4);
     EXPECT_EQ(bd.valor(QStringLiteral("SELECT MODELO FROM equipos WHERE IdEquipo = ?"), {id}).toInt(), 7);

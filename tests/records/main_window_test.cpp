@@ -262,7 +262,7 @@ TEST_F(FrmFichasTest, HeaderClicksToggleTheSortAndRefillsKeepIt)
     EXPECT_EQ(ventana->ColumnaOrden(), 7);
     EXPECT_EQ(ventana->OrdenLista(), Qt::AscendingOrder);
 
-    ASSERT_GT(base.GuardarEquipo(ficha("Delta", "50", 1, 1, 3)), 0);
+    ASSERT_GT(base.GuardarEquipo(ficha("Delta", "50", 1, 1, 3)).id, 0);
     ventana->RecargarYMostrar("4");
     EXPECT_EQ(columna(7), QStringList({"      5", "     12", "     50", "    100"}));
     EXPECT_EQ(ventana->TxtFichaEquipoDescripcion->text(), "Delta");

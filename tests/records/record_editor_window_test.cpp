@@ -66,7 +66,9 @@ protected:
         enlace.mostrarTraza = [this] { ++trazas; };
         enlace.guardar = [this](qint64 id, const records::FichaVerificada& f) {
             guardados.push_back({id, f});
-            return respuestaGuardar < 0 ? id : respuestaGuardar;
+            if (respuestaGuardar == 0)
+                return core::ResultadoEquipo{0, core::ErrorBaseDatos{QStringLiteral("5"), QStringLiteral("locked")}};
+            return core::ResultadoEquipo{respuestaGuardar < 0 ? id : respuestaGuardar, std::nullopt};
         };
         editor = std::make_unique<FrmEditarFicha>(enlace);
         editor->Claves() = PalabrasClave(test::Sha256Hex(kTraza), test::Sha256Hex(kFabricante),
@@ -207,6 +209,7 @@ TEST_F(Editor, RefusedStoreKeepsTheEditorOpen)
     respuestaGuardar = 0;
     editor->CmdFichaEquipo_Click(1);
     EXPECT_EQ(editor->LblMensa->text(), core::TextoIdioma(62));
+    EXPECT_EQ(editor->LblMensa->toolTip(), QStringLiteral("locked")) << "the database's reason is kept";
     EXPECT_TRUE(editor->isVisible());
     EXPECT_TRUE(mostrados.isEmpty());
     EXPECT_TRUE(dialogos.messages.empty());
