@@ -171,7 +171,7 @@ int main(int argc, char** argv)
             // Parts done again alone: the store of the list and the order-6 answer.
             QElapsedTimer t;
             t.start();
-            const bool guardado = core::GuardarCurvaCargas(base.db(), 1, 0, MuestrasAlmacen(w.estado()));
+            const bool guardado = core::GuardarCurvaCargas(base.db(), 1, 0, MuestrasAlmacen(w.estado())).ok();
             const qint64 almacen = t.nsecsElapsed();
             t.restart();
             const QString xml = w.Web_SolicitarCurvaCargasLeida();

@@ -133,8 +133,8 @@ void InicializarConstantes(const QString& rutaApp)
 
 QString CodigoIdiomaIni()
 {
-    const double n = RedondeoPar(ValorNumerico(LeerIni(QStringLiteral("I"), QStringLiteral("N"))));
-    const qint64 v = static_cast<qint64>(n);
+    // A number too large for a language number is no language number at all.
+    const qint64 v = EnteroDeTexto(LeerIni(QStringLiteral("I"), QStringLiteral("N"))).value_or(0);
     const QString digitos = QString::number(v < 0 ? -v : v).rightJustified(2, QChar('0'));
     return v < 0 ? QChar('-') + digitos : digitos;
 }

@@ -81,7 +81,7 @@ const StartupHooks& HooksInicio();
 void InicializarConstantes(const QString& rutaApp = QString());
 
 // The language number of key N of section I: its numeric value rounded, with at
-// least two digits ("00" when missing or not a number).
+// least two digits ("00" when missing, not a number or too large for one).
 QString CodigoIdiomaIni();
 
 // Sets CodigoIdioma and FicheroIdioma, then checks the folders LANG/ and

@@ -1,6 +1,5 @@
 #include "records/import.h"
 
-#include "core/database.h"
 #include "core/file_dialog.h"
 #include "core/language.h"
 #include "platform/clock.h"
@@ -18,10 +17,13 @@ namespace quelvo::records {
 
 namespace {
 
-// A failure of a statement: the import stops and names its stage.
+// A failure of a step: the import stops and names its stage.
 struct FalloImportacion {
-    QString detalle;
+    core::ErrorBaseDatos error;
 };
+
+[[noreturn]] void fallar(const QSqlError& e) { throw FalloImportacion{core::ErrorDe(e)}; }
+[[noreturn]] void fallar(const QString& motivo) { throw FalloImportacion{core::ErrorBaseDatos{QString(), motivo}}; }
 
 QString textoONada(const QVariant& v)
 {
@@ -31,13 +33,20 @@ QString textoONada(const QVariant& v)
 void ejecutar(QSqlQuery& q)
 {
     if (!q.exec())
-        throw FalloImportacion{q.lastError().text()};
+        fallar(q.lastError());
 }
 
 void preparar(QSqlQuery& q, const QString& sql)
 {
     if (!q.prepare(sql))
-        throw FalloImportacion{q.lastError().text()};
+        fallar(q.lastError());
+}
+
+// A query read to its end: a read that stopped on an error fails.
+void comprobarLectura(const QSqlQuery& q)
+{
+    if (q.lastError().isValid())
+        fallar(q.lastError());
 }
 
 // A connection to the source file, read-only, removed when the import ends.
@@ -63,20 +72,171 @@ public:
     void abrir(const QString& fichero)
     {
         if (!QFileInfo(fichero).isFile())
-            throw FalloImportacion{QStringLiteral("no file")};
+            fallar(QStringLiteral("no file"));
         QSqlDatabase d = db();
         if (!d.open())
-            throw FalloImportacion{d.lastError().text()};
+            fallar(d.lastError());
         // SQLite opens any file lazily: reading its catalogue shows whether it is
         // a database at all.
         QSqlQuery q(d);
         if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) || !q.next())
-            throw FalloImportacion{q.lastError().text()};
+            fallar(q.lastError());
     }
 
 private:
     QString nombre_;
 };
+
+// The columns of a source record, in the order the copy writes them.
+const QStringList kColumnasEquipo = {
+    QStringLiteral("DESCRIPCION"), QStringLiteral("DIRECCION"), QStringLiteral("MODELO"),   QStringLiteral("CONEXION"),
+    QStringLiteral("PUERTO"),      QStringLiteral("IP"),        QStringLiteral("SETPORT"),  QStringLiteral("TELEFONO"),
+    QStringLiteral("RELACION"),    QStringLiteral("CLIENTE"),   QStringLiteral("NOMBRE"),   QStringLiteral("L1"),
+    QStringLiteral("L2"),          QStringLiteral("L3"),
+};
+// The text columns: a missing value is copied as an empty text.
+const QStringList kTextosEquipo = {
+    QStringLiteral("DESCRIPCION"), QStringLiteral("DIRECCION"), QStringLiteral("IP"), QStringLiteral("TELEFONO"),
+    QStringLiteral("CLIENTE"),     QStringLiteral("NOMBRE"),    QStringLiteral("L1"), QStringLiteral("L2"),
+    QStringLiteral("L3"),
+};
+
+// One source record: its id and the values of kColumnasEquipo.
+struct FichaOrigen {
+    QVariant id;
+    QVariantList valores;
+    QString valor(const QString& columna) const { return textoONada(valores.at(kColumnasEquipo.indexOf(columna))); }
+    QString descripcion() const { return valor(QStringLiteral("DESCRIPCION")); }
+};
+
+QSqlQuery LeerEquipos(QSqlDatabase fuente)
+{
+    QSqlQuery q(fuente);
+    q.setForwardOnly(true);
+    preparar(q, QStringLiteral("SELECT IdEquipo, ") + kColumnasEquipo.join(QStringLiteral(", ")) +
+                    QStringLiteral(" FROM equipos ORDER BY IdEquipo;"));
+    ejecutar(q);
+    return q;
+}
+
+FichaOrigen LeerFicha(const QSqlQuery& q)
+{
+    FichaOrigen f;
+    f.id = q.value(0);
+    for (int k = 0; k < kColumnasEquipo.size(); ++k) {
+        const QVariant v = q.value(k + 1);
+        f.valores << (kTextosEquipo.contains(kColumnasEquipo[k]) ? QVariant(textoONada(v)) : v);
+    }
+    if (q.value(1).isNull())
+        fallar(QStringLiteral("DESCRIPCION is null"));
+    if (q.value(1 + kColumnasEquipo.indexOf(QStringLiteral("MODELO"))).isNull())
+        fallar(QStringLiteral("MODELO is null"));
+    return f;
+}
+
+// The duplicate rule: a record of the program's database with the same model
+// and the same description, address, client and installation name, the texts
+// compared without regard to letter case in every alphabet, as the record search
+// compares descriptions (a column without a value matches nothing).
+bool EsDuplicado(QSqlDatabase destino, const FichaOrigen& f)
+{
+    QSqlQuery q(destino);
+    q.setForwardOnly(true);
+    preparar(q, QStringLiteral("SELECT DESCRIPCION, DIRECCION, CLIENTE, NOMBRE FROM equipos WHERE MODELO = ? "
+                               "ORDER BY IdEquipo;"));
+    q.addBindValue(f.valores.at(kColumnasEquipo.indexOf(QStringLiteral("MODELO"))));
+    ejecutar(q);
+    const QStringList decisivas = {QStringLiteral("DESCRIPCION"), QStringLiteral("DIRECCION"),
+                                   QStringLiteral("CLIENTE"), QStringLiteral("NOMBRE")};
+    while (q.next()) {
+        bool igual = true;
+        for (int k = 0; igual && k < decisivas.size(); ++k)
+            igual = !q.value(k).isNull() && core::MismoTexto(q.value(k).toString(), f.valor(decisivas[k]));
+        if (igual)
+            return true;
+    }
+    comprobarLectura(q);
+    return false;
+}
+
+QVariant AnadirEquipo(QSqlDatabase destino, const FichaOrigen& f)
+{
+    QSqlQuery alta(destino);
+    preparar(alta, QStringLiteral("INSERT INTO equipos (") + kColumnasEquipo.join(QStringLiteral(", ")) +
+                       QStringLiteral(") VALUES (") + QStringList(kColumnasEquipo.size(), QStringLiteral("?")).join(u',') +
+                       QStringLiteral(");"));
+    for (const QVariant& v : f.valores)
+        alta.addBindValue(v);
+    ejecutar(alta);
+    const QVariant idNuevo = alta.lastInsertId();
+    if (!idNuevo.isValid())
+        fallar(QStringLiteral("no id"));
+    return idNuevo;
+}
+
+// A table of stored readings that follows its record.
+struct TablaLecturas {
+    QString tabla;
+    QStringList valores;  // value columns after FECHA, IDEQUIPO, MAGNITUD
+    QString comoTexto;    // a value column copied as text (a missing value as an empty text)
+    int etapaFilas;       // stage text once the record has rows there
+};
+
+const TablaLecturas kEnergias{QStringLiteral("ACUMULADOS"),
+                              {QStringLiteral("T"), QStringLiteral("T1"), QStringLiteral("T2"), QStringLiteral("T3"),
+                               QStringLiteral("T4")},
+                              QStringLiteral("T"), 566};
+const TablaLecturas kCurvas{QStringLiteral("CURVACARGAS"), {QStringLiteral("VALOR")}, QString(), 568};
+
+// Copies the rows of one source record to the new record's id; the other
+// columns as they stand.
+void CopiarLecturas(const TablaLecturas& t, QSqlDatabase fuente, QSqlDatabase destino, const FichaOrigen& f,
+                    const QVariant& idNuevo, QString& etapa)
+{
+    const QStringList columnas = QStringList{QStringLiteral("FECHA"), QStringLiteral("IDEQUIPO"),
+                                             QStringLiteral("MAGNITUD")} + t.valores;
+    const QString lista = columnas.join(QStringLiteral(", "));
+    QSqlQuery leer(fuente);
+    leer.setForwardOnly(true);
+    preparar(leer, QStringLiteral("SELECT %1 FROM %2 WHERE IDEQUIPO = ?;").arg(lista, t.tabla));
+    leer.addBindValue(f.id);
+    ejecutar(leer);
+    QSqlQuery alta(destino);
+    preparar(alta, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3);")
+                       .arg(t.tabla, lista, QStringList(columnas.size(), QStringLiteral("?")).join(u',')));
+    bool primera = true;
+    while (leer.next()) {
+        if (primera)
+            etapa = core::TextoIdioma(t.etapaFilas) + QLatin1Char(' ') + f.descripcion();
+        primera = false;
+        for (int k = 0; k < columnas.size(); ++k) {
+            if (columnas[k] == QLatin1String("IDEQUIPO"))
+                alta.addBindValue(idNuevo);
+            else if (columnas[k] == t.comoTexto)
+                alta.addBindValue(textoONada(leer.value(k)));
+            else
+                alta.addBindValue(leer.value(k));
+        }
+        ejecutar(alta);
+    }
+    comprobarLectura(leer);
+}
+
+// The record with its stored energies and load curves, all or nothing.
+void CopiarFicha(QSqlDatabase fuente, QSqlDatabase destino, const FichaOrigen& f, QString& etapa)
+{
+    core::Transaccion t(destino);
+    if (!t.iniciada())
+        throw FalloImportacion{t.error()};
+    etapa = core::TextoIdioma(564) + QLatin1Char(' ') + f.descripcion();
+    const QVariant idNuevo = AnadirEquipo(destino, f);
+    etapa = core::TextoIdioma(565);
+    CopiarLecturas(kEnergias, fuente, destino, f, idNuevo, etapa);
+    etapa = core::TextoIdioma(567);
+    CopiarLecturas(kCurvas, fuente, destino, f, idNuevo, etapa);
+    if (!t.commit())
+        throw FalloImportacion{t.error()};
+}
 
 }  // namespace
 
@@ -88,137 +248,24 @@ ResultadoImportacion ImportarFichasDesde(const QString& fichero, QSqlDatabase de
     Origen origen(fichero);
     try {
         origen.abrir(fichero);
-        QSqlDatabase fuente = origen.db();
-
         r.etapa = core::TextoIdioma(563) + QStringLiteral("0");
-        QSqlQuery equipos(fuente);
-        equipos.setForwardOnly(true);
-        preparar(equipos, QStringLiteral("SELECT IdEquipo, DESCRIPCION, DIRECCION, MODELO, CONEXION, PUERTO, IP, "
-                                         "SETPORT, TELEFONO, RELACION, CLIENTE, NOMBRE, L1, L2, L3 "
-                                         "FROM equipos ORDER BY IdEquipo;"));
-        ejecutar(equipos);
+        QSqlQuery equipos = LeerEquipos(origen.db());
         r.etapa = core::TextoIdioma(563);
-
         while (equipos.next()) {
             r.conFilas = true;
-            const QVariant idOrigen = equipos.value(0);
-            const QVariant descripcionValor = equipos.value(1);
-            const QVariant modelo = equipos.value(3);
-            if (descripcionValor.isNull())
-                throw FalloImportacion{QStringLiteral("DESCRIPCION is null")};
-            if (modelo.isNull())
-                throw FalloImportacion{QStringLiteral("MODELO is null")};
-            const QString descripcion = descripcionValor.toString();
-            const QString direccion = textoONada(equipos.value(2));
-            const QString cliente = textoONada(equipos.value(10));
-            const QString nombre = textoONada(equipos.value(11));
-
-            // Duplicate rule: five columns decide, text without regard to case.
-            QSqlQuery existe(destino);
-            preparar(existe, QStringLiteral("SELECT IdEquipo FROM equipos WHERE DESCRIPCION = ? COLLATE NOCASE "
-                                            "AND DIRECCION = ? COLLATE NOCASE AND MODELO = ? "
-                                            "AND CLIENTE = ? COLLATE NOCASE AND NOMBRE = ? COLLATE NOCASE "
-                                            "ORDER BY IdEquipo;"));
-            existe.addBindValue(descripcion);
-            existe.addBindValue(direccion);
-            existe.addBindValue(modelo);
-            existe.addBindValue(cliente);
-            existe.addBindValue(nombre);
-            ejecutar(existe);
-            if (existe.next()) {
+            const FichaOrigen f = LeerFicha(equipos);
+            if (EsDuplicado(destino, f)) {
                 r.duplicado = true;
                 if (duplicado)
-                    duplicado(descripcion);
+                    duplicado(f.descripcion());
                 continue;
             }
-
-            // The record and its stored rows, all or nothing.
-            core::Transaccion t(destino);
-            if (!t.iniciada())
-                throw FalloImportacion{destino.lastError().text()};
-            r.etapa = core::TextoIdioma(564) + QLatin1Char(' ') + descripcion;
-            QSqlQuery alta(destino);
-            preparar(alta, QStringLiteral("INSERT INTO equipos (DESCRIPCION, DIRECCION, MODELO, CONEXION, PUERTO, IP, "
-                                          "SETPORT, TELEFONO, RELACION, CLIENTE, NOMBRE, L1, L2, L3) "
-                                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);"));
-            alta.addBindValue(descripcion);
-            alta.addBindValue(direccion);
-            alta.addBindValue(modelo);
-            alta.addBindValue(equipos.value(4));
-            alta.addBindValue(equipos.value(5));
-            alta.addBindValue(textoONada(equipos.value(6)));
-            alta.addBindValue(equipos.value(7));
-            alta.addBindValue(textoONada(equipos.value(8)));
-            alta.addBindValue(equipos.value(9));
-            alta.addBindValue(cliente);
-            alta.addBindValue(nombre);
-            alta.addBindValue(textoONada(equipos.value(12)));
-            alta.addBindValue(textoONada(equipos.value(13)));
-            alta.addBindValue(textoONada(equipos.value(14)));
-            ejecutar(alta);
-            const QVariant idNuevo = alta.lastInsertId();
-            if (!idNuevo.isValid())
-                throw FalloImportacion{QStringLiteral("no id")};
-            r.etapa = core::TextoIdioma(565);
-
-            QSqlQuery energias(fuente);
-            energias.setForwardOnly(true);
-            preparar(energias, QStringLiteral("SELECT FECHA, IDEQUIPO, MAGNITUD, T, T1, T2, T3, T4 FROM ACUMULADOS "
-                                              "WHERE IDEQUIPO = ?;"));
-            energias.addBindValue(idOrigen);
-            ejecutar(energias);
-            bool primera = true;
-            QSqlQuery altaEnergia(destino);
-            preparar(altaEnergia, QStringLiteral("INSERT INTO ACUMULADOS (FECHA, IDEQUIPO, MAGNITUD, T, T1, T2, T3, T4) "
-                                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?);"));
-            while (energias.next()) {
-                if (primera) {
-                    r.etapa = core::TextoIdioma(566) + QLatin1Char(' ') + descripcion;
-                    primera = false;
-                }
-                altaEnergia.addBindValue(energias.value(0));
-                altaEnergia.addBindValue(idNuevo);
-                altaEnergia.addBindValue(energias.value(2));
-                altaEnergia.addBindValue(textoONada(energias.value(3)));
-                for (int k = 4; k <= 7; ++k)
-                    altaEnergia.addBindValue(energias.value(k));
-                ejecutar(altaEnergia);
-            }
-            if (energias.lastError().isValid())
-                throw FalloImportacion{energias.lastError().text()};
-            r.etapa = core::TextoIdioma(567);
-
-            QSqlQuery curvas(fuente);
-            curvas.setForwardOnly(true);
-            preparar(curvas, QStringLiteral("SELECT FECHA, IDEQUIPO, MAGNITUD, VALOR FROM CURVACARGAS WHERE IDEQUIPO = ?;"));
-            curvas.addBindValue(idOrigen);
-            ejecutar(curvas);
-            primera = true;
-            QSqlQuery altaCurva(destino);
-            preparar(altaCurva, QStringLiteral("INSERT INTO CURVACARGAS (FECHA, IDEQUIPO, MAGNITUD, VALOR) "
-                                               "VALUES (?, ?, ?, ?);"));
-            while (curvas.next()) {
-                if (primera) {
-                    r.etapa = core::TextoIdioma(568) + QLatin1Char(' ') + descripcion;
-                    primera = false;
-                }
-                altaCurva.addBindValue(curvas.value(0));
-                altaCurva.addBindValue(idNuevo);
-                altaCurva.addBindValue(curvas.value(2));
-                altaCurva.addBindValue(curvas.value(3));
-                ejecutar(altaCurva);
-            }
-            if (curvas.lastError().isValid())
-                throw FalloImportacion{curvas.lastError().text()};
-            if (!t.commit())
-                throw FalloImportacion{destino.lastError().text()};
+            CopiarFicha(origen.db(), destino, f, r.etapa);
             ++r.importados;
         }
-        if (equipos.lastError().isValid())
-            throw FalloImportacion{equipos.lastError().text()};
+        comprobarLectura(equipos);
     } catch (const FalloImportacion& f) {
-        r.fallo = true;
-        r.detalle = f.detalle;
+        r.fallo = f.error;
     }
     return r;
 }

@@ -2,16 +2,19 @@
 // Import of equipment records, with their stored energies and load-curve samples,
 // from another database file of the program's kind. Records that already exist
 // (same description, address, model, client and installation name, text compared
-// without regard to letter case) are skipped; the others get new ids and their
-// stored rows follow them.
+// without regard to letter case in every alphabet, as the record search does) are
+// skipped; the others get new ids and their stored rows follow them.
 //
 // The source file is opened read-only. Each record is copied with its rows in one
 // transaction: a failure stops the import, names the stage it was in, and leaves
 // the program's database as it was for that record (records copied before it stay).
+#include "core/database.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -23,9 +26,10 @@ struct ResultadoImportacion {
     int importados = 0;       // records copied
     bool duplicado = false;   // at least one record was skipped
     bool conFilas = false;    // the source held at least one record
-    bool fallo = false;       // the import stopped on a failure
     QString etapa;            // the stage text last set (named by a failure)
-    QString detalle;          // the database's text of the failure
+    // Set when the import stopped on a failure: the database's number and text,
+    // or the import's own reason.
+    std::optional<core::ErrorBaseDatos> fallo;
 };
 
 // Copies the records of `fichero` into `destino`. `duplicado` is called with the

@@ -486,8 +486,9 @@ void FrmFichas::ListView1Anadir()
     llenando_ = false;
 
     const bool hayEquipos = base_.NumEquipos() != 0;
-    for (int i : {1, 2, 3, 4, 5, 6, 99})
-        habilitarBoton(i, hayEquipos);
+    for (const BotonFichas& b : kBotonesFichas)
+        if (b.conRegistros)
+            habilitarBoton(b.indice, hayEquipos);
     platform::processEvents();
 }
 

@@ -22,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QFrame;
@@ -141,6 +142,11 @@ public:
     // Opens the load-curve window (the 3x1 one when true) for the selected
     // equipment in place of this one; set by the program.
     std::function<void(bool tresPorUno)> AbrirCurvaCargas;
+
+    // The manufacturer keyword of the record editor: the factory button gets the
+    // opposite of its enabled state (its visibility untouched); answers the new
+    // state, or nothing when the program has no factory window.
+    std::optional<bool> AlternarFabrica();
 
     // The web window that button 99 shows in place of this one; set by the
     // program once both windows are loaded. Without one the button does nothing.

@@ -119,10 +119,7 @@ FrmEditarFicha& FrmFichas::Editor()
     enlace.idMostrado = [this] { return LblIdEquip->text(); };
     enlace.recargarYMostrar = [this](const QString& id) { RecargarYMostrar(id); };
     enlace.mostrarPrincipal = [this] { show(); };
-    enlace.botonFabrica = [this]() -> QPushButton* {
-        // Without a factory window the keyword switches the mode alone.
-        return ComandoDisponible(7) ? CmdFichaEquipo.at(7) : nullptr;
-    };
+    enlace.alternarFabrica = [this] { return AlternarFabrica(); };
     enlace.mostrarTraza = [this] {
         if (MostrarTraza)
             MostrarTraza();
@@ -132,6 +129,18 @@ FrmEditarFicha& FrmFichas::Editor()
     enlace.guardar = [this](qint64 id, const FichaVerificada& f) { return GuardarFicha(Base(), id, f); };
     editor_ = std::make_unique<FrmEditarFicha>(std::move(enlace));
     return *editor_;
+}
+
+std::optional<bool> FrmFichas::AlternarFabrica()
+{
+    // Without a factory window there is no button to switch.
+    if (!ComandoDisponible(7))
+        return std::nullopt;
+    QPushButton* boton = CmdFichaEquipo.at(7);
+    // Its own state, whatever its frame's: the button may be hidden.
+    const bool activar = boton->testAttribute(Qt::WA_Disabled);
+    boton->setEnabled(activar);
+    return activar;
 }
 
 void FrmFichas::NuevaEditarFicha(int nueva)

@@ -338,10 +338,8 @@ void FrmEditarFicha::DescripcionEditada(const QString& texto)
         break;
     case PalabrasClave::Palabra::Fabricante: {
         bool activo = !programa().ModoFabricante;
-        if (QPushButton* b = enlace_.botonFabrica ? enlace_.botonFabrica() : nullptr) {
-            b->setEnabled(b->testAttribute(Qt::WA_Disabled));
-            activo = !b->testAttribute(Qt::WA_Disabled);
-        }
+        if (const std::optional<bool> boton = enlace_.alternarFabrica ? enlace_.alternarFabrica() : std::nullopt)
+            activo = *boton;
         mensa(activo ? QStringLiteral("ACTIVANDO MODO FABRICANTE") : QStringLiteral("DESACTIVANDO MODO FABRICANTE"),
               2000);
         programa().ModoFabricante = activo;

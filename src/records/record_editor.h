@@ -15,6 +15,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QFrame;
@@ -78,7 +79,10 @@ struct EnlaceEditor {
     std::function<QString()> idMostrado;                      // text of LblIdEquip
     std::function<void(const QString& id)> recargarYMostrar;  // CargarEquipos, ListView1Añadir, MostrarFicha
     std::function<void()> mostrarPrincipal;                   // show the main window again
-    std::function<QPushButton*()> botonFabrica;               // CmdFichaEquipo(7) of the main window
+    // Turns the main window's factory button to the opposite of its enabled state
+    // (its visibility untouched) and answers the new state; nothing when the
+    // program has no factory window, so the keyword switches the mode alone.
+    std::function<std::optional<bool>()> alternarFabrica;
     std::function<void()> mostrarTraza;                       // show the trace window
     // Stores the record: its id, or the reason the database refused it.
     std::function<core::ResultadoEquipo(qint64 id, const FichaVerificada& ficha)> guardar;

@@ -306,7 +306,8 @@ TEST_F(Startup, DatabaseFailures)
 TEST_F(Startup, LanguageNumberOfTheSettingsFile)
 {
     struct Row { QByteArray n; const char* code; };
-    const Row rows[] = {{"", "00"}, {"abc", "00"}, {"2", "02"}, {"2.5", "02"}, {"3.5", "04"}, {"12", "12"}, {" 5 ", "05"}};
+    const Row rows[] = {{"", "00"},  {"abc", "00"}, {"2", "02"}, {"2.5", "02"}, {"3.5", "04"}, {"12", "12"}, {" 5 ", "05"},
+                        {"99999999999999999999999", "00"}};
     InicializarConstantes(root_);
     for (const auto& r : rows) {
         SCOPED_TRACE(r.n.toStdString());

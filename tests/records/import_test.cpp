@@ -69,7 +69,7 @@ TEST_F(Import, CopiesRecordsWithReadingsAndSkipsDuplicates)
     QStringList duplicates;
     const auto r = ImportarFichasDesde(source_.fichero(), target_.db(),
                                        [&](const QString& d) { duplicates << d; });
-    EXPECT_FALSE(r.fallo) << r.detalle.toStdString();
+    EXPECT_FALSE(r.fallo) << r.fallo->texto.toStdString();
     EXPECT_TRUE(r.conFilas);
     EXPECT_TRUE(r.duplicado);
     EXPECT_EQ(r.importados, 3);
@@ -105,6 +105,38 @@ TEST_F(Import, CopiesRecordsWithReadingsAndSkipsDuplicates)
     EXPECT_EQ(source_.valor(QStringLiteral("SELECT COUNT(*) FROM equipos")).toInt(), 4);
 }
 
+TEST_F(Import, DuplicatesDifferingInTheCaseOfAccentedLettersAreSkipped)
+{
+    ASSERT_GT(target_.anadirEquipo(ficha("CONTADOR ÑANDÚ", "12", 2, "CLIENTE ÁLVAREZ", "ESTACIÓN")), 0);
+    ASSERT_GT(target_.anadirEquipo(ficha("ПОДСТАНЦИЯ", "4", 3, "ΔΉΜΟΣ", "ÉCOLE")), 0);
+    struct Caso {
+        const char* nombre;
+        core::TipoEquipo ficha;
+        bool duplicado;
+    };
+    const Caso casos[] = {
+        {"accented Latin letters", ficha("Contador ñandú", "12", 2, "cliente álvarez", "estación"), true},
+        {"Cyrillic and Greek", ficha("подстанция", "4", 3, "δήμος", "école"), true},
+        {"an accent missing is another text", ficha("Contador ñandu", "12", 2, "cliente álvarez", "estación"), false},
+        {"another model", ficha("contador ñandú", "12", 7, "cliente álvarez", "estación"), false},
+    };
+    qint64 id = 100;
+    for (const Caso& c : casos)
+        ASSERT_GT(source_.anadirEquipo(c.ficha, ++id), 0);
+
+    QStringList duplicados;
+    const auto r = ImportarFichasDesde(source_.fichero(), target_.db(),
+                                       [&](const QString& d) { duplicados << d; });
+    EXPECT_FALSE(r.fallo);
+    QStringList esperados;
+    for (const Caso& c : casos)
+        if (c.duplicado)
+            esperados << c.ficha.Descripcion;
+    EXPECT_EQ(duplicados, esperados);
+    EXPECT_EQ(r.importados, 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM equipos")), 5);
+}
+
 TEST_F(Import, FailureKeepsEarlierRecordsAndLeavesTheFailingOneOut)
 {
     ASSERT_GT(source_.anadirEquipo(ficha("First", "1", 1, "C", "N"), 1), 0);
@@ -119,7 +151,8 @@ TEST_F(Import, FailureKeepsEarlierRecordsAndLeavesTheFailingOneOut)
                                                 "WHEN NEW.VALOR < 0 BEGIN SELECT RAISE(ABORT, 'refused'); END")));
 
     const auto r = ImportarFichasDesde(source_.fichero(), target_.db());
-    EXPECT_TRUE(r.fallo);
+    ASSERT_TRUE(r.fallo);
+    EXPECT_EQ(r.fallo->texto, QStringLiteral("refused")) << "the database's reason is kept";
     EXPECT_EQ(r.etapa, QStringLiteral("[%-L568-?] Second"));
     EXPECT_EQ(r.importados, 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM equipos WHERE DESCRIPCION = 'First'")), 1);
@@ -169,7 +202,8 @@ TEST_F(Import, FilesThatAreNoDatabaseOfThisKind)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto r = ImportarFichasDesde(c.file, target_.db());
-        EXPECT_TRUE(r.fallo);
+        ASSERT_TRUE(r.fallo);
+        EXPECT_FALSE(r.fallo->texto.isEmpty());
         EXPECT_EQ(r.etapa, c.stage);
         EXPECT_EQ(r.importados, 0);
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM equipos")), 1);

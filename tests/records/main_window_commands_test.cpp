@@ -106,6 +106,9 @@ TEST_F(Comandos, ButtonsOfMissingWindowsStayDisabled)
         SCOPED_TRACE(i);
         EXPECT_TRUE(principal->CmdFichaEquipo[i]->isEnabled());
     }
+    // The manufacturer keyword finds no factory button to switch.
+    EXPECT_EQ(principal->AlternarFabrica(), std::nullopt);
+    EXPECT_FALSE(principal->CmdFichaEquipo[7]->isEnabled());
 }
 
 TEST_F(Comandos, LoadCurveCommandOpensTheWindowOfTheModel)

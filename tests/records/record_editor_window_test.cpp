@@ -62,7 +62,10 @@ protected:
         enlace.idMostrado = [this] { return idMostrado; };
         enlace.recargarYMostrar = [this](const QString& id) { mostrados << id; };
         enlace.mostrarPrincipal = [this] { ++principalMostrado; };
-        enlace.botonFabrica = [this] { return fabrica.get(); };
+        enlace.alternarFabrica = [this]() -> std::optional<bool> {
+            fabrica->setEnabled(fabrica->testAttribute(Qt::WA_Disabled));
+            return fabrica->isEnabled();
+        };
         enlace.mostrarTraza = [this] { ++trazas; };
         enlace.guardar = [this](qint64 id, const records::FichaVerificada& f) {
             guardados.push_back({id, f});
