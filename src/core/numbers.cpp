@@ -43,6 +43,15 @@ double ValorNumerico(const QString& texto)
     const NumeroLeido n = Leer(texto);
     if (n.enteros.empty() && n.fraccion.empty())
         return 0.0;
+    if (n.fraccion.empty() && n.enteros.size() <= 18) {
+        // A whole number fits 64 bits exactly, and its conversion rounds as the
+        // reading of its text would: no text to build (stores read thousands).
+        qint64 entero = 0;
+        for (const char c : n.enteros)
+            entero = entero * 10 + (c - '0');
+        const double valor = static_cast<double>(entero);
+        return n.negativo ? -valor : valor;
+    }
     std::string digitos = n.enteros.empty() ? std::string("0") : n.enteros;
     if (!n.fraccion.empty())
         digitos += '.' + n.fraccion;
