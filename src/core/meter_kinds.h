@@ -55,6 +55,11 @@ struct ModeloMedidor {
     bool curvaCarga = true;       // has a load curve
     bool curva3x1 = false;        // its load curve is read in the 3x1 window
     bool relacionEnergias = false;  // has a transformer ratio (540), kept in RELACION; the energies window reads it first
+    // What the configuration reads besides what every model has:
+    bool releUnico = false;       // one relay, 625..628
+    bool prepago = false;         // prepaid balances of the three lines, 256..261
+    bool unidadDisplay = false;   // energy unit of the display, 641
+    bool numeroSerie = false;     // serial number, 526..527
 };
 
 enum class Modelo : int {
@@ -69,13 +74,13 @@ enum class Modelo : int {
 };
 
 inline constexpr std::array<ModeloMedidor, 7> kModelos{{
-    {1, 7315, true, false, false, 100, true, false, false},
-    {2, 8423, false, false, false, 100, true, false, false},
-    {3, 20417, false, false, false, 100, true, false, false},
-    {4, 8422, false, true, false, 100, false, false, true},
-    {5, 8421, false, true, false, 100, true, true, false},
-    {6, 917, false, false, true, 1000, true, false, true},
-    {7, 4906, true, false, false, 100, true, false, false},
+    {1, 7315, true, false, false, 100, true, false, false, false, false, false, true},
+    {2, 8423, false, false, false, 100, true, false, false, true, false, false, false},
+    {3, 20417, false, false, false, 100, true, false, false, false, false, false, true},
+    {4, 8422, false, true, false, 100, false, false, true, false, true, false, false},
+    {5, 8421, false, true, false, 100, true, true, false, false, false, false, false},
+    {6, 917, false, false, true, 1000, true, false, true, false, false, true, true},
+    {7, 4906, true, false, false, 100, true, false, false, false, false, false, false},
 }};
 
 inline constexpr int kModeloMinimo = 1;

@@ -1,0 +1,339 @@
+#include "config/answer_decoding.h"
+
+#include "config/read_plans.h"
+
+#include "comms/modbus_codec.h"
+#include "core/helpers.h"
+#include "core/numbers.h"
+#include "core/program_state.h"
+
+namespace quelvo::config {
+
+namespace {
+
+int byteEn(const QByteArray& datos, int i)
+{
+    return static_cast<quint8>(datos.at(i));
+}
+
+// The word at byte offset i (from 0).
+int palabra(const QByteArray& datos, int i)
+{
+    return byteEn(datos, i) * 256 + byteEn(datos, i + 1);
+}
+
+QString dos(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QChar('0'));
+}
+
+// The meter date of the six bytes at offset i (from 0).
+QString fecha(const QByteArray& datos, int i)
+{
+    int posicion = i + 1;
+    return core::FechaHoraTrama(datos, posicion);
+}
+
+// The index when it is 0..maximo, else 0.
+int indice(int valor, int maximo)
+{
+    return valor > maximo ? 0 : valor;
+}
+
+int indiceEstadoRele(int estado)
+{
+    return estado == 0 ? kReleOff : kReleOn;
+}
+
+QString periodo(int hora, int minuto, int tarifa)
+{
+    return dos(hora) + QChar(':') + dos(minuto) + QStringLiteral(" - T") + QString::number(tarifa);
+}
+
+}  // namespace
+
+QStringList ListaVelocidades()
+{
+    return {QStringLiteral("1200"), QStringLiteral("2400"), QStringLiteral("4800"), QStringLiteral("9600")};
+}
+QStringList ListaTramas()
+{
+    return {QStringLiteral("N,8,1"), QStringLiteral("O,8,1"), QStringLiteral("E,8,1")};
+}
+QStringList ListaConexionado()
+{
+    return {QStringLiteral("V3P4"), QStringLiteral("V3P3")};
+}
+QStringList ListaTensiones()
+{
+    return {QStringLiteral("100 V."), QStringLiteral("230 V."), QStringLiteral("400 V."), QStringLiteral("127 V.")};
+}
+QStringList ListaIntensidades()
+{
+    return {QStringLiteral("1.5 A."), QStringLiteral(" 5. A"), QStringLiteral("10 A.")};
+}
+QStringList ListaPeriodosCurva()
+{
+    return {QStringLiteral(" 5 min."), QStringLiteral("15 min."), QStringLiteral("30 min."), QStringLiteral("60 min.")};
+}
+QStringList ListaUnidadesDisplay()
+{
+    return {QStringLiteral("kWh/kvarh"), QStringLiteral("MWh/Mvarh")};
+}
+
+std::optional<QString> DecodificarReloj(const QByteArray& datos)
+{
+    if (datos.size() < 6)
+        return std::nullopt;
+    return fecha(datos, 0);
+}
+
+bool RelojDesfasado(const QString& texto, const QDateTime& ahora)
+{
+    // "dd/mm/yy hh:mm:ss"; both sides are taken as naive clock times (UTC has no
+    // daylight-saving gap), so the host's time zone plays no part.
+    const QString forma = QStringLiteral("00/00/00 00:00:00");
+    if (texto.size() != forma.size())
+        return true;
+    for (int i = 0; i < forma.size(); ++i)
+        if ((forma[i] == QChar('0')) != texto[i].isDigit() || (forma[i] != QChar('0') && forma[i] != texto[i]))
+            return true;
+    auto campo = [&texto](int i) { return texto.mid(i, 2).toInt(); };
+    const QDate dia(2000 + campo(6), campo(3), campo(0));
+    const QTime hora(campo(9), campo(12), campo(15));
+    if (!dia.isValid() || !hora.isValid())
+        return true;
+    const QDateTime reloj(dia, hora, Qt::UTC);
+    const QDateTime pc(ahora.date(), ahora.time(), Qt::UTC);
+    return qAbs(pc.secsTo(reloj)) > kDesfaseRelojMaximo;
+}
+
+std::optional<Configuracion> DecodificarConfiguracion(const QByteArray& datos)
+{
+    if (datos.size() < 2 * kRegistrosConfiguracion)
+        return std::nullopt;
+    Configuracion c;
+    c.direccion = palabra(datos, 0);
+    c.velocidad = indice(palabra(datos, 2), 3);
+    c.trama = indice(palabra(datos, 4), 2);
+    c.conexionado = indice(palabra(datos, 6), 1);
+    c.tension = indice(palabra(datos, 8), 3);
+    c.intensidad = indice(palabra(datos, 10), 2);
+    c.estado = palabra(datos, 14);
+    c.firmware = TextoFirmware(static_cast<quint8>(byteEn(datos, 16)), static_cast<quint8>(byteEn(datos, 17)));
+    c.modelo = palabra(datos, 18);
+    return c;
+}
+
+QString TextoFirmware(quint8 alto, quint8 bajo)
+{
+    const QString digitos = QStringLiteral("%1%2").arg(alto, 2, 16, QChar('0')).arg(bajo, 2, 16, QChar('0')).toUpper();
+    bool decimal = false;
+    const int numero = digitos.toInt(&decimal, 10);
+    if (decimal)
+        return core::FormatoDecimal(numero / 1000.0, 3);
+    return digitos.left(1) + QChar('.') + digitos.mid(1);
+}
+
+QString TextoAjustesSerie(int velocidad, int trama)
+{
+    const QStringList v = ListaVelocidades();
+    const QStringList t = ListaTramas();
+    return v.value(indice(velocidad, 3)) + QChar(',') + t.value(indice(trama, 2));
+}
+
+std::optional<int> DecodificarModelo(const QByteArray& datos)
+{
+    if (datos.size() < 4)
+        return std::nullopt;
+    return palabra(datos, 2);
+}
+
+std::optional<InfoCurva> DecodificarCurva(const QByteArray& datos)
+{
+    if (datos.size() < 12)
+        return std::nullopt;
+    InfoCurva c;
+    switch (palabra(datos, 0)) {
+    case 5: c.periodo = 0; break;
+    case 30: c.periodo = 2; break;
+    case 60: c.periodo = 3; break;
+    default: c.periodo = 1; break;
+    }
+    c.capacidad = palabra(datos, 2);
+    c.muestras = palabra(datos, 4);
+    c.fecha = fecha(datos, 6);
+    return c;
+}
+
+std::optional<Rele> DecodificarRele(const QByteArray& datos)
+{
+    if (datos.size() < 8)
+        return std::nullopt;
+    Rele r;
+    r.estado = indiceEstadoRele(palabra(datos, 0));
+    const int modo = palabra(datos, 2);
+    r.modo = modo == 1 ? 0 : modo == 2 ? 1 : 2;
+    r.tiempo = palabra(datos, 4);
+    r.intensidad = palabra(datos, 6);
+    return r;
+}
+
+std::optional<Reles3x1> DecodificarReles3x1(const QByteArray& datos)
+{
+    if (datos.size() < 16)
+        return std::nullopt;
+    Reles3x1 r;
+    r.tiempo = palabra(datos, 0);
+    r.intensidad = palabra(datos, 2);
+    for (int k = 0; k < 3; ++k) {
+        r.estado[static_cast<size_t>(k)] = indiceEstadoRele(palabra(datos, 4 + 2 * k));
+        const int modo = palabra(datos, 10 + 2 * k);
+        r.modo[static_cast<size_t>(k)] = modo >= 1 && modo <= 3 ? modo - 1 : 0;
+    }
+    return r;
+}
+
+std::optional<Relaciones> DecodificarRelaciones(const QByteArray& datos)
+{
+    if (datos.size() < 4)
+        return std::nullopt;
+    return Relaciones{palabra(datos, 0), palabra(datos, 2)};
+}
+
+std::optional<int> DecodificarUnidadDisplay(const QByteArray& datos)
+{
+    if (datos.size() < 2)
+        return std::nullopt;
+    return indice(palabra(datos, 0), 1);
+}
+
+std::optional<quint32> DecodificarNumeroSerie(const QByteArray& datos)
+{
+    if (datos.size() < 4)
+        return std::nullopt;
+    return comms::BytesAPalabraDoble(datos);
+}
+
+std::optional<QString> DecodificarBorradoEnergia(const QByteArray& datos)
+{
+    return DecodificarReloj(datos);
+}
+
+std::optional<Evento> DecodificarEventoMono(int n, const QByteArray& datos)
+{
+    if (datos.size() < 8 || n < 0 || n >= kEventosMono)
+        return std::nullopt;
+    const int w = palabra(datos, 0);
+    QString valor;
+    if (n == 0)
+        valor = core::FormatoDecimal(w / 10.0, 1);
+    else if (n == kEventosMono - 1)
+        valor = QString::number(w);
+    else
+        valor = core::FormatoDecimal(w / 100.0, 2);
+    return Evento{valor, fecha(datos, 2)};
+}
+
+std::optional<Evento> DecodificarDemanda(const QByteArray& datos, double divisor, double relacion)
+{
+    if (datos.size() < 8 || divisor == 0)
+        return std::nullopt;
+    return Evento{core::FormatoDecimal(palabra(datos, 0) / divisor * relacion, 2), fecha(datos, 2)};
+}
+
+std::optional<Evento> DecodificarFalloTension(const QByteArray& datos)
+{
+    if (datos.size() < 8)
+        return std::nullopt;
+    return Evento{QString::number(palabra(datos, 0)), fecha(datos, 2)};
+}
+
+std::optional<QString> DecodificarInicioTemporada(const QByteArray& datos)
+{
+    if (datos.size() < 2)
+        return std::nullopt;
+    return dos(byteEn(datos, 1)) + QChar('/') + dos(byteEn(datos, 0));
+}
+
+QStringList DecodificarTablaAntigua(const QByteArray& datos)
+{
+    QStringList items;
+    for (int i = 0; i + 3 <= datos.size(); i += 3)
+        if (byteEn(datos, i + 2) != 0)
+            items << periodo(byteEn(datos, i), byteEn(datos, i + 1), byteEn(datos, i + 2));
+    return items;
+}
+
+QStringList DecodificarTablaDia(const QByteArray& datos)
+{
+    QStringList periodos;
+    for (int i = 0; i + 3 <= datos.size() && periodos.size() < 8; i += 3) {
+        const int tarifa = byteEn(datos, i + 2);
+        if (tarifa >= 1 && tarifa <= 4)
+            periodos << periodo(byteEn(datos, i), byteEn(datos, i + 1), tarifa);
+    }
+    return periodos;
+}
+
+QStringList DecodificarFestivosMes(int mes, const QByteArray& datos)
+{
+    QStringList festivos;
+    for (int i = 0; i + 2 <= datos.size() && festivos.size() < 25; i += 2) {
+        const int dia = byteEn(datos, i);
+        if (dia == 0)
+            continue;
+        const int ano = byteEn(datos, i + 1);
+        festivos << (ano == 255 ? QStringLiteral("**") : dos(ano)) + dos(mes) + dos(dia);
+    }
+    return festivos;
+}
+
+std::optional<int> DecodificarBaseCambios(const QByteArray& datos)
+{
+    if (datos.size() < 4)
+        return std::nullopt;
+    return palabra(datos, 2);
+}
+
+QStringList DecodificarFilasCambios(const QByteArray& datos, int base, int filasPrevias)
+{
+    QStringList filas;
+    for (int i = 0; i + 8 <= datos.size(); i += 8) {
+        const QString ano = QString::number(base + 2000 + filasPrevias + filas.size());
+        auto cambio = [&](int k) {
+            return dos(byteEn(datos, k)) + QChar('/') + dos(byteEn(datos, k + 1)) + QChar('/') + ano + QChar(' ') +
+                   dos(byteEn(datos, k + 2)) + QChar(':') + dos(byteEn(datos, k + 3));
+        };
+        filas << QChar(' ') + cambio(i) + QStringLiteral("  -  ") + cambio(i + 4);
+    }
+    return filas;
+}
+
+std::optional<std::array<qint32, 3>> DecodificarSaldos(const QByteArray& datos)
+{
+    if (datos.size() < 12)
+        return std::nullopt;
+    std::array<qint32, 3> saldos{};
+    for (int l = 0; l < 3; ++l)
+        saldos[static_cast<size_t>(l)] = comms::BytesALong(datos.mid(4 * l, 4));
+    return saldos;
+}
+
+std::optional<QString> DecodificarHistorial(const QByteArray& datos)
+{
+    if (datos.size() < 50)
+        return std::nullopt;
+    QString texto = core::kSaltoLinea + core::kSaltoLinea;
+    for (int e = 0; e < 5; ++e) {
+        const int i = 10 * e;
+        if (byteEn(datos, i + 4) == 255)
+            continue;
+        const QString valor = QString::number(comms::BytesALong(datos.mid(i, 4)));
+        texto += QChar(' ') + fecha(datos, i + 4) + QStringLiteral("  ") + valor.rightJustified(8, QChar(' ')) +
+                 QStringLiteral("  W.") + core::kSaltoLinea + core::kSaltoLinea;
+    }
+    return texto;
+}
+
+}  // namespace quelvo::config
