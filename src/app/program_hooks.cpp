@@ -2,6 +2,7 @@
 
 #include "core/program_state.h"
 
+#include "config/config_window.h"
 #include "readings/analyser_window.h"
 #include "readings/curve_window.h"
 #include "records/command_line.h"
@@ -9,6 +10,7 @@
 #include "web/web_window.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QPointer>
 
 #include <memory>
@@ -25,6 +27,32 @@ void ConectarVentanasLectura(records::FrmFichas& principal)
     // The load-curve windows too: created at their first opening.
     auto* curvas = new readings::VentanasCurva({}, &principal);
     principal.AbrirCurvaCargas = [curvas](bool tresPorUno) { curvas->Abrir(tresPorUno); };
+}
+
+void ConectarVentanaConfiguracion(records::FrmFichas& principal)
+{
+    // Created at its first opening, only hidden when closed, destroyed with the
+    // main window.
+    auto ventana = std::make_shared<QPointer<config::FrmConfig>>();
+    QObject::connect(&principal, &QObject::destroyed, [ventana] { delete ventana->data(); });
+    principal.AbrirConfiguracion = [p = &principal, ventana] {
+        if (!*ventana) {
+            config::EnlaceConfig e = config::EnlaceConfig::Programa();
+            e.equipo = [p] { return p->EquipoSeleccionado(); };
+            e.guardarEquipo = [p](const core::TipoEquipo& f) { return p->Base().GuardarEquipo(f); };
+            e.recargarYMostrar = [p](const QString& id) { p->RecargarYMostrar(id); };
+            e.mostrarPrincipal = [p] { p->show(); };
+            e.ocultarPrincipal = [p] { p->hide(); };
+            e.mostrarTraza = [p] {
+                if (p->MostrarTraza)
+                    p->MostrarTraza();
+            };
+            // The commands of the configuration features plug in here
+            // (FrmConfig::PonerComando and its kin).
+            *ventana = new config::FrmConfig(std::move(e));
+        }
+        (*ventana)->Abrir(p->RutaImagenMostrada(), p->LblFichaEquipoDescripcion->text());
+    };
 }
 
 void PrepararAplicacion()
@@ -51,6 +79,7 @@ core::StartupHooks HooksPrograma(const QStringList& argumentos, const OpcionesPr
     h.cargarVentanaPrincipal = [principal] {
         *principal = new records::FrmFichas();
         ConectarVentanasLectura(**principal);
+        ConectarVentanaConfiguracion(**principal);
     };
     h.mostrarVentanaPrincipal = mostrarPrincipal;
     h.cargarVentanaWeb = [opciones, principal, mostrarPrincipal] {

@@ -25,6 +25,9 @@ core::StartupHooks HooksPrograma(const QStringList& argumentos, const OpcionesPr
 // Gives the main window its openers of the reading windows (the analysers).
 void ConectarVentanasLectura(records::FrmFichas& principal);
 
+// Gives the main window its opener of the configuration window.
+void ConectarVentanaConfiguracion(records::FrmFichas& principal);
+
 // To be called first in main(), before the QApplication exists.
 void PrepararAplicacion();
 

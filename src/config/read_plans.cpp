@@ -1,7 +1,5 @@
 #include "config/read_plans.h"
 
-#include "comms/modbus_codec.h"
-#include "comms/rtu_frame.h"
 #include "core/meter_kinds.h"
 
 namespace quelvo::config {
@@ -26,9 +24,9 @@ constexpr int kTextoNumeroSerie = 589;
 
 }  // namespace
 
-FilaLectura FilaLeer(int registro, int cantidad, IdRespuesta etiqueta, QString texto)
+comms::FilaPeticion FilaLeer(int registro, int cantidad, IdRespuesta etiqueta, const QString& texto)
 {
-    return {comms::kFuncionLectura, comms::DatosLectura(registro, cantidad), etiqueta, std::move(texto)};
+    return comms::FilaLectura(registro, cantidad, Numero(etiqueta), texto);
 }
 
 QString TextoFestivosMes(int mes, const Textos& textos)

@@ -2,11 +2,11 @@
 // What the configuration window reads, as plain data: the answer tags that name
 // each kind of answer, the rows of a read (function, request data, tag, status
 // text) and the read plan of each meter model. Nothing here talks to a meter.
-#include <QByteArray>
+#include "comms/request_runner.h"
+
 #include <QString>
 
 #include <functional>
-#include <vector>
 
 namespace quelvo::config {
 
@@ -28,8 +28,8 @@ enum class IdRespuesta : int {
     Relaciones = 21,         // 539, 2: voltage and current transformer ratios
     Modelo = 22,             // 536, 2: firmware and model code, for the model check
     Reles3x1 = 23,           // 627, 9: relay block of the 3x1 meters
-    Espera = 98,             // after a write: wait a second, nothing to decode
-    Nada = 99,               // nothing to decode
+    Espera = comms::kIdRespuestaEspera,    // after a write: wait a second, nothing to decode
+    Nada = comms::kIdRespuestaSinDatos,    // nothing to decode
     Festivos = 101,          // 101..112: holidays of months 1..12
     TablaDia = 200,          // 200..207: day tables 0..7
     BorradoEnergia = 300,    // 1024, 3: last energy clear, other models
@@ -105,21 +105,15 @@ inline constexpr int kRegistrosTablasDia[8] = {592, 608, 656, 672, 688, 704, 720
 // A model code outside the model table whose transformer ratios are read too.
 inline constexpr int kCodigoTransformadorSinModelo = 953;
 
-// One row of a read: function code, request data, answer tag and the status text
-// shown while it is sent.
-struct FilaLectura {
-    int funcion = 0;
-    QByteArray datos;
-    IdRespuesta etiqueta = IdRespuesta::Nada;
-    QString texto;
-};
-using PlanLectura = std::vector<FilaLectura>;
+// A read is a request table of the shared runner: rows of function code, request
+// data, answer tag (Numero of an IdRespuesta) and status text.
+using PlanLectura = comms::TablaPeticiones;
 
 // Program text n of the language file (core::TextoIdioma for the program).
 using Textos = std::function<QString(int)>;
 
 // The function-4 row of `cantidad` registers from `registro`.
-FilaLectura FilaLeer(int registro, int cantidad, IdRespuesta etiqueta, QString texto);
+comms::FilaPeticion FilaLeer(int registro, int cantidad, IdRespuesta etiqueta, const QString& texto);
 
 // The identity read that precedes every full read: firmware and model code.
 PlanLectura PlanIdentidad(const Textos& textos);

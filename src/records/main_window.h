@@ -142,6 +142,9 @@ public:
     // Opens the load-curve window (the 3x1 one when true) for the selected
     // equipment in place of this one; set by the program.
     std::function<void(bool tresPorUno)> AbrirCurvaCargas;
+    // Opens the configuration window for the selected equipment; set by the
+    // program, which holds the configuration window.
+    std::function<void()> AbrirConfiguracion;
 
     // The manufacturer keyword of the record editor: the factory button gets the
     // opposite of its enabled state (its visibility untouched); answers the new

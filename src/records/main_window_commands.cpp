@@ -1,9 +1,9 @@
 // Commands of the main window's buttons: new, edit and delete records, the
-// program settings and modem dialogs, the web, analyser and load-curve windows
-// (the reading windows come in through hooks), and the refusals while a modem
-// call is up. The energies, configuration, factory and automatic-reading
-// windows are not part of this build: their buttons stay disabled (the button
-// table below).
+// program settings and modem dialogs, the web, analyser, load-curve and
+// configuration windows (the reading and configuration windows come in through
+// hooks), and the refusals while a modem call is up. The energies, factory and
+// automatic-reading windows are not part of this build: their buttons stay
+// disabled (the button table below).
 #include "records/main_window.h"
 
 #include "comms/modem.h"
@@ -38,7 +38,7 @@ const std::array<BotonFichas, 14> kBotonesFichas{{
     {0, "Nueva Ficha", [](FrmFichas& v) { v.NuevaEditarFicha(0); }, false, true, true},
     {1, "Editar Ficha", [](FrmFichas& v) { v.NuevaEditarFicha(1); }, true, true, true},
     {2, "Eliminar Ficha", [](FrmFichas& v) { v.eliminar(); }, true, true, true},
-    {3, "Configuración", [](FrmFichas& v) { v.Cargar_ConfigEq(); }, true, false, false},
+    {3, "Configuración", [](FrmFichas& v) { v.Cargar_ConfigEq(); }, true, false, true},
     {4, "Medidas instantaneas", [](FrmFichas& v) { v.VentanaAnalizador(); }, true, false, true},
     {5, "Acumulados", [](FrmFichas& v) { v.VentanaEnergias(); }, true, false, false},
     {6, "Curva de cargas", [](FrmFichas& v) { v.VentanaCurvaCargas(); }, true, false, true},
@@ -193,9 +193,14 @@ void FrmFichas::eliminar()
     }
 }
 
+void FrmFichas::Cargar_ConfigEq()
+{
+    if (AbrirConfiguracion)
+        AbrirConfiguracion();
+}
+
 // The function windows below are not part of this build; their buttons stay
 // disabled, so these commands are reached only from code and do nothing.
-void FrmFichas::Cargar_ConfigEq() {}
 void FrmFichas::VentanaEnergias() {}
 void FrmFichas::VentanaFabrica() {}
 void FrmFichas::VentanaAuomatica() {}

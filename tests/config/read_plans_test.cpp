@@ -95,8 +95,8 @@ TEST(ReadPlans, EachModelGetsItsRowsInOrder)
         ASSERT_EQ(plan.size(), c.etiquetas.size());
         for (size_t i = 0; i < plan.size(); ++i) {
             SCOPED_TRACE(i);
-            const FilaLectura& f = plan[i];
-            EXPECT_EQ(Numero(f.etiqueta), c.etiquetas[i]);
+            const quelvo::comms::FilaPeticion& f = plan[i];
+            EXPECT_EQ(f.IdRespuesta, c.etiquetas[i]);
             EXPECT_EQ(f.funcion, quelvo::comms::kFuncionLectura);
             ASSERT_EQ(f.datos.size(), 4);
             const auto esperado = registrosPorEtiqueta().at(c.etiquetas[i]);
@@ -112,28 +112,28 @@ TEST(ReadPlans, FirstRowsAndStatusTexts)
     ASSERT_GE(plan.size(), 29u);
     // 544, 3 is 02 20 00 03 on the wire.
     EXPECT_EQ(plan[0].datos, QByteArray::fromHex("02200003"));
-    EXPECT_EQ(plan[0].texto, QStringLiteral("L179"));
+    EXPECT_EQ(plan[0].estado, QStringLiteral("L179"));
     EXPECT_EQ(plan[1].datos, QByteArray::fromHex("0210000a"));
-    EXPECT_EQ(plan[1].texto, QStringLiteral("L180"));
+    EXPECT_EQ(plan[1].estado, QStringLiteral("L180"));
     EXPECT_EQ(plan[2].datos, QByteArray::fromHex("40000006"));
-    EXPECT_EQ(plan[2].texto, QStringLiteral("L183"));
-    EXPECT_EQ(plan[3].texto, QStringLiteral("L343"));  // relay block
-    EXPECT_EQ(plan[4].texto, QStringLiteral("L343"));  // balances
-    EXPECT_EQ(plan[5].texto, QStringLiteral("L184"));
-    EXPECT_EQ(plan[6].texto, QStringLiteral("L187"));
-    EXPECT_EQ(plan[8].texto, QStringLiteral("L189"));
-    EXPECT_EQ(plan[9].texto, QStringLiteral("L499"));
-    EXPECT_EQ(plan[16].texto, QStringLiteral("L506"));
-    EXPECT_EQ(plan[17].texto, QStringLiteral("L151 L483"));
-    EXPECT_EQ(plan[28].texto, QStringLiteral("L162 L483"));
+    EXPECT_EQ(plan[2].estado, QStringLiteral("L183"));
+    EXPECT_EQ(plan[3].estado, QStringLiteral("L343"));  // relay block
+    EXPECT_EQ(plan[4].estado, QStringLiteral("L343"));  // balances
+    EXPECT_EQ(plan[5].estado, QStringLiteral("L184"));
+    EXPECT_EQ(plan[6].estado, QStringLiteral("L187"));
+    EXPECT_EQ(plan[8].estado, QStringLiteral("L189"));
+    EXPECT_EQ(plan[9].estado, QStringLiteral("L499"));
+    EXPECT_EQ(plan[16].estado, QStringLiteral("L506"));
+    EXPECT_EQ(plan[17].estado, QStringLiteral("L151 L483"));
+    EXPECT_EQ(plan[28].estado, QStringLiteral("L162 L483"));
 
     const PlanLectura mono = PlanLecturaConfig(7315, clave);
     for (int n = 0; n < 5; ++n)
-        EXPECT_EQ(mono[static_cast<size_t>(4 + n)].texto, clave(185 + n));
-    EXPECT_EQ(mono.back().texto, QStringLiteral("L589"));
+        EXPECT_EQ(mono[static_cast<size_t>(4 + n)].estado, clave(185 + n));
+    EXPECT_EQ(mono.back().estado, QStringLiteral("L589"));
     const PlanLectura t917 = PlanLecturaConfig(917, clave);
-    EXPECT_EQ(t917[t917.size() - 2].texto, QStringLiteral("L587"));
-    EXPECT_EQ(PlanLecturaConfig(8423, clave)[3].texto, QStringLiteral("L190"));
+    EXPECT_EQ(t917[t917.size() - 2].estado, QStringLiteral("L587"));
+    EXPECT_EQ(PlanLecturaConfig(8423, clave)[3].estado, QStringLiteral("L190"));
 }
 
 TEST(ReadPlans, IdentityReadIsOneRowOfFirmwareAndModel)
@@ -142,7 +142,7 @@ TEST(ReadPlans, IdentityReadIsOneRowOfFirmwareAndModel)
     ASSERT_EQ(plan.size(), 1u);
     EXPECT_EQ(plan[0].funcion, quelvo::comms::kFuncionLectura);
     EXPECT_EQ(plan[0].datos, QByteArray::fromHex("02180002"));
-    EXPECT_EQ(plan[0].etiqueta, IdRespuesta::Modelo);
-    EXPECT_EQ(Numero(plan[0].etiqueta), 22);
-    EXPECT_EQ(plan[0].texto, QStringLiteral("L279"));
+    EXPECT_EQ(plan[0].IdRespuesta, Numero(IdRespuesta::Modelo));
+    EXPECT_EQ(plan[0].IdRespuesta, 22);
+    EXPECT_EQ(plan[0].estado, QStringLiteral("L279"));
 }

@@ -98,7 +98,7 @@ TEST_F(Comandos, RecordCommandsAreRefusedDuringAModemCall)
 
 TEST_F(Comandos, ButtonsOfMissingWindowsStayDisabled)
 {
-    for (int i : {3, 5, 7, 11}) {
+    for (int i : {5, 7, 11}) {
         SCOPED_TRACE(i);
         EXPECT_FALSE(principal->CmdFichaEquipo[i]->isEnabled());
     }
@@ -134,6 +134,19 @@ TEST_F(Comandos, LoadCurveCommandOpensTheWindowOfTheModel)
             EXPECT_EQ(dialogos.messages[0].icon, platform::BoxIcon::Critical);
         }
     }
+}
+
+TEST_F(Comandos, ConfigurationButtonOpensThroughTheProgramsOpener)
+{
+    int aperturas = 0;
+    principal->AbrirConfiguracion = [&aperturas] { ++aperturas; };
+    EXPECT_TRUE(principal->CmdFichaEquipo[3]->isEnabled());
+    principal->CmdFichaEquipo[3]->click();
+    EXPECT_EQ(aperturas, 1);
+    // During a modem call it still opens: only commands 0, 1, 2 and 11 are refused.
+    core::programa().ModemConectado = true;
+    principal->CmdFichaEquipo_Click(3);
+    EXPECT_EQ(aperturas, 2);
 }
 
 TEST_F(Comandos, NewRecordStartsWithTheShownConnection)

@@ -1,0 +1,261 @@
+#pragma once
+// The configuration window FrmConfig: reads the whole configuration of the
+// selected meter with the read plan of its model and shows it; its command
+// buttons program the meter's settings one by one.
+//
+// The window only loops and shows: the read plans (read_plans.h) are run by the
+// shared request runner, each answer goes through its decoder
+// (answer_decoding.h), and the window puts the values into its controls and into
+// the shared day tables and holidays.
+//
+// Commands. Button n is CmdFichaEquipo(n). The window runs 0 (read), 1 (close)
+// and 15 (nothing) itself; every other command is plugged in with PonerComando,
+// as are the event clears, the tables button and the extended-events button. A
+// button whose command is not plugged in stays disabled. Every command runs as an
+// operation: while one runs the others are refused, and a close asked for in the
+// meantime stops its run after the row in progress and then closes. Button 27
+// (programming the day tables and holidays) asks first, No by default, when the
+// last read did not bring in every table and month.
+//
+// One instance for the life of the program: closing hides it, and its fields keep
+// their contents until the next opening empties them.
+#include "comms/request_runner.h"
+#include "config/answer_decoding.h"
+#include "config/read_plans.h"
+#include "config/status_word.h"
+#include "config/window_rules.h"
+#include "core/database.h"
+#include "core/tariff_tables.h"
+#include "platform/dialogs.h"
+
+#include <QDateTime>
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QStackedLayout;
+
+namespace quelvo::config {
+
+// What the window needs of the program and of the main window. Programa() gives
+// the program's own services; tests give their own.
+struct EnlaceConfig {
+    std::function<core::EquipoMostrado()> equipo;                     // the selected equipment as shown
+    std::function<qint64(const core::TipoEquipo&)> guardarEquipo;      // GuardarEquipo: the id, or 0
+    std::function<void(const QString& id)> recargarYMostrar;           // CargarEquipos, list, MostrarFicha
+    std::function<void()> mostrarPrincipal;                            // the main window's Show
+    std::function<void()> ocultarPrincipal;
+    std::function<void()> mostrarTraza;                                // the trace window
+    std::function<bool()> modoFabricante;
+    std::function<QString()> ficheroCatalogo;                          // DISPLAYnn.TXT of the language
+    std::function<QDateTime()> ahora;                                  // the PC's clock
+    Textos textos;                                                     // program texts by number
+    QString titulo;                                                    // title of the message boxes
+    comms::ServiciosEnvio servicios;                                   // sender, connection, pause
+    comms::FuncionConsultaDns consultaDns;                             // IMEI lookup of kind 5
+    core::TablasDia* tablas = nullptr;                                 // the shared day tables
+    core::Festivos* festivos = nullptr;                                // the shared holidays
+
+    // The program's database, clock, texts, tables, sender and lookup; the
+    // equipment and the main window's operations are the caller's to fill.
+    static EnlaceConfig Programa();
+};
+
+// Pictures of the status lamps.
+QPixmap PixmapLampara(ImagenLampara imagen);
+
+class FrmConfig : public QWidget, public comms::VistaEnvio {
+    Q_OBJECT
+
+public:
+    explicit FrmConfig(EnlaceConfig enlace, QWidget* parent = nullptr);
+    ~FrmConfig() override;
+
+    // --- Opening and reading ------------------------------------------------
+    // Opens the window for the selected equipment: empties it, shows the frames of
+    // the model with the picture and the model's description, shows it, hides the
+    // main window and reads the meter (Intro).
+    void Abrir(const QString& rutaImagen, const QString& descripcionModelo);
+    // The opening's set-up without showing or reading (also used by Abrir).
+    void PrepararApertura(const QString& rutaImagen, const QString& descripcionModelo);
+    // Identity read, model check and full read; a failure or another model closes.
+    void Intro();
+    // The full read of the meter that reported `codigoModelo`.
+    void IntroX(int codigoModelo);
+
+    // --- Commands -------------------------------------------------------------
+    void CmdFichaEquipo_Click(int index);
+    void CmdFichaEquipoReset_Click(int index);
+    void CmdTonto_Click(int index);
+    void CmdFichaEventosExtendidos_Click();
+    void PicFichaEquipoImagen_DblClick();
+    // Plugs in the command of button `indice` (2..14, 16..29).
+    void PonerComando(int indice, std::function<void()> accion);
+    // Plugs in the event clears (CmdFichaEquipoReset by index), the day-table
+    // dialog (CmdTonto(3); the summaries are redrawn afterwards) and the
+    // extended-events window.
+    void PonerBorradoEventos(std::function<void(int indice)> accion);
+    void PonerTablasDias(std::function<void()> accion);
+    void PonerEventosExtendidos(std::function<void()> accion);
+    bool ComandoConectado(int indice) const;
+
+    // Runs a request table with this window's runner (pauses 10 and 1000 ms, the
+    // new address once programmed, the looked-up address of a kind-5 meter).
+    // False when a row failed, or when a close stopped it.
+    bool Enviando(const comms::TablaPeticiones& tabla);
+    // True once a close asked during the current operation stopped it.
+    bool Detenido() const { return cierrePendiente_; }
+
+    // --- Methods of the window --------------------------------------------------
+    void OnOffBotonesEtiquetas(bool habilitar, bool limpiar, bool principal);
+    void ResetIconosEventos();
+    QString StatusTextos(int modelo, int palabra);
+    void Presenta_Tablas();
+    void CerrarVentana();
+    void Idiomas();
+    // The status line; with a time above 0 it is emptied after that pause.
+    void mensa(const QString& texto, int ms);
+    // Before sending the shared tables: true when the last read brought them all
+    // in, or when the user agrees to send them as they are (No by default).
+    bool ConfirmarTablasIncompletas();
+    const TablasLeidas& Leidas() const { return leidas_; }
+
+    // --- VistaEnvio -------------------------------------------------------------
+    void Progreso(int valor, int maximo, bool visible) override;
+    void mensa(const QString& texto) override { mensa(texto, 0); }
+    bool presenta_Datos(int IdRespuesta, const QByteArray& datos) override;
+    QWidget* Padre() override { return this; }
+
+    // --- Window values ------------------------------------------------------------
+    // Txt(1).Tag: "0", or the newly programmed address; while it is not "0" every run
+    // goes to that address and closing rewrites the record with it.
+    QString TagDireccion = QStringLiteral("0");
+    int ModeloLeido = 0;
+    double RelacionIntensidad = 1;
+    double DivisorEscala = 100;
+    int AnoBaseCambios = 0;
+    // DatosPrepago(line 0..2, kind 0 balance / 1 history text); PasarReg reads it.
+    std::array<std::array<QString, 2>, 3> DatosPrepago;
+    QString PasarReg(int linea, int tipo) const;
+    const Indicadores& EstadoIndicadores() const { return indicadores_; }
+    const core::EquipoMostrado& Equipo() const { return equipo_; }
+
+    // --- Controls -------------------------------------------------------------------
+    // Frames that share a place, in their stacking order.
+    enum class Lugar { EventosArriba, TablasAbajo, CentroDerecha, Derecha };
+    QWidget* Frente(Lugar lugar) const;
+
+    std::map<int, QPushButton*> CmdFichaEquipo;        // 0..29
+    std::map<int, QPushButton*> CmdFichaEquipoReset;   // 0..3, 8..13
+    std::map<int, QPushButton*> CmdTonto;              // 3
+    QPushButton* CmdFichaEventosExtendidos = nullptr;
+    std::map<int, QLineEdit*> Txt;                     // 0..18
+    QLineEdit* TxtSerialNumber = nullptr;
+    QPlainTextEdit* TxtStatus = nullptr;
+    std::map<int, QLineEdit*> TxtEventoNFecha;         // 0..3
+    std::map<int, QLineEdit*> TxtEventoNValor;         // 0..3
+    std::map<int, QLineEdit*> TxtEventoFecha;          // 8..13
+    std::map<int, QLineEdit*> TxtEventoValor;          // 8..13
+    std::map<int, QLineEdit*> TxtEventoValor2;         // 0..8: fixed units
+    QComboBox* CboVel = nullptr;
+    QComboBox* CboSet = nullptr;
+    QComboBox* CbowMode = nullptr;
+    QComboBox* CbovMode = nullptr;
+    QComboBox* CboiMode = nullptr;
+    QComboBox* LstTipoCurva = nullptr;
+    QComboBox* LstReleEstado = nullptr;
+    QComboBox* LstReleModoReposicion = nullptr;
+    std::array<QComboBox*, 3> LstReleEstado8421{};
+    std::array<QComboBox*, 3> LstReleModoReposicion8421{};
+    QComboBox* CboMagni917Display = nullptr;
+    QListWidget* LstCambiosFecha = nullptr;
+    std::array<QListWidget*, 2> LstTou{};
+    std::array<QLineEdit*, 2> TxtHora{};
+    std::array<QLineEdit*, 2> TxtTarifa{};
+    std::array<QPushButton*, 2> CmdFichaEquipoTabla{};
+    std::array<QPushButton*, 2> CmdFichaEquipoTablaFichero{};
+    QCheckBox* ChkFechaHora = nullptr;
+    std::map<int, QLabel*> LblC;                       // 0..58
+    std::array<QLabel*, 8> LblC1{};
+    std::array<QLabel*, 8> LblTablas{};
+    std::array<QLabel*, kNumLamparas> imgLedError{};
+    QLabel* PicFichaEquipoImagen = nullptr;
+    QLabel* LblFichaEquipoDescripcion = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QLabel* LblMensa = nullptr;
+    std::map<int, QGroupBox*> Frame1;                  // 0, 7
+    std::map<int, QGroupBox*> Frame2;                  // 0..10
+    QGroupBox* FrameRelacion = nullptr;
+    QGroupBox* FrameTelon = nullptr;
+    QWidget* Frame3 = nullptr;                         // values kept outside the client area
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    class Pila;
+    void construir();
+    QWidget* construirIzquierda();
+    QWidget* construirConfiguracion();
+    QWidget* construirEventosNuevos();
+    QWidget* construirEventosAntiguos();
+    QWidget* construirTablas();
+    QWidget* construirEditorDosTablas();
+    QWidget* construirCurva();
+    QWidget* construirPrepago();
+    QWidget* construirReleUnico();
+    QWidget* construirReles3x1();
+    QWidget* construirRelaciones();
+    void construirFuera();
+    void aplicarIndicadores();
+    void habilitar(QWidget* control, bool habilitado);
+    // Step 2 of OnOffBotonesEtiquetas: the command controls, each only when its
+    // command is plugged in; buttons 2 and 14 only in manufacturer mode.
+    void habilitarComandos(bool habilitar);
+    void ponerRelojDesfasado(bool desfasado);
+
+    // Runs a command as the window's one operation at a time; a close asked during
+    // it runs when it returns.
+    void Operacion(const std::function<void()>& accion);
+    void cerrar();
+    bool resolverDestino();
+    QString texto(int n) const { return enlace_.textos(n); }
+    void caja(platform::BoxIcon icono, const QString& mensaje);
+
+    void decodificarConfiguracion(const QByteArray& datos);
+
+    EnlaceConfig enlace_;
+    core::TablasDia tablasPropias_;    // used when the caller gives no shared tables
+    core::Festivos festivosPropios_;
+    comms::EjecutorPeticiones ejecutor_;
+    core::EquipoMostrado equipo_;
+    Indicadores indicadores_;
+    TablasLeidas leidas_;
+    std::optional<comms::DestinoRed> destino_;
+    std::map<int, std::function<void()>> comandos_;
+    std::function<void(int)> borradoEventos_;
+    std::function<void()> tablasDias_;
+    std::function<void()> eventosExtendidos_;
+    std::map<Lugar, Pila*> pilas_;
+    bool operacion_ = false;
+    bool cierrePendiente_ = false;
+    bool habilitado_ = false;  // the last `habilitar` of OnOffBotonesEtiquetas
+};
+
+}  // namespace quelvo::config

@@ -1,0 +1,173 @@
+// The configuration button of the real main program: on a program folder made of
+// the delivered files, one record of each model on a bus of simulated meters;
+// the button opens the configuration window, which reads the selected meter in
+// the chosen language, and closing it shows the main window again. Also: every
+// text the window uses is worded in the six delivered languages.
+#include "app/program_hooks.h"
+#include "comms/meter_link.h"
+#include "config/config_window.h"
+#include "configuration_registers.h"
+#include "core/database.h"
+#include "core/meter_kinds.h"
+#include "core/program_state.h"
+#include "core/settings.h"
+#include "core/startup.h"
+#include "platform/clock.h"
+#include "platform/ini_file.h"
+#include "records/main_window.h"
+#include "simulated_meter.h"
+#include "support/fixtures/test_database.h"
+#include "support/scripted_dialogs.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace quelvo;
+
+namespace {
+
+bool copyFile(const QString& from, const QString& to)
+{
+    QFile::remove(to);
+    return QFile::copy(from, to);
+}
+
+template <typename T>
+T* topLevel()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* t = qobject_cast<T*>(w))
+            return t;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(ConfigurationProgram, TheButtonOpensAndReadsEveryModel)
+{
+    constexpr int kCom = 7;
+    test::SimulatedMeter meter(1, 7315);
+    test::BaseDatosPrueba bd;
+    ASSERT_TRUE(bd.ok()) << bd.error().toStdString();
+    for (const core::ModeloMedidor& m : core::kModelos) {
+        if (m.indice != 1)
+            meter.addAddress(m.indice, static_cast<quint16>(m.codigo));
+        test::SetConfigurationRegisters(meter, static_cast<quint16>(m.codigo), m.indice);
+        core::TipoEquipo e = test::BaseDatosPrueba::equipo(QStringLiteral("Meter %1").arg(m.indice));
+        e.Modelo = m.indice;
+        e.Direccion = QString::number(m.indice);
+        e.Puerto = kCom;
+        ASSERT_EQ(bd.anadirEquipo(e, m.indice), m.indice);
+    }
+    const QString source = test::CarpetaFuentes() + QStringLiteral("/data/");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = dir.path() + QChar('/');
+    QDir(root).mkpath(QStringLiteral("LANG"));
+    QDir(root).mkpath(QStringLiteral("server/images"));
+    ASSERT_TRUE(copyFile(bd.fichero(), root + QStringLiteral("quelvo.db")));
+    ASSERT_TRUE(copyFile(source + QStringLiteral("quelvo.INI"), root + QStringLiteral("quelvo.INI")));
+    for (const char* f : {"LANG/IDIOMA01.TXT", "LANG/DISPLAY01.TXT"})
+        ASSERT_TRUE(copyFile(source + QLatin1String(f), root + QLatin1String(f)));
+    const QString ini = root + QStringLiteral("quelvo.INI");
+    ASSERT_TRUE(core::EscribirIniFichero(QStringLiteral("I"), QStringLiteral("N"), QStringLiteral("1"), ini));
+    ASSERT_TRUE(core::EscribirIniFichero(QStringLiteral("PUERTOS"), QStringLiteral("COM%1").arg(kCom), meter.openPty(), ini));
+
+    test::ScriptedDialogs dialogs;
+    core::programa() = core::Programa{};
+    app::OpcionesPrograma opciones;
+    opciones.puertoXml = 0;
+    opciones.conNavegador = false;
+    core::StartupHooks hooks = app::HooksPrograma({QStringLiteral("quelvo"), QStringLiteral("x")}, opciones);
+    hooks.rutaApp = root;
+    hooks.nombreInstancia = QStringLiteral("quelvo_config_program_%1").arg(QCoreApplication::applicationPid());
+    hooks.terminar = [](int) {};
+    ASSERT_TRUE(core::Main(hooks)) << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
+    comms::enlace().setTraza([](const QByteArray&, int, int) {});
+    comms::enlace().CerrarSerie();
+    platform::setTimeScale(50);
+
+    auto* principal = topLevel<records::FrmFichas>();
+    ASSERT_NE(principal, nullptr);
+    ASSERT_TRUE(principal->CmdFichaEquipo.at(3)->isEnabled());
+    for (const core::ModeloMedidor& m : core::kModelos) {
+        SCOPED_TRACE(m.indice);
+        ASSERT_TRUE(principal->MostrarFicha(QString::number(m.indice)));
+        meter.clearLog();
+        principal->CmdFichaEquipo.at(3)->click();
+        auto* ventana = topLevel<config::FrmConfig>();
+        ASSERT_NE(ventana, nullptr);
+        EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(ventana->isVisible());
+        EXPECT_FALSE(principal->isVisible());
+        EXPECT_EQ(ventana->windowTitle(), QStringLiteral("  Configuration Meter %1").arg(m.indice));
+        EXPECT_EQ(ventana->Txt[10]->text(), QString::number(m.codigo));
+        EXPECT_EQ(ventana->Txt[1]->text(), QString::number(m.indice));
+        EXPECT_EQ(meter.requestCount(),
+                  1 + static_cast<int>(config::PlanLecturaConfig(m.codigo, [](int) { return QString(); }).size()));
+        EXPECT_EQ(core::TablasTou()[0][0], QStringLiteral("00:00 - T3"));
+        EXPECT_EQ(ventana->CmdFichaEquipo[0]->text(), QStringLiteral("Read configuration"));
+        ventana->CmdFichaEquipo_Click(1);
+        EXPECT_FALSE(ventana->isVisible());
+        EXPECT_TRUE(principal->isVisible());
+    }
+
+    platform::setTimeScale(1);
+    comms::enlace().CerrarSerie();
+    comms::enlace().setTraza({});
+    principal->close();
+    // The configuration window goes with the main window.
+    QList<QPointer<QWidget>> ventanas;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        ventanas << w;
+    for (const QPointer<QWidget>& w : ventanas)
+        delete w.data();
+    core::baseDatos().cerrar();
+    core::programa() = core::Programa{};
+}
+
+TEST(ConfigurationProgram, EveryTextOfTheWindowIsWordedInEveryLanguage)
+{
+    // The keys the window asks for: its captions, the opening of every model and
+    // the read plans of every model, and its messages.
+    std::set<int> claves = {65, 181, 182, 467, 468, 469, 470, 471, 474};
+    config::EnlaceConfig e;
+    e.textos = [&claves](int n) {
+        claves.insert(n);
+        return QStringLiteral("x");
+    };
+    core::EquipoMostrado equipo;
+    e.equipo = [&equipo] { return equipo; };
+    config::FrmConfig ventana(std::move(e));
+    for (const core::ModeloMedidor& m : core::kModelos) {
+        equipo.Modelo = m.indice;
+        ventana.PrepararApertura(QString(), QString());
+        config::PlanLecturaConfig(m.codigo, [&claves](int n) {
+            claves.insert(n);
+            return QString();
+        });
+    }
+    config::PlanIdentidad([&claves](int n) {
+        claves.insert(n);
+        return QString();
+    });
+    ASSERT_GT(claves.size(), 100u);
+    for (int idioma = 0; idioma <= 5; ++idioma) {
+        const QString fichero =
+            test::CarpetaFuentes() + QStringLiteral("/data/LANG/IDIOMA%1.TXT").arg(idioma, 2, 10, QChar('0'));
+        for (int n : claves)
+            EXPECT_FALSE(platform::iniRead(fichero, QStringLiteral("G"), QStringLiteral("L%1").arg(n, 3, 10, QChar('0')))
+                             .trimmed()
+                             .isEmpty())
+                << idioma << " L" << n;
+    }
+}

@@ -1,0 +1,355 @@
+// The configuration window's own rules: frames by model, enabling, key filters,
+// language texts, the busy flag, closing during a run and the record written back
+// after an address change.
+#include "config_window_fixture.h"
+
+#include "core/database.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QProgressBar>
+#include <QSpontaneKeyEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+using namespace quelvo;
+using config::FrmConfig;
+using test::Fault;
+
+namespace {
+
+using Ventana = test::VentanaConfigFixture;
+
+// Every command plugged in, counting its runs.
+struct Contador {
+    std::map<int, int> veces;
+    void conectar(FrmConfig& v)
+    {
+        for (int i = 2; i <= 29; ++i)
+            v.PonerComando(i, [this, i] { ++veces[i]; });
+        v.PonerBorradoEventos([this](int i) { ++veces[100 + i]; });
+        v.PonerTablasDias([this] { ++veces[200]; });
+        v.PonerEventosExtendidos([this] { ++veces[300]; });
+    }
+};
+
+// The controls that OnOffBotonesEtiquetas enables, but button 0.
+std::vector<QWidget*> programacion(FrmConfig& v)
+{
+    std::vector<QWidget*> c;
+    for (int i = 2; i <= 29; ++i)
+        if (i != 26)
+            c.push_back(v.CmdFichaEquipo[i]);
+    c.push_back(v.CmdTonto[3]);
+    for (auto& [i, b] : v.CmdFichaEquipoReset)
+        c.push_back(b);
+    c.push_back(v.CmdFichaEventosExtendidos);
+    c.push_back(v.CboMagni917Display);
+    return c;
+}
+
+}  // namespace
+
+TEST_F(Ventana, FramesInFrontByModel)
+{
+    FrmConfig& v = crear();
+    for (int indice = 1; indice <= 7; ++indice) {
+        SCOPED_TRACE(indice);
+        equipo.Modelo = indice;
+        v.PrepararApertura(QString(), QString());
+        const bool antiguos = indice == 1 || indice == 7;
+        EXPECT_EQ(v.Frente(FrmConfig::Lugar::EventosArriba), antiguos ? v.Frame2[4] : v.Frame2[9]);
+        EXPECT_EQ(v.Frame2[4]->isEnabled(), antiguos);
+        EXPECT_EQ(v.Frame2[9]->isEnabled(), !antiguos);
+        EXPECT_EQ(v.Frente(FrmConfig::Lugar::TablasAbajo), v.Frame1[7]);
+        EXPECT_EQ(v.Frente(FrmConfig::Lugar::CentroDerecha), indice == 4 ? v.Frame2[10] : v.Frame2[1]);
+        QWidget* derecha = v.FrameTelon;
+        if (indice == 2)
+            derecha = v.Frame2[3];
+        else if (indice == 4 || indice == 5)
+            derecha = v.Frame2[7];
+        else if (indice == 6)
+            derecha = v.FrameRelacion;
+        EXPECT_EQ(v.Frente(FrmConfig::Lugar::Derecha), derecha);
+        const bool lineas = indice == 4 || indice == 5;
+        EXPECT_EQ(v.LblC[43]->toolTip(), lineas ? QStringLiteral(" Pump ") : QStringLiteral("-"));
+        EXPECT_EQ(v.LblC[45]->toolTip(), lineas ? QStringLiteral(" Light ") : QStringLiteral("-"));
+        if (lineas)
+            EXPECT_EQ(v.LblC[51]->text(), QStringLiteral("Fan :"));
+        EXPECT_EQ(v.CmdFichaEventosExtendidos->text(), lineas ? T(536) : T(522));
+        EXPECT_EQ(v.CboMagni917Display->isVisibleTo(&v) && v.CboMagni917Display->parentWidget()->isVisibleTo(&v),
+                  indice == 6);
+        EXPECT_EQ(v.TagDireccion, QStringLiteral("0"));
+    }
+}
+
+TEST_F(Ventana, EnablingRules)
+{
+    FrmConfig& v = crear();
+    Contador c;
+    c.conectar(v);
+    auto todos = [&](bool habilitado) {
+        for (QWidget* w : programacion(v)) {
+            const int i = v.CmdFichaEquipo[2] == w ? 2 : v.CmdFichaEquipo[14] == w ? 14 : -1;
+            if (i >= 0 && !core::programa().ModoFabricante)
+                EXPECT_FALSE(w->isEnabled()) << i;
+            else
+                EXPECT_EQ(w->isEnabled(), habilitado) << w->objectName().toStdString();
+        }
+    };
+    v.OnOffBotonesEtiquetas(true, false, false);
+    EXPECT_TRUE(v.CmdFichaEquipo[0]->isEnabled());
+    todos(true);
+    EXPECT_FALSE(v.CmdFichaEquipo[26]->isEnabled());
+    v.OnOffBotonesEtiquetas(false, false, true);
+    EXPECT_TRUE(v.CmdFichaEquipo[0]->isEnabled());
+    todos(false);
+    v.OnOffBotonesEtiquetas(false, false, false);
+    EXPECT_FALSE(v.CmdFichaEquipo[0]->isEnabled());
+
+    core::programa().ModoFabricante = true;
+    v.OnOffBotonesEtiquetas(true, false, false);
+    todos(true);
+    EXPECT_TRUE(v.CmdFichaEquipo[14]->isVisibleTo(&v));
+    EXPECT_FALSE(v.CmdFichaEquipo[26]->isEnabled());
+
+    // A command not plugged in stays disabled.
+    FrmConfig otra(enlace());
+    otra.OnOffBotonesEtiquetas(true, false, false);
+    EXPECT_FALSE(otra.CmdFichaEquipo[4]->isEnabled());
+    EXPECT_FALSE(otra.CmdTonto[3]->isEnabled());
+    EXPECT_FALSE(otra.CmdFichaEquipoReset[8]->isEnabled());
+    otra.PonerComando(4, [] {});
+    EXPECT_TRUE(otra.CmdFichaEquipo[4]->isEnabled());
+    EXPECT_TRUE(otra.CmdFichaEquipo[0]->isEnabled());
+}
+
+TEST_F(Ventana, EmptyingKeepsTheAddressTag)
+{
+    FrmConfig& v = abrir();
+    v.TagDireccion = QStringLiteral("12");
+    v.LstCambiosFecha->addItem(QStringLiteral("row"));
+    v.CboMagni917Display->setCurrentIndex(1);
+    v.OnOffBotonesEtiquetas(false, true, false);
+    EXPECT_EQ(v.CboVel->currentText(), QStringLiteral("9600"));
+    EXPECT_EQ(v.CboSet->currentIndex(), 0);
+    EXPECT_EQ(v.LstTipoCurva->currentIndex(), 0);
+    EXPECT_EQ(v.LstReleEstado8421[1]->currentIndex(), 0);
+    EXPECT_EQ(v.LstCambiosFecha->count(), 0);
+    EXPECT_TRUE(v.Txt[10]->text().isEmpty());
+    EXPECT_TRUE(v.TxtEventoNFecha[0]->text().isEmpty());
+    EXPECT_EQ(v.TagDireccion, QStringLiteral("12"));
+    EXPECT_EQ(v.CboMagni917Display->currentIndex(), 1);
+    EXPECT_FALSE(v.imgLedError[5]->isVisibleTo(&v));
+}
+
+TEST_F(Ventana, CommandsWithoutAnOperationDoNothing)
+{
+    FrmConfig& v = abrir();
+    Contador c;
+    c.conectar(v);
+    test::ScriptedDialogs dialogos;
+    meter.clearLog();
+    v.CmdFichaEquipo_Click(15);
+    v.CmdTonto_Click(2);
+    EXPECT_EQ(meter.requestCount(), 0);
+    EXPECT_TRUE(c.veces.empty());
+    v.CmdTonto_Click(3);
+    v.CmdFichaEquipoReset_Click(9);
+    v.CmdFichaEventosExtendidos_Click();
+    v.CmdFichaEquipo_Click(28);
+    EXPECT_EQ(c.veces, (std::map<int, int>{{28, 1}, {109, 1}, {200, 1}, {300, 1}}));
+    EXPECT_TRUE(dialogos.messages.empty());
+}
+
+TEST_F(Ventana, KeyFiltersAndTheClockColour)
+{
+    test::SetMeterClock(meter, ahora.addSecs(-60));
+    FrmConfig& v = abrir();
+    ASSERT_EQ(v.Txt[0]->palette().color(QPalette::Base), QColor(255, 128, 128));
+    v.Txt[0]->setFocus();
+    QTest::keyClick(v.Txt[0], Qt::Key_Backspace);
+    EXPECT_EQ(v.Txt[0]->palette().color(QPalette::Base), QColor(Qt::white));
+    v.Txt[1]->clear();
+    QTest::keyClicks(v.Txt[1], QStringLiteral("a1b2"));
+    EXPECT_EQ(v.Txt[1]->text(), QStringLiteral("12"));
+    v.Txt[14]->clear();
+    QTest::keyClicks(v.Txt[14], QStringLiteral("ab-9"));
+    EXPECT_EQ(v.Txt[14]->text(), QStringLiteral("ab-9"));
+    v.Txt[13]->clear();
+    QTest::keyClicks(v.Txt[13], QStringLiteral("12345"));
+    EXPECT_EQ(v.Txt[13]->text(), QStringLiteral("1234"));
+}
+
+TEST_F(Ventana, LanguageTexts)
+{
+    textos = [](int n) {
+        return n == 255 ? core::PlaceholderIdioma(QStringLiteral("L255")) : QStringLiteral("T%1").arg(n);
+    };
+    FrmConfig& v = crear();
+    EXPECT_EQ(v.Frame2[2]->title(), QStringLiteral(" [%-L255-?]"));
+    EXPECT_EQ(v.Frame2[4]->title(), QStringLiteral(" T256"));
+    EXPECT_EQ(v.Frame1[7]->title(), QStringLiteral("T258"));
+    EXPECT_EQ(v.CmdFichaEquipo[0]->text(), QStringLiteral("T254"));
+    EXPECT_EQ(v.CmdFichaEquipo[9]->toolTip(), QStringLiteral(" T262 "));
+    EXPECT_EQ(v.LblC[48]->text(), v.LblC[21]->text());
+    EXPECT_EQ(v.LblC[57]->text(), QStringLiteral("T584 :"));
+    EXPECT_EQ(v.CmdFichaEquipo[29]->toolTip(), QStringLiteral("T588"));
+    EXPECT_EQ(v.CmdFichaEquipo[28]->text(), QStringLiteral("T547"));
+    EXPECT_EQ(v.LblC1[7]->text(), QStringLiteral("T518"));
+    for (QComboBox* c : {v.LstReleModoReposicion, v.LstReleModoReposicion8421[0], v.LstReleModoReposicion8421[2]}) {
+        ASSERT_EQ(c->count(), 3);
+        EXPECT_EQ(c->itemText(0), QStringLiteral("T300"));
+        EXPECT_EQ(c->itemText(2), QStringLiteral("T302"));
+    }
+    EXPECT_EQ(v.CmdFichaEquipo[1]->text(), QStringLiteral("Cerrar Ventana"));
+}
+
+TEST_F(Ventana, PictureDoubleClickOpensTheTraceOnlyInManufacturerMode)
+{
+    FrmConfig& v = crear();
+    v.PicFichaEquipoImagen_DblClick();
+    EXPECT_EQ(trazas, 0);
+    core::programa().ModoFabricante = true;
+    QTest::mouseDClick(v.PicFichaEquipoImagen, Qt::LeftButton);
+    EXPECT_EQ(trazas, 1);
+}
+
+TEST_F(Ventana, OneOperationAtATime)
+{
+    crear();
+    Contador c;
+    c.conectar(*ventana);
+    int vistas = 0;
+    QObject::connect(&meter, &test::SimulatedMeter::requestReceived, [&](const QByteArray&) {
+        // While the read runs, a second read and any command are refused.
+        if (++vistas == 4) {
+            ventana->CmdFichaEquipo_Click(0);
+            ventana->CmdFichaEquipo_Click(4);
+            ventana->CmdTonto_Click(3);
+            ventana->CmdFichaEquipoReset_Click(0);
+        }
+    });
+    test::ScriptedDialogs dialogos;
+    FrmConfig& v = abrir();
+    EXPECT_TRUE(dialogos.messages.empty());
+    EXPECT_TRUE(c.veces.empty());
+    EXPECT_EQ(meter.requestCount(), 1 + static_cast<int>(config::PlanLecturaConfig(codigo, textos).size()));
+    EXPECT_TRUE(v.isVisible());
+}
+
+TEST_F(Ventana, ClosingDuringARunStopsItThenCloses)
+{
+    crear();
+    int vistas = 0;
+    QObject::connect(&meter, &test::SimulatedMeter::requestReceived, [&](const QByteArray&) {
+        if (++vistas == 5)
+            ventana->CmdFichaEquipo_Click(1);
+    });
+    test::ScriptedDialogs dialogos;
+    FrmConfig& v = abrir();
+    // The row in progress ends, no later row is sent, nothing is shown.
+    EXPECT_EQ(meter.requestCount(), 5);
+    EXPECT_TRUE(dialogos.messages.empty());
+    EXPECT_FALSE(v.isVisible());
+    EXPECT_EQ(principalMostrado, 1);
+    EXPECT_FALSE(v.ProgressBar1->isVisible());
+
+    // Reopened, it reads whole again.
+    meter.clearLog();
+    vistas = 100;
+    abrir();
+    EXPECT_TRUE(v.isVisible());
+    EXPECT_EQ(meter.requestCount(), 1 + static_cast<int>(config::PlanLecturaConfig(codigo, textos).size()));
+}
+
+TEST_F(Ventana, TitleBarAndEscapeCloseLikeButtonOne)
+{
+    FrmConfig& v = abrir();
+    ASSERT_TRUE(v.isVisible());
+    // The title bar's close comes from the window system.
+    QCloseEvent cierre;
+    QSpontaneKeyEvent::setSpontaneous(&cierre);
+    QApplication::instance()->notify(&v, &cierre);  // sendEvent would clear the flag
+    EXPECT_FALSE(cierre.isAccepted());
+    EXPECT_FALSE(v.isVisible());
+    EXPECT_EQ(principalMostrado, 1);
+
+    abrir();
+    v.activateWindow();
+    QTest::keyClick(&v, Qt::Key_Escape);
+    EXPECT_FALSE(v.isVisible());
+    EXPECT_EQ(principalMostrado, 2);
+    EXPECT_TRUE(guardadas.empty());
+}
+
+TEST_F(Ventana, AddressChangeRewritesTheRecordWithItsLineNames)
+{
+    test::BaseDatosPrueba bd;
+    ASSERT_TRUE(bd.ok()) << bd.error().toStdString();
+    core::TipoEquipo ficha = test::BaseDatosPrueba::equipo(QStringLiteral("Meter 5"));
+    ficha.Modelo = core::IndiceModelo(core::Modelo::Trifasico8423);
+    ficha.L1 = QStringLiteral("Pump");
+    ficha.L2 = QStringLiteral("Fan");
+    ficha.L3 = QStringLiteral("Light");
+    ficha.Cliente = QStringLiteral("ACME");
+    const qint64 id = bd.anadirEquipo(ficha, 5, 40);
+    ASSERT_EQ(id, 5);
+    core::BaseDatosEquipos base(QStringLiteral("config_window_test"));
+    ASSERT_TRUE(bd.abrirYCargar(base));
+    guardar = [&base](const core::TipoEquipo& f) { return base.GuardarEquipo(f); };
+    modelo(core::Modelo::Trifasico8423);
+    equipo.Cliente = QStringLiteral(" ACME ");
+
+    // Closing with the tag "0" stores nothing.
+    FrmConfig& v = abrir();
+    v.CerrarVentana();
+    EXPECT_TRUE(guardadas.empty());
+
+    abrir();
+    v.TagDireccion = QStringLiteral("33");
+    v.CerrarVentana();
+    ASSERT_EQ(guardadas.size(), 1u);
+    EXPECT_EQ(recargados, QStringList{QStringLiteral("5")});
+    ASSERT_TRUE(base.CargarEquipos().isEmpty());
+    ASSERT_EQ(base.NumEquipos(), 1);
+    const core::TipoEquipo guardada = base.Equipos()[1];
+    EXPECT_EQ(guardada.IdEquipo, 5);
+    EXPECT_EQ(guardada.Direccion, QStringLiteral("33"));
+    EXPECT_EQ(guardada.Modelo, 2);
+    EXPECT_EQ(guardada.Cliente, QStringLiteral("ACME"));
+    EXPECT_EQ(guardada.L1, QStringLiteral("Pump"));
+    EXPECT_EQ(guardada.L2, QStringLiteral("Fan"));
+    EXPECT_EQ(guardada.L3, QStringLiteral("Light"));
+    EXPECT_EQ(base.LeerRelacion(5), 40);
+
+    // A refused store: the box without icon, nothing reloaded, the main window shown.
+    guardar = [](const core::TipoEquipo&) { return qint64{0}; };
+    abrir();
+    v.TagDireccion = QStringLiteral("34");
+    recargados.clear();
+    principalMostrado = 0;
+    test::ScriptedDialogs dialogos;
+    v.CerrarVentana();
+    ASSERT_EQ(dialogos.messages.size(), 1u);
+    EXPECT_EQ(dialogos.messages[0].text, QStringLiteral("Error ACTUALIZACION FICHA B.D."));
+    EXPECT_EQ(dialogos.messages[0].icon, platform::BoxIcon::None);
+    EXPECT_TRUE(recargados.isEmpty());
+    EXPECT_EQ(principalMostrado, 1);
+}
+
+TEST_F(Ventana, EventValuesAreShownWholeAndRightAligned)
+{
+    modelo(core::Modelo::Transformador917);
+    meter.setRegisters(539, {1, 5000});
+    meter.setRegister(1184, 65535);
+    FrmConfig& v = abrir();
+    EXPECT_EQ(v.TxtEventoNValor[1]->text(), QStringLiteral("327675.00"));
+    EXPECT_TRUE(v.TxtEventoNValor[1]->alignment() & Qt::AlignRight);
+    EXPECT_EQ(v.TxtEventoNValor[1]->maxLength(), 32767);
+}
