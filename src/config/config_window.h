@@ -79,10 +79,26 @@ struct EnlaceConfig {
 // Pictures of the status lamps.
 QPixmap PixmapLampara(ImagenLampara imagen);
 
+class PilaMarcos;
+
 class FrmConfig : public QWidget, public comms::VistaEnvio {
     Q_OBJECT
 
 public:
+    // Buttons of CmdFichaEquipo that the window's rules name.
+    static constexpr int kBotonLeer = 0;
+    static constexpr int kBotonCerrar = 1;
+    static constexpr int kBotonBorrarEnergia = 2;
+    static constexpr int kBotonDisplay = 12;
+    static constexpr int kBotonCambiosHora = 14;
+    static constexpr int kBotonNada = 15;
+    static constexpr int kBotonTablasAntiguas = 26;
+    static constexpr int kBotonProgramarTablas = 27;
+    static constexpr int kBotonPrepago = 28;
+    static constexpr int kBotonUnidadDisplay = 29;
+    static constexpr int kUltimoBoton = 29;
+    static constexpr int kTontoTablas = 3;
+
     explicit FrmConfig(EnlaceConfig enlace, QWidget* parent = nullptr);
     ~FrmConfig() override;
 
@@ -209,7 +225,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    class Pila;
     void construir();
     QWidget* construirIzquierda();
     QWidget* construirConfiguracion();
@@ -252,7 +267,7 @@ private:
     std::function<void(int)> borradoEventos_;
     std::function<void()> tablasDias_;
     std::function<void()> eventosExtendidos_;
-    std::map<Lugar, Pila*> pilas_;
+    std::map<Lugar, PilaMarcos*> pilas_;
     bool operacion_ = false;
     bool cierrePendiente_ = false;
     bool habilitado_ = false;  // the last `habilitar` of OnOffBotonesEtiquetas
