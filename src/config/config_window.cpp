@@ -78,7 +78,7 @@ comms::ParametrosEnvio parametrosVentana(FrmConfig* v, std::optional<comms::Dest
     p.DireccionForzada = [v]() -> std::optional<int> {
         if (v->TagDireccion == QStringLiteral("0"))
             return std::nullopt;
-        return static_cast<int>(core::RedondeoPar(core::ValorNumerico(v->TagDireccion)));
+        return core::EnteroDeTexto(v->TagDireccion).value_or(0);
     };
     p.DestinoResuelto = [destino] { return *destino; };
     return p;
@@ -117,6 +117,7 @@ FrmConfig::FrmConfig(EnlaceConfig enlace, QWidget* parent)
     aplicarIndicadores();
     // Form_Load: the language texts, once.
     Idiomas();
+    ConectarComandos();
     OnOffBotonesEtiquetas(false, true, true);
 }
 
@@ -210,16 +211,21 @@ bool FrmConfig::resolverDestino()
     return true;
 }
 
-bool FrmConfig::Enviando(const comms::TablaPeticiones& tabla)
+comms::FinEnvio FrmConfig::EnviarTabla(const comms::TablaPeticiones& tabla)
 {
     if (cierrePendiente_)
-        return false;
+        return comms::FinEnvio::Cancelado;
     if (enlace_.equipo)
         equipo_ = enlace_.equipo();
     if (!resolverDestino())
-        return false;
-    const bool ok = ejecutor_.Enviando(tabla);
-    return ok && !cierrePendiente_;
+        return comms::FinEnvio::Fallo;
+    ejecutor_.Enviando(tabla);
+    return cierrePendiente_ ? comms::FinEnvio::Cancelado : ejecutor_.Fin();
+}
+
+bool FrmConfig::Enviando(const comms::TablaPeticiones& tabla)
+{
+    return EnviarTabla(tabla) == comms::FinEnvio::Completo;
 }
 
 void FrmConfig::Intro()
@@ -540,7 +546,7 @@ void FrmConfig::habilitarComandos(bool habilitar)
         this->habilitar(CmdFichaEquipo[i], habilitar && ComandoConectado(i));
     for (int i : {kBotonProgramarTablas, kBotonPrepago, kBotonUnidadDisplay})
         this->habilitar(CmdFichaEquipo[i], habilitar && ComandoConectado(i));
-    this->habilitar(CmdTonto[kTontoTablas], habilitar && static_cast<bool>(tablasDias_));
+    this->habilitar(CmdTonto[kTontoTablas], habilitar && static_cast<bool>(accionTablasDias_));
     for (auto& [i, b] : CmdFichaEquipoReset)
         this->habilitar(b, habilitar && static_cast<bool>(borradoEventos_));
     this->habilitar(CmdFichaEventosExtendidos, habilitar && static_cast<bool>(eventosExtendidos_));
@@ -600,7 +606,7 @@ void FrmConfig::PonerBorradoEventos(std::function<void(int)> accion)
 
 void FrmConfig::PonerTablasDias(std::function<void()> accion)
 {
-    tablasDias_ = std::move(accion);
+    accionTablasDias_ = std::move(accion);
     habilitarComandos(habilitado_);
 }
 
@@ -641,11 +647,7 @@ void FrmConfig::CmdFichaEquipo_Click(int index)
     if (it == comandos_.end() || !it->second)
         return;
     const std::function<void()> accion = it->second;
-    Operacion([this, index, accion] {
-        if (index == kBotonProgramarTablas && !ConfirmarTablasIncompletas())
-            return;
-        accion();
-    });
+    Operacion(accion);
 }
 
 void FrmConfig::CmdFichaEquipoReset_Click(int index)
@@ -658,9 +660,9 @@ void FrmConfig::CmdFichaEquipoReset_Click(int index)
 
 void FrmConfig::CmdTonto_Click(int index)
 {
-    if (index != kTontoTablas || operacion_ || !tablasDias_)
+    if (index != kTontoTablas || operacion_ || !accionTablasDias_)
         return;
-    const auto accion = tablasDias_;
+    const auto accion = accionTablasDias_;
     Operacion([this, accion] {
         accion();
         Presenta_Tablas();
@@ -723,7 +725,7 @@ void FrmConfig::cerrar()
 {
     hide();
     if (TagDireccion != QStringLiteral("0") && enlace_.equipo && enlace_.guardarEquipo) {
-        const int direccion = static_cast<int>(core::RedondeoPar(core::ValorNumerico(TagDireccion)));
+        const int direccion = core::EnteroDeTexto(TagDireccion).value_or(0);
         const core::TipoEquipo ficha = FichaConDireccionNueva(enlace_.equipo(), direccion);
         const qint64 id = enlace_.guardarEquipo(ficha);
         if (id == 0) {

@@ -79,6 +79,7 @@ struct EnlaceConfig {
 // Pictures of the status lamps.
 QPixmap PixmapLampara(ImagenLampara imagen);
 
+class FrmTablasDias;
 class PilaMarcos;
 
 class FrmConfig : public QWidget, public comms::VistaEnvio {
@@ -134,6 +135,8 @@ public:
     // new address once programmed, the looked-up address of a kind-5 meter).
     // False when a row failed, or when a close stopped it.
     bool Enviando(const comms::TablaPeticiones& tabla);
+    // The same, telling how the run ended (a close stops it as cancelled).
+    comms::FinEnvio EnviarTabla(const comms::TablaPeticiones& tabla);
     // True once a close asked during the current operation stopped it.
     bool Detenido() const { return cierrePendiente_; }
 
@@ -142,6 +145,12 @@ public:
     void ResetIconosEventos();
     QString StatusTextos(int modelo, int palabra);
     void Presenta_Tablas();
+    // The day-table and holiday editor, emptied and shown without filling (button
+    // 26), and the programming of the eight day tables and twelve months (27).
+    void LecturaProgramacionTarifas();
+    void ProgramarNuevasTrablas();
+    // The modal day-table and holiday editor of this window (created at first use).
+    FrmTablasDias& TablasDias();
     void CerrarVentana();
     void Idiomas();
     // The status line; with a time above 0 it is emptied after that pause.
@@ -226,6 +235,8 @@ protected:
 
 private:
     void construir();
+    // Plugs the built commands into the command table (config_window_commands.cpp).
+    void ConectarComandos();
     QWidget* construirIzquierda();
     QWidget* construirConfiguracion();
     QWidget* construirEventosNuevos();
@@ -265,12 +276,13 @@ private:
     std::optional<comms::DestinoRed> destino_;
     std::map<int, std::function<void()>> comandos_;
     std::function<void(int)> borradoEventos_;
-    std::function<void()> tablasDias_;
+    std::function<void()> accionTablasDias_;
     std::function<void()> eventosExtendidos_;
     std::map<Lugar, PilaMarcos*> pilas_;
     bool operacion_ = false;
     bool cierrePendiente_ = false;
     bool habilitado_ = false;  // the last `habilitar` of OnOffBotonesEtiquetas
+    FrmTablasDias* tablasDias_ = nullptr;
 };
 
 }  // namespace quelvo::config

@@ -77,9 +77,9 @@ PlanLectura PlanLecturaConfig(int codigoModelo, const Textos& textos)
     }
 
     for (int t = 0; t < 8; ++t)
-        plan.push_back(FilaLeer(kRegistrosTablasDia[t], kRegistrosTablaDia, IdTablaDia(t), textos(kTextoTablaDia + t)));
+        plan.push_back(FilaLeer(kRegistrosTablasDia[static_cast<size_t>(t)], kRegistrosTablaDia, IdTablaDia(t), textos(kTextoTablaDia + t)));
     for (int mes = 1; mes <= 12; ++mes)
-        plan.push_back(FilaLeer(kRegistroFestivos + 32 * (mes - 1), kRegistrosFestivosMes, IdFestivos(mes),
+        plan.push_back(FilaLeer(RegistroFestivosMes(mes), kRegistrosFestivosMes, IdFestivos(mes),
                                 TextoFestivosMes(mes, textos)));
 
     if (m.unidadDisplay)

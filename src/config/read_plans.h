@@ -3,6 +3,7 @@
 // each kind of answer, the rows of a read (function, request data, tag, status
 // text) and the read plan of each meter model. Nothing here talks to a meter.
 #include "comms/request_runner.h"
+#include "config/day_tables_programming.h"
 
 #include <QString>
 
@@ -95,12 +96,8 @@ inline constexpr int kRegistroDemandaReactiva = 1248;
 inline constexpr int kRegistroFalloTension = 1264;
 inline constexpr int kRegistroSaldos = 256;
 inline constexpr int kRegistroCurva = 0x4000;
-inline constexpr int kRegistroFestivos = 2048;        // + 32 per month
-inline constexpr int kRegistrosFestivosMes = 25;
-inline constexpr int kRegistrosTablaDia = 12;
-// Day tables 0..7 in the meter's order: weekday, Saturday, Sunday, holiday, each
-// summer then winter.
-inline constexpr int kRegistrosTablasDia[8] = {592, 608, 656, 672, 688, 704, 720, 736};
+inline constexpr int kRegistrosFestivosMes = 25;    // from RegistroFestivosMes(month)
+inline constexpr int kRegistrosTablaDia = 12;       // from kRegistrosTablasDia[table]
 
 // A model code outside the model table whose transformer ratios are read too.
 inline constexpr int kCodigoTransformadorSinModelo = 953;

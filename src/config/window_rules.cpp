@@ -2,6 +2,7 @@
 
 #include "config/read_plans.h"
 #include "core/meter_kinds.h"
+#include "core/numbers.h"
 
 namespace quelvo::config {
 

@@ -127,8 +127,9 @@ protected:
     core::EquipoMostrado equipo;
     QDateTime ahora;
     config::Textos textos = [](int n) { return core::TextoIdioma(n); };
-    core::TablasDia tablas;
-    core::Festivos festivos;
+    // The program's shared tables: the table programming packs them.
+    core::TablasDia& tablas = core::TablasTou();
+    core::Festivos& festivos = core::TablaFestivos();
     std::unique_ptr<config::FrmConfig> ventana;
 
     std::vector<core::TipoEquipo> guardadas;

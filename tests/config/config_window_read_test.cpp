@@ -172,10 +172,6 @@ TEST_F(Ventana, ReadThatFailsPartWayKeepsWhatItDecoded)
     faltas.push_back(Fault::silence());
     for (const Fault& f : faltas)
         meter.pushFault(f);
-    crear();
-    int programadas = 0;
-    ventana->PonerComando(27, [&] { ++programadas; });
-    ventana->PonerComando(3, [] {});
     test::ScriptedDialogs dialogos;
     FrmConfig& v = abrir();
 
@@ -196,17 +192,20 @@ TEST_F(Ventana, ReadThatFailsPartWayKeepsWhatItDecoded)
         EXPECT_TRUE(festivos[static_cast<size_t>(mes)][0].isEmpty()) << mes;
     EXPECT_FALSE(v.Leidas().Completas());
     EXPECT_EQ(v.Leidas().Faltan(textos).size(), 10);
-    // The identity read succeeded: button 0 and the programming commands are usable.
+    // The identity read succeeded: button 0 and the table programming are usable.
     EXPECT_TRUE(v.CmdFichaEquipo[0]->isEnabled());
-    EXPECT_TRUE(v.CmdFichaEquipo[3]->isEnabled());
     EXPECT_TRUE(v.CmdFichaEquipo[27]->isEnabled());
+    EXPECT_TRUE(v.CmdTonto[3]->isEnabled());
 
-    // Programming the tables now asks first, No by default, naming what is missing.
+    // Programming the tables now asks again after the command's own question,
+    // No by default, naming what is missing.
+    meter.clearLog();
     dialogos.messages.clear();
-    dialogos.answers = {platform::BoxAnswer::No};
+    dialogos.answers = {platform::BoxAnswer::Yes, platform::BoxAnswer::No};
     v.CmdFichaEquipo_Click(27);
-    ASSERT_EQ(dialogos.messages.size(), 1u);
-    const platform::MessageRequest& pregunta = dialogos.messages[0];
+    ASSERT_EQ(dialogos.messages.size(), 2u);
+    EXPECT_EQ(dialogos.messages[0].text, T(258) + QStringLiteral("\r\n") + T(198));
+    const platform::MessageRequest& pregunta = dialogos.messages[1];
     EXPECT_EQ(pregunta.buttons, platform::BoxButtons::YesNo);
     EXPECT_EQ(pregunta.defaultAnswer, platform::BoxAnswer::No);
     EXPECT_TRUE(pregunta.text.startsWith(T(181)));
@@ -215,19 +214,30 @@ TEST_F(Ventana, ReadThatFailsPartWayKeepsWhatItDecoded)
     EXPECT_FALSE(pregunta.text.contains(T(152) + QChar(' ') + T(483)));
     EXPECT_FALSE(pregunta.text.contains(T(499)));
     EXPECT_TRUE(pregunta.text.endsWith(T(182)));
-    EXPECT_EQ(programadas, 0);
-    dialogos.answers = {platform::BoxAnswer::Yes};
-    v.CmdFichaEquipo_Click(27);
-    EXPECT_EQ(programadas, 1);
+    EXPECT_EQ(meter.requestCount(), 0);
+    EXPECT_TRUE(v.CmdFichaEquipo[27]->isEnabled());
 
-    // After a whole read the command runs without asking.
+    // Yes to both: the enable row and the 20 writes, the months not read as zeros.
     dialogos.messages.clear();
+    dialogos.answers = {platform::BoxAnswer::Yes, platform::BoxAnswer::Yes};
+    v.CmdFichaEquipo_Click(27);
+    ASSERT_EQ(meter.writes().size(), 21);
+    EXPECT_EQ(meter.writes()[0].start, 513);
+    EXPECT_EQ(meter.writes()[1].start, 592);
+    EXPECT_EQ(meter.writes()[11].start, 2048 + 32 * 2);
+    EXPECT_EQ(meter.writes()[11].values, QVector<quint16>(25, 0));
+    ASSERT_EQ(dialogos.messages.size(), 3u);
+    EXPECT_EQ(dialogos.messages[2].text, T(227));
+
+    // After a whole read the command asks only its own question.
+    dialogos.messages.clear();
+    dialogos.answers.clear();
     v.CmdFichaEquipo_Click(0);
     EXPECT_TRUE(dialogos.messages.empty());
     EXPECT_TRUE(v.Leidas().Completas());
     v.CmdFichaEquipo_Click(27);
-    EXPECT_TRUE(dialogos.messages.empty());
-    EXPECT_EQ(programadas, 2);
+    ASSERT_EQ(dialogos.messages.size(), 2u);
+    EXPECT_EQ(dialogos.messages[1].text, T(227));
 }
 
 TEST_F(Ventana, ReadingAgainEmptiesFirst)

@@ -16,6 +16,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+
+#include "config/day_tables_dialog.h"
 
 using namespace quelvo;
 using config::FrmConfig;
@@ -118,12 +121,15 @@ TEST_F(Ventana, EnablingRules)
     EXPECT_TRUE(v.CmdFichaEquipo[14]->isVisibleTo(&v));
     EXPECT_FALSE(v.CmdFichaEquipo[26]->isEnabled());
 
-    // A command not plugged in stays disabled.
+    // A command not plugged in stays disabled; the built ones follow the rules.
     FrmConfig otra(enlace());
     otra.OnOffBotonesEtiquetas(true, false, false);
     EXPECT_FALSE(otra.CmdFichaEquipo[4]->isEnabled());
-    EXPECT_FALSE(otra.CmdTonto[3]->isEnabled());
     EXPECT_FALSE(otra.CmdFichaEquipoReset[8]->isEnabled());
+    EXPECT_FALSE(otra.CmdFichaEventosExtendidos->isEnabled());
+    EXPECT_TRUE(otra.CmdTonto[3]->isEnabled());
+    EXPECT_TRUE(otra.CmdFichaEquipo[27]->isEnabled());
+    EXPECT_FALSE(otra.CmdFichaEquipo[26]->isEnabled());
     otra.PonerComando(4, [] {});
     EXPECT_TRUE(otra.CmdFichaEquipo[4]->isEnabled());
     EXPECT_TRUE(otra.CmdFichaEquipo[0]->isEnabled());
@@ -208,6 +214,29 @@ TEST_F(Ventana, LanguageTexts)
         EXPECT_EQ(c->itemText(2), QStringLiteral("T302"));
     }
     EXPECT_EQ(v.CmdFichaEquipo[1]->text(), QStringLiteral("Cerrar Ventana"));
+}
+
+TEST_F(Ventana, TablesButtonEditsTheSharedTablesAndRedrawsTheSummaries)
+{
+    FrmConfig& v = abrir();
+    ASSERT_EQ(v.LblTablas[2]->text(), QStringLiteral("02:00-T3, 08:10-T1, 22:30-T2"));
+    // Cancelled: nothing changes.
+    QTimer::singleShot(0, &v, [&v] { v.TablasDias().reject(); });
+    v.CmdTonto_Click(3);
+    EXPECT_EQ(tablas[2][0], QStringLiteral("02:00 - T3"));
+    // Accepted with one period in table 2: the shared table and its summary follow.
+    QTimer::singleShot(0, &v, [&v] {
+        config::ContenidoTablas c = v.TablasDias().Contenido();
+        EXPECT_EQ(c.tablas[2].size(), 3);
+        c.tablas[2] = QStringList{QStringLiteral("06:00 - T4")};
+        v.TablasDias().MostrarContenido(c);
+        v.TablasDias().Cmd[3]->click();
+    });
+    v.CmdTonto_Click(3);
+    EXPECT_EQ(tablas[2][0], QStringLiteral("06:00 - T4"));
+    EXPECT_TRUE(tablas[2][1].isEmpty());
+    EXPECT_EQ(v.LblTablas[2]->text(), QStringLiteral("06:00-T4"));
+    EXPECT_EQ(v.LblTablas[3]->text(), QStringLiteral("03:00-T3, 08:15-T1, 22:30-T2"));
 }
 
 TEST_F(Ventana, PictureDoubleClickOpensTheTraceOnlyInManufacturerMode)
