@@ -16,17 +16,15 @@
 #include "platform/ini_file.h"
 #include "records/main_window.h"
 #include "simulated_meter.h"
+#include "support/fixtures/program_folder.h"
 #include "support/fixtures/test_database.h"
 #include "support/scripted_dialogs.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -34,12 +32,6 @@
 using namespace quelvo;
 
 namespace {
-
-bool copyFile(const QString& from, const QString& to)
-{
-    QFile::remove(to);
-    return QFile::copy(from, to);
-}
 
 template <typename T>
 T* topLevel()
@@ -68,17 +60,9 @@ TEST(ConfigurationProgram, TheButtonOpensAndReadsEveryModel)
         e.Puerto = kCom;
         ASSERT_EQ(bd.anadirEquipo(e, m.indice), m.indice);
     }
-    const QString source = test::CarpetaFuentes() + QStringLiteral("/data/");
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString root = dir.path() + QChar('/');
-    QDir(root).mkpath(QStringLiteral("LANG"));
-    QDir(root).mkpath(QStringLiteral("server/images"));
-    ASSERT_TRUE(copyFile(bd.fichero(), root + QStringLiteral("quelvo.db")));
-    ASSERT_TRUE(copyFile(source + QStringLiteral("quelvo.INI"), root + QStringLiteral("quelvo.INI")));
-    for (const char* f : {"LANG/IDIOMA01.TXT", "LANG/DISPLAY01.TXT"})
-        ASSERT_TRUE(copyFile(source + QLatin1String(f), root + QLatin1String(f)));
-    const QString ini = root + QStringLiteral("quelvo.INI");
+    test::CarpetaPrograma carpeta(bd.fichero(), {QStringLiteral("IDIOMA01.TXT"), QStringLiteral("DISPLAY01.TXT")});
+    ASSERT_TRUE(carpeta.ok()) << carpeta.error().toStdString();
+    const QString ini = carpeta.ini();
     ASSERT_TRUE(core::EscribirIniFichero(QStringLiteral("I"), QStringLiteral("N"), QStringLiteral("1"), ini));
     ASSERT_TRUE(core::EscribirIniFichero(QStringLiteral("PUERTOS"), QStringLiteral("COM%1").arg(kCom), meter.openPty(), ini));
 
@@ -88,7 +72,7 @@ TEST(ConfigurationProgram, TheButtonOpensAndReadsEveryModel)
     opciones.puertoXml = 0;
     opciones.conNavegador = false;
     core::StartupHooks hooks = app::HooksPrograma({QStringLiteral("quelvo"), QStringLiteral("x")}, opciones);
-    hooks.rutaApp = root;
+    hooks.rutaApp = carpeta.raiz();
     hooks.nombreInstancia = QStringLiteral("quelvo_config_program_%1").arg(QCoreApplication::applicationPid());
     hooks.terminar = [](int) {};
     ASSERT_TRUE(core::Main(hooks)) << dialogs.texts().join(QStringLiteral(" | ")).toStdString();

@@ -6,26 +6,18 @@
 #include "core/settings.h"
 #include "core/startup.h"
 #include "records/main_window.h"
+#include "support/fixtures/program_folder.h"
 #include "support/fixtures/test_database.h"
 #include "support/scripted_dialogs.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 using namespace quelvo;
 
 namespace {
-
-bool copyFile(const QString& from, const QString& to)
-{
-    QFile::remove(to);
-    return QFile::copy(from, to);
-}
 
 QWidget* topLevel(const QString& name)
 {
@@ -42,15 +34,9 @@ TEST(ProgramStartup, MainWindowUpThenClosingItEndsTheProgram)
     test::BaseDatosPrueba bd;
     ASSERT_TRUE(bd.ok()) << bd.error().toStdString();
     ASSERT_GT(bd.anadirEquipo(test::BaseDatosPrueba::equipo(QStringLiteral("Contador A"))), 0);
-    const QString source = test::CarpetaFuentes() + QStringLiteral("/data/");
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString root = dir.path() + QChar('/');
-    QDir(root).mkpath(QStringLiteral("LANG"));
-    QDir(root).mkpath(QStringLiteral("server/images"));
-    ASSERT_TRUE(copyFile(bd.fichero(), root + QStringLiteral("quelvo.db")));
-    ASSERT_TRUE(copyFile(source + QStringLiteral("quelvo.INI"), root + QStringLiteral("quelvo.INI")));
-    ASSERT_TRUE(copyFile(source + QStringLiteral("LANG/IDIOMA01.TXT"), root + QStringLiteral("LANG/IDIOMA01.TXT")));
+    test::CarpetaPrograma carpeta(bd.fichero(), {QStringLiteral("IDIOMA01.TXT")});
+    ASSERT_TRUE(carpeta.ok()) << carpeta.error().toStdString();
+    const QString root = carpeta.raiz();
     ASSERT_TRUE(core::EscribirIniFichero(QStringLiteral("I"), QStringLiteral("N"), QStringLiteral("1"),
                                          root + QStringLiteral("quelvo.INI")));
 

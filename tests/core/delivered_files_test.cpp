@@ -5,45 +5,27 @@
 #include "core/program_state.h"
 #include "core/settings.h"
 #include "core/startup.h"
+#include "support/fixtures/program_folder.h"
 #include "support/fixtures/test_database.h"
 #include "support/scripted_dialogs.h"
 
 #include <quelvo_deploy.h>
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace quelvo::core;
-
-namespace {
-
-bool copyFile(const QString& from, const QString& to)
-{
-    QFile::remove(to);
-    return QFile::copy(from, to);
-}
-
-}  // namespace
 
 TEST(DeliveredFiles, ProgramStartsOnThemInEveryLanguage)
 {
     quelvo::test::BaseDatosPrueba bd;
     ASSERT_TRUE(bd.ok()) << bd.error().toStdString();
-    const QString source = quelvo::test::CarpetaFuentes() + QStringLiteral("/data/");
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString root = dir.path() + QChar('/');
-    QDir(root).mkpath(QStringLiteral("LANG"));
-    QDir(root).mkpath(QStringLiteral("server/images"));
-    ASSERT_TRUE(copyFile(bd.fichero(), root + QStringLiteral("quelvo.db")));
-    ASSERT_TRUE(copyFile(source + QStringLiteral("quelvo.INI"), root + QStringLiteral("quelvo.INI")));
-    for (int i = 0; i < 6; ++i) {
-        const QString name = QStringLiteral("LANG/IDIOMA%1.TXT").arg(i, 2, 10, QChar('0'));
-        ASSERT_TRUE(copyFile(source + name, root + name)) << name.toStdString();
-    }
+    QStringList idiomas;
+    for (int i = 0; i < 6; ++i)
+        idiomas << QStringLiteral("IDIOMA%1.TXT").arg(i, 2, 10, QChar('0'));
+    quelvo::test::CarpetaPrograma carpeta(bd.fichero(), idiomas);
+    ASSERT_TRUE(carpeta.ok()) << carpeta.error().toStdString();
+    const QString root = carpeta.raiz();
 
     quelvo::test::ScriptedDialogs dialogs;
     QSet<QString> titles;
