@@ -64,6 +64,8 @@ TEST(ConfigurationProgram, TheButtonOpensAndReadsEveryModel)
     ASSERT_TRUE(carpeta.ok()) << carpeta.error().toStdString();
     const QString ini = carpeta.ini();
     ASSERT_TRUE(core::EscribirIniFichero(QStringLiteral("I"), QStringLiteral("N"), QStringLiteral("1"), ini));
+    // The longest answer wait, so a loaded machine does not make a retry.
+    ASSERT_TRUE(core::EscribirIniFichero(QStringLiteral("CONFIG"), QStringLiteral("ASDU0"), QStringLiteral("9000"), ini));
     ASSERT_TRUE(core::EscribirIniFichero(QStringLiteral("PUERTOS"), QStringLiteral("COM%1").arg(kCom), meter.openPty(), ini));
 
     test::ScriptedDialogs dialogs;

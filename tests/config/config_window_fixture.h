@@ -34,6 +34,10 @@ protected:
         anterior = p;
         p.FicheroIni = dir.filePath(QStringLiteral("quelvo.INI"));
         p.Configuracion = core::ConfiguracionComunicaciones{};
+        // A loaded machine must not turn a slow answer into a retry: the tests
+        // count the requests the meter saw.
+        p.Configuracion.ASDU0 = 9000;
+        p.Configuracion.TCP1 = 9000;
         p.ModemConectado = false;
         p.ModoFabricante = false;
         QStringList t;
