@@ -39,7 +39,10 @@ void ConectarVentanaConfiguracion(records::FrmFichas& principal)
         if (!*ventana) {
             config::EnlaceConfig e = config::EnlaceConfig::Programa();
             e.equipo = [p] { return p->EquipoSeleccionado(); };
-            e.guardarEquipo = [p](const core::TipoEquipo& f) { return p->Base().GuardarEquipo(f); };
+            e.guardarEquipo = [p](const core::TipoEquipo& f) {
+                const core::ResultadoEquipo r = p->Base().GuardarEquipo(f);
+                return r.ok() ? r.id : 0;
+            };
             e.recargarYMostrar = [p](const QString& id) { p->RecargarYMostrar(id); };
             e.mostrarPrincipal = [p] { p->show(); };
             e.ocultarPrincipal = [p] { p->hide(); };

@@ -331,7 +331,10 @@ TEST_F(Ventana, AddressChangeRewritesTheRecordWithItsLineNames)
     ASSERT_EQ(id, 5);
     core::BaseDatosEquipos base(QStringLiteral("config_window_test"));
     ASSERT_TRUE(bd.abrirYCargar(base));
-    guardar = [&base](const core::TipoEquipo& f) { return base.GuardarEquipo(f); };
+    guardar = [&base](const core::TipoEquipo& f) {
+        const core::ResultadoEquipo r = base.GuardarEquipo(f);
+        return r.ok() ? r.id : 0;
+    };
     modelo(core::Modelo::Trifasico8423);
     equipo.Cliente = QStringLiteral(" ACME ");
 
