@@ -1,6 +1,5 @@
 #include "config/config_window.h"
 
-#include "comms/lookup.h"
 #include "config/frame_stack.h"
 #include "config/table_summaries.h"
 #include "core/helpers.h"
@@ -21,7 +20,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-
 
 namespace quelvo::config {
 
@@ -235,15 +233,13 @@ void FrmConfig::Intro()
     equipo_ = enlace_.equipo ? enlace_.equipo() : equipo_;
     CmdFichaEquipo[kBotonLeer]->setEnabled(false);
     OnOffBotonesEtiquetas(false, true, false);
-    for (auto& t : *enlace_.tablas)
-        t.fill(QString());
-    for (auto& m : *enlace_.festivos)
-        m.fill(QString());
-    leidas_.Reiniciar();
-    for (QLabel* l : LblTablas) {
-        l->setText(QStringLiteral("¿ ?"));
-        l->setToolTip(QString());
+    if (core::BorrarTablasTarifas(true, *enlace_.tablas, *enlace_.festivos)) {
+        for (QLabel* l : LblTablas) {
+            l->setText(core::kEtiquetaTablaBorrada);
+            l->setToolTip(QString());
+        }
     }
+    leidas_.Reiniciar();
     Presenta_Tablas();
 
     const bool ok = Enviando(PlanIdentidad(enlace_.textos));

@@ -37,7 +37,7 @@ void FrmConfig::LecturaProgramacionTarifas()
 
 void FrmConfig::ProgramarNuevasTrablas()
 {
-    OrdenProgramacion orden = OrdenTablasTarifas([this](bool habilitar) {
+    OrdenProgramacion orden = OrdenTablasTarifas(*enlace_.tablas, *enlace_.festivos, [this](bool habilitar) {
         OnOffBotonesEtiquetas(habilitar, false, false);
     });
     // After the question: tables that the last read did not bring in would be

@@ -17,13 +17,13 @@ QString estadoMes(int mes)
 
 }  // namespace
 
-PlanProgramacion PlanTablasTarifas()
+PlanProgramacion PlanTablasTarifas(const core::TablasDia& tablas, const core::Festivos& festivos)
 {
     PlanProgramacion plan;
     core::FalloTrama fallo;
     for (int t = 0; t < core::kNumTablasDia; ++t) {
         const QString estado = TextoIdioma(kTextoPrimeraTabla + t);
-        const auto trama = core::TramaTablaDia(core::TablasTou(), t, &fallo);
+        const auto trama = core::TramaTablaDia(tablas, t, &fallo);
         if (!trama) {
             plan.error = TextoIdioma(kTextoPeriodoNoValido) + core::kSaltoLinea + estado + QStringLiteral(": ") +
                          fallo.texto;
@@ -34,7 +34,7 @@ PlanProgramacion PlanTablasTarifas()
             comms::FilaEscritura(kRegistrosTablasDia[static_cast<size_t>(t)], *trama, comms::kIdRespuestaSinDatos, estado));
     }
     for (int mes = 1; mes <= 12; ++mes) {
-        const auto trama = core::TramaFestivosMes(core::TablaFestivos(), mes, &fallo);
+        const auto trama = core::TramaFestivosMes(festivos, mes, &fallo);
         if (!trama) {
             plan.error = TextoIdioma(kTextoFestivoNoValido) + core::kSaltoLinea + estadoMes(mes) +
                          QStringLiteral(": ") + FestivoDeClave(fallo.texto);
@@ -47,11 +47,12 @@ PlanProgramacion PlanTablasTarifas()
     return plan;
 }
 
-OrdenProgramacion OrdenTablasTarifas(std::function<void(bool habilitar)> botones)
+OrdenProgramacion OrdenTablasTarifas(const core::TablasDia& tablas, const core::Festivos& festivos,
+                                     std::function<void(bool habilitar)> botones)
 {
     OrdenProgramacion o;
     o.pregunta = TextoIdioma(258) + core::kSaltoLinea + TextoIdioma(198);
-    o.preparar = [] { return PlanTablasTarifas(); };
+    o.preparar = [&tablas, &festivos] { return PlanTablasTarifas(tablas, festivos); };
     o.estadoDesbloqueo = TextoIdioma(108);
     o.textoExito = TextoIdioma(227);
     o.textoFallo = TextoIdioma(228);

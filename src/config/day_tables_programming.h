@@ -18,12 +18,13 @@ constexpr int RegistroFestivosMes(int mes)
     return 2048 + 32 * (mes - 1);
 }
 
-// The 20 writes (tables 0..7, then months 1..12), or the refusal that names the
-// first entry whose field does not fit a byte.
-PlanProgramacion PlanTablasTarifas();
+// The 20 writes of the given tables (tables 0..7, then months 1..12), or the
+// refusal that names the first entry whose field does not fit a byte.
+PlanProgramacion PlanTablasTarifas(const core::TablasDia& tablas, const core::Festivos& festivos);
 
 // The whole command: question (texts 258 and 198), enable row (text 108), the
-// plan, result texts 227 and 228.
-OrdenProgramacion OrdenTablasTarifas(std::function<void(bool habilitar)> botones);
+// plan of the tables as they are when the user says Yes, result texts 227 and 228.
+OrdenProgramacion OrdenTablasTarifas(const core::TablasDia& tablas, const core::Festivos& festivos,
+                                     std::function<void(bool habilitar)> botones);
 
 }  // namespace quelvo::config

@@ -131,9 +131,8 @@ protected:
     core::EquipoMostrado equipo;
     QDateTime ahora;
     config::Textos textos = [](int n) { return core::TextoIdioma(n); };
-    // The program's shared tables: the table programming packs them.
-    core::TablasDia& tablas = core::TablasTou();
-    core::Festivos& festivos = core::TablaFestivos();
+    core::TablasDia tablas;
+    core::Festivos festivos;
     std::unique_ptr<config::FrmConfig> ventana;
 
     std::vector<core::TipoEquipo> guardadas;

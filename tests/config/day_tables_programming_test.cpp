@@ -61,7 +61,7 @@ protected:
         comms::ParametrosEnvio p;
         p.IndicadorOcupado = &ocupado;
         comms::EjecutorPeticiones e(p, *this, Servicios());
-        OrdenProgramacion orden = OrdenTablasTarifas([this](bool h) { botones.push_back(h); });
+        OrdenProgramacion orden = OrdenTablasTarifas(core::TablasTou(), core::TablaFestivos(), [this](bool h) { botones.push_back(h); });
         orden.confirmar = std::move(confirmar);
         return Programar(e, orden, QStringLiteral("Quelvo "), nullptr);
     }
@@ -74,7 +74,7 @@ protected:
 
 TEST_F(DayTablesProgramming, PlanRowsInOrder)
 {
-    const PlanProgramacion plan = PlanTablasTarifas();
+    const PlanProgramacion plan = PlanTablasTarifas(core::TablasTou(), core::TablaFestivos());
     ASSERT_TRUE(plan.error.isEmpty());
     ASSERT_EQ(plan.escrituras.size(), 20u);
     const int registros[] = {592, 608, 656, 672, 688, 704, 720, 736};
