@@ -145,6 +145,9 @@ public:
     // Opens the configuration window for the selected equipment; set by the
     // program, which holds the configuration window.
     std::function<void()> AbrirConfiguracion;
+    // Shows the energy window for the selected equipment without waiting (this
+    // window then hides itself); set by the program.
+    std::function<void()> AbrirEnergias;
 
     // The manufacturer keyword of the record editor: the factory button gets the
     // opposite of its enabled state (its visibility untouched); answers the new

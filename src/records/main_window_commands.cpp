@@ -1,7 +1,7 @@
 // Commands of the main window's buttons: new, edit and delete records, the
-// program settings and modem dialogs, the web, analyser, load-curve and
+// program settings and modem dialogs, the web, analyser, energy, load-curve and
 // configuration windows (the reading and configuration windows come in through
-// hooks), and the refusals while a modem call is up. The energies, factory and
+// hooks), and the refusals while a modem call is up. The factory and
 // automatic-reading windows are not part of this build: their buttons stay
 // disabled (the button table below).
 #include "records/main_window.h"
@@ -40,7 +40,7 @@ const std::array<BotonFichas, 14> kBotonesFichas{{
     {2, "Eliminar Ficha", [](FrmFichas& v) { v.eliminar(); }, true, true, true},
     {3, "Configuración", [](FrmFichas& v) { v.Cargar_ConfigEq(); }, true, false, true},
     {4, "Medidas instantaneas", [](FrmFichas& v) { v.VentanaAnalizador(); }, true, false, true},
-    {5, "Acumulados", [](FrmFichas& v) { v.VentanaEnergias(); }, true, false, false},
+    {5, "Acumulados", [](FrmFichas& v) { v.VentanaEnergias(); }, true, false, true},
     {6, "Curva de cargas", [](FrmFichas& v) { v.VentanaCurvaCargas(); }, true, false, true},
     {7, "Programación Fábrica", [](FrmFichas& v) { v.VentanaFabrica(); }, false, false, false},
     {8, nullptr, [](FrmFichas& v) { v.VentanaConfiguracionPrograma(); }, false, false, true},
@@ -201,7 +201,6 @@ void FrmFichas::Cargar_ConfigEq()
 
 // The function windows below are not part of this build; their buttons stay
 // disabled, so these commands are reached only from code and do nothing.
-void FrmFichas::VentanaEnergias() {}
 void FrmFichas::VentanaFabrica() {}
 void FrmFichas::VentanaAuomatica() {}
 
@@ -209,6 +208,14 @@ void FrmFichas::VentanaAnalizador()
 {
     if (AbrirAnalizador)
         AbrirAnalizador();
+}
+
+void FrmFichas::VentanaEnergias()
+{
+    if (!AbrirEnergias)
+        return;
+    AbrirEnergias();
+    hide();
 }
 
 void FrmFichas::VentanaCurvaCargas()

@@ -98,11 +98,11 @@ TEST_F(Comandos, RecordCommandsAreRefusedDuringAModemCall)
 
 TEST_F(Comandos, ButtonsOfMissingWindowsStayDisabled)
 {
-    for (int i : {5, 7, 11}) {
+    for (int i : {7, 11}) {
         SCOPED_TRACE(i);
         EXPECT_FALSE(principal->CmdFichaEquipo[i]->isEnabled());
     }
-    for (int i : {0, 1, 2, 4, 6, 99}) {
+    for (int i : {0, 1, 2, 3, 4, 5, 6, 99}) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(principal->CmdFichaEquipo[i]->isEnabled());
     }
@@ -276,4 +276,28 @@ TEST_F(Comandos, EditShowsLongTextsWholeAndNeverStoresThemCut)
     principal->CmdFichaEquipo_Click(0);
     EXPECT_EQ(Editor()->TxtFichaEquipoDescripcion->maxLength(), 30);
     EXPECT_EQ(Editor()->TxtTELGSM->maxLength(), 15);
+}
+
+TEST(ComandosVentanas, EnergyButtonOpensTheGivenWindow)
+{
+    test::BaseDatosPrueba bd;
+    ASSERT_TRUE(bd.ok()) << bd.error().toStdString();
+    core::BaseDatosEquipos base{QStringLiteral("commands_energy_test")};
+    ASSERT_TRUE(bd.abrirYCargar(base));
+    FrmFichas principal(base);
+    int abiertas = 0;
+    principal.AbrirEnergias = [&] {
+        ++abiertas;
+        EXPECT_EQ(principal.EquipoSeleccionado().Descripcion, QStringLiteral("Meter"));
+    };
+    principal.show();
+    // Without records the button waits for one.
+    EXPECT_FALSE(principal.CmdFichaEquipo[5]->isEnabled());
+
+    ASSERT_NE(bd.anadirEquipo(test::BaseDatosPrueba::equipo(QStringLiteral("Meter"))), 0);
+    principal.RecargarYMostrar(QStringLiteral("1"));
+    ASSERT_TRUE(principal.CmdFichaEquipo[5]->isEnabled());
+    principal.CmdFichaEquipo[5]->click();
+    EXPECT_EQ(abiertas, 1);
+    EXPECT_FALSE(principal.isVisible());
 }

@@ -99,6 +99,38 @@ void SimulatedMeter::addAddress(int address, quint16 modelCode)
     m[633] = 1;
     m[634] = 1;
     m[635] = 0;
+    for (int line = -1; line < 3; ++line)
+        for (int magnitude = 0; magnitude < 6; ++magnitude)
+            for (int month = 0; month < 13; ++month)
+                for (int slot = 0; slot < 5; ++slot) {
+                    const int reg = energyRegister(line, magnitude, month, slot);
+                    const quint32 v = energyValue(line, magnitude, month, slot);
+                    m[reg] = static_cast<quint16>(v >> 16);
+                    m[reg + 1] = static_cast<quint16>(v & 0xFFFF);
+                }
+}
+
+int SimulatedMeter::energyRegister(int line, int magnitude, int month, int slot)
+{
+    const int bank = line < 0 ? 0x2000 + 0x100 * magnitude : 0x2600 + 0x600 * line + 0x100 * magnitude;
+    return bank + 16 * month + 2 * slot;
+}
+
+quint32 SimulatedMeter::energyValue(int line, int magnitude, int month, int slot)
+{
+    return static_cast<quint32>((line + 1) * 100000000 + magnitude * 10000000 + month * 100000 + slot * 10000 + 567);
+}
+
+void SimulatedMeter::setEnergy(int line, int magnitude, int month, int slot, quint32 value, int address)
+{
+    const int reg = energyRegister(line, magnitude, month, slot);
+    setRegisters(reg, {static_cast<quint16>(value >> 16), static_cast<quint16>(value & 0xFFFF)}, address);
+}
+
+quint32 SimulatedMeter::energy(int line, int magnitude, int month, int slot, int address) const
+{
+    const int reg = energyRegister(line, magnitude, month, slot);
+    return static_cast<quint32>(registerValue(reg, address)) << 16 | registerValue(reg + 1, address);
 }
 
 void SimulatedMeter::removeAddress(int address)

@@ -10,10 +10,11 @@
 //   quint16 port = meter.listenTcpRtu();         // kinds 2 and 5, host "127.0.0.1"
 //   quint16 gw = meter.listenModbusTcp();        // kind 4 (gateway)
 //   meter.pushFault(Fault::busy());              // the next request gets exception 6
-//   meter.setRegisters(8192, {...});             // energies, load curve, anything
+//   meter.setRegisters(8192, {...});             // anything
 //   meter.setCurveHeader(15, 9000, 96, {24, 10, 27, 3, 15, 0});  // load curve
 //   meter.setCurveBank(0, samples);              // oldest first, 0xFFFF = missing
 //   meter.setDaylightSaving(2020, SimulatedMeter::europeanDaylightSaving(2020));
+//   meter.setEnergy(-1, 0, 0, 0, 123456);        // whole meter, active total, current, total
 // (programa().FicheroIni must name a settings file of the test's own first.)
 #include <QByteArray>
 #include <QHash>
@@ -72,7 +73,8 @@ public:
     // Default register contents of a new address: instantaneous values of a
     // three-phase load at 70..98 (kInstantaneas), firmware 2.601 at 536, model
     // code at 537, ratios 1 at 539/540, relay block 627..635 (time 5, max current
-    // 60, states 629..631 0xFF00 = closed, reset modes 632..634 = 1, 635 = 0).
+    // 60, states 629..631 0xFF00 = closed, reset modes 632..634 = 1, 635 = 0), and
+    // every energy bank filled with energyValue().
     static constexpr quint16 kDefaultModelCode = 8421;
     static constexpr quint16 kDefaultFirmware = 0x2601;
     // Registers 70..98: voltages L1..L3 (V x 10), voltages between lines,
@@ -90,6 +92,22 @@ public:
         5000,                                        // 95 frequency
         0,    12000, 24000,                          // 96..98 angles
     };
+
+    // ---- Energy banks ------------------------------------------------------
+    // Six magnitudes (0 active total, 1 active import, 2 active export, 3..5 the
+    // same reactive) for the whole meter (line -1) and for each line 0..2 of a 3x1
+    // meter. Month 0 is the current period, 1..12 the monthly closures back; each
+    // holds five 32-bit numbers, high word first (slot 0 the total, 1..4 the
+    // tariffs), in Wh or varh.
+    //   whole meter: 0x2000 + 0x100 x magnitude + 16 x month + 2 x slot
+    //   line L:      0x2600 + 0x600 x L + 0x100 x magnitude + 16 x month + 2 x slot
+    static int energyRegister(int line, int magnitude, int month, int slot);
+    // The default content: distinct in every line, magnitude, month and slot, and
+    // readable in kWh: (line + 1) x 10^8 + magnitude x 10^7 + month x 10^5 +
+    // slot x 10^4 + 567 (line 2, magnitude 5, month 12, slot 4 is 351240567).
+    static quint32 energyValue(int line, int magnitude, int month, int slot);
+    void setEnergy(int line, int magnitude, int month, int slot, quint32 value, int address = 0);
+    quint32 energy(int line, int magnitude, int month, int slot, int address = 0) const;
 
     explicit SimulatedMeter(int address = 1, quint16 modelCode = kDefaultModelCode, QObject* parent = nullptr);
     ~SimulatedMeter() override;
