@@ -6,6 +6,7 @@
 #include "core/program_state.h"
 #include "core/stores.h"
 #include "support/fixtures/test_database.h"
+#include "support/marked_texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,10 +24,7 @@ protected:
     void SetUp() override
     {
         anteriores_ = core::programa().TextosIdioma;
-        QStringList t;
-        for (int n = 0; n <= 590; ++n)
-            t << QStringLiteral("T%1").arg(n, 3, 10, QChar('0'));
-        core::programa().TextosIdioma = t;
+        core::programa().TextosIdioma = test::TextosMarcados();
     }
     void TearDown() override { core::programa().TextosIdioma = anteriores_; }
 

@@ -9,6 +9,8 @@
 #include "lookup_server/fake_lookup_server.h"
 #include "platform/clock.h"
 #include "simulated_meter.h"
+#include "support/marked_texts.h"
+#include "support/reference_frames.h"
 #include "support/scripted_dialogs.h"
 #include "support/sha256_hex.h"
 
@@ -27,37 +29,21 @@ using records::FrmEditarFicha;
 using records::PalabrasClave;
 using test::Fault;
 using test::FakeLookupServer;
+using test::ConCrc;
 using test::SimulatedMeter;
 
 namespace {
 
 constexpr const char* kCrlf = "\r\n";
 
-// CRC-16/MODBUS computed here, apart from the program's codec.
-QByteArray ConCrc(QByteArray trama)
-{
-    quint16 crc = 0xFFFF;
-    for (char c : trama) {
-        crc ^= static_cast<quint8>(c);
-        for (int i = 0; i < 8; ++i)
-            crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
-    }
-    trama.append(static_cast<char>(crc & 0xFF));
-    trama.append(static_cast<char>(crc >> 8));
-    return trama;
-}
-
 class Conexion : public ::testing::Test {
 protected:
     void SetUp() override
     {
         platform::setTimeScale(50);
-        QStringList t;
-        for (int n = 0; n <= 590; ++n)
-            t << QStringLiteral("T%1").arg(n, 3, 10, QChar('0'));
         textosAntes_ = core::programa().TextosIdioma;
         configAntes_ = core::programa().Configuracion;
-        core::programa().TextosIdioma = t;
+        core::programa().TextosIdioma = test::TextosMarcados();
         comms::enlace().setTraza([](const QByteArray&, int, int) {});
         comms::enlace().CerrarSocket();
         meterPort = meter.listenTcpRtu();

@@ -6,6 +6,7 @@
 #include "records/record_rules.h"
 
 #include "core/program_state.h"
+#include "support/marked_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -24,10 +25,7 @@ protected:
     void SetUp() override
     {
         antes_ = core::programa().TextosIdioma;
-        QStringList t;
-        for (int n = 0; n <= 590; ++n)
-            t << QStringLiteral("T%1").arg(n, 3, 10, QChar('0'));
-        core::programa().TextosIdioma = t;
+        core::programa().TextosIdioma = test::TextosMarcados();
     }
     void TearDown() override { core::programa().TextosIdioma = antes_; }
 

@@ -6,7 +6,7 @@
 
 #include "meter/simulated_meter.h"
 #include "platform/clock.h"
-#include "reference_frames.h"
+#include "support/reference_frames.h"
 #include "support/sender_faults.h"
 
 #include <QTcpServer>

@@ -1,6 +1,6 @@
 #include "relaytool/relay_plan.h"
 
-#include "reference_frames.h"
+#include "support/reference_frames.h"
 
 #include <gtest/gtest.h>
 

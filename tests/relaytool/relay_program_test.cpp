@@ -6,7 +6,7 @@
 #include "platform/clock.h"
 #include "platform/ini_file.h"
 #include "quelvo_deploy.h"
-#include "reference_frames.h"
+#include "support/reference_frames.h"
 #include "scripted_dialogs.h"
 
 #include <QCheckBox>

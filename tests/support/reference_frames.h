@@ -1,6 +1,6 @@
 #pragma once
-// Reference values for the relay tool's tests, computed apart from the code under
-// test: a plain bitwise CRC-16/MODBUS and frames written out byte by byte.
+// Reference values for the tests, computed apart from the code under test: a
+// plain bitwise CRC-16/MODBUS and frames written out byte by byte.
 #include <QByteArray>
 #include <QString>
 
