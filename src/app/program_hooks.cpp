@@ -5,6 +5,7 @@
 #include "config/config_window.h"
 #include "readings/analyser_window.h"
 #include "readings/curve_window.h"
+#include "readings/energy_window.h"
 #include "records/command_line.h"
 #include "records/main_window.h"
 #include "web/web_window.h"
@@ -27,6 +28,22 @@ void ConectarVentanasLectura(records::FrmFichas& principal)
     // The load-curve windows too: created at their first opening.
     auto* curvas = new readings::VentanasCurva({}, &principal);
     principal.AbrirCurvaCargas = [curvas](bool tresPorUno) { curvas->Abrir(tresPorUno); };
+    // The energy window: created at its first opening, only hidden when closed,
+    // destroyed with the main window.
+    auto energias = std::make_shared<QPointer<readings::FrmEnergias>>();
+    principal.AbrirEnergias = [p = &principal, energias] {
+        if (!*energias) {
+            auto servicios = readings::ServiciosEnergias::Programa();
+            QPointer<records::FrmFichas> volver(p);
+            servicios.mostrarPrincipal = [volver] {
+                if (volver)
+                    volver->show();
+            };
+            *energias = new readings::FrmEnergias(std::move(servicios));
+            QObject::connect(p, &QObject::destroyed, energias->data(), &QObject::deleteLater);
+        }
+        (*energias)->Abrir();
+    };
 }
 
 void ConectarVentanaConfiguracion(records::FrmFichas& principal)

@@ -22,7 +22,8 @@ struct OpcionesPrograma {
 // program), the main window, the web window and the command-line mode.
 core::StartupHooks HooksPrograma(const QStringList& argumentos, const OpcionesPrograma& opciones = {});
 
-// Gives the main window its openers of the reading windows (the analysers).
+// Gives the main window its openers of the reading windows (the analysers, the
+// energy window and the load-curve windows).
 void ConectarVentanasLectura(records::FrmFichas& principal);
 
 // Gives the main window its opener of the configuration window.

@@ -117,4 +117,9 @@ constexpr bool EsModelo(int indice, Modelo modelo)
     return indice == static_cast<int>(modelo);
 }
 
+// Input registers the reading windows share: the model code every meter reports,
+// and the current-transformer ratio of the models that have one.
+inline constexpr int kRegistroModelo = 537;
+inline constexpr int kRegistroRelacion = 540;
+
 }  // namespace quelvo::core

@@ -3,6 +3,8 @@
 // decoding of each answer into the texts of the value fields, scaled by model and
 // transformer ratio. Pure functions over plain data; the windows only show the
 // texts.
+#include "core/meter_kinds.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -23,7 +25,7 @@ inline constexpr int kRegistroTensiones = 70;
 inline constexpr int kCuentaTensiones = 9;
 inline constexpr int kRegistroPotencias = 79;
 inline constexpr int kCuentaPotencias = 20;
-inline constexpr int kRegistroRelacion = 540;
+using core::kRegistroRelacion;
 inline constexpr int kCuentaRelacion = 1;
 
 int RegistroInicial(PeticionAnalizador p);

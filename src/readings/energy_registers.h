@@ -4,6 +4,8 @@
 // read is stored under, the answer tags of a read, the bounds-checked decoding of
 // a block and of the model and ratio answers, and the shown value of an energy.
 // Plain functions: the energy window and a reader without a window use them alike.
+#include "core/meter_kinds.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -43,9 +45,9 @@ inline constexpr int kPasoBancoLinea = 0x600;
 
 // The model check reads the model code and the two registers after it; a meter
 // whose model reads the ratio first has it in one register.
-inline constexpr int kRegistroModelo = 537;
+using core::kRegistroModelo;
 inline constexpr int kRegistrosModelo = 3;
-inline constexpr int kRegistroRelacion = 540;
+using core::kRegistroRelacion;
 
 // Answer tags of an energy read: the model check, the ratio and the blocks. A
 // block's tag is 100 x the first value column of its list row (2, the total)

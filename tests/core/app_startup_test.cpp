@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QPushButton>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -77,6 +78,23 @@ TEST(ProgramStartup, MainWindowUpThenClosingItEndsTheProgram)
     web->close();
     EXPECT_FALSE(web->isVisible());
     EXPECT_TRUE(principal->isVisible());
+
+    // The energy command opens the energy window in place of the main window;
+    // closing it brings the main window back.
+    QPushButton* energias = fichas->CmdFichaEquipo.at(5);
+    ASSERT_TRUE(energias->isEnabled());
+    energias->click();
+    QWidget* ventanaEnergias = topLevel(QStringLiteral("FrmEnergias"));
+    ASSERT_NE(ventanaEnergias, nullptr);
+    EXPECT_TRUE(ventanaEnergias->isVisible());
+    EXPECT_EQ(ventanaEnergias->windowTitle(), QStringLiteral("  Energy reading Contador A"));
+    EXPECT_FALSE(principal->isVisible());
+    ventanaEnergias->close();
+    EXPECT_FALSE(ventanaEnergias->isVisible());
+    EXPECT_TRUE(principal->isVisible());
+    energias->click();
+    EXPECT_EQ(topLevel(QStringLiteral("FrmEnergias")), ventanaEnergias);  // created once
+    ventanaEnergias->close();
 
     // The user closes the main window: prices written, every window closed, the end.
     principal->close();

@@ -1,0 +1,571 @@
+#include "readings/energy_window.h"
+
+#include "comms/trace_window.h"
+#include "core/file_dialog.h"
+#include "core/helpers.h"
+#include "core/language.h"
+#include "core/meter_kinds.h"
+#include "core/program_state.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace quelvo::readings {
+
+using core::TextoIdioma;
+
+namespace {
+
+constexpr int kColumnas = 7;
+constexpr int kColumnaClave = 0;
+constexpr int kColumnaPeriodo = 1;
+constexpr int kFlechaAscendente = 1;
+constexpr int kFlechaDescendente = 2;
+// Widths of columns 1..6 in pixels (1820, 3100 and 2800 twips).
+constexpr std::array<int, kColumnas> kAnchos{0, 121, 207, 187, 187, 187, 187};
+
+const QString kSolicitandoDns = QStringLiteral("Solicitando IP DNS...");
+
+comms::ParametrosEnvio parametros(FrmEnergias* v, int* modeloRun, const bool* leyendoEnergias)
+{
+    comms::ParametrosEnvio p;
+    p.PausaLectura = 10;
+    p.PausaEscritura = 1000;
+    p.IndicadorCancelacion = &v->CancelarEnvio;
+    p.IndicadorOcupado = &v->PeticionEnCurso;
+    p.DestinoResuelto = [v]() -> std::optional<comms::DestinoRed> {
+        if (!v->DnsResuelto)
+            return std::nullopt;
+        return comms::DestinoRed{v->IpDns, v->PuertoDns};
+    };
+    p.PasoPrevio = [modeloRun, leyendoEnergias]() -> std::optional<comms::FilaPeticion> {
+        if (!*leyendoEnergias)
+            return std::nullopt;
+        return FilaRelacionEnergias(*modeloRun);
+    };
+    return p;
+}
+
+}  // namespace
+
+ServiciosEnergias ServiciosEnergias::Programa()
+{
+    ServiciosEnergias s;
+    s.envio = comms::ServiciosEnvio::Programa();
+    s.consultarDns = comms::ConsultaDnsPrograma();
+    s.equipo = [] { return core::EquipoSeleccionado(); };
+    s.guardarRelacion = [](qint64 relacion) { core::RelacionTransformacion(true, relacion); };
+    s.guardarAcumulados = [](int codigo, const QVector<core::FilaAcumulados>& filas) {
+        return core::GuardarAcumulados(codigo, filas);
+    };
+    s.hoy = [] { return QDate::currentDate(); };
+    s.configuracion = [] { return core::programa().Configuracion; };
+    s.modoFabricante = [] { return core::programa().ModoFabricante; };
+    s.mostrarTraza = [] { comms::MostrarAnalizador(); };
+    s.mostrarPrincipal = [] {};
+    s.saliendo = [] { return core::programa().Saliendo != 0; };
+    return s;
+}
+
+static_assert(kColumnas == 2 + kValoresBloque);
+
+FrmEnergias::FrmEnergias(ServiciosEnergias servicios, QWidget* parent)
+    : QWidget(parent),
+      servicios_(std::move(servicios)),
+      ejecutor_(parametros(this, &modeloRun_, &leyendoEnergias_), *this, servicios_.envio)
+{
+    setObjectName(QStringLiteral("FrmEnergias"));
+    construir();
+    Idiomas();
+    ReiniciarDatosDns();
+}
+
+FrmEnergias::~FrmEnergias() = default;
+
+void FrmEnergias::construir()
+{
+    flechaArriba_ = style()->standardIcon(QStyle::SP_ArrowUp);
+    flechaAbajo_ = style()->standardIcon(QStyle::SP_ArrowDown);
+
+    auto boton = [this](int indice, QStyle::StandardPixmap imagen) {
+        auto* b = new QPushButton;
+        b->setObjectName(QStringLiteral("CmdFichaEquipo_%1").arg(indice));
+        b->setIcon(style()->standardIcon(imagen));
+        b->setIconSize(QSize(24, 24));
+        CmdFichaEquipo[indice] = b;
+        connect(b, &QPushButton::clicked, this, [this, indice] { CmdFichaEquipo_Click(indice); });
+        return b;
+    };
+    boton(kCerrar, QStyle::SP_DialogCloseButton);
+    boton(kLeer, QStyle::SP_BrowserReload);
+    boton(kExportar, QStyle::SP_DialogSaveButton);
+    boton(kCancelar, QStyle::SP_BrowserStop);
+
+    LblLisEquip = new QLabel;
+    LblLisEquip->setAlignment(Qt::AlignCenter);
+    QFont negrita = LblLisEquip->font();
+    negrita.setBold(true);
+    LblLisEquip->setFont(negrita);
+    LblLisEquip->installEventFilter(this);
+
+    Label1[0] = new QLabel;
+    CboMagnitud = new QComboBox;
+    CboMagnitud->setObjectName(QStringLiteral("CboMagnitud"));
+    CboLinea8421 = new QComboBox;
+    CboLinea8421->setObjectName(QStringLiteral("CboLinea8421"));
+    // Any new choice rebuilds the list (the values shown are dropped).
+    connect(CboMagnitud, &QComboBox::currentIndexChanged, this, [this] { ListView1_Ini(); });
+    connect(CboLinea8421, &QComboBox::currentIndexChanged, this, [this] { ListView1_Ini(); });
+
+    LblMensa = new QLabel;
+    LblMensa->setFrameShape(QFrame::Box);
+    LblMensa->setAlignment(Qt::AlignCenter);
+    ProgressBar1 = new QProgressBar;
+    ProgressBar1->setVisible(false);
+
+    ListView1 = new QTreeWidget;
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setRootIsDecorated(false);
+    ListView1->setUniformRowHeights(true);
+    ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListView1->header()->setSectionsClickable(true);
+    ListView1->header()->setSortIndicatorShown(false);
+    connect(ListView1->header(), &QHeaderView::sectionClicked, this,
+            [this](int columna) { ListView1_ColumnClick(columna); });
+
+    Frame2 = new QFrame;
+    auto* marco = new QVBoxLayout(Frame2);
+    auto* cabecera = new QHBoxLayout;
+    cabecera->addWidget(CmdFichaEquipo[kCerrar]);
+    cabecera->addWidget(LblLisEquip, 1);
+    marco->addLayout(cabecera);
+    auto* elecciones = new QHBoxLayout;
+    elecciones->addWidget(Label1[0]);
+    elecciones->addWidget(CboMagnitud, 1);
+    elecciones->addWidget(CmdFichaEquipo[kLeer]);
+    elecciones->addWidget(CmdFichaEquipo[kExportar]);
+    elecciones->addWidget(CmdFichaEquipo[kCancelar]);
+    elecciones->addWidget(CboLinea8421, 1);
+    marco->addLayout(elecciones);
+    marco->addWidget(LblMensa);
+    marco->addWidget(ProgressBar1);
+    marco->addWidget(ListView1, 1);
+
+    auto* principal = new QVBoxLayout(this);
+    principal->addWidget(Frame2);
+    resize(1100, 520);
+}
+
+void FrmEnergias::Idiomas()
+{
+    LblLisEquip->setText(TextoIdioma(137));
+    const std::pair<int, int> consejos[] = {{kLeer, 138}, {kExportar, 139}, {kCancelar, 140}};
+    for (const auto& [boton, texto] : consejos)
+        CmdFichaEquipo[boton]->setToolTip(QLatin1Char(' ') + TextoIdioma(texto) + QLatin1Char(' '));
+    Label1[0]->setText(TextoIdioma(141));
+    const QSignalBlocker bloqueo(CboMagnitud);
+    CboMagnitud->clear();
+    for (int m = 0; m < kMagnitudesEnergia; ++m)
+        CboMagnitud->addItem(TextoMagnitud(m));
+    CboMagnitud->setCurrentIndex(-1);
+}
+
+void FrmEnergias::Abrir()
+{
+    const core::EquipoMostrado e = servicios_.equipo();
+    setWindowTitle(QStringLiteral("  ") + TextoIdioma(46) + QLatin1Char(' ') + e.Descripcion);
+    RellenaL1_L3();
+    show();
+    raise();
+    {
+        const QSignalBlocker a(CboLinea8421);
+        const QSignalBlocker b(CboMagnitud);
+        CboLinea8421->setCurrentIndex(0);
+        CboMagnitud->setCurrentIndex(0);
+    }
+    ListView1_Ini();
+}
+
+void FrmEnergias::RellenaL1_L3()
+{
+    const core::EquipoMostrado e = servicios_.equipo();
+    const core::ModeloMedidor* m = core::ModeloPorIndice(e.Modelo);
+    const QSignalBlocker bloqueo(CboLinea8421);
+    CboLinea8421->clear();
+    for (int i = 0; i < kLineas3x1; ++i)
+        CboLinea8421->addItem(m && m->tresPorUno ? QLatin1Char(' ') + e.Lineas[static_cast<std::size_t>(i)]
+                                                 : QStringLiteral(" L%1").arg(i + 1));
+    CboLinea8421->setCurrentIndex(-1);
+}
+
+bool FrmEnergias::tresPorUno() const
+{
+    const core::ModeloMedidor* m = core::ModeloPorIndice(servicios_.equipo().Modelo);
+    return m && m->tresPorUno;
+}
+
+int FrmEnergias::magnitud() const
+{
+    return std::max(0, CboMagnitud->currentIndex());
+}
+
+QString FrmEnergias::parteLinea() const
+{
+    return tresPorUno() ? CboLinea8421->currentText() : QString();
+}
+
+QString FrmEnergias::parteMagnitud() const
+{
+    return CboMagnitud->currentIndex() < 0 ? CboMagnitud->itemText(0) : CboMagnitud->currentText();
+}
+
+void FrmEnergias::ListView1_Ini()
+{
+    CboLinea8421->setVisible(tresPorUno());
+    ListView1->clear();
+    ListView1->setColumnCount(kColumnas);
+    QStringList titulos{QStringLiteral("Id")};
+    titulos << TitulosEnergias(parteLinea(), parteMagnitud(), magnitud());
+    ListView1->setHeaderLabels(titulos);
+    for (int c = 0; c < kColumnas; ++c) {
+        ListView1->headerItem()->setTextAlignment(c, c <= kColumnaPeriodo ? Qt::AlignLeft | Qt::AlignVCenter
+                                                                         : Qt::AlignRight | Qt::AlignVCenter);
+        ListView1->setColumnWidth(c, kAnchos[static_cast<std::size_t>(c)]);
+    }
+    ListView1->setColumnHidden(kColumnaClave, true);
+
+    lectura_ = LecturaEnergias{};
+    lectura_.filas = FilasEnergias(servicios_.hoy());
+    for (int k = 0; k < kMesesEnergia; ++k) {
+        auto* item = new QTreeWidgetItem(ListView1);
+        items_[static_cast<std::size_t>(k)] = item;
+        for (int c = 2; c < kColumnas; ++c)
+            item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+        mostrarFila(k);
+    }
+    columnaOrden_ = kColumnaClave;
+    orden_ = Qt::DescendingOrder;
+    flechas_.fill(0);
+    ponerFlechas(-1, orden_);
+    ordenar();
+}
+
+void FrmEnergias::ListView1Reset()
+{
+    ListView1->clear();
+    items_.fill(nullptr);
+}
+
+void FrmEnergias::mostrarFila(int mes)
+{
+    QTreeWidgetItem* item = items_[static_cast<std::size_t>(mes)];
+    if (!item || mes >= lectura_.filas.size())
+        return;
+    const FilaEnergias& f = lectura_.filas[mes];
+    item->setText(kColumnaClave, f.clave);
+    item->setText(kColumnaPeriodo, f.periodo);
+    for (int i = 0; i < kValoresBloque; ++i)
+        item->setText(2 + i, f.valores[static_cast<std::size_t>(i)]);
+}
+
+void FrmEnergias::ordenar()
+{
+    ListView1->sortItems(columnaOrden_, orden_);
+}
+
+void FrmEnergias::ponerFlechas(int columna, Qt::SortOrder orden)
+{
+    flechas_.fill(0);
+    for (int c = 0; c < kColumnas; ++c)
+        ListView1->headerItem()->setIcon(c, QIcon());
+    if (columna < 0 || columna >= kColumnas)
+        return;
+    const bool ascendente = orden == Qt::AscendingOrder;
+    flechas_[static_cast<std::size_t>(columna)] = ascendente ? kFlechaAscendente : kFlechaDescendente;
+    ListView1->headerItem()->setIcon(columna, ascendente ? flechaArriba_ : flechaAbajo_);
+}
+
+int FrmEnergias::FlechaColumna(int columna) const
+{
+    return columna >= 0 && columna < kColumnas ? flechas_[static_cast<std::size_t>(columna)] : 0;
+}
+
+void FrmEnergias::ListView1_ColumnClick(int columna)
+{
+    // A read writes and stores the months in the list's default order.
+    if (leyendo_ || PeticionEnCurso || columna < 0 || columna >= kColumnas)
+        return;
+    if (columna == kColumnaPeriodo) {
+        orden_ = orden_ == Qt::DescendingOrder ? Qt::AscendingOrder : Qt::DescendingOrder;
+        columnaOrden_ = kColumnaClave;
+    } else {
+        orden_ = columna == columnaOrden_ && orden_ == Qt::DescendingOrder ? Qt::AscendingOrder
+                                                                         : Qt::DescendingOrder;
+        columnaOrden_ = columna;
+    }
+    ordenar();
+    ponerFlechas(columna, orden_);
+}
+
+void FrmEnergias::OnOffBotonesEtiquetas(bool habilitar)
+{
+    CmdFichaEquipo[kLeer]->setEnabled(habilitar);
+    CmdFichaEquipo[kExportar]->setEnabled(habilitar);
+    CboMagnitud->setEnabled(habilitar);
+    CboLinea8421->setEnabled(habilitar);
+}
+
+void FrmEnergias::mensa(const QString& texto, int ms)
+{
+    LblMensa->setText(texto);
+    if (ms > 0) {
+        servicios_.envio.pausa(ms);
+        LblMensa->clear();
+    }
+    platform::processEvents();
+}
+
+void FrmEnergias::mensa(const QString& texto)
+{
+    mensa(texto, 0);
+}
+
+void FrmEnergias::Progreso(int valor, int maximo, bool visible)
+{
+    ProgressBar1->setMaximum(maximo);
+    ProgressBar1->setValue(valor);
+    ProgressBar1->setVisible(visible);
+}
+
+void FrmEnergias::ReiniciarDatosDns()
+{
+    IpDns.clear();
+    PuertoDns = 0;
+    DnsResuelto = false;
+}
+
+void FrmEnergias::caja(const QString& texto)
+{
+    platform::showMessage(platform::BoxIcon::Critical, servicios_.envio.titulo, texto, this);
+}
+
+void FrmEnergias::CmdFichaEquipo_Click(int index)
+{
+    switch (index) {
+    case kLeer:
+        Intro();
+        break;
+    case kExportar:
+        ExportarEnergias();
+        break;
+    case kCerrar:
+        CerrarVentana();
+        break;
+    case kCancelar:
+        CancelarEnvio = true;
+        break;
+    default:
+        break;
+    }
+}
+
+bool FrmEnergias::enviando(const comms::TablaPeticiones& tabla, ModoLectura modo)
+{
+    modo_ = modo;
+    RelacionLeida = 1;
+    leyendoEnergias_ = modo == ModoLectura::Energias;
+    const bool bien = ejecutor_.Enviando(tabla);
+    leyendoEnergias_ = false;
+    return bien && ejecutor_.Fin() == comms::FinEnvio::Completo && !CancelarEnvio;
+}
+
+bool FrmEnergias::presenta_Datos(int IdRespuesta, const QByteArray& datos)
+{
+    if (modo_ == ModoLectura::Modelo) {
+        if (IdRespuesta != kIdRespuestaModelo)
+            return false;
+        const bool bien = lectura_.Decodificar(IdRespuesta, datos);
+        ModeloLeido = lectura_.modelo.value_or(0);
+        return bien;
+    }
+    if (IdRespuesta == kIdRespuestaRelacion) {
+        if (!lectura_.Decodificar(IdRespuesta, datos))
+            return false;
+        RelacionLeida = lectura_.relacion;
+        // The record keeps the ratio as the meter gave it, whatever the blocks do.
+        servicios_.guardarRelacion(*lectura_.relacionLeida);
+        return true;
+    }
+    lectura_.relacion = RelacionLeida;
+    const bool bien = lectura_.Decodificar(IdRespuesta, datos);
+    if (const std::optional<int> mes = MesDeIdRespuesta(IdRespuesta))
+        mostrarFila(*mes);
+    ordenar();
+    return bien;
+}
+
+void FrmEnergias::Intro()
+{
+    if (leyendo_ || PeticionEnCurso)
+        return;
+    leyendo_ = true;
+    cierrePedido_ = false;
+    OnOffBotonesEtiquetas(false);
+    const bool confirmado = comprobarYLeer();
+    OnOffBotonesEtiquetas(true);
+    leyendo_ = false;
+    if (!confirmado || cierrePedido_) {
+        cierrePedido_ = false;
+        CerrarVentana();
+    }
+}
+
+bool FrmEnergias::comprobarYLeer()
+{
+    const core::EquipoMostrado e = servicios_.equipo();
+    const comms::ConexionMedidor conexion = comms::ConexionDeEquipo(e);
+    if (core::ConexionDe(conexion.conexion) == core::TipoConexion::Imei && !DnsResuelto) {
+        mensa(kSolicitandoDns, 0);
+        QString host = conexion.host;
+        int puerto = conexion.puerto;
+        QString respuesta;
+        const int r = servicios_.consultarDns(host, puerto, respuesta);
+        mensa(QString(), 0);
+        if (r != 0) {
+            ReiniciarDatosDns();
+            caja(TextoIdioma(65) + core::kSaltoLinea + respuesta);
+            return false;
+        }
+        IpDns = host;
+        PuertoDns = puerto;
+        DnsResuelto = true;
+    }
+    if (cierrePedido_)
+        return false;
+
+    // The model check.
+    lectura_.modelo.reset();
+    ModeloLeido = 0;
+    CancelarEnvio = false;
+    modeloRun_ = e.Modelo;
+    if (!enviando(TablaModeloEnergias(), ModoLectura::Modelo) || !lectura_.modelo) {
+        if (!cierrePedido_)
+            caja(TextoIdioma(471));
+        return false;
+    }
+    const int veredicto = core::VerificarModelo(ModeloLeido, e.Modelo);
+    if (veredicto != 1) {
+        const QString codigo = QStringLiteral("  ") + QString::number(ModeloLeido);
+        caja(veredicto == 0 ? TextoIdioma(467) + codigo + TextoIdioma(468)
+                            : TextoIdioma(469) + codigo + TextoIdioma(470));
+        return false;
+    }
+    leerEnergias(e.Modelo);
+    return true;
+}
+
+void FrmEnergias::leerEnergias(int modelo)
+{
+    ListView1_Ini();
+    CancelarEnvio = false;
+    const int m = magnitud();
+    const int linea = LineaDeLectura(modelo, CboLinea8421->currentIndex());
+    const QString textoLinea = linea == kEquipoCompleto ? QString() : CboLinea8421->currentText();
+    const comms::TablaPeticiones tabla = TablaEnergias(m, linea, textoLinea, parteMagnitud());
+    OnOffBotonesEtiquetas(false);
+    modeloRun_ = modelo;
+    const bool bien = enviando(tabla, ModoLectura::Energias);
+    if (bien && lectura_.Completa())
+        servicios_.guardarAcumulados(CodigoMagnitudEnergia(m, linea), FilasAcumulados(lectura_.filas));
+    OnOffBotonesEtiquetas(true);
+}
+
+void FrmEnergias::CerrarVentana()
+{
+    if (leyendo_ || PeticionEnCurso) {
+        // Stop the read after the request in progress; the read closes the window
+        // once it has ended.
+        cierrePedido_ = true;
+        CancelarEnvio = true;
+        return;
+    }
+    ReiniciarDatosDns();
+    hide();
+    if (servicios_.mostrarPrincipal)
+        servicios_.mostrarPrincipal();
+}
+
+void FrmEnergias::closeEvent(QCloseEvent* event)
+{
+    if (servicios_.saliendo && servicios_.saliendo()) {
+        CancelarEnvio = true;
+        event->accept();
+        return;
+    }
+    // Never unloaded by the user: hidden, and during a read only after it stops.
+    event->ignore();
+    CerrarVentana();
+}
+
+void FrmEnergias::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        CmdFichaEquipo_Click(kCerrar);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool FrmEnergias::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (objeto == LblLisEquip && evento->type() == QEvent::MouseButtonDblClick) {
+        if (servicios_.modoFabricante() && servicios_.mostrarTraza)
+            servicios_.mostrarTraza();
+        return true;
+    }
+    return QWidget::eventFilter(objeto, evento);
+}
+
+void FrmEnergias::ExportarEnergias()
+{
+    int filtro = 1;
+    const QString ruta = core::DialogoFichero(core::kDialogoGuardarCsv, filtro, this);
+    if (ruta.isEmpty())
+        return;
+    if (core::PuedeAbrirseFichero(ruta)) {
+        const platform::MessageRequest pregunta{platform::BoxIcon::Question, platform::BoxButtons::YesNo,
+                                                TextoIdioma(165), TextoIdioma(80), platform::BoxAnswer::Yes};
+        if (platform::messageBox(pregunta, this) != platform::BoxAnswer::Yes)
+            return;
+    }
+    QStringList titulos;
+    for (int c = 1; c < kColumnas; ++c)
+        titulos << ListView1->headerItem()->text(c);
+    QVector<QStringList> filas;
+    for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = ListView1->topLevelItem(i);
+        QStringList campos;
+        for (int c = 1; c < kColumnas; ++c)
+            campos << item->text(c);
+        filas.push_back(campos);
+    }
+    const core::ConfiguracionComunicaciones cfg = servicios_.configuracion();
+    auto separador = [](int i) { return core::kSeparadores.at(i >= 0 && i < core::kSeparadores.size() ? i : 0); };
+    const QString texto = TextoCsvEnergias(PrimeraLineaCsvEnergias(servicios_.equipo().Descripcion, parteLinea()),
+                                           titulos, filas, separador(cfg.CSV0), separador(cfg.CSV1));
+    if (!EscribirCsvEnergias(ruta, texto))
+        platform::showMessage(platform::BoxIcon::None, servicios_.envio.titulo, TextoIdioma(81), this);
+}
+
+}  // namespace quelvo::readings
