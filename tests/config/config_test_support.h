@@ -3,6 +3,7 @@
 // ("L242" for text 242), so a test can read which texts a box was made of, and
 // readable texts in failure messages.
 #include "core/program_state.h"
+#include "support/marked_texts.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -22,10 +23,7 @@ namespace quelvo::test {
 
 inline void TextosQueSeNombran()
 {
-    QStringList t;
-    for (int n = 0; n <= 590; ++n)
-        t << QStringLiteral("L%1").arg(n, 3, 10, QChar('0'));
-    core::programa().TextosIdioma = t;
+    core::programa().TextosIdioma = TextosMarcados(u'L');
     core::programa().TituloPrograma = QStringLiteral("Quelvo ");
 }
 

@@ -19,21 +19,8 @@ using namespace quelvo::readings;
 namespace {
 
 // Language texts "T000".."T590", so every text shows which key it came from.
-class Textos : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        anteriores_ = core::programa().TextosIdioma;
-        core::programa().TextosIdioma = test::TextosMarcados();
-    }
-    void TearDown() override { core::programa().TextosIdioma = anteriores_; }
-
-private:
-    QStringList anteriores_;
-};
-
-using EnergyMonths = Textos;
-using EnergyCsv = Textos;
+using EnergyMonths = test::ConTextosMarcados;
+using EnergyCsv = test::ConTextosMarcados;
 
 QByteArray leer(const QString& ruta)
 {

@@ -20,18 +20,7 @@ using core::TipoConexion;
 namespace {
 
 // Language texts "T000".."T590", so the expected messages read plainly.
-class Textos : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        antes_ = core::programa().TextosIdioma;
-        core::programa().TextosIdioma = test::TextosMarcados();
-    }
-    void TearDown() override { core::programa().TextosIdioma = antes_; }
-
-private:
-    QStringList antes_;
-};
+using Textos = test::ConTextosMarcados;
 
 CamposFicha Valida()
 {

@@ -3,6 +3,7 @@
 // back when it goes, so no test leaks settings or texts into the next. The
 // language texts become "G0" to "G590": a test reads which key was shown.
 #include "core/program_state.h"
+#include "support/marked_texts.h"
 
 namespace quelvo::test {
 
@@ -10,10 +11,7 @@ class ProgramaDePrueba {
 public:
     ProgramaDePrueba() : guardado_(core::programa())
     {
-        auto& t = core::programa().TextosIdioma;
-        t.clear();
-        for (int i = 0; i <= 590; ++i)
-            t << QStringLiteral("G%1").arg(i);
+        core::programa().TextosIdioma = TextosMarcados(u'G', 0);
     }
     ~ProgramaDePrueba() { core::programa() = guardado_; }
     ProgramaDePrueba(const ProgramaDePrueba&) = delete;

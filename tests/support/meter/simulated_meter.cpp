@@ -1,6 +1,7 @@
 #include "simulated_meter.h"
 
 #include "platform/clock.h"
+#include "reference_frames.h"  // the CRC of the tests, apart from the program's
 
 #include <QHostAddress>
 #include <QSocketNotifier>
@@ -24,27 +25,6 @@ namespace quelvo::test {
 namespace {
 
 quint8 u8(const QByteArray& b, int i) { return static_cast<quint8>(b.at(i)); }
-
-// CRC-16/MODBUS, written out here so the meter does not share code with the
-// program it tests.
-quint16 crc16(const QByteArray& bytes)
-{
-    quint16 crc = 0xFFFF;
-    for (char c : bytes) {
-        crc ^= static_cast<quint8>(c);
-        for (int i = 0; i < 8; ++i)
-            crc = (crc & 1) ? static_cast<quint16>((crc >> 1) ^ 0xA001) : static_cast<quint16>(crc >> 1);
-    }
-    return crc;
-}
-
-QByteArray withCrc(QByteArray frame)
-{
-    const quint16 crc = crc16(frame);
-    frame.append(static_cast<char>(crc & 0xFF));
-    frame.append(static_cast<char>(crc >> 8));
-    return frame;
-}
 
 QByteArray word(int v)
 {
@@ -518,7 +498,7 @@ void SimulatedMeter::handle(Stream& stream, const QByteArray& frame)
     if (stream.framing == Framing::Rtu) {
         const QByteArray body = frame.left(frame.size() - 2);
         const quint16 crc = static_cast<quint16>(u8(frame, frame.size() - 2) | (u8(frame, frame.size() - 1) << 8));
-        if (crc16(body) != crc)
+        if (CrcReferencia(body) != crc)
             return;  // a damaged request gets no answer, as on a real bus
         address = u8(frame, 0);
         pdu = body.mid(1);
@@ -553,7 +533,7 @@ void SimulatedMeter::handle(Stream& stream, const QByteArray& frame)
     if (stream.framing == Framing::Rtu) {
         out.append(static_cast<char>(answerAddress));
         out.append(answer);
-        out = withCrc(out);
+        out = ConCrc(out);
         if (fault.badCrc)
             out[out.size() - 1] = static_cast<char>(~u8(out, out.size() - 1));
     } else {
