@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "lookup_server/fake_lookup_server.h"
 #include "platform/clock.h"
+#include "platform/ini_file.h"
 #include "simulated_meter.h"
 #include "support/fixtures/test_database.h"
 #include "support/marked_texts.h"
@@ -21,6 +22,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 using namespace quelvo;
 using namespace quelvo::readings;
@@ -618,6 +621,63 @@ TEST_F(EnergyWindow, ExportWritesTheListAsShown)
     EXPECT_EQ(dialogos.messages[0].icon, platform::BoxIcon::None);
     ventana->ExportarEnergias();
     EXPECT_EQ(dialogos.messages.size(), 1u);
+}
+
+TEST_F(EnergyWindow, EveryTextItShowsIsWordedInTheSixLanguages)
+{
+    // What the window shows on a 3x1 meter, during a read, on export and on a
+    // refused model, with each text naming its key.
+    QStringList vistos;
+    ponerModelo(5, 8421);
+    ventana->Abrir();
+    vistos << ventana->windowTitle() << ventana->LblLisEquip->text() << ventana->Label1[0]->text();
+    for (const auto& [indice, boton] : ventana->CmdFichaEquipo)
+        vistos << boton->toolTip();
+    for (int i = 0; i < ventana->CboMagnitud->count(); ++i)
+        vistos << ventana->CboMagnitud->itemText(i);
+    QObject::connect(&meter, &SimulatedMeter::requestReceived, ventana.get(),
+                     [&](const QByteArray&) { vistos << ventana->LblMensa->text(); });
+    leer(3, 1);
+    for (int c = 0; c < ventana->ListView1->columnCount(); ++c)
+        vistos << ventana->ListView1->headerItem()->text(c);
+    for (int n = 0; n < 13; ++n)
+        vistos << filaMostrada(n)[0];
+    QTemporaryDir d;
+    const QString existente = d.filePath(QStringLiteral("e.csv"));
+    dialogos.filePaths.push_back(existente);
+    ventana->ExportarEnergias();
+    dialogos.filePaths.push_back(existente);
+    ventana->ExportarEnergias();  // the overwrite question
+    dialogos.filePaths.push_back(d.filePath(QStringLiteral("missing/e.csv")));
+    ventana->ExportarEnergias();
+    QFile csv(existente);
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    vistos << QString::fromLatin1(csv.readAll());
+    for (quint16 codigo : {quint16(8423), quint16(1234)}) {
+        ponerModelo(5, codigo);
+        leer(0);
+    }
+    meter.setStandingFault(Fault::exceptionCode(2));
+    leer(0);
+    for (const auto& m : dialogos.messages)
+        vistos << m.title << m.text;
+
+    std::set<int> claves;
+    const QRegularExpression clave(QStringLiteral("T(\\d{3})"));
+    for (const QString& v : vistos)
+        for (const auto& m : clave.globalMatch(v))
+            claves.insert(m.captured(1).toInt());
+    for (int n : {46, 65, 80, 81, 137, 141, 148, 149, 150, 163, 164, 165, 279, 375, 467, 468, 469, 470, 471})
+        EXPECT_TRUE(claves.count(n)) << "L" << n << " not seen";
+    for (int idioma = 0; idioma <= 5; ++idioma) {
+        const QString fichero =
+            test::CarpetaFuentes() + QStringLiteral("/data/LANG/IDIOMA%1.TXT").arg(idioma, 2, 10, QChar('0'));
+        for (int n : claves)
+            EXPECT_FALSE(platform::iniRead(fichero, QStringLiteral("G"), QStringLiteral("L%1").arg(n, 3, 10, QChar('0')))
+                             .trimmed()
+                             .isEmpty())
+                << idioma << " L" << n;
+    }
 }
 
 TEST_F(EnergyWindow, ProgramEndingIsNotHeldUp)
