@@ -2,6 +2,7 @@
 
 #include "comms/modbus_codec.h"
 #include "core/helpers.h"
+#include "core/meter_kinds.h"
 #include "core/numbers.h"
 
 namespace quelvo::relaytool {
@@ -71,10 +72,9 @@ RespuestaDecodificada DecodificarRespuesta(const QString& etiqueta, const QByteA
             return r;
         }
         const int codigo = comms::BytesAPalabra(datos);
-        r.rechazada = true;
-        for (int aceptado : kModelosAceptados)
-            if (codigo == aceptado)
-                r.rechazada = false;
+        // Only the 3x1 meters have the relays.
+        const core::ModeloMedidor* modelo = core::ModeloPorCodigo(codigo);
+        r.rechazada = !(modelo && modelo->tresPorUno);
         if (r.rechazada)
             r.texto = QStringLiteral(" (  %1 ) ").arg(codigo);
     } else if (etiqueta == QStringLiteral("3")) {

@@ -15,7 +15,6 @@ inline constexpr int kRegistroDesbloqueo = 513;  // programming enable
 inline constexpr int kRegistroModelo = 537;      // model code
 inline constexpr int kRegistroReles = 629;       // relay states L1..L3 (629..631)
 inline constexpr int kReleEncendido = 0xFF00;
-inline constexpr int kModelosAceptados[] = {8421, 8422};  // the two 3x1 meters
 
 // Connection list indexes.
 inline constexpr int kConexionSerie = 0;

@@ -62,14 +62,15 @@ bool esNumerico(const Campo& c)
     return c.minimo <= c.maximo;
 }
 
-QString numeroTexto(const QString& texto)
-{
-    return QString::number(static_cast<qint64>(core::RedondeoPar(core::ValorNumerico(texto))));
-}
-
+// Values reach these after the range checks; a text that no int holds reads 0.
 int numeroCampo(const QString& texto)
 {
-    return static_cast<int>(core::RedondeoPar(core::ValorNumerico(texto)));
+    return core::EnteroDeTexto(texto).value_or(0);
+}
+
+QString numeroTexto(const QString& texto)
+{
+    return QString::number(numeroCampo(texto));
 }
 
 constexpr int kTextoFicheroNoEscrito = 586;
