@@ -303,9 +303,12 @@ TEST_F(SenderRtu, ProgramWideSenderChoosesTheTransportByConnectionKind)
 {
     const quint16 rtu = meter.listenTcpRtu();
     const quint16 gateway = meter.listenModbusTcp();
-    // Time-outs far above any answer's time: one try each, even on a loaded machine.
-    core::programa().Configuracion.ASDU0 = 9000;
-    core::programa().Configuracion.TCP1 = 9000;
+    // Time-outs far above any answer's time: one try each, even on a loaded machine
+    // where the process may sit unscheduled for a good part of a second. An answer
+    // ends the wait when it arrives, so a long time-out costs nothing here.
+    core::programa().Configuracion.ASDU0 = 60000;
+    core::programa().Configuracion.TCP1 = 60000;
+    core::programa().Configuracion.TCP0 = 70;  // connection wait, units of 0.864 s
     struct CasoK {
         TipoConexion tipo;
         int puerto;

@@ -24,6 +24,9 @@ protected:
     void SetUp() override
     {
         test::SenderFixture::SetUp();
+        // Every row gets its answer: a time-out far above any answer's time keeps a
+        // slow turn of a loaded machine from sending a row twice.
+        tiempos.espera = 60000;
         test::TextosQueSeNombran();
         core::BorrarTablasTarifas(true, core::TablasTou(), core::TablaFestivos());
         core::TablasTou()[0][0] = "00:00 - T3";
