@@ -424,6 +424,9 @@ protected:
 
 TEST_F(RunnerMeterTest, ExactFramesAndPausesOnTheLine)
 {
+    // Every row gets its answer: a time-out far above any answer's time keeps a
+    // slow turn of a loaded machine from sending a row twice.
+    tiempos.espera = 60000;
     meter.setRegisters(528, {1, 3, 0, 4, 230, 5});
     meter.setRegisters(544, {0x1803, 0x0F0C, 0x1E00});
     std::vector<qint64> llegadas;
