@@ -285,4 +285,17 @@ void FrmCambioFechas::closeEvent(QCloseEvent* evento)
     QDialog::closeEvent(evento);
 }
 
+void VisualizarPantallaFechasCambio(FrmCambioFechas& dialogo, const EnlaceCambiosHorarios& enlace)
+{
+    if (enlace.ocultar)
+        enlace.ocultar();
+    dialogo.CargarFechas(enlace.filas ? enlace.filas() : QStringList());
+    dialogo.Tag.clear();
+    dialogo.exec();
+    if (enlace.mostrar)
+        enlace.mostrar();
+    if (dialogo.Tag == QStringLiteral("1") && enlace.programar)
+        enlace.programar(dialogo.Tramas);
+}
+
 }  // namespace quelvo::config

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -64,5 +65,17 @@ private:
     void leerFichero();
     void grabarFichero();
 };
+
+// The opener's side of the hand-shake: the opener hides itself, the dialog takes
+// the opener's rows, its Tag is emptied and it is shown modally; afterwards the
+// opener shows itself again and, only when the dialog built the frames, programs
+// them.
+struct EnlaceCambiosHorarios {
+    std::function<QStringList()> filas;  // the opener's list of 38-character rows
+    std::function<void()> ocultar;
+    std::function<void()> mostrar;
+    std::function<void(const TramasFechasCambio& tramas)> programar;
+};
+void VisualizarPantallaFechasCambio(FrmCambioFechas& dialogo, const EnlaceCambiosHorarios& enlace);
 
 }  // namespace quelvo::config

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -248,6 +249,64 @@ TEST_F(DstDialog, CloseBoxAndEscapeSendNothing)
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_TRUE(dlg.Tag.isEmpty());
     EXPECT_EQ(dlg.LstCambiosFecha->count(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The opener's hand-shake, with the dialog answered while it is shown modally.
+class DstHandshake : public DstDialog {
+protected:
+    void open(std::function<void()> enElDialogo)
+    {
+        EnlaceCambiosHorarios e;
+        e.filas = [] {
+            return QStringList{" 30/03/2025 02:00  -  26/10/2025 03:00", " 29/03/2026 02:00  -  25/10/2026 03:00"};
+        };
+        e.ocultar = [this] { pasos << "hide"; };
+        e.mostrar = [this] { pasos << "show"; };
+        e.programar = [this](const TramasFechasCambio& t) {
+            pasos << "program";
+            programadas = t;
+        };
+        QTimer::singleShot(0, &dlg, [this, enElDialogo] {
+            filasAlAbrir = test::Textos(dlg.LstCambiosFecha);
+            tagAlAbrir = dlg.Tag;
+            enElDialogo();
+        });
+        dlg.Tag = "1";  // left by an earlier send
+        VisualizarPantallaFechasCambio(dlg, e);
+    }
+    QStringList pasos, filasAlAbrir;
+    QString tagAlAbrir;
+    TramasFechasCambio programadas;
+};
+
+TEST_F(DstHandshake, SendProgramsTheFramesOnceTheDialogIsGone)
+{
+    open([this] {
+        dialogs.promptAnswers = {"2024"};
+        boton(Dlg::kAutomatico)->click();
+        boton(Dlg::kEnviar)->click();
+    });
+    EXPECT_EQ(filasAlAbrir, (QStringList{"30/03/2025  02:00   -   26/10/2025  03:00",
+                                         "29/03/2026  02:00   -   25/10/2026  03:00"}));
+    EXPECT_TRUE(tagAlAbrir.isEmpty());
+    EXPECT_EQ(pasos, (QStringList{"hide", "show", "program"}));
+    EXPECT_EQ(programadas[0], QByteArray::fromHex("0018"));
+    EXPECT_TRUE(programadas[1].startsWith(QByteArray::fromHex("1f0302001b0a0300")));
+}
+
+TEST_F(DstHandshake, CancelEscapeOrCloseBoxProgramNothing)
+{
+    open([this] { boton(Dlg::kCancelar)->click(); });
+    open([this] { QTest::keyClick(&dlg, Qt::Key_Escape); });
+    open([this] {
+        autoFill("2030");
+        dlg.close();
+    });
+    EXPECT_EQ(pasos, (QStringList{"hide", "show", "hide", "show", "hide", "show"}));
 }
 
 }  // namespace
