@@ -1,5 +1,6 @@
 #include "config/answer_decoding.h"
 
+#include "config/dst_dates.h"
 #include "config/read_plans.h"
 
 #include "comms/modbus_codec.h"
@@ -300,12 +301,11 @@ QStringList DecodificarFilasCambios(const QByteArray& datos, int base, int filas
 {
     QStringList filas;
     for (int i = 0; i + 8 <= datos.size(); i += 8) {
-        const QString ano = QString::number(base + 2000 + filasPrevias + filas.size());
         auto cambio = [&](int k) {
-            return dos(byteEn(datos, k)) + QChar('/') + dos(byteEn(datos, k + 1)) + QChar('/') + ano + QChar(' ') +
-                   dos(byteEn(datos, k + 2)) + QChar(':') + dos(byteEn(datos, k + 3));
+            return CambioHora{byteEn(datos, k), byteEn(datos, k + 1), byteEn(datos, k + 2), byteEn(datos, k + 3)};
         };
-        filas << QChar(' ') + cambio(i) + QStringLiteral("  -  ") + cambio(i + 4);
+        const int anio = base + 2000 + filasPrevias + static_cast<int>(filas.size());
+        filas << FilaConfig({anio, cambio(i), cambio(i + 4)});
     }
     return filas;
 }

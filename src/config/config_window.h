@@ -21,6 +21,7 @@
 // their contents until the next opening empties them.
 #include "comms/request_runner.h"
 #include "config/answer_decoding.h"
+#include "config/dst_dates.h"
 #include "config/read_plans.h"
 #include "config/status_word.h"
 #include "config/window_rules.h"
@@ -79,6 +80,7 @@ struct EnlaceConfig {
 // Pictures of the status lamps.
 QPixmap PixmapLampara(ImagenLampara imagen);
 
+class FrmCambioFechas;
 class FrmTablasDias;
 class PilaMarcos;
 
@@ -151,6 +153,13 @@ public:
     void ProgramarNuevasTrablas();
     // The modal day-table and holiday editor of this window (created at first use).
     FrmTablasDias& TablasDias();
+    // The modal daylight-saving dialog of this window (created at first use).
+    FrmCambioFechas& CambioFechas();
+    // Button 14's window: hides this window, lets the dialog take the rows of
+    // LstCambiosFecha, shows it modally, shows this window again and, only when
+    // the dialog built the frames, hands them to `programar` (the programming of
+    // the change dates, which plugs button 14 in with it).
+    void VisualizarPantallaFechasCambio(const std::function<void(const TramasFechasCambio& tramas)>& programar);
     void CerrarVentana();
     void Idiomas();
     // The status line; with a time above 0 it is emptied after that pause.
@@ -283,6 +292,7 @@ private:
     bool cierrePendiente_ = false;
     bool habilitado_ = false;  // the last `habilitar` of OnOffBotonesEtiquetas
     FrmTablasDias* tablasDias_ = nullptr;
+    FrmCambioFechas* cambioFechas_ = nullptr;
 };
 
 }  // namespace quelvo::config

@@ -5,6 +5,8 @@
 
 #include "config/day_tables_dialog.h"
 #include "config/day_tables_programming.h"
+#include "config/dialog_helpers.h"
+#include "config/dst_dialog.h"
 #include "config/programming.h"
 
 namespace quelvo::config {
@@ -26,6 +28,24 @@ FrmTablasDias& FrmConfig::TablasDias()
     if (!tablasDias_)
         tablasDias_ = new FrmTablasDias(*enlace_.tablas, *enlace_.festivos, this);
     return *tablasDias_;
+}
+
+FrmCambioFechas& FrmConfig::CambioFechas()
+{
+    if (!cambioFechas_)
+        cambioFechas_ = new FrmCambioFechas(this);
+    return *cambioFechas_;
+}
+
+void FrmConfig::VisualizarPantallaFechasCambio(
+    const std::function<void(const TramasFechasCambio& tramas)>& programar)
+{
+    EnlaceCambiosHorarios e;
+    e.filas = [this] { return TextosLista(LstCambiosFecha); };
+    e.ocultar = [this] { hide(); };
+    e.mostrar = [this] { show(); };
+    e.programar = programar;
+    config::VisualizarPantallaFechasCambio(CambioFechas(), e);
 }
 
 void FrmConfig::LecturaProgramacionTarifas()

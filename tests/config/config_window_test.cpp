@@ -19,6 +19,8 @@
 #include <QTimer>
 
 #include "config/day_tables_dialog.h"
+#include "config/dialog_helpers.h"
+#include "config/dst_dialog.h"
 
 using namespace quelvo;
 using config::FrmConfig;
@@ -384,4 +386,40 @@ TEST_F(Ventana, EventValuesAreShownWholeAndRightAligned)
     EXPECT_EQ(v.TxtEventoNValor[1]->text(), QStringLiteral("327675.00"));
     EXPECT_TRUE(v.TxtEventoNValor[1]->alignment() & Qt::AlignRight);
     EXPECT_EQ(v.TxtEventoNValor[1]->maxLength(), 32767);
+}
+
+TEST_F(Ventana, DaylightSavingDialogTakesTheRowsReadAndHandsBackOnlyASend)
+{
+    FrmConfig& v = abrir();
+    // The rows as the window shows them after reading the meter's table back.
+    for (const config::FechaCambio& f : config::FechasAutomaticas(2024))
+        v.LstCambiosFecha->addItem(config::FilaConfig(f));
+    const QString primera = v.LstCambiosFecha->item(0)->text();
+    std::vector<config::TramasFechasCambio> programadas;
+    auto programar = [&programadas](const config::TramasFechasCambio& t) { programadas.push_back(t); };
+    bool visibleEnElDialogo = true;
+    QStringList filas;
+
+    // Cancelled: nothing is handed back; the window is shown again.
+    QTimer::singleShot(0, &v, [&] {
+        visibleEnElDialogo = v.isVisible();
+        filas = config::TextosLista(v.CambioFechas().LstCambiosFecha);
+        v.CambioFechas().reject();
+    });
+    v.VisualizarPantallaFechasCambio(programar);
+    EXPECT_FALSE(visibleEnElDialogo);
+    EXPECT_TRUE(v.isVisible());
+    EXPECT_TRUE(programadas.empty());
+    ASSERT_EQ(filas.size(), 25);
+    // The dialog's rows are the window's, in the dialog's own format.
+    EXPECT_EQ(filas[0].size(), 41);
+    EXPECT_EQ(filas[0].mid(0, 10), primera.mid(1, 10));
+
+    // Sent: the frames of the rows as they stand.
+    QTimer::singleShot(0, &v, [&v] { v.CambioFechas().CmdFichaEquipoTablaFichero[config::FrmCambioFechas::kEnviar]->click(); });
+    v.VisualizarPantallaFechasCambio(programar);
+    ASSERT_EQ(programadas.size(), 1u);
+    EXPECT_EQ(programadas[0][0], QByteArray::fromHex("0018"));
+    EXPECT_TRUE(programadas[0][1].startsWith(QByteArray::fromHex("1f0302001b0a0300")));
+    EXPECT_EQ(programadas[0][5].size(), 40);
 }
