@@ -8,6 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-serialport-dev qt6-webengine-dev libqt6sql6-sqlite libgl-dev
   libgtest-dev libgmock-dev libmodbus-dev socat
   xvfb xauth fonts-dejavu-core
+  clang libclang-rt-14-dev llvm
 )
 
 install_packages() {
@@ -22,6 +23,23 @@ install_packages() {
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
   fi
+}
+
+# The fuzz build: clang with AddressSanitizer, UndefinedBehaviorSanitizer and
+# libFuzzer (clang, libclang-rt-14-dev; llvm gives the symbolizer of the reports),
+# in a build folder of its own; only the fuzz targets are built.
+FUZZ_BUILD="${QUELVO_FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
+
+have_fuzz_compiler() {
+  command -v clang++ >/dev/null 2>&1
+}
+
+build_fuzz() {
+  local launcher=()
+  command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  cmake -S "$ROOT" -B "$FUZZ_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER=clang++ -DQUELVO_FUZZ=ON "${launcher[@]}"
+  cmake --build "$FUZZ_BUILD" --target quelvo_fuzzers --parallel "${QUELVO_JOBS:-$(nproc)}"
 }
 
 build_all() {

@@ -1,0 +1,377 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the fuzz targets into fuzz/corpus/<target>/.
+
+Each seed is a real frame, answer, request, command line or file of the system
+(the delivered settings and language files, frames of the meter's registers as
+the simulated meter answers them, the documented examples), laid out as its
+target reads its input (fuzz/support/fuzz_input.h: numbers of a range in as
+many big-endian bytes as the range needs, flags as one byte, strings after
+their length or up to a NUL byte). Run it again when a target's layout changes;
+files it does not write are left alone, so regression cases stay.
+
+    python3 fuzz/seeds.py
+"""
+import os
+import struct
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+CORPUS = os.path.join(ROOT, "fuzz", "corpus")
+
+
+def crc16(data):
+    crc = 0xFFFF
+    for b in data:
+        crc ^= b
+        for _ in range(8):
+            crc = (crc >> 1) ^ 0xA001 if crc & 1 else crc >> 1
+    return bytes([crc & 0xFF, crc >> 8])
+
+
+def rtu(*b):
+    data = bytes(b)
+    return data + crc16(data)
+
+
+class Enc:
+    """The writer's side of FuzzInput."""
+
+    def __init__(self):
+        self.b = bytearray()
+
+    def byte(self, v):
+        self.b.append(v & 0xFF)
+        return self
+
+    def flag(self, v):
+        return self.byte(1 if v else 0)
+
+    def u16(self, v):
+        self.b += struct.pack(">H", v & 0xFFFF)
+        return self
+
+    def u32(self, v):
+        self.b += struct.pack(">I", v & 0xFFFFFFFF)
+        return self
+
+    def entre(self, lo, hi, v):
+        rango = hi - lo
+        n = 0
+        while rango > 0:
+            n += 1
+            rango >>= 8
+        x = v - lo
+        self.b += x.to_bytes(n, "big") if n else b""
+        return self
+
+    def real(self, d):
+        self.b += struct.pack(">d", d)
+        return self
+
+    def raw(self, data):
+        self.b += data if isinstance(data, (bytes, bytearray)) else data.encode("utf-8")
+        return self
+
+    def trozo(self, maximo, data):
+        data = data if isinstance(data, (bytes, bytearray)) else data.encode("utf-8")
+        return self.entre(0, maximo, len(data)).raw(data)
+
+    def hasta(self, data, sep=b"\0"):
+        return self.raw(data).raw(sep)
+
+    def bytes(self):
+        return bytes(self.b)
+
+
+def leer(ruta):
+    with open(os.path.join(ROOT, ruta), "rb") as f:
+        return f.read()
+
+
+def escribir(objetivo, nombre, datos):
+    carpeta = os.path.join(CORPUS, objetivo)
+    os.makedirs(carpeta, exist_ok=True)
+    with open(os.path.join(carpeta, nombre), "wb") as f:
+        f.write(datos)
+
+
+# Registers of a three-phase meter as the simulated meter holds them.
+TENSIONES = [2301, 2298, 2310, 3985, 3990, 3979, 1250, 1310, 990]
+POTENCIAS = [2870, 3010, -150 & 0xFFFF, 5730, 120, -80 & 0xFFFF, 60, 100,
+             2880, 3020, 2290, 8190, 998, 1003, 950, 1000, 5001, 12000, 24000, 36000]
+
+
+def palabras(valores):
+    return b"".join(struct.pack(">H", v) for v in valores)
+
+
+def rtu_answer():
+    def pedido(eq, regs, inicio):
+        return Enc().entre(1, 247, eq).byte(0).entre(0, 125, regs).u16(inicio)
+
+    escribir("rtu_answer", "model_code", pedido(1, 1, 537).flag(0).raw(rtu(1, 4, 2, 0x1C, 0x93)).bytes())
+    escribir("rtu_answer", "voltages", pedido(5, 9, 70).flag(0).raw(
+        rtu(5, 4, 18, *palabras(TENSIONES))).bytes())
+    escribir("rtu_answer", "busy", pedido(1, 1, 537).flag(0).raw(rtu(1, 0x84, 6)).bytes())
+    escribir("rtu_answer", "wrong_count", pedido(1, 2, 536).flag(0).raw(rtu(1, 4, 2, 0x26, 0x01)).bytes())
+    escribir("rtu_answer", "bad_crc", pedido(1, 1, 537).flag(0).raw(bytes([1, 4, 2, 0x1C, 0x93, 0, 0])).bytes())
+    escribir("rtu_answer", "trailing", pedido(1, 1, 537).flag(0).raw(rtu(1, 4, 2, 0x1C, 0x93) + b"\x00\x01").bytes())
+    escribir("rtu_answer", "write_echo", Enc().entre(1, 247, 1).byte(1).u16(513).trozo(24, b"\x5A\x3C").flag(0)
+             .raw(rtu(1, 0x10, 0x02, 0x01, 0x00, 0x01)).bytes())
+    escribir("rtu_answer", "built_read", pedido(1, 3, 0x4000).flag(1).byte(1).raw(bytes(range(6))).flag(0).bytes())
+    escribir("rtu_answer", "built_exception", pedido(1, 1, 537).flag(1).byte(0).byte(2).flag(1).entre(0, 4, 2)
+             .byte(0x40).bytes())
+    escribir("rtu_answer", "other_function", Enc().entre(1, 247, 7).byte(2).entre(1, 126, 3).trozo(8, b"\x00\x10\x00\x02")
+             .flag(0).raw(rtu(7, 3, 4, 0, 1, 0, 2)).bytes())
+
+
+def tcp_answer():
+    def pedido(id_, eq, regs, inicio):
+        return Enc().u16(id_ - 1).entre(1, 247, eq).byte(0).entre(0, 125, regs).u16(inicio)
+
+    escribir("tcp_answer", "model_code", pedido(1, 1, 1, 537).flag(0)
+             .raw(bytes([0, 1, 0, 0, 0, 5, 1, 4, 2, 0x1C, 0x93])).bytes())
+    escribir("tcp_answer", "late_answer_first", pedido(2, 1, 1, 537).flag(0)
+             .raw(bytes([0, 1, 0, 0, 0, 5, 1, 4, 2, 0x1C, 0x93, 0, 2, 0, 0, 0, 5, 1, 4, 2, 0x20, 0xC1])).bytes())
+    escribir("tcp_answer", "exception", pedido(3, 9, 1, 537).flag(0).raw(bytes([0, 3, 0, 0, 0, 3, 9, 0x84, 2])).bytes())
+    escribir("tcp_answer", "other_unit", pedido(3, 9, 1, 537).flag(0).raw(bytes([0, 3, 0, 0, 0, 5, 8, 4, 2, 0, 1])).bytes())
+    escribir("tcp_answer", "write_echo", Enc().u16(4).entre(1, 247, 1).byte(1).u16(513).trozo(24, b"\x5A\x3C").flag(0)
+             .raw(bytes([0, 5, 0, 0, 0, 6, 1, 0x10, 2, 1, 0, 1])).bytes())
+    escribir("tcp_answer", "built_with_foreign", pedido(1, 1, 9, 70).flag(1).entre(0, 3, 2)
+             .flag(1).byte(3).entre(2, 254, 5).raw(b"\x01\x04\x02\x00\x07")
+             .flag(0).byte(0).byte(1).entre(2, 254, 3).raw(b"\x01\x83\x02")
+             .flag(0).raw(palabras(TENSIONES)).flag(0).bytes())
+    escribir("tcp_answer", "bad_length", pedido(1, 1, 1, 537).flag(0).raw(bytes([0, 1, 0, 0, 1, 0, 1, 4])).bytes())
+
+
+def exchange():
+    def lectura(tcp, eq, inicio, regs, intentos):
+        return (Enc().flag(tcp).byte(0).entre(1, 247, eq).flag(1).u16(inicio).entre(0, 125, regs).u16(0)
+                .entre(1, 4, intentos))
+
+    def intento(e, modo, datos, trozos):
+        e.byte(modo).trozo(270, datos)
+        for t in trozos:
+            e.entre(1, 16, t)
+        return e
+
+    e = lectura(False, 1, 537, 1, 2)
+    intento(e, 0, rtu(1, 0x84, 6), [5])
+    intento(e, 0, rtu(1, 4, 2, 0x1C, 0x93), [2, 3, 2])
+    escribir("exchange", "rtu_busy_then_answer", e.bytes())
+    e = lectura(False, 5, 70, 9, 1)
+    intento(e, 2, bytes([18]) + palabras(TENSIONES), [1] * 23)
+    escribir("exchange", "rtu_byte_by_byte", e.bytes())
+    e = lectura(True, 1, 537, 1, 3)
+    intento(e, 0, bytes([0, 0x10, 0, 0, 0, 5, 1, 4, 2, 0, 1]), [11])
+    intento(e, 1, bytes([0, 5, 2, 0x1C, 0x93]), [7, 6])
+    intento(e, 0, b"", [])
+    escribir("exchange", "tcp_foreign_then_own", e.bytes())
+    e = Enc().flag(False).byte(0).entre(1, 247, 1).flag(0).u16(513).trozo(16, b"\x5A\x3C").u16(0).entre(1, 4, 1)
+    intento(e, 0, rtu(1, 0x10, 0x02, 0x01, 0x00, 0x01), [4, 4])
+    escribir("exchange", "rtu_write_echo", e.bytes())
+    e = Enc().flag(False).byte(0xFF).entre(-300, 300, 256).entre(-10, 300, 4).u16(537).entre(0, 125, 1).u16(0).entre(1, 4, 1)
+    escribir("exchange", "address_256", e.bytes())
+    e = lectura(False, 1, 537, 1, 2)
+    intento(e, 0, rtu(1, 4, 2, 0x1C), [4])
+    intento(e, 0, b"\x07\x07\x07", [3])
+    escribir("exchange", "cut_then_garbage", e.bytes())
+
+
+def modbus_codec():
+    def caso(b, divisor, relacion, patron, valor, fecha):
+        e = Enc().trozo(6, b).flag(0).entre(-2, 10000, divisor).flag(0).entre(0, 5000, relacion).trozo(12, patron)
+        e.real(valor).entre(-1, 70, 8).trozo(80, "1011").trozo(10, fecha).u16(3).entre(-2, 70, 5).u32(0).u32(0x20)
+        return e.u16(513).trozo(300, b"\x5A\x3C").bytes()
+
+    escribir("modbus_codec", "voltage", caso(palabras([2301]), 10, 1, "0.0", 230.15, "15/03"))
+    escribir("modbus_codec", "power_factor_cap", caso(palabras([64537]), 1000, 1, "0.00", -2.675, "01/10"))
+    escribir("modbus_codec", "signed_power", caso(palabras([0xFF6A, 0x1234]), 100, 40, "0.00", 0.125, "31/12"))
+    escribir("modbus_codec", "float", caso(struct.pack(">f", 49.98), 0, 0, "00", 1e300, "xx/yy"))
+    escribir("modbus_codec", "short", caso(b"\x01", 100, 1, ".000", float("nan"), ""))
+
+
+def numbers():
+    for nombre, decimales, valor, texto in [
+        ("plain", 2, 2.675, "  12.5abc"), ("negative", 2, -0.125, "-3.5"), ("big", 0, 1e17, "99999999999999.999"),
+        ("round_even", 0, 2.5, "2147483647.5"), ("infinity", 3, float("inf"), "+.75"), ("empty", -1, 0.0, "")]:
+        escribir("numbers", nombre, Enc().entre(-3, 40, decimales).real(valor).raw(texto).bytes())
+
+
+def display_codes():
+    for nombre, byte, texto in [("energy", 2, "2100 Energía activa"), ("none", 46, "****"), ("last", 214, "0104"),
+                                ("high", 255, "0210"), ("negative", -1, "02")]:
+        escribir("display_codes", nombre, Enc().u32(byte).raw(texto).bytes())
+
+
+def ini_file():
+    for nombre, seccion, clave, valor, fichero in [
+        ("program_settings", "COMUNICACIONES", "TIMEOUT", "3000", leer("data/quelvo.INI")),
+        ("relay_settings", "CONFIG", "PUERTO", "7", leer("data/quelvorele.INI")),
+        ("language_file", "G", "L065", "Texto nuevo", leer("data/LANG/IDIOMA01.TXT")[:3000]),
+        ("new_section", "PUERTOS", "COM3", "/dev/ttyS2", leer("data/quelvorele.INI")),
+        ("utf8_bom", "A", "clave", "ñandú", b"\xEF\xBB\xBF[A]\r\nclave=viejo\r\n[B]\r\nx=1"),
+        ("cp1252", "a", "K", "€uro", b"[A]\r\nk=\xE9t\xE9\r\n\r\n[b]\nK=2\rL=3"),
+        ("duplicate_sections", "S", "k", "\"quoted", b"[S]\n[T]\nk=1\n[s]\nk=2\n"),
+    ]:
+        escribir("ini_file", nombre, Enc().hasta(seccion).hasta(clave).hasta(valor).raw(fichero).bytes())
+
+
+TABLAS = (b"[T0]\r\nC0=00:00 - T3\r\nC1=08:00 - T1\r\nC2=-\r\n[T1]\r\nC0=00:00 - T2\r\nC1=22:30 - T4\r\n"
+          b"[T2]\r\nC0=06:00 - T1\r\nC1=24:30 - T1\r\n[F]\r\nN=9\r\n; festivos\r\nF000=06/01/30\r\nF001=31/04/30\r\n"
+          b"F002=06/01/**\r\nF003=25/12/**\r\nF004=01/05/29\r\nF005=29/02/**\r\n")
+
+
+def day_tables():
+    escribir("day_tables", "tables_file", Enc().hasta("07:30").hasta("2").hasta("25/12/**").raw(TABLAS).bytes())
+    escribir("day_tables", "refused_entries", Enc().hasta("24:01").hasta("5").hasta("29/02/23")
+             .raw(b"[T0]\r\nC0=06:00 - T1\r\nC1=24:30 - T1\r\n[F]\r\nN=2\r\nF000=31/04/30\r\nF001=01/05/30\r\n").bytes())
+    lleno = b"[T4]\r\n" + b"".join(b"C%d=%02d:00 - T%d\r\n" % (i, 23 - i, 1 + i % 4) for i in range(8))
+    escribir("day_tables", "full_table", Enc().hasta(" 00:00 ").hasta(" 4 ").hasta("01/01/14").raw(lleno).bytes())
+
+
+def dst_dates():
+    filas = b"".join(b"R%02d=%02d/03/%d  02:00   -   %02d/10/%d  03:00\r\n" % (i, 25 + i % 7, 2025 + i, 25 + (i + 3) % 7, 2025 + i)
+                     for i in range(25))
+    escribir("dst_dates", "table_file", Enc().hasta(" 30/03/2025 02:00  -  26/10/2025 03:00").entre(0, 3, 1)
+             .hasta("05/04/2026  02:00   -   01/11/2026  03:00").entre(1990, 2060, 2025)
+             .raw(b"[CAMBIOS_F]\r\n" + filas).bytes())
+    escribir("dst_dates", "refused_rows", Enc().hasta("30/03/2025 02:00 - 26/10/2025 03:00").entre(0, 3, 0)
+             .entre(1990, 2060, 2049)
+             .raw(b"[CAMBIOS_F]\r\nR00=30/03/2025 02:00 - 26/10/2025 03:00\r\nR01=-\r\n"
+                  b"R02=31/03/2027  00:00   -   31/10/2027  03:00\r\n").bytes())
+
+
+def analyser():
+    e = Enc().entre(-1, 9, 6)
+    e.byte(2).flag(1).trozo(6, palabras([40]))
+    e.byte(0).flag(1).trozo(22, palabras(TENSIONES))
+    e.byte(1).flag(1).trozo(44, palabras(POTENCIAS))
+    e.byte(0).flag(0).trozo(22, palabras(TENSIONES))
+    e.byte(1).flag(0).trozo(44, palabras(POTENCIAS))
+    escribir("analyser", "three_and_single_phase", e.bytes())
+    escribir("analyser", "short_answers", Enc().entre(-1, 9, 2).byte(1).flag(1).trozo(44, palabras(POTENCIAS[:19]))
+             .byte(0).flag(0).trozo(22, b"\x09").bytes())
+
+
+def curve_answers():
+    def cabecera(periodo, capacidad, registradas, a, m, d, h, n):
+        return palabras([periodo, capacidad, registradas]) + bytes([a, m, d, h, n, 0])
+
+    ahora = (24 * 366 + 10) * 24 * 60
+
+    def mensaje(e, etiqueta, datos, indice=None):
+        e.byte([1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 98, 0, 8, 15].index(etiqueta))
+        e.flag(indice is not None)
+        if indice is not None:
+            e.entre(-2, 9100, indice)
+        if etiqueta == 5:
+            e.flag(1)
+        return e.trozo(250, datos)
+
+    e = Enc().flag(0).entre(0, 8, 3).entre(0, 100 * 366 * 24 * 60, ahora).entre(0, 3, 0)
+    mensaje(e, 4, palabras([20417]))
+    mensaje(e, 3, palabras([40]))
+    mensaje(e, 7, palabras([24]))
+    cambios = bytes([30, 3, 2, 0, 26, 10, 3, 0] * 5)
+    mensaje(e, 10, cambios)
+    mensaje(e, 5, cabecera(15, 9000, 200, 24, 10, 27, 3, 15))
+    mensaje(e, 6, palabras([100, 0xFFFF, 250, 3, 0, 7, 9]), 150)
+    mensaje(e, 1, cabecera(60, 100, 100, 24, 3, 31, 4, 0))
+    mensaje(e, 2, palabras([1, 2, 3, 4]), 4)
+    escribir("curve_answers", "ordinary_read", e.bytes())
+    e = Enc().flag(1).entre(0, 8, 5).entre(0, 100 * 366 * 24 * 60, ahora).entre(0, 3, 1)
+    mensaje(e, 4, palabras([0x2601, 8421]))
+    mensaje(e, 1, cabecera(5, 9000, 9000, 24, 2, 29, 23, 55))
+    mensaje(e, 2, palabras(list(range(60))), 8999)
+    mensaje(e, 98, b"")
+    mensaje(e, 1, cabecera(7, 0, 10, 24, 2, 30, 0, 0))
+    mensaje(e, 6, b"\x01\x02\x03", 0)
+    escribir("curve_answers", "three_by_one_read", e.bytes())
+
+
+def curve_times():
+    def caso(a, m, d, h, n, periodo, registradas, filas, inicio, fin):
+        e = Enc().entre(0, 99, a).entre(1, 12, m).entre(1, 31, d).entre(0, 23, h).entre(0, 59, n)
+        e.flag(1).byte([5, 15, 30, 60].index(periodo)).entre(-1, 9000, registradas).flag(1)
+        e.entre(0, 2, len(filas))
+        for fila in filas:
+            e.flag(0).hasta(fila)
+        e.entre(-100000, 1000000, inicio).entre(-100000, 1000000, fin)
+        return e.u16(0xFFFF).flag(1).entre(0, 1000, 100).entre(0, 5000, 40).bytes()
+
+    escribir("curve_times", "winter_change", caso(24, 10, 27, 5, 0, 15, 300, ["31/03/24 02:00 - 27/10/24 03:00",
+                                                                            "26/03/23 02:00 - 29/10/23 03:00"], 60, 3000))
+    escribir("curve_times", "summer_change", caso(25, 3, 30, 4, 0, 60, 9000, ["30/03/25 02:00 - 26/10/25 03:00"], 0, 0))
+    escribir("curve_times", "no_changes", caso(0, 1, 1, 0, 0, 5, 1, [], -100000, 1000000))
+
+
+def xml_service():
+    def peticion(orden, id_="", desde="", hasta="", magnitud="", precios=""):
+        return ("GET /XML.PHP?a0=0&a1=%s&a2=%s&a3=%s&a4=%s&a5=%s&a6=%s&a7=0 HTTP/1.1\r\nHost: 127.0.0.1:6060\r\n\r\n"
+                % (orden, id_, desde, hasta, magnitud, precios)).encode()
+
+    def resto(e):
+        e.trozo(20, "2").entre(0, 3, 1).trozo(6, "1").trozo(20, "Contador").trozo(30, "O'Brien <&> \"x\"")
+        e.entre(-1, 9, 3).trozo(16, "16/01/24 00:00").trozo(10, "0.03")
+        return e.raw("0.15%2D0.15%2D0.2%2D5").bytes()
+
+    e = Enc().hasta(peticion(1)).hasta(peticion(2)).hasta(peticion(3, "1", "202311", "202401", "0"))
+    escribir("xml_service", "access_list_energies", resto(e))
+    e = Enc().hasta(peticion(9, "1", "202311", "202401", "0", "0%2E1%2D0%2E2%2D0%2E3%2D0%2E4"))
+    e.hasta(peticion(4, "1", "2401150000", "2401170000", "0")).hasta(peticion(8, "3", "2401150000", "2401170000", "0"))
+    escribir("xml_service", "increments_curve_tariff", resto(e))
+    e = Enc().hasta(b"GET /XML.PHP?a0=&a1=5&a2=&a3=&a4=&a5=&a6=&a7= HTTP/1.1\r\nSec-Fetch-Site: cross-site\r\n\r\n")
+    e.hasta(peticion(0, "1", "202311", "202401", "0", "1%2D1%2D1")).hasta(peticion(10, "1", "2401150000", "2401170000", "1"))
+    e.hasta(b"GET /XML.PHP?a0=&a1=<x>&a2=&a3=&a4=&a5=&a6=&a7= HTTP")
+    escribir("xml_service", "refusals_and_exports", resto(e))
+
+
+def update_answer():
+    escribir("update_answer", "version", b"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n"
+             b"<html>***- ULTIMA VERSION: 3.10 (12/04/24)---*</html>")
+    escribir("update_answer", "not_found", b"HTTP/1.1 404 Not Found\r\n\r\n***- ULTIMA VERSION: 3.10---*")
+    escribir("update_answer", "short_version", b"HTTP/1.1 200 OK\r\n\r\n***- ULTIMA VERSION: 3.---*")
+
+
+def command_line():
+    for nombre, linea in [
+        ("serial", "TEXT=Contador portal 3/DIR=12/PORT=3/MODEL=20417/SET=9600,N,8,1/CONEX=RS485/LANG=EN"),
+        ("tcp", "TEXT=Nave 'B'/DIR=1/PORT=502/MODEL=0917/SET=9600,E,8,1/CONEX=TCPIP/IP=192.168.1.20/CLIENTE=ACME"),
+        ("modem", "TEXT=Remoto/DIR=247/PORT=16/MODEL=8421/SET=9600,O,8,1/CONEX=MODEM/TEL=+34 600 000 000/EL1=NORTE"),
+        ("gateway_refused", "TEXT=Pasarela/DIR=248/PORT=65536/MODEL=1234/SET=19200/CONEX=PASARELA/ IP=10.0.0.1"),
+        ("no_items", "TEXT Contador sin barras DIR 12 PORT 3 MODEL 7315"),
+    ]:
+        escribir("command_line", nombre, linea.encode())
+
+
+def relay_command_line():
+    for nombre, linea in [
+        ("serial", "CAPTION=Portal 3,EQUIPMENT=12,CONNECTION=SERIAL,PORT=3,DATA=L1:ON L2:OFF,PAUSE=5"),
+        ("tcp", "caption=nave,equipment=999,connection=tcpip,ip=192.168.1.20,port=502,data=L3:OFF,visible=si,end=no"),
+        ("gateway_refused", "EQUIPMENT=1000,CONNECTION=GATEWAY,IP=300.1.1.1,PORT=0,PAUSE=1001,DATA="),
+        ("overflow", "EQUIPMENT=99999999999,CONNECTION=SERIAL,PORT=1e10,PAUSE=2147483648"),
+    ]:
+        escribir("relay_command_line", nombre, linea.encode())
+
+
+def lookup_answer():
+    for nombre, texto in [("found", b"OK;192.168.100.20;10001#"), ("refused", b"IMEI ERROR#"),
+                          ("short", b"OK;1.2.3;4#"), ("blank_ip", b"OK;       ;502#"), ("three_fields", b"OK;1.2.3.4;5;6#"),
+                          ("port_too_big", b"OK;10.20.30.40;65536#")]:
+        escribir("lookup_answer", nombre, texto)
+
+
+def modem_answer():
+    for nombre, comando, recibido in [("dial_connect", b"ATDT5551\r\n", b"ATDT5551\r\r\nCONNECT 9600\r\n0\r"),
+                                      ("echo_only", b"ATDT5551\r\n", b"ATDT5551\r"),
+                                      ("refused", b"AT&F\r\n", b"AT&F\r\r\nERROR\r\n"),
+                                      ("hang_up", b"ATH\r\n", b"ATH\r\r\nOK\r\n"),
+                                      ("no_carrier", b"ATD600000000\r\n", b"\r\n3\r")]:
+        escribir("modem_answer", nombre, Enc().trozo(40, comando).flag(0).raw(recibido).bytes())
+
+
+if __name__ == "__main__":
+    for f in [rtu_answer, tcp_answer, exchange, modbus_codec, numbers, display_codes, ini_file, day_tables, dst_dates,
+              analyser, curve_answers, curve_times, xml_service, update_answer, command_line, relay_command_line,
+              lookup_answer, modem_answer]:
+        f()
