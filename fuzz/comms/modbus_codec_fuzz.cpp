@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(EnteroABytes(palabra) == b.left(2) && palabra >= 0 && palabra <= 65535, Hex(b));
     int entero = 0;
     if (Decodifica(b, 2, [&] { entero = BytesAEntero(b); }))
-        FUZZ_CHECK(EnteroABytes(entero) == b.left(2) && entero >= -32768 && entero <= 32767, Hex(b));
+        FUZZ_CHECK(EnteroABytes(entero & 0xFFFF) == b.left(2) && entero >= -32768 && entero <= 32767, Hex(b));
     quint32 doble = 0;
     if (Decodifica(b, 4, [&] { doble = BytesAPalabraDoble(b); }))
         FUZZ_CHECK(NumeroABytes4(doble) == b.left(4), Hex(b));

@@ -95,9 +95,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                que + quelvo::fuzz::Hex(quelvo::fuzz::LeerTemporal(copia)));
 
     // The hand-over and the frames of every table and month.
-    GuardarEnTablas(l.contenido, core::TablasTou(), core::TablaFestivos());
+    core::TablasDia tablas;
+    core::Festivos festivos;
+    GuardarEnTablas(l.contenido, tablas, festivos);
     for (int t = 0; t < core::kNumTablasDia; ++t) {
-        const std::optional<QByteArray> trama = core::TramaTablaDia(t);
+        const std::optional<QByteArray> trama = core::TramaTablaDia(tablas, t);
         const QStringList& tabla = l.contenido.tablas[static_cast<size_t>(t)];
         FUZZ_CHECK(trama && trama->size() == core::kLongitudTramaTablaDia, que);
         for (int i = 0; i < core::kPeriodosPorTabla; ++i) {
@@ -112,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ++enMes[static_cast<size_t>(Dos(f, 3))];
     bool caben = true;
     for (int m = 1; m <= 12; ++m) {
-        const std::optional<QByteArray> trama = core::TramaFestivosMes(m);
+        const std::optional<QByteArray> trama = core::TramaFestivosMes(festivos, m);
         FUZZ_CHECK(trama && trama->size() == core::kLongitudTramaFestivos, que);
         caben = caben && enMes[static_cast<size_t>(m)] <= core::kFestivosPorMes;
         int j = 0;
@@ -125,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     if (caben) {
-        const ContenidoTablas vuelta = ContenidoDeTablas(core::TablasTou(), core::TablaFestivos());
+        const ContenidoTablas vuelta = ContenidoDeTablas(tablas, festivos);
         FUZZ_CHECK(vuelta.tablas == l.contenido.tablas && vuelta.festivos == l.contenido.festivos, que);
     }
     return 0;

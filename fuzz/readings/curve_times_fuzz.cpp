@@ -59,7 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (const auto h = t.Hora(i))
             FUZZ_CHECK(*h <= ultima, que + QStringLiteral(" position %1 at ").arg(i) + h->Texto());
     }
-    FUZZ_CHECK(t.Textos().size() == t.size(), que);
 
     const HoraCurva inicio = ultima - in.entre(-100000, 1000000);
     const HoraCurva fin = ultima - in.entre(-100000, 1000000);

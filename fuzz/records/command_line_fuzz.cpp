@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const LecturaLineaComando l = LeerLineaComando(linea);
     const ParametrosLineaComando& p = l.parametros;
     const QString que = linea + QStringLiteral(" -> ") + l.error;
-    const std::optional<int> idioma = Numero(p[kSlotIdioma]);
-    FUZZ_CHECK(p[kSlotIdioma].size() == 2 && idioma && *idioma >= 0 && *idioma <= 5, que);
+    const QStringList idiomas{"00", "01", "02", "03", "04", "05"};
+    FUZZ_CHECK(idiomas.contains(p[kSlotIdioma]), que);
     if (!l.error.isEmpty())
         return 0;
     FUZZ_CHECK(!p[kSlotTexto].isEmpty() && !p[kSlotTexto].contains(QLatin1Char('\'')), que);

@@ -12,7 +12,7 @@ using quelvo::fuzz::Hex;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bloque = quelvo::fuzz::Bytes(data, size);
-    const QString texto = TextoRespuestaVersion(bloque);
+    const QString texto = TextoRespuestaVersion(bloque, QStringLiteral("Version"));
     const QByteArray inicio = QByteArrayLiteral("***- ULTIMA VERSION: ");
     const qsizetype i = bloque.indexOf(inicio);
     const qsizetype j = bloque.indexOf(QByteArrayLiteral("---*"));
@@ -22,7 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     const QString version = quelvo::platform::fromCp1252(bloque.mid(i + inicio.size(), j - i - inicio.size()));
-    FUZZ_CHECK(texto.startsWith(QStringLiteral("\r\n\r\n- ")) && texto.endsWith(QStringLiteral(": ") + version + QStringLiteral("\r\n\r\n")),
-               Hex(bloque));
+    FUZZ_CHECK(texto == QStringLiteral("\r\n\r\n- Version: ") + version + QStringLiteral("\r\n\r\n"), Hex(bloque));
     return 0;
 }

@@ -55,7 +55,10 @@ void ComprobarRespuesta(const QString& texto, const QString& que)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    static QCoreApplication app(*argc, *argv);
+    // Both live as long as the process: Qt's own clean-up at exit must not find
+    // the application or the database already gone.
+    static auto* app = new QCoreApplication(*argc, *argv);
+    Q_UNUSED(app);
     g_mundo = new Mundo;
     test::BaseDatosPrueba& bd = g_mundo->bd;
     if (!bd.ok())
