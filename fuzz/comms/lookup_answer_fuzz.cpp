@@ -2,7 +2,8 @@
 // Asserts: an answer holding "ERROR" is a refusal; an accepted one begins with
 // "OK;", has its first "#" at the 13th character or later, gives a trimmed
 // non-blank address that is the first of exactly two fields and a port of
-// 1..65535 that its second field begins with; every other answer is unexpected.
+// 1..65535 that is the number its second field begins with; every other answer
+// is unexpected.
 #include "comms/lookup.h"
 #include "support/fuzz_input.h"
 
@@ -32,7 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(campos.size() == 2, que);
     FUZZ_CHECK(!r.ip.isEmpty() && r.ip == campos[0].trimmed(), que);
     FUZZ_CHECK(r.puerto >= 1 && r.puerto <= 65535, que);
-    FUZZ_CHECK(campos[1].trimmed().startsWith(QString::number(r.puerto)), que);
+    // The port is the number the second field begins with (leading zeros allowed).
+    const QString puerto = campos[1].trimmed();
+    qsizetype cifras = 0;
+    while (cifras < puerto.size() && puerto.at(cifras) >= u'0' && puerto.at(cifras) <= u'9')
+        ++cifras;
+    FUZZ_CHECK(puerto.left(cifras).toInt() == r.puerto, que);
     FUZZ_CHECK(r.texto == kImeiRespuestaOk + r.ip + u':' + QString::number(r.puerto), que);
     return 0;
 }

@@ -99,8 +99,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int n = 0; n < 4 && !in.vacia(); ++n) {
         const QByteArray peticion = in.hasta('\0');
         const bool local = web::PeticionLocal(peticion, web::ServidorXml::kPuerto);
-        const QByteArray minusculas = peticion.toLower();
-        if (minusculas.contains("\nsec-fetch-site: cross-site") || minusculas.contains("\nhost: evil"))
+        // Header lines: up to the first blank line.
+        QByteArray cabecera = peticion.toLower();
+        for (const char* fin : {"\r\n\r\n", "\n\n"})
+            if (const qsizetype i = cabecera.indexOf(fin); i >= 0)
+                cabecera.truncate(i + 1);
+        if (cabecera.contains("\nsec-fetch-site: cross-site") || cabecera.contains("\nhost: evil"))
             FUZZ_CHECK(!local, QString::fromLatin1(peticion));
         const QString texto = platform::fromCp1252(peticion);
         const web::RespuestaServicio r = servicio.procesa(texto);

@@ -66,11 +66,15 @@ struct Escala {
     QString formato;
 };
 
-// Writes the fields of `campos` from an answer to the request starting at
-// `inicio`; false, writing nothing, when a field's register lies beyond the answer.
-bool Decodificar(std::span<const Campo> campos, int inicio, const QByteArray& datos, const Escala& e,
+// Writes the fields of `campos` from an answer to request `p`; false, writing
+// nothing, when the answer lacks any register the request asked for (also one
+// no field shows: a cut answer is not read in part).
+bool Decodificar(std::span<const Campo> campos, PeticionAnalizador p, const QByteArray& datos, const Escala& e,
                  ValoresAnalizador& v)
 {
+    const int inicio = RegistroInicial(p);
+    if (datos.size() < 2 * CuentaRegistros(p))
+        return false;
     for (const Campo& c : campos)
         if (2 * (c.registro - inicio) + 2 > datos.size())
             return false;
@@ -173,8 +177,8 @@ bool DecodificarTrifasico(PeticionAnalizador p, const QByteArray& datos, int mod
     const Escala e{static_cast<double>(DivisorModelo(modelo)), static_cast<double>(relacion),
                    FormatoRelacion(relacion)};
     if (p == PeticionAnalizador::Tensiones)
-        return Decodificar(kTrifasicoTensiones, kRegistroTensiones, datos, e, v);
-    if (!Decodificar(kTrifasicoPotencias, kRegistroPotencias, datos, e, v))
+        return Decodificar(kTrifasicoTensiones, p, datos, e, v);
+    if (!Decodificar(kTrifasicoPotencias, p, datos, e, v))
         return false;
     // The sum of the currents as shown, so it agrees with what the user reads.
     double suma = 0;
@@ -189,9 +193,9 @@ bool DecodificarMonofasico(PeticionAnalizador p, const QByteArray& datos, Valore
     const Escala e{kDivisorMonofasico, 1, QStringLiteral("0.00")};
     switch (p) {
     case PeticionAnalizador::Tensiones:
-        return Decodificar(kMonofasicoTensiones, kRegistroTensiones, datos, e, v);
+        return Decodificar(kMonofasicoTensiones, p, datos, e, v);
     case PeticionAnalizador::Potencias:
-        return Decodificar(kMonofasicoPotencias, kRegistroPotencias, datos, e, v);
+        return Decodificar(kMonofasicoPotencias, p, datos, e, v);
     case PeticionAnalizador::Relacion:
         break;
     }

@@ -194,6 +194,27 @@ TEST(SinglePhaseDecoding, LineOneFieldsAlwaysDivisorHundred)
     EXPECT_FALSE(DecodificarMonofasico(PeticionAnalizador::Potencias, Powers({}).left(32), v));
 }
 
+TEST(SinglePhaseDecoding, AnswerShortOfTheRequestFillsNothing)
+{
+    // The single-phase fields need fewer registers than the request asks for; an
+    // answer cut after them is still cut and is not read in part.
+    ValoresAnalizador v;
+    const QByteArray voltages = Voltages({{70, 2301}, {76, 523}});
+    const QByteArray powers = Powers({{79, 100}, {95, 4998}});
+    for (qsizetype n : {17, 14, 0}) {
+        SCOPED_TRACE(n);
+        EXPECT_FALSE(DecodificarMonofasico(PeticionAnalizador::Tensiones, voltages.left(n), v));
+    }
+    for (qsizetype n : {39, 34}) {
+        SCOPED_TRACE(n);
+        EXPECT_FALSE(DecodificarMonofasico(PeticionAnalizador::Potencias, powers.left(n), v));
+    }
+    for (int i = 1; i <= kCamposAnalizador; ++i)
+        EXPECT_EQ(v.LblMag[static_cast<std::size_t>(i)], ".") << i;
+    EXPECT_TRUE(DecodificarMonofasico(PeticionAnalizador::Tensiones, voltages, v));
+    EXPECT_EQ(v.LblMag[1], "230.1");
+}
+
 TEST(AnalyserValues, ResetEmptiesFieldsAndKeepsMarks)
 {
     ValoresAnalizador v;
