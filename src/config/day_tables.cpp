@@ -25,7 +25,7 @@ int entero(const QString& texto)
 
 bool digitos(const QString& texto)
 {
-    return !texto.isEmpty() && std::all_of(texto.begin(), texto.end(), [](QChar c) { return c.isDigit(); });
+    return !texto.isEmpty() && std::all_of(texto.begin(), texto.end(), core::CifraAscii);
 }
 
 QString dosCifras(int n)

@@ -57,7 +57,7 @@ std::optional<FechaCambio> leer(const QString& plantilla, const QString& texto)
     if (texto.size() != plantilla.size())
         return std::nullopt;
     for (qsizetype i = 0; i < plantilla.size(); ++i) {
-        if (plantilla[i].isLetter() ? !texto[i].isDigit() : texto[i] != plantilla[i])
+        if (plantilla[i].isLetter() ? !core::CifraAscii(texto[i]) : texto[i] != plantilla[i])
             return std::nullopt;
     }
     auto numero = [&](QChar letra) {

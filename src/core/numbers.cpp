@@ -20,7 +20,7 @@ NumeroLeido Leer(const QString& texto)
     NumeroLeido n;
     qsizetype i = 0;
     const qsizetype fin = texto.size();
-    const auto digito = [&texto](qsizetype k) { return texto[k] >= QChar('0') && texto[k] <= QChar('9'); };
+    const auto digito = [&texto](qsizetype k) { return CifraAscii(texto[k]); };
     while (i < fin && (texto[i] == QChar(' ') || texto[i] == QChar('\t')))
         ++i;
     if (i < fin && (texto[i] == QChar('-') || texto[i] == QChar('+'))) {

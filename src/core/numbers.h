@@ -15,6 +15,13 @@
 
 namespace quelvo::core {
 
+// A plain ASCII digit 0..9: the only digits the readers below read (QChar::isDigit
+// also takes the digits of other scripts, which would then read as no digit).
+constexpr bool CifraAscii(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
 // The decimal number a text begins with; 0 when it begins with none.
 double ValorNumerico(const QString& texto);
 

@@ -220,6 +220,15 @@ bool iniWrite(const QString& path, const QString& section, const QString& key, c
         insertarLinea(f, f.lineas.size() - 1, f.codificar(QChar('[') + section.trimmed() + QChar(']')));
         insertarLinea(f, f.lineas.size() - 1, entrada);
     }
+    // A file read as Windows-1252 whose new bytes would read as UTF-8 (the new
+    // line's bytes happen to be UTF-8, or the line replaced held the only bytes
+    // that were not) would change what its keys read as: it is written in UTF-8
+    // as a whole instead, so every key keeps its value and the new one reads back.
+    if (!f.utf8 && esUtf8(f.bytes())) {
+        for (Linea& l : f.lineas)
+            l.texto = fromCp1252(l.texto).toUtf8();
+        f.utf8 = true;
+    }
     return writeFileReplacing(path, f.bytes());
 }
 

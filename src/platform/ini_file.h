@@ -3,10 +3,13 @@
 // functions: section and key names match without regard to letter case, a value is
 // read without the blanks around it and cut at 254 characters, a missing file,
 // section or key reads as empty, and a write creates the file, section or key when
-// missing and leaves every other line as it was, byte for byte. A file is read as
+// missing and leaves every other line as it was, byte for byte (one exception
+// below). A file is read as
 // UTF-8 when it holds valid UTF-8 beyond plain ASCII (or starts with a BOM), else as
 // Windows-1252; a written line takes the file's own encoding (a new or plain ASCII
-// file: Windows-1252) and ends with CR LF.
+// file: Windows-1252) and ends with CR LF. Only when a Windows-1252 file would
+// then read as UTF-8, and so change what its keys read as, is it written in UTF-8
+// as a whole (every value kept).
 #include <QString>
 #include <QStringList>
 

@@ -64,7 +64,7 @@ QString dos(qint64 n)
 int dosCifras(const QString& t, int desde, bool& bien)
 {
     const QChar a = t.at(desde), b = t.at(desde + 1);
-    if (!a.isDigit() || !b.isDigit() || a.unicode() > u'9' || b.unicode() > u'9') {
+    if (!core::CifraAscii(a) || !core::CifraAscii(b)) {
         bien = false;
         return 0;
     }

@@ -92,10 +92,12 @@ TEST_F(DayTables, TypedHolidayChecks)
         {"01/00/25", false}, {"01/01/13", false}, {"01.01/25", false}, {"01/01.25", false},
         {"1/01/25", false},  {"1*/01/25", false}, {"01/01/*", false},  {"01/01/2*", false},
         {"", false},
+        // Digits of other scripts are no digits: "1٠" would be shown and day 1 programmed.
+        {"1٠/01/**", false}, {"01/٠١/25", false}, {"01/01/٣٠", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fecha);
-        EXPECT_EQ(FestivoTecleado(QString::fromLatin1(c.fecha)).has_value(), c.valid);
+        EXPECT_EQ(FestivoTecleado(QString::fromUtf8(c.fecha)).has_value(), c.valid);
     }
     EXPECT_EQ(FestivoTecleado(" 01/05/99 ").value_or(""), "01/05/99");
 }

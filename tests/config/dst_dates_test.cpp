@@ -39,10 +39,13 @@ TEST(DstDates, RowTextsOfTheThreeLists)
         "6 /04/2031  01:05   -   09/11/2031  23:59",
         "06/04/2031  01:05   -   09/11/2031  23:5",
         "",
+        // Digits of other scripts: the row would show them and program 0.
+        "06/04/2031  01:٠٥   -   09/11/2031  23:59",
+        "06/04/2031  01:05   -   09/11/٢٠٣١  23:59",
     };
     for (const char* m : malos) {
         SCOPED_TRACE(m);
-        EXPECT_FALSE(LeerFilaDialogo(QString::fromLatin1(m)));
+        EXPECT_FALSE(LeerFilaDialogo(QString::fromUtf8(m)));
     }
     // A meter's empty row still reads (its values are the meter's).
     EXPECT_EQ(LeerFilaConfig(" 00/00/2030 00:00  -  00/00/2030 00:00"), (FechaCambio{2030, {}, {}}));

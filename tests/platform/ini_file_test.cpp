@@ -99,6 +99,39 @@ TEST(IniFile, Windows1252AndUtf8ReadAlike)
     EXPECT_EQ(iniRead(a, "I", "L0"), QString::fromUtf8("Español €"));
 }
 
+// Whether a file reads as UTF-8 is told by its bytes; a write into a Windows-1252
+// file must not make them tell otherwise, or the value written and the other keys
+// would read as something else. Such a file is then written in UTF-8 as a whole.
+TEST(IniFile, WriteNeverChangesHowAWindows1252FileReads)
+{
+    struct Case {
+        const char* name;
+        QByteArray before;
+        const char* key;
+        QString value;
+        QByteArray after;
+    };
+    const Case cases[] = {
+        {"plain ASCII file, a value whose Windows-1252 bytes are UTF-8",
+         "[A]\r\nk=1\r\n", "k", QString::fromUtf8("Ã©"), "[A]\r\nk=\xC3\x83\xC2\xA9\r\n"},
+        {"the line replaced held the only bytes that were not UTF-8",
+         "[A]\r\nk=\xE9t\xE9\r\nx=\xC3\xA9\r\n", "k", "plain", "[A]\r\nk=plain\r\nx=\xC3\x83\xC2\xA9\r\n"},
+        {"other bytes that are not UTF-8 remain: nothing to do",
+         "[A]\r\nk=\xE9\r\nx=\xC3\xA9\r\n", "y", "plain", "[A]\r\nk=\xE9\r\nx=\xC3\xA9\r\ny=plain\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString p = dir.filePath("a.ini");
+        writeAll(p, c.before);
+        const QString x = iniRead(p, "A", "x");
+        ASSERT_TRUE(iniWrite(p, "A", c.key, c.value));
+        EXPECT_EQ(readAll(p), c.after);
+        EXPECT_EQ(iniRead(p, "A", c.key), c.value);
+        EXPECT_EQ(iniRead(p, "A", "x"), x);
+    }
+}
+
 // A write changes the one line of its key: every other line keeps its bytes, its
 // characters and its line end, whatever the file holds.
 TEST(IniFile, WriteKeepsEveryOtherLineByteForByte)
