@@ -12,7 +12,7 @@
 #include "comms/exchange.h"
 #include "comms/modbus_codec.h"
 #include "comms/tcp_frame.h"
-#include "relaytool/reference_frames.h"
+#include "support/reference_frames.h"
 #include "support/fuzz_input.h"
 
 #include <vector>

@@ -6,52 +6,27 @@
 // and a CRC that matches; an exception is exactly 5 bytes with its CRC; once
 // decided, later bytes change nothing of an accepted answer; no strict prefix of
 // a well-formed answer is judged at all.
+#include "comms/answer_prefixes.h"
 #include "comms/modbus_codec.h"
 #include "comms/rtu_frame.h"
-#include "relaytool/reference_frames.h"
+#include "support/reference_frames.h"
 #include "support/fuzz_input.h"
 
-#include <optional>
-
 using namespace quelvo::comms;
-using quelvo::fuzz::FuzzInput;
-using quelvo::fuzz::Hex;
+using namespace quelvo::fuzz;
 
 namespace {
 
 quint8 u8(const QByteArray& b, int i) { return static_cast<quint8>(b.at(i)); }
 
-struct Peticion {
+struct Peticion : PeticionModbus {
     QByteArray trama;
-    int ord = kFuncionLectura;
-    int registros = -1;  // function 4: registers asked
 };
 
 Peticion LeerPeticion(FuzzInput& in)
 {
-    Peticion p;
-    const int eq = static_cast<int>(in.entre(kDireccionMinima, kDireccionMaxima));
-    QByteArray datos;
-    switch (in.byte() % 3) {
-    case 0:
-        p.registros = static_cast<int>(in.entre(0, 125));  // what one answer can hold
-        datos = DatosLectura(in.u16(), p.registros);
-        break;
-    case 1:
-        p.ord = kFuncionEscritura;
-        datos = DatosEscritura(in.u16(), in.trozo(24));
-        break;
-    default:
-        // Any function but 16, whose answers are echoes of a write request.
-        p.ord = static_cast<int>(in.entre(1, 126));
-        if (p.ord >= kFuncionEscritura)
-            ++p.ord;
-        datos = in.trozo(8);
-        if (p.ord == kFuncionLectura && datos.size() == 4)
-            datos.chop(1);  // a well-formed read request is case 0
-        break;
-    }
-    p.trama = TramaRTU(eq, p.ord, datos);
+    Peticion p{LeerPeticionModbus(in), {}};
+    p.trama = TramaRTU(p.eq, p.ord, p.datos);
     return p;
 }
 
@@ -120,32 +95,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QByteArray respuesta;
     if (bienFormada) {
         respuesta = RespuestaBien(p, in);
-        const ComprobacionRespuesta c = ComprobarRespuestaRTU(p.trama, respuesta);
-        const QString que = Hex(p.trama) + QStringLiteral(" <- ") + Hex(respuesta);
-        FUZZ_CHECK(c.veredicto == Veredicto::Valida || c.veredicto == Veredicto::Excepcion, que);
-        for (qsizetype k = 0; k < respuesta.size(); ++k)
-            FUZZ_CHECK(ComprobarRespuestaRTU(p.trama, respuesta.left(k)).veredicto == Veredicto::Incompleta,
-                       que + QStringLiteral(" cut at %1").arg(k));
-        // Then perhaps one byte changed, and trailing bytes.
-        if (in.flag() && !respuesta.isEmpty()) {
-            const qsizetype i = in.entre(0, respuesta.size() - 1);
-            respuesta[i] = static_cast<char>(respuesta[i] ^ (in.byte() | 1));
-        }
+        ComprobarBienFormada(ComprobarRespuestaRTU, p.trama, respuesta);
+        CambiarUnByte(in, respuesta);
     }
     respuesta.append(in.resto());
-
-    // Every prefix, as after each arrival; an accepted answer stays accepted.
-    std::optional<ComprobacionRespuesta> aceptada;
-    for (qsizetype k = 0; k <= respuesta.size(); ++k) {
-        const QByteArray recibido = respuesta.left(k);
-        const ComprobacionRespuesta c = ComprobarRespuestaRTU(p.trama, recibido);
-        ComprobarAceptada(p, recibido, c);
-        if (aceptada) {
-            FUZZ_CHECK(c.veredicto == Veredicto::Valida && c.datos == aceptada->datos,
-                       Hex(p.trama) + QStringLiteral(" <- ") + Hex(recibido));
-        } else if (c.veredicto == Veredicto::Valida) {
-            aceptada = c;
-        }
-    }
+    // An exception followed by more bytes is no exception: only an accepted answer stays.
+    ComprobarPrefijos(
+        ComprobarRespuestaRTU, p.trama, respuesta,
+        [&p](const QByteArray& recibido, const ComprobacionRespuesta& c) { ComprobarAceptada(p, recibido, c); }, false);
     return 0;
 }

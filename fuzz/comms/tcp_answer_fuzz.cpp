@@ -8,55 +8,30 @@
 // 2..254 and, for function 4, a byte count of length - 3 = twice the registers
 // asked; once accepted, later bytes change nothing; no strict prefix of a
 // well-formed sequence is judged at all.
+#include "comms/answer_prefixes.h"
 #include "comms/modbus_codec.h"
 #include "comms/tcp_frame.h"
 #include "support/fuzz_input.h"
 
 #include <cstring>
-#include <optional>
 
 using namespace quelvo::comms;
-using quelvo::fuzz::FuzzInput;
-using quelvo::fuzz::Hex;
+using namespace quelvo::fuzz;
 
 namespace {
 
 quint8 u8(const QByteArray& b, qsizetype i) { return static_cast<quint8>(b.at(i)); }
 int Largo(const QByteArray& b, qsizetype i) { return u8(b, i + 4) * 256 + u8(b, i + 5); }
 
-struct Peticion {
+struct Peticion : PeticionModbus {
     QByteArray trama;
-    int ord = kFuncionLectura;
-    int registros = -1;
 };
 
 Peticion LeerPeticion(FuzzInput& in)
 {
-    Peticion p;
     const int id = SiguienteIdTransaccion(in.u16());
-    const int eq = static_cast<int>(in.entre(kDireccionMinima, kDireccionMaxima));
-    QByteArray datos;
-    switch (in.byte() % 3) {
-    case 0:
-        p.registros = static_cast<int>(in.entre(0, 125));
-        datos = DatosLectura(in.u16(), p.registros);
-        break;
-    case 1:
-        p.ord = kFuncionEscritura;
-        datos = DatosEscritura(in.u16(), in.trozo(24));
-        break;
-    default:
-        p.ord = static_cast<int>(in.entre(1, 126));
-        if (p.ord >= kFuncionEscritura)
-            ++p.ord;
-        datos = in.trozo(8);
-        if (p.ord == kFuncionLectura)
-            p.registros = RegistrosPedidos(datos);
-        if (p.registros > 125)
-            datos.chop(1), p.registros = -1;
-        break;
-    }
-    p.trama = TramaTCP(id, eq, p.ord, datos);
+    Peticion p{LeerPeticionModbus(in), {}};
+    p.trama = TramaTCP(id, p.eq, p.ord, p.datos);
     return p;
 }
 
@@ -142,31 +117,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int n = static_cast<int>(in.entre(0, 3)); n > 0; --n)
             respuesta += Ajena(p, in);
         respuesta += Propia(p, in);
-        const QString que = Hex(p.trama) + QStringLiteral(" <- ") + Hex(respuesta);
-        const ComprobacionRespuesta c = ComprobarRespuestaTCP(p.trama, respuesta);
-        FUZZ_CHECK(c.veredicto == Veredicto::Valida || c.veredicto == Veredicto::Excepcion, que);
-        for (qsizetype k = 0; k < respuesta.size(); ++k)
-            FUZZ_CHECK(ComprobarRespuestaTCP(p.trama, respuesta.left(k)).veredicto == Veredicto::Incompleta,
-                       que + QStringLiteral(" cut at %1").arg(k));
-        if (in.flag()) {
-            const qsizetype i = in.entre(0, respuesta.size() - 1);
-            respuesta[i] = static_cast<char>(respuesta[i] ^ (in.byte() | 1));
-        }
+        ComprobarBienFormada(ComprobarRespuestaTCP, p.trama, respuesta);
+        CambiarUnByte(in, respuesta);
     }
     respuesta.append(in.resto());
-
-    std::optional<ComprobacionRespuesta> aceptada;
-    for (qsizetype k = 0; k <= respuesta.size(); ++k) {
-        const QByteArray recibido = respuesta.left(k);
-        const ComprobacionRespuesta c = ComprobarRespuestaTCP(p.trama, recibido);
-        ComprobarAceptada(p, recibido, c);
-        if (aceptada) {
-            FUZZ_CHECK(c.veredicto == aceptada->veredicto && c.datos == aceptada->datos &&
-                           c.excepcion == aceptada->excepcion,
-                       Hex(p.trama) + QStringLiteral(" <- ") + Hex(recibido));
-        } else if (c.veredicto == Veredicto::Valida || c.veredicto == Veredicto::Excepcion) {
-            aceptada = c;
-        }
-    }
+    ComprobarPrefijos(
+        ComprobarRespuestaTCP, p.trama, respuesta,
+        [&p](const QByteArray& recibido, const ComprobacionRespuesta& c) { ComprobarAceptada(p, recibido, c); }, true);
     return 0;
 }

@@ -10,7 +10,7 @@
 // tables carry exactly the hours, minutes, tariffs, days and years shown.
 #include "config/day_tables.h"
 #include "core/tariff_tables.h"
-#include "relaytool/reference_frames.h"
+#include "support/reference_frames.h"
 #include "support/fuzz_input.h"
 #include "support/temp_file.h"
 

@@ -7,7 +7,7 @@
 // automatic table is 25 consecutive years of last Sundays; the frames of 25
 // consecutive valid rows carry exactly their fields.
 #include "config/dst_dates.h"
-#include "relaytool/reference_frames.h"
+#include "support/reference_frames.h"
 #include "support/fuzz_input.h"
 #include "support/temp_file.h"
 
