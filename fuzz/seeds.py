@@ -370,8 +370,59 @@ def modem_answer():
         escribir("modem_answer", nombre, Enc().trozo(40, comando).flag(0).raw(recibido).bytes())
 
 
+def config_answers():
+    def respuesta(e, decodificador, parametro, datos):
+        return e.byte(decodificador).entre(-1, 13, parametro).trozo(64, datos)
+
+    e = Enc()
+    respuesta(e, 0, 0, bytes([24, 3, 31, 2, 30, 15]))
+    respuesta(e, 1, 0, palabras([1, 3, 0, 0, 1, 2, 0, 5, 0x2601, 20417]))
+    respuesta(e, 2, 0, palabras([0x2601, 8421]))
+    respuesta(e, 3, 0, palabras([15, 9000, 200]) + bytes([24, 10, 27, 3, 15, 0]))
+    respuesta(e, 4, 0, palabras([0, 2, 30, 10]))
+    respuesta(e, 5, 0, palabras([30, 10, 1, 0, 1, 1, 2, 3]))
+    respuesta(e, 6, 0, palabras([1, 40]))
+    respuesta(e, 7, 0, palabras([1]))
+    respuesta(e, 8, 0, bytes([0, 0x98, 0x96, 0x7F]))
+    escribir("config_answers", "identity_settings_relays", e.bytes())
+    e = Enc()
+    respuesta(e, 9, 0, bytes([24, 1, 15, 10, 0, 0]))
+    for n in range(5):
+        respuesta(e, 10, n, palabras([2301 + n]) + bytes([24, 2, 29, 23, 59, 59]))
+    respuesta(e, 11, 10, palabras([5000]) + bytes([23, 12, 31, 0, 0, 0]))
+    respuesta(e, 12, 0, palabras([3]) + bytes([24, 6, 1, 12, 0, 0]))
+    respuesta(e, 13, 0, bytes([3, 25]))
+    escribir("config_answers", "events_and_seasons", e.bytes())
+    e = Enc()
+    respuesta(e, 14, 0, bytes([0, 0, 3, 8, 0, 1, 22, 30, 4, 0, 0, 0]))
+    respuesta(e, 15, 0, bytes([0, 0, 3, 8, 0, 1, 22, 30, 4] + [0] * 15))
+    respuesta(e, 16, 12, bytes([25, 255, 31, 24, 6, 30] + [0] * 44))
+    respuesta(e, 17, 0, palabras([0, 24]))
+    respuesta(e, 18, 5, bytes([30, 3, 2, 0, 26, 10, 3, 0] * 5)).entre(0, 99, 24)
+    respuesta(e, 19, 3, palabras([0x8005]))
+    respuesta(e, 20, 0, bytes([0, 0, 1, 0, 255, 255, 255, 255, 0, 0, 0, 0x20] + [0, 0, 0x13, 0x88, 24, 1, 2, 3, 4, 5] * 4
+                               + [0] * 4 + [255] * 6))
+    escribir("config_answers", "tables_dst_prepayment", e.bytes())
+
+
+def energies():
+    def bloque(e, mes, valores, corte=None):
+        datos = b"".join(struct.pack(">I", v) for v in valores)
+        return e.byte(3).entre(0, 12, mes).trozo(24, datos[:corte] if corte is not None else datos)
+
+    e = Enc().entre(0, 40000, 8800).byte(0).trozo(24, palabras([8423, 0, 0])).byte(1).trozo(24, palabras([40]))
+    for mes in range(13):
+        bloque(e, mes, [123456 + mes, 60000, 30000, 20000, 13456])
+    escribir("energies", "whole_read_with_ratio", e.bytes())
+    e = Enc().entre(0, 40000, 366).byte(1).trozo(24, palabras([0]))
+    bloque(e, 0, [0xFFFFFFFF, 1, 49, 50, 150])
+    bloque(e, 1, [5, 5, 5, 5, 5], 13)
+    e.byte(2).entre(0, 400, 214).trozo(24, b"\x00" * 20)
+    escribir("energies", "short_block_and_other_tag", e.bytes())
+
+
 if __name__ == "__main__":
     for f in [rtu_answer, tcp_answer, exchange, modbus_codec, numbers, display_codes, ini_file, day_tables, dst_dates,
               analyser, curve_answers, curve_times, xml_service, update_answer, command_line, relay_command_line,
-              lookup_answer, modem_answer]:
+              lookup_answer, modem_answer, config_answers, energies]:
         f()
