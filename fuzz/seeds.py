@@ -421,8 +421,55 @@ def energies():
     escribir("energies", "short_block_and_other_tag", e.bytes())
 
 
+def importacion():
+    def texto(e, t):
+        return e.byte(3).trozo(16, t)
+
+    def entero(e, v):
+        return e.byte(1).u32(v >> 32).u32(v & 0xFFFFFFFF)
+
+    def pequeno(e, v):
+        return e.byte(5).entre(0, 6, v)
+
+    e = Enc().byte(0).entre(0, 4, 2)
+    for ident, nombre in [(1, "Portal 3"), (2, "Meter A")]:
+        pequeno(e, ident)
+        texto(e, nombre)
+        texto(e, "5")
+        pequeno(e, 1)
+        pequeno(e, 1)
+        pequeno(e, 1)
+        texto(e, "192.168.0.1")
+        pequeno(e, 0)
+        texto(e, "-")
+        pequeno(e, 1)
+        texto(e, "Cliente")
+        texto(e, "Instalación")
+        texto(e, "L1")
+        texto(e, "L2")
+        texto(e, "L3")
+    e.entre(0, 4, 1)
+    entero(e, 2401)
+    pequeno(e, 1)
+    for v in [0, 10000, 4000, 3000, 2000, 1000]:
+        entero(e, v)
+    e.entre(0, 4, 1)
+    entero(e, 2401152345)
+    pequeno(e, 1)
+    pequeno(e, 0)
+    entero(e, 250)
+    escribir("import", "two_records_with_readings", e.bytes())
+    e = Enc().byte(0).entre(0, 4, 1)
+    e.byte(2).real(1.5).byte(4).trozo(8, b"\x00\xff").byte(0)
+    for _ in range(12):
+        e.byte(0)
+    e.entre(0, 4, 0).entre(0, 4, 0)
+    escribir("import", "odd_types", e.bytes())
+    escribir("import", "not_a_database", Enc().byte(0xFF).raw(b"SQLite format 3\x00" + b"\xA5" * 200).bytes())
+
+
 if __name__ == "__main__":
     for f in [rtu_answer, tcp_answer, exchange, modbus_codec, numbers, display_codes, ini_file, day_tables, dst_dates,
               analyser, curve_answers, curve_times, xml_service, update_answer, command_line, relay_command_line,
-              lookup_answer, modem_answer, config_answers, energies]:
+              lookup_answer, modem_answer, config_answers, energies, importacion]:
         f()
