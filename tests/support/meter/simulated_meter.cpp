@@ -223,6 +223,44 @@ void SimulatedMeter::setDaylightSaving(int firstYear, const QVector<DaylightSavi
     setBytes(768, b, address);
 }
 
+void SimulatedMeter::setDisplayProgram(const QByteArray& pages, int positions, int address)
+{
+    QByteArray b = pages.left(positions);
+    b.append(QByteArray(positions - b.size(), static_cast<char>(0xFF)));
+    setBytes(kDisplayProgram, b, address);
+}
+
+int SimulatedMeter::eventRegister(int kind, int line)
+{
+    static constexpr std::array<int, 4> kBase{1040, 1088, 1136, 1200};
+    return kBase[static_cast<size_t>(kind)] + 16 * line;
+}
+
+void SimulatedMeter::setEventRecord(int kind, int line, quint16 value, std::array<int, 6> date, int address)
+{
+    QByteArray b;
+    b.append(static_cast<char>(value >> 8));
+    b.append(static_cast<char>(value & 0xFF));
+    for (int x : date)
+        b.append(static_cast<char>(x));
+    setBytes(eventRegister(kind, line), b, address);
+}
+
+void SimulatedMeter::setPrepayment(int line, qint32 balance, const QVector<PrepaymentEntry>& history, int address)
+{
+    setLong(256 + 2 * line, balance, address);
+    QByteArray b;
+    for (int i = 0; i < 5; ++i) {
+        const PrepaymentEntry e = i < history.size() ? history[i] : PrepaymentEntry{};
+        const quint32 v = static_cast<quint32>(e.value);
+        for (int shift : {24, 16, 8, 0})
+            b.append(static_cast<char>((v >> shift) & 0xFF));
+        for (int x : e.date)
+            b.append(static_cast<char>(x));
+    }
+    setBytes(272 + 25 * line, b, address);
+}
+
 QVector<SimulatedMeter::DaylightSavingRow> SimulatedMeter::europeanDaylightSaving(int firstYear)
 {
     // Last Sunday of a 31-day month, by Zeller's congruence on its 31st.

@@ -157,6 +157,27 @@ public:
     // 02:00, last Sunday of October at 03:00.
     static QVector<DaylightSavingRow> europeanDaylightSaving(int firstYear);
 
+    // ---- Display, events, prepayment ------------------------------------
+    // The display program from register 2000: one byte a page, 255 for an empty
+    // position (`pages` is padded with 255 to `positions`).
+    static constexpr int kDisplayProgram = 2000;
+    void setDisplayProgram(const QByteArray& pages, int positions = 30, int address = 0);
+    // Register 641: 0 energies shown in kWh, 1 in MWh.
+    static constexpr int kDisplayUnit = 641;
+    // The event record of a kind (0 voltage, 1..3 current) and line 0..2: the
+    // value, then the meter date as year (two digits), month, day, hour, minute,
+    // second, at 1040 / 1088 / 1136 / 1200 + 16 x line.
+    static int eventRegister(int kind, int line);
+    void setEventRecord(int kind, int line, quint16 value, std::array<int, 6> date, int address = 0);
+    // Prepaid balance of a line 0..2 (registers 256 + 2 x line) and its history of
+    // five increments (from 272 + 25 x line): value, then the meter date; an entry
+    // whose year is 255 is empty, and missing entries are empty.
+    struct PrepaymentEntry {
+        qint32 value = 0;
+        std::array<int, 6> date{255, 0, 0, 0, 0, 0};
+    };
+    void setPrepayment(int line, qint32 balance, const QVector<PrepaymentEntry>& history, int address = 0);
+
     // ---- Faults, consumed one per request that reaches a served address ---
     void pushFault(const Fault& fault);
     void pushFaults(std::initializer_list<Fault> faults);

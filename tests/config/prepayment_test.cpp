@@ -1,0 +1,95 @@
+// Prepayment apart from its windows: read table, typed increments, the
+// programming plan, balances and histories.
+#include "config/prepayment.h"
+
+#include "comms/modbus_codec.h"
+
+#include <gtest/gtest.h>
+
+using namespace quelvo;
+using namespace quelvo::config;
+
+namespace {
+
+QByteArray entrada(qint32 valor, std::array<int, 6> fecha)
+{
+    QByteArray e = comms::LongABytes(valor);
+    for (int b : fecha)
+        e.append(static_cast<char>(b));
+    return e;
+}
+
+TEST(Prepayment, ReadTable)
+{
+    const comms::TablaPeticiones t = TablaLecturaPrepago(QStringLiteral("s"));
+    ASSERT_EQ(t.size(), 5u);
+    EXPECT_EQ(t[0].datos, comms::DatosLectura(256, 6));
+    EXPECT_EQ(t[0].IdRespuesta, 400);
+    EXPECT_EQ(t[1].datos, comms::DatosLectura(262, 3));
+    EXPECT_EQ(t[2].datos, comms::DatosLectura(272, 25));
+    EXPECT_EQ(t[3].datos, comms::DatosLectura(297, 25));
+    EXPECT_EQ(t[4].datos, comms::DatosLectura(322, 25));
+    EXPECT_EQ(t[4].IdRespuesta, 404);
+}
+
+TEST(Prepayment, TypedIncrementsAreParsedStrictly)
+{
+    struct Caso {
+        const char* texto;
+        std::optional<qint32> valor;
+    };
+    const Caso casos[] = {
+        {"", 0},           {"  ", 0},          {"-5", -5},         {"10000001", 10000001},
+        {"-10000001", -10000001},              {"10000002", std::nullopt}, {"-10000002", std::nullopt},
+        {"+7", 7},         {" 42 ", 42},       {"12abc", std::nullopt},    {"1e9", std::nullopt},
+        {"-", std::nullopt}, {"--5", std::nullopt}, {"5-", std::nullopt}, {"1.5", std::nullopt},
+        {"99999999999999999999", std::nullopt}, {"000000000000000001", std::nullopt},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.texto);
+        EXPECT_EQ(IncrementoTecleado(QString::fromLatin1(c.texto)), c.valor);
+    }
+    EXPECT_TRUE(TextoIncrementoNoValido(QStringLiteral("12abc")).endsWith(QStringLiteral("\r\n12abc")));
+}
+
+TEST(Prepayment, NegativeIncrementFrame)
+{
+    const PlanProgramacion p = PlanIncremento(1, -5, QStringLiteral("w"), QStringLiteral("r"));
+    ASSERT_EQ(p.escrituras.size(), 1u);
+    EXPECT_EQ(p.escrituras[0].funcion, comms::kFuncionEscritura);
+    EXPECT_EQ(p.escrituras[0].datos, comms::DatosEscritura(258, QByteArray::fromHex("fffffffb")));
+    EXPECT_EQ(p.lectura.size(), 5u);
+    const comms::TablaPeticiones tabla = TablaProgramacion(p, QStringLiteral("e"));
+    ASSERT_EQ(tabla.size(), 7u);
+    EXPECT_EQ(comms::BytesAPalabra(tabla[0].datos), kRegistroDesbloqueo);
+}
+
+TEST(Prepayment, Balances)
+{
+    const QByteArray d = comms::LongABytes(1500) + comms::LongABytes(-20) + comms::LongABytes(123456789);
+    const auto saldos = DecodificarSaldos(d);
+    ASSERT_TRUE(saldos);
+    EXPECT_EQ(*saldos, (std::array<qint32, 3>{1500, -20, 123456789}));
+    EXPECT_FALSE(DecodificarSaldos(d.left(11)));
+    EXPECT_EQ(TextoSaldo(1500), QStringLiteral("    1500  W."));
+    EXPECT_EQ(TextoSaldo(-123456789), QStringLiteral("23456789  W."));
+}
+
+TEST(Prepayment, HistorySkipsEmptyYears)
+{
+    QByteArray d = entrada(2500, {24, 3, 9, 8, 5, 7});
+    d += entrada(0, {255, 1, 1, 0, 0, 0});
+    d += entrada(-40, {25, 12, 31, 23, 59, 59});
+    d += entrada(1, {255, 0, 0, 0, 0, 0});
+    d += entrada(1, {255, 0, 0, 0, 0, 0});
+    EXPECT_EQ(TextoHistorial(d), QStringLiteral("\r\n\r\n 09/03/24 08:05:07      2500  W.\r\n\r\n"
+                                                " 31/12/25 23:59:59       -40  W.\r\n\r\n"));
+    QByteArray vacio;
+    for (int i = 0; i < 5; ++i)
+        vacio += entrada(7, {255, 0, 0, 0, 0, 0});
+    EXPECT_EQ(TextoHistorial(vacio), QStringLiteral("\r\n\r\n"));
+    // A short answer keeps the entries it holds whole.
+    EXPECT_EQ(TextoHistorial(d.left(15)), QStringLiteral("\r\n\r\n 09/03/24 08:05:07      2500  W.\r\n\r\n"));
+}
+
+}  // namespace
