@@ -118,6 +118,7 @@ TEST_F(MeterPagesSequence, ClearingALineZeroesItsFourRecordsAndReadsAllAgain)
 
 TEST_F(MeterPagesSequence, PrepaymentIncrementThenHistories)
 {
+    meter.setPrepayment(0, 100, {});
     meter.setPrepayment(2, 900, {{-5, {24, 6, 1, 12, 0, 0}}});
     const std::optional<qint32> incremento = IncrementoTecleado(QStringLiteral("-5"));
     ASSERT_TRUE(incremento);
