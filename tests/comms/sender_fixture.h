@@ -3,6 +3,7 @@
 // pseudo-terminal (COM 7) and on TCP, a settings file that maps COM 7 to the
 // meter (also the program's, for the program-wide forms), and a compressed clock.
 #include "comms/meter_link.h"
+#include "comms/request_runner.h"
 #include "comms/sender.h"
 #include "core/program_state.h"
 #include "core/settings.h"
@@ -56,6 +57,14 @@ protected:
     comms::ResultadoEnvio EnviarSerie(int eq, int ord, const QByteArray& datos)
     {
         return Enviar(eq, ord, datos, core::TipoConexion::Serie, kCom);
+    }
+    // A runner's request sender over the fixture's link.
+    comms::FuncionEnvio EnvioFixture()
+    {
+        return [this](const comms::PeticionMedidor& p) {
+            const comms::ConexionMedidor& c = p.conexion;
+            return Enviar(c.direccion, p.funcion, p.datos, core::ConexionDe(c.conexion), c.puerto, c.host, c.config);
+        };
     }
 
     QTemporaryDir dir;

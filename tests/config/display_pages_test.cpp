@@ -3,6 +3,7 @@
 #include "config/display_pages.h"
 
 #include "comms/modbus_codec.h"
+#include "config/config_test_support.h"
 #include "core/display_codes.h"
 #include "core/meter_kinds.h"
 #include "platform/ini_file.h"
@@ -28,14 +29,6 @@ QString ficheroIdioma(int codigo)
 {
     return QString::fromLocal8Bit(qgetenv("QUELVO_SOURCE_DIR")) +
            QStringLiteral("/data/LANG/DISPLAY%1.TXT").arg(codigo, 2, 10, QLatin1Char('0'));
-}
-
-QByteArray bytes(std::initializer_list<int> valores)
-{
-    QByteArray b;
-    for (int v : valores)
-        b.append(static_cast<char>(v));
-    return b;
 }
 
 class DisplayPages : public ::testing::Test {
@@ -121,7 +114,7 @@ TEST_F(DisplayPages, ThreePhaseBytesArePaddedToThirty)
     const std::optional<QByteArray> b =
         BytesDePaginas({"0210 - Date", "2100 - Import", "0216 - Address"}, kTri);
     ASSERT_TRUE(b);
-    QByteArray esperado = bytes({0, 2, 1});
+    QByteArray esperado = test::Bytes({0, 2, 1});
     esperado.append(QByteArray(27, kByteDisplayVacio));
     EXPECT_EQ(*b, esperado);
 }
@@ -132,15 +125,15 @@ TEST_F(DisplayPages, SinglePhaseMapsItsVoltagePageBothWays)
     const std::optional<QByteArray> mono = BytesDePaginas({"005B - Voltage", "005E - Reactive"}, kMono2);
     ASSERT_TRUE(mono);
     ASSERT_EQ(mono->size(), 14);
-    EXPECT_EQ(mono->left(2), bytes({36, 36}));
+    EXPECT_EQ(mono->left(2), test::Bytes({36, 36}));
     EXPECT_EQ(mono->mid(2), QByteArray(12, kByteDisplayVacio));
     const std::optional<QByteArray> tri = BytesDePaginas({"005B - Voltage"}, kTri);
     ASSERT_TRUE(tri);
     EXPECT_EQ(static_cast<unsigned char>(tri->at(0)), 96);
 
     const QStringList catalogo{"005B - Voltage", "005E - Reactive", "0210 - Date"};
-    EXPECT_EQ(PaginasDeBytes(bytes({36, 0, 255, 255}), catalogo, kMono), (QStringList{"005B - Voltage", "0210 - Date"}));
-    EXPECT_EQ(PaginasDeBytes(bytes({36, 0, 255}), catalogo, kTri), (QStringList{"005E - Reactive", "0210 - Date"}));
+    EXPECT_EQ(PaginasDeBytes(test::Bytes({36, 0, 255, 255}), catalogo, kMono), (QStringList{"005B - Voltage", "0210 - Date"}));
+    EXPECT_EQ(PaginasDeBytes(test::Bytes({36, 0, 255}), catalogo, kTri), (QStringList{"005E - Reactive", "0210 - Date"}));
 }
 
 TEST_F(DisplayPages, PageWithoutCodeIsRefusedByNameNeverByteZero)
@@ -165,7 +158,7 @@ TEST_F(DisplayPages, PageLimitHoldsForCopiesReadsAndFiles)
     // A catalogue holding a code twice gives two pages for one byte, but never
     // more pages than the meter's block.
     const QStringList doble{"0210 - Date", "0210 - Date again"};
-    EXPECT_EQ(PaginasDeBytes(bytes({0, 255}), doble, kTri), doble);
+    EXPECT_EQ(PaginasDeBytes(test::Bytes({0, 255}), doble, kTri), doble);
     EXPECT_EQ(PaginasDeBytes(QByteArray(14, '\0'), doble, kMono).size(), 14);
     EXPECT_TRUE(BytesDePaginas(PaginasDeBytes(QByteArray(30, '\0'), doble, kTri), kTri));
 

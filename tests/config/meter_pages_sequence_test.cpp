@@ -45,10 +45,7 @@ protected:
     comms::ServiciosEnvio Servicios()
     {
         comms::ServiciosEnvio s = comms::ServiciosEnvio::Programa();
-        s.enviar = [this](const comms::PeticionMedidor& p) {
-            const comms::ConexionMedidor& c = p.conexion;
-            return Enviar(c.direccion, p.funcion, p.datos, core::ConexionDe(c.conexion), c.puerto, c.host, c.config);
-        };
+        s.enviar = EnvioFixture();
         s.conexion = [] { return comms::ConexionMedidor{kMono, 1, kCom, 1, QString(), QStringLiteral("9600,N,8,1")}; };
         s.titulo = QStringLiteral("Quelvo ");
         return s;
