@@ -241,6 +241,34 @@ def dst_dates():
                   b"R02=31/03/2027  00:00   -   31/10/2027  03:00\r\n").bytes())
 
 
+def display_pages():
+    # Model indexes: 1 single-phase, 2 three-phase, 4 and 5 the 3x1 meters.
+    for nombre, modelo, idioma, paginas in [("single_phase", 1, "01", bytes([0, 1, 36, 4]) + b"\xff" * 10),
+                                              ("three_phase", 2, "00", bytes([0, 2, 1]) + b"\xff" * 27),
+                                              ("three_by_one", 4, "03", bytes(range(0, 60, 2))),
+                                              ("three_by_one_b", 5, "05", bytes([200, 214, 215, 255]))]:
+        programa = b"[DISPLAY]\r\n" + b"".join(b"D%d=%s\r\n" % (k, c) for k, c in
+                                                enumerate([b"0210", b"2100", b" 2200 ", b"005B", b"9999", b"21,0"]))
+        escribir("display_pages", nombre, Enc().entre(0, 8, modelo).hasta(leer("data/LANG/DISPLAY%s.TXT" % idioma))
+                 .trozo(64, paginas).raw(programa).bytes())
+
+
+def meter_pages_answers():
+    fecha = bytes([24, 3, 9, 8, 5, 7])
+    vacia = bytes([255, 0, 0, 0, 0, 0])
+    historial = (struct.pack(">i", 2500) + fecha + struct.pack(">i", -5) + bytes([25, 12, 31, 23, 59, 59])
+                 + (struct.pack(">i", 0) + vacia) * 3)
+    for nombre, tag, divisor, relacion, datos in [
+            ("voltage_record", 0, 100, 1, struct.pack(">H", 2301) + fecha),
+            ("current_917", 12, 1000, 5, struct.pack(">H", 1234) + fecha),
+            ("ratio_zero", 31, 1000, 0, struct.pack(">H", 65535) + fecha),
+            ("short_record", 2, 100, 1, struct.pack(">H", 2301) + fecha[:4]),
+            ("balances", 40, 100, 1, struct.pack(">iii", 1500, -20, 123456789) + bytes(6)),
+            ("history", 4, 100, 1, historial)]:
+        escribir("meter_pages_answers", nombre, Enc().entre(-1, 40, tag).entre(1, 1000, divisor)
+                 .entre(0, 65535, relacion).raw(datos).bytes())
+
+
 def analyser():
     e = Enc().entre(-1, 9, 6)
     e.byte(2).flag(1).trozo(6, palabras([40]))
@@ -470,6 +498,6 @@ def importacion():
 
 if __name__ == "__main__":
     for f in [rtu_answer, tcp_answer, exchange, modbus_codec, numbers, display_codes, ini_file, day_tables, dst_dates,
-              analyser, curve_answers, curve_times, xml_service, update_answer, command_line, relay_command_line,
-              lookup_answer, modem_answer, config_answers, energies, importacion]:
+              display_pages, meter_pages_answers, analyser, curve_answers, curve_times, xml_service, update_answer,
+              command_line, relay_command_line, lookup_answer, modem_answer, config_answers, energies, importacion]:
         f()

@@ -1,6 +1,7 @@
 #include "config/display_pages.h"
 
 #include "comms/modbus_codec.h"
+#include "config/read_plans.h"
 #include "core/display_codes.h"
 #include "core/language.h"
 #include "core/meter_kinds.h"
@@ -163,8 +164,7 @@ comms::TablaPeticiones TablaLecturaDisplay(int indiceModelo, const QString& esta
     return {comms::FilaLectura(kRegistroDisplay, RegistrosDisplay(indiceModelo), kIdRespuestaDisplay, estado)};
 }
 
-PlanProgramacion PlanDisplay(const QStringList& programadas, int indiceModelo, const QString& estadoEscritura,
-                             const QString& estadoLectura)
+PlanProgramacion PlanDisplay(const QStringList& programadas, int indiceModelo, const QString& estadoEscritura)
 {
     PlanProgramacion plan;
     const int limite = FormatoDisplayModelo(indiceModelo).MaxRegistrosDisplay;
@@ -183,19 +183,13 @@ PlanProgramacion PlanDisplay(const QStringList& programadas, int indiceModelo, c
         return plan;
     }
     plan.escrituras = {comms::FilaEscritura(kRegistroDisplay, *bytes, comms::kIdRespuestaSinDatos, estadoEscritura)};
-    plan.lectura = TablaLecturaDisplay(indiceModelo, estadoLectura);
     return plan;
 }
 
-UnidadDisplay UnidadDisplayLeida(int valor)
-{
-    return valor == static_cast<int>(UnidadDisplay::MWh) ? UnidadDisplay::MWh : UnidadDisplay::KWh;
-}
-
-PlanProgramacion PlanUnidadDisplay(UnidadDisplay unidad, const QString& estado)
+PlanProgramacion PlanUnidadDisplay(int unidad, const QString& estado)
 {
     PlanProgramacion plan;
-    plan.escrituras = {comms::FilaEscritura(kRegistroUnidadDisplay, comms::EnteroABytes(static_cast<int>(unidad)),
+    plan.escrituras = {comms::FilaEscritura(kRegistroUnidadDisplay, comms::EnteroABytes(unidad),
                                             comms::kIdRespuestaEspera, estado)};
     return plan;
 }

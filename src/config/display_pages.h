@@ -23,7 +23,7 @@ inline constexpr int kIdRespuestaDisplay = 1;
 inline constexpr char kByteDisplayVacio = static_cast<char>(0xFF);
 
 // Language texts of the window's refusals and results.
-inline constexpr int kTextoPaginaSinCodigo = 217;  // followed by the page that has no code
+inline constexpr int kTextoPaginaSinCodigo = 425;  // followed by the page that has no code
 inline constexpr int kTextoLimitePaginas = 319;    // followed by a blank and the page limit
 inline constexpr int kTextoSinSeleccion = 320;
 inline constexpr int kTextoListaVacia = 321;
@@ -80,21 +80,13 @@ bool GrabarFicheroDisplay(const QString& fichero, const QStringList& programadas
 // The read of the display program: one function-4 row tagged kIdRespuestaDisplay.
 comms::TablaPeticiones TablaLecturaDisplay(int indiceModelo, const QString& estado);
 
-// What programming the pages sends after the enable row: the page bytes, then
-// their read-back; an error text (never a send) when the list cannot be
-// programmed.
-PlanProgramacion PlanDisplay(const QStringList& programadas, int indiceModelo, const QString& estadoEscritura,
-                             const QString& estadoLectura);
+// What programming the pages sends after the enable row: the page bytes, nothing
+// read back; an error text (never a send) when the list cannot be programmed.
+PlanProgramacion PlanDisplay(const QStringList& programadas, int indiceModelo, const QString& estadoEscritura);
 
-// The display energy unit of the transformer-connected meter (register 641):
-// 0 kWh and kvarh, 1 MWh and Mvarh.
-inline constexpr int kRegistroUnidadDisplay = 641;
-enum class UnidadDisplay : int { KWh = 0, MWh = 1 };
-
-// The unit of a register value read; a value above 1 counts as kWh.
-UnidadDisplay UnidadDisplayLeida(int valor);
-
-// The write of the unit, tagged so the runner waits after it; no read-back.
-PlanProgramacion PlanUnidadDisplay(UnidadDisplay unidad, const QString& estado);
+// The write of the display energy unit of the transformer-connected meter
+// (register 641: 0 kWh and kvarh, 1 MWh and Mvarh; the index of the window's
+// unit list), tagged so the runner waits after it; nothing read back.
+PlanProgramacion PlanUnidadDisplay(int unidad, const QString& estado);
 
 }  // namespace quelvo::config

@@ -1,7 +1,6 @@
 #include "config/extended_events.h"
 
 #include "comms/modbus_codec.h"
-#include "core/helpers.h"
 
 namespace quelvo::config {
 
@@ -69,22 +68,18 @@ PlanProgramacion PlanBorrarEventos(const TextosMagnitud& magnitudes)
     return conLectura(std::move(filas), magnitudes);
 }
 
-std::optional<Evento> DecodificarEvento(int IdRespuesta, const QByteArray& datos, const EscalaEventos& escala)
+std::optional<EventoAmpliado> DecodificarEvento(int IdRespuesta, const QByteArray& datos,
+                                                const EscalaEventos& escala)
 {
     const int clase = IdRespuesta / 10;
     const int linea = IdRespuesta % 10;
-    if (IdRespuesta < 0 || clase >= kClasesEventos || linea >= kLineasEventos ||
-        datos.size() < 2 * kRegistrosEvento)
+    if (IdRespuesta < 0 || clase >= kClasesEventos || linea >= kLineasEventos)
         return std::nullopt;
-    const int palabra = comms::BytesAPalabra(datos);
-    const double valor = clase == 0 ? palabra / static_cast<double>(kDivisorTension)
-                                    : escala.divisor != 0 ? palabra / escala.divisor * escala.relacion : 0.0;
-    Evento e;
-    e.indice = kClasesEventos * linea + clase;
-    int posicion = 3;
-    e.fecha = core::FechaHoraTrama(datos, posicion);
-    e.valor = comms::PuntoDecimal(QString::number(valor, 'f', 2));
-    return e;
+    const std::optional<Evento> e = clase == 0 ? DecodificarDemanda(datos, kDivisorTension, 1)
+                                               : DecodificarDemanda(datos, escala.divisor, escala.relacion);
+    if (!e)
+        return std::nullopt;
+    return EventoAmpliado{kClasesEventos * linea + clase, *e};
 }
 
 }  // namespace quelvo::config

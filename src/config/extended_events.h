@@ -8,6 +8,7 @@
 // Record index n = 4 x line + kind (line 0..2, kind 0..3); answer tag of a read
 // row = 10 x kind + line.
 #include "comms/request_runner.h"
+#include "config/answer_decoding.h"
 #include "config/programming.h"
 
 #include <QByteArray>
@@ -48,15 +49,16 @@ struct EscalaEventos {
     double relacion = 1;    // RelacionIntensidad
 };
 
-// One decoded record.
-struct Evento {
+// One decoded record: its index and its value ("0.00" with a point: a voltage
+// word / 10, a current word / divisor x ratio) and date.
+struct EventoAmpliado {
     int indice = 0;  // 4 x line + kind
-    QString fecha;   // "dd/mm/yy hh:mm:ss"
-    QString valor;   // "0.00" with a point
+    Evento evento;
 };
 
-// The record of a read answer; nullopt for a tag that names no record or for an
-// answer shorter than a record.
-std::optional<Evento> DecodificarEvento(int IdRespuesta, const QByteArray& datos, const EscalaEventos& escala);
+// The record of a read answer; nullopt for a tag that names no record, for an
+// answer shorter than a record, or for a current record with a divisor of 0.
+std::optional<EventoAmpliado> DecodificarEvento(int IdRespuesta, const QByteArray& datos,
+                                                const EscalaEventos& escala);
 
 }  // namespace quelvo::config

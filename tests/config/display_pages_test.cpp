@@ -141,7 +141,7 @@ TEST_F(DisplayPages, PageWithoutCodeIsRefusedByNameNeverByteZero)
     QString pagina;
     EXPECT_FALSE(BytesDePaginas({"0210 - Date", "9999 - Unknown"}, kTri, &pagina));
     EXPECT_EQ(pagina, QStringLiteral("9999 - Unknown"));
-    const PlanProgramacion plan = PlanDisplay({"0210 - Date", "9999 - Unknown"}, kTri, "w", "r");
+    const PlanProgramacion plan = PlanDisplay({"0210 - Date", "9999 - Unknown"}, kTri, "w");
     EXPECT_TRUE(plan.escrituras.empty());
     EXPECT_TRUE(plan.error.endsWith(QStringLiteral("\n9999 - Unknown")));
 }
@@ -164,10 +164,10 @@ TEST_F(DisplayPages, PageLimitHoldsForCopiesReadsAndFiles)
 
     const QStringList quince(15, QStringLiteral("0210 - Date"));
     EXPECT_FALSE(BytesDePaginas(quince, kMono));
-    const PlanProgramacion plan = PlanDisplay(quince, kMono, "w", "r");
+    const PlanProgramacion plan = PlanDisplay(quince, kMono, "w");
     EXPECT_TRUE(plan.escrituras.empty());
     EXPECT_TRUE(plan.error.endsWith(QStringLiteral(" 14")));
-    EXPECT_FALSE(PlanDisplay({}, kTri, "w", "r").error.isEmpty());
+    EXPECT_FALSE(PlanDisplay({}, kTri, "w").error.isEmpty());
 }
 
 TEST_F(DisplayPages, FileRoundTripWritesOnlyItsPages)
@@ -207,32 +207,27 @@ TEST_F(DisplayPages, ReadAndProgramTables)
     EXPECT_EQ(lectura[0].datos, comms::DatosLectura(kRegistroDisplay, 7));
     EXPECT_EQ(lectura[0].IdRespuesta, kIdRespuestaDisplay);
 
-    const PlanProgramacion plan = PlanDisplay({"0210 - Date"}, kTri, "w", "r");
+    const PlanProgramacion plan = PlanDisplay({"0210 - Date"}, kTri, "w");
     ASSERT_TRUE(plan.error.isEmpty());
     ASSERT_EQ(plan.escrituras.size(), 1u);
     EXPECT_EQ(plan.escrituras[0].funcion, comms::kFuncionEscritura);
     QByteArray paginas(30, kByteDisplayVacio);
     paginas[0] = 0;
     EXPECT_EQ(plan.escrituras[0].datos, comms::DatosEscritura(kRegistroDisplay, paginas));
-    ASSERT_EQ(plan.lectura.size(), 1u);
-    EXPECT_EQ(plan.lectura[0].datos, comms::DatosLectura(kRegistroDisplay, 15));
+    EXPECT_TRUE(plan.lectura.empty());
 }
 
 }  // namespace
 
 namespace {
 
-TEST(DisplayUnit, WriteAndReadValues)
+TEST(DisplayUnit, WriteWaitsAndReadsNothingBack)
 {
-    const PlanProgramacion p = PlanUnidadDisplay(UnidadDisplay::MWh, QStringLiteral("unit"));
+    const PlanProgramacion p = PlanUnidadDisplay(1, QStringLiteral("unit"));
     ASSERT_EQ(p.escrituras.size(), 1u);
     EXPECT_EQ(p.escrituras[0].datos, comms::DatosEscritura(641, comms::EnteroABytes(1)));
     EXPECT_EQ(p.escrituras[0].IdRespuesta, comms::kIdRespuestaEspera);
     EXPECT_TRUE(p.lectura.empty());
-    EXPECT_EQ(UnidadDisplayLeida(0), UnidadDisplay::KWh);
-    EXPECT_EQ(UnidadDisplayLeida(1), UnidadDisplay::MWh);
-    EXPECT_EQ(UnidadDisplayLeida(2), UnidadDisplay::KWh);
-    EXPECT_EQ(UnidadDisplayLeida(65535), UnidadDisplay::KWh);
 }
 
 }  // namespace

@@ -83,11 +83,11 @@ TEST(ExtendedEvents, ScalingWithDivisorAndRatio)
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.tag);
-        const std::optional<Evento> e = DecodificarEvento(c.tag, registro(c.palabra), c.escala);
+        const std::optional<EventoAmpliado> e = DecodificarEvento(c.tag, registro(c.palabra), c.escala);
         ASSERT_TRUE(e);
-        EXPECT_EQ(e->valor, QString::fromLatin1(c.valor));
+        EXPECT_EQ(e->evento.valor, QString::fromLatin1(c.valor));
         EXPECT_EQ(e->indice, c.indice);
-        EXPECT_EQ(e->fecha, QStringLiteral("31/03/24 14:05:09"));
+        EXPECT_EQ(e->evento.fecha, QStringLiteral("31/03/24 14:05:09"));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "comms/sender.h"
 #include "comms/sender_fixture.h"
 #include "config/config_test_support.h"
+#include "config/answer_decoding.h"
 #include "config/display_pages.h"
 #include "config/extended_events.h"
 #include "config/prepayment.h"
@@ -70,12 +71,12 @@ protected:
     test::ScriptedDialogs dialogos;
 };
 
-TEST_F(MeterPagesSequence, SinglePhaseDisplayProgramWritesAndReadsBack)
+TEST_F(MeterPagesSequence, SinglePhaseDisplayProgramWritesItsFourteenBytes)
 {
     meter.setDisplayProgram(QByteArray(14, '\x05'), 14);
     const QStringList catalogo{"005B - Voltage", "0210 - Date", "2100 - Import"};
     const QStringList programa{"2100 - Import", "005B - Voltage", "0210 - Date"};
-    ASSERT_EQ(Run([&] { return PlanDisplay(programa, kMono, "L215", "L422"); }), FinProgramacion::Completo);
+    ASSERT_EQ(Run([&] { return PlanDisplay(programa, kMono, "L215"); }), FinProgramacion::Completo);
     const auto w = meter.writes();
     ASSERT_EQ(w.size(), 2);
     EXPECT_EQ(w[0].start, kRegistroDesbloqueo);
@@ -83,15 +84,15 @@ TEST_F(MeterPagesSequence, SinglePhaseDisplayProgramWritesAndReadsBack)
     EXPECT_EQ(w[1].start, kRegistroDisplay);
     EXPECT_EQ(w[1].values.size(), 7);
     EXPECT_EQ(meter.bytes(kRegistroDisplay, 7), QByteArray::fromHex("022400ffffffffffffffffffffff"));
-    EXPECT_EQ(PaginasDeBytes(respuestas.at(kIdRespuestaDisplay), catalogo, kMono), programa);
+    EXPECT_EQ(PaginasDeBytes(meter.bytes(kRegistroDisplay, 7), catalogo, kMono), programa);
 }
 
 TEST_F(MeterPagesSequence, UnknownPageSendsNothing)
 {
-    EXPECT_EQ(Run([] { return PlanDisplay({"0210 - Date", "7777 - None"}, kMono, "w", "r"); }),
+    EXPECT_EQ(Run([] { return PlanDisplay({"0210 - Date", "7777 - None"}, kMono, "w"); }),
               FinProgramacion::NoValido);
     EXPECT_EQ(meter.requestCount(), 0);
-    EXPECT_EQ(dialogos.messages.back().text, "L217\n7777 - None");
+    EXPECT_EQ(dialogos.messages.back().text, "L425\n7777 - None");
 }
 
 TEST_F(MeterPagesSequence, ClearingALineZeroesItsFourRecordsAndReadsAllAgain)
@@ -105,10 +106,10 @@ TEST_F(MeterPagesSequence, ClearingALineZeroesItsFourRecordsAndReadsAllAgain)
     for (int clase = 0; clase < 4; ++clase) {
         SCOPED_TRACE(clase);
         for (int linea = 0; linea < 3; ++linea) {
-            const std::optional<Evento> e = DecodificarEvento(10 * clase + linea, respuestas.at(10 * clase + linea), {});
+            const auto e = DecodificarEvento(10 * clase + linea, respuestas.at(10 * clase + linea), {});
             ASSERT_TRUE(e);
-            EXPECT_EQ(e->fecha, QStringLiteral("02/01/24 03:04:05"));
-            EXPECT_EQ(e->valor == QStringLiteral("0.00"), linea == 1);
+            EXPECT_EQ(e->evento.fecha, QStringLiteral("02/01/24 03:04:05"));
+            EXPECT_EQ(e->evento.valor == QStringLiteral("0.00"), linea == 1);
         }
     }
 }
@@ -123,12 +124,12 @@ TEST_F(MeterPagesSequence, PrepaymentIncrementThenHistories)
     ASSERT_EQ(meter.writes().size(), 2);
     EXPECT_EQ(meter.writes()[1].start, 260);
     EXPECT_EQ(meter.writes()[1].values, (QVector<quint16>{0xFFFF, 0xFFFB}));
-    const auto saldos = DecodificarSaldos(respuestas.at(kIdRespuestaSaldos));
+    const auto saldos = DecodificarSaldos(respuestas.at(Numero(IdRespuesta::Saldos)));
     ASSERT_TRUE(saldos);
     EXPECT_EQ((*saldos)[2], -5);
-    EXPECT_EQ(TextoHistorial(respuestas.at(kIdRespuestaHistorial + 2)),
+    EXPECT_EQ(DecodificarHistorial(respuestas.at(Numero(IdHistorial(2)))),
               QStringLiteral("\r\n\r\n 01/06/24 12:00:00        -5  W.\r\n\r\n"));
-    EXPECT_EQ(TextoHistorial(respuestas.at(kIdRespuestaHistorial)), QStringLiteral("\r\n\r\n"));
+    EXPECT_EQ(DecodificarHistorial(respuestas.at(Numero(IdHistorial(0)))), QStringLiteral("\r\n\r\n"));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Prepayment apart from its windows: read table, typed increments, the
-// programming plan, balances and histories.
+// programming plan and the balance as shown.
 #include "config/prepayment.h"
 
 #include "comms/modbus_codec.h"
@@ -11,20 +11,14 @@ using namespace quelvo::config;
 
 namespace {
 
-QByteArray entrada(qint32 valor, std::array<int, 6> fecha)
-{
-    QByteArray e = comms::LongABytes(valor);
-    for (int b : fecha)
-        e.append(static_cast<char>(b));
-    return e;
-}
-
 TEST(Prepayment, ReadTable)
 {
     const comms::TablaPeticiones t = TablaLecturaPrepago(QStringLiteral("s"));
     ASSERT_EQ(t.size(), 5u);
     EXPECT_EQ(t[0].datos, comms::DatosLectura(256, 6));
     EXPECT_EQ(t[0].IdRespuesta, 400);
+    EXPECT_EQ(t[1].IdRespuesta, 401);
+    EXPECT_EQ(t[2].IdRespuesta, 402);
     EXPECT_EQ(t[1].datos, comms::DatosLectura(262, 3));
     EXPECT_EQ(t[2].datos, comms::DatosLectura(272, 25));
     EXPECT_EQ(t[3].datos, comms::DatosLectura(297, 25));
@@ -64,32 +58,13 @@ TEST(Prepayment, NegativeIncrementFrame)
     EXPECT_EQ(comms::BytesAPalabra(tabla[0].datos), kRegistroDesbloqueo);
 }
 
-TEST(Prepayment, Balances)
+TEST(Prepayment, BalanceShownRightAlignedAndNeverCut)
 {
-    const QByteArray d = comms::LongABytes(1500) + comms::LongABytes(-20) + comms::LongABytes(123456789);
-    const auto saldos = DecodificarSaldos(d);
-    ASSERT_TRUE(saldos);
-    EXPECT_EQ(*saldos, (std::array<qint32, 3>{1500, -20, 123456789}));
-    EXPECT_FALSE(DecodificarSaldos(d.left(11)));
     EXPECT_EQ(TextoSaldo(1500), QStringLiteral("    1500  W."));
-    EXPECT_EQ(TextoSaldo(-123456789), QStringLiteral("23456789  W."));
-}
-
-TEST(Prepayment, HistorySkipsEmptyYears)
-{
-    QByteArray d = entrada(2500, {24, 3, 9, 8, 5, 7});
-    d += entrada(0, {255, 1, 1, 0, 0, 0});
-    d += entrada(-40, {25, 12, 31, 23, 59, 59});
-    d += entrada(1, {255, 0, 0, 0, 0, 0});
-    d += entrada(1, {255, 0, 0, 0, 0, 0});
-    EXPECT_EQ(TextoHistorial(d), QStringLiteral("\r\n\r\n 09/03/24 08:05:07      2500  W.\r\n\r\n"
-                                                " 31/12/25 23:59:59       -40  W.\r\n\r\n"));
-    QByteArray vacio;
-    for (int i = 0; i < 5; ++i)
-        vacio += entrada(7, {255, 0, 0, 0, 0, 0});
-    EXPECT_EQ(TextoHistorial(vacio), QStringLiteral("\r\n\r\n"));
-    // A short answer keeps the entries it holds whole.
-    EXPECT_EQ(TextoHistorial(d.left(15)), QStringLiteral("\r\n\r\n 09/03/24 08:05:07      2500  W.\r\n\r\n"));
+    EXPECT_EQ(TextoSaldo(-5), QStringLiteral("      -5  W."));
+    EXPECT_EQ(TextoSaldo(12345678), QStringLiteral("12345678  W."));
+    // Nine characters: shown whole, not as "23456789".
+    EXPECT_EQ(TextoSaldo(-123456789), QStringLiteral("-123456789  W."));
 }
 
 }  // namespace
