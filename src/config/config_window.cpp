@@ -82,7 +82,9 @@ comms::ParametrosEnvio parametrosVentana(FrmConfig* v, std::optional<comms::Dest
     return p;
 }
 
-comms::ServiciosEnvio serviciosVentana(EnlaceConfig& e)
+}  // namespace
+
+comms::ServiciosEnvio ServiciosVentana(const EnlaceConfig& e)
 {
     comms::ServiciosEnvio s = e.servicios;
     auto equipo = e.equipo;
@@ -93,13 +95,11 @@ comms::ServiciosEnvio serviciosVentana(EnlaceConfig& e)
     return s;
 }
 
-}  // namespace
-
 FrmConfig::FrmConfig(EnlaceConfig enlace, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       enlace_(std::move(enlace)),
-      ejecutor_(parametrosVentana(this, &destino_), *this, serviciosVentana(enlace_)),
+      ejecutor_(parametrosVentana(this, &destino_), *this, ServiciosVentana(enlace_)),
       indicadores_(IndicadoresIniciales())
 {
     setObjectName(QStringLiteral("FrmConfig"));

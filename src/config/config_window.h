@@ -31,6 +31,7 @@
 
 #include <QDateTime>
 #include <QPixmap>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -76,6 +77,10 @@ struct EnlaceConfig {
     // equipment and the main window's operations are the caller's to fill.
     static EnlaceConfig Programa();
 };
+
+// The sender services of the window's runs and of the windows it opens: the
+// link's, with the selected equipment's connection and the window's title.
+comms::ServiciosEnvio ServiciosVentana(const EnlaceConfig& e);
 
 // Pictures of the status lamps.
 QPixmap PixmapLampara(ImagenLampara imagen);
@@ -160,6 +165,21 @@ public:
     // the dialog built the frames, hands them to `programar` (the programming of
     // the change dates, which plugs button 14 in with it).
     void VisualizarPantallaFechasCambio(const std::function<void(const TramasFechasCambio& tramas)>& programar);
+    // Button 12: hides this window and opens the display-page window; the
+    // extended-events button: the same with the extended-events window.
+    void VisualizarPantallaDisplay();
+    void AbrirEventosAmpliados();
+    // Button 28 (soloLeer false): reads balances and histories and opens the
+    // prepayment dialog; with soloLeer true only the read. True when it read all.
+    bool InfoPrepago(bool soloLeer);
+    // The prepayment dialog's programming of an increment, then the read again.
+    bool ProgramarPrepagos(int linea, qint32 incremento);
+    // Button 29: programs the display energy unit chosen in CboMagni917Display.
+    void ProgManiDisplay917();
+    // The windows opened by those commands while they are up (else null).
+    QWidget* VentanaDisplay() const { return display_; }
+    QWidget* VentanaEventos() const { return eventos_; }
+    QWidget* VentanaPrepago() const { return prepago_; }
     void CerrarVentana();
     void Idiomas();
     // The status line; with a time above 0 it is emptied after that pause.
@@ -293,6 +313,11 @@ private:
     bool habilitado_ = false;  // the last `habilitar` of OnOffBotonesEtiquetas
     FrmTablasDias* tablasDias_ = nullptr;
     FrmCambioFechas* cambioFechas_ = nullptr;
+    // A window opened by a command has closed: show this one, let that one go.
+    void alCerrarVentana(QWidget* ventana);
+    QPointer<QWidget> display_;
+    QPointer<QWidget> eventos_;
+    QPointer<QWidget> prepago_;
 };
 
 }  // namespace quelvo::config

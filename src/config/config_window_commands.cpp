@@ -21,6 +21,10 @@ void FrmConfig::ConectarComandos()
     });
     PonerComando(kBotonTablasAntiguas, [this] { LecturaProgramacionTarifas(); });
     PonerComando(kBotonProgramarTablas, [this] { ProgramarNuevasTrablas(); });
+    PonerComando(kBotonDisplay, [this] { VisualizarPantallaDisplay(); });
+    PonerComando(kBotonPrepago, [this] { InfoPrepago(false); });
+    PonerComando(kBotonUnidadDisplay, [this] { ProgManiDisplay917(); });
+    PonerEventosExtendidos([this] { AbrirEventosAmpliados(); });
 }
 
 FrmTablasDias& FrmConfig::TablasDias()

@@ -1,0 +1,128 @@
+// The configuration window's display pages, extended events, prepayment and
+// display unit: the windows it opens (hiding itself while they are up) and the
+// programming it runs for them.
+#include "config/config_window.h"
+
+#include "config/display_pages.h"
+#include "config/display_pages_window.h"
+#include "config/extended_events_window.h"
+#include "config/prepayment.h"
+#include "config/prepayment_window.h"
+#include "config/programming.h"
+#include "platform/clock.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace quelvo::config {
+
+namespace {
+
+constexpr int kTextoDesbloqueo = 108;
+constexpr int kTextoPrepagoProgramado = 554;
+constexpr int kTextoPrepagoNoProgramado = 555;
+constexpr int kTextoUnidadProgramada = 558;
+constexpr int kTextoUnidadNoProgramada = 559;
+const QString kEstadoUnidadDisplay = QStringLiteral("Programación Display Unit");
+
+}  // namespace
+
+void FrmConfig::alCerrarVentana(QWidget* ventana)
+{
+    show();
+    // The window goes once its own handlers have returned.
+    if (ventana)
+        ventana->deleteLater();
+}
+
+void FrmConfig::VisualizarPantallaDisplay()
+{
+    const QString catalogo = enlace_.ficheroCatalogo ? enlace_.ficheroCatalogo() : QString();
+    hide();
+    auto* w = new FrmRegDisplay(ServiciosVentana(enlace_), catalogo, equipo_.Modelo, [this] { alCerrarVentana(display_); },
+                                this);
+    display_ = w;
+    w->Cargar();
+}
+
+void FrmConfig::AbrirEventosAmpliados()
+{
+    hide();
+    platform::processEvents();
+    auto* w = new FrmEventosAmpliados({DivisorEscala, RelacionIntensidad}, ServiciosVentana(enlace_),
+                                      [this] { alCerrarVentana(eventos_); }, this);
+    eventos_ = w;
+    w->CargarModeloNombres(Txt[10]->text(), LblC[43]->toolTip(), LblC[44]->toolTip(), LblC[45]->toolTip());
+    w->MuestraPide();
+}
+
+bool FrmConfig::InfoPrepago(bool soloLeer)
+{
+    const comms::TablaPeticiones tabla = TablaLecturaPrepago(texto(kTextoLeyendoPrepago));
+    if (soloLeer)
+        return Enviando(tabla);
+    CmdFichaEquipo[kBotonLeer]->setEnabled(false);
+    OnOffBotonesEtiquetas(false, false, false);
+    const bool leido = Enviando(tabla);
+    OnOffBotonesEtiquetas(true, false, true);
+    CmdFichaEquipo[kBotonLeer]->setEnabled(true);
+    if (!leido)
+        return false;
+    EnlacePepago e;
+    e.PasarReg = [this](int linea, int tipo) { return PasarReg(linea, tipo); };
+    e.ProgramarPrepagos = [this](int linea, qint32 incremento) { return ProgramarPrepagos(linea, incremento); };
+    e.detener = [this] { ejecutor_.PedirParada(); };
+    e.alCerrar = [this](const std::array<QString, kLineasPepago>& saldos) {
+        alCerrarVentana(prepago_);
+        platform::processEvents();
+        for (int l = 0; l < kLineasPepago; ++l)
+            Txt[16 + l]->setText(saldos[static_cast<size_t>(l)]);
+        platform::processEvents();
+    };
+    e.titulo = CmdFichaEquipo[kBotonPrepago]->text();
+    e.nombres = equipo_.Lineas;
+    auto* w = new FrmPepago(std::move(e), this);
+    prepago_ = w;
+    w->Inicio();
+    w->show();
+    platform::processEvents();
+    hide();
+    return true;
+}
+
+bool FrmConfig::ProgramarPrepagos(int linea, qint32 incremento)
+{
+    if (operacion_)
+        return false;
+    OrdenProgramacion orden;
+    orden.preparar = [this, linea, incremento] {
+        return PlanIncremento(linea, incremento, texto(kTextoDesbloqueo), texto(kTextoLeyendoPrepago));
+    };
+    orden.estadoDesbloqueo = texto(kTextoDesbloqueo);
+    orden.textoExito = texto(kTextoPrepagoProgramado);
+    orden.textoFallo = texto(kTextoPrepagoNoProgramado);
+    FinProgramacion fin = FinProgramacion::Cancelado;
+    Operacion([&] {
+        fin = Programar([this](const comms::TablaPeticiones& tabla) { return EnviarTabla(tabla); }, orden,
+                        enlace_.titulo, this);
+    });
+    return fin == FinProgramacion::Completo;
+}
+
+void FrmConfig::ProgManiDisplay917()
+{
+    OrdenProgramacion orden;
+    const int unidad = CboMagni917Display->currentIndex();
+    orden.preparar = [unidad] { return PlanUnidadDisplay(unidad, kEstadoUnidadDisplay); };
+    orden.estadoDesbloqueo = texto(kTextoDesbloqueo);
+    orden.textoExito = texto(kTextoUnidadProgramada);
+    orden.textoFallo = texto(kTextoUnidadNoProgramada);
+    // The list and the button are disabled with the other commands for the run.
+    orden.botones = [this](bool habilitar) { OnOffBotonesEtiquetas(habilitar, false, false); };
+    Programar([this](const comms::TablaPeticiones& tabla) { return EnviarTabla(tabla); }, orden, enlace_.titulo,
+              this);
+}
+
+}  // namespace quelvo::config

@@ -1,0 +1,233 @@
+#include "config/extended_events_window.h"
+
+#include "config/dialog_helpers.h"
+#include "config/programming.h"
+#include "core/language.h"
+#include "core/program_state.h"
+#include "platform/clock.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quelvo::config {
+
+namespace {
+
+constexpr int kCodigoNombresLinea = 8421;
+constexpr int kPausaLectura = 10;
+
+}  // namespace
+
+FrmEventosAmpliados::FrmEventosAmpliados(EscalaEventos escala, comms::ServiciosEnvio servicios,
+                                         std::function<void()> alCerrar, QWidget* owner)
+    : QWidget(owner, Qt::Tool), escala_(escala), alCerrar_(std::move(alCerrar))
+{
+    setObjectName(QStringLiteral("FrmEventosAmpliados"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* raiz = new QVBoxLayout(this);
+    Frame1 = new QWidget(this);
+    auto* lineas = new QHBoxLayout(Frame1);
+    auto* magnitudes = new QVBoxLayout;
+    for (int clase = 0; clase < kClasesEventos; ++clase) {
+        LblMag[clase] = new QLabel(clase == 0 ? QStringLiteral("V.") : QStringLiteral("A."), Frame1);
+        magnitudes->addWidget(LblMag[clase]);
+    }
+    lineas->addLayout(magnitudes);
+    for (int linea = 0; linea < kLineasEventos; ++linea) {
+        FraLinea[linea] = new QGroupBox(QStringLiteral("L%1").arg(linea + 1), Frame1);
+        auto* rejilla = new QGridLayout(FraLinea[linea]);
+        LblfFecha[linea] = new QLabel(QStringLiteral("dd/mm/yy hh:mm:ss"), FraLinea[linea]);
+        LblfFecha[kLineasEventos + linea] = new QLabel(QStringLiteral("Value"), FraLinea[linea]);
+        rejilla->addWidget(LblfFecha[linea], 0, 0);
+        rejilla->addWidget(LblfFecha[kLineasEventos + linea], 0, 1);
+        for (int clase = 0; clase < kClasesEventos; ++clase) {
+            const int n = kClasesEventos * linea + clase;
+            TxtEventoNFecha[n] = new QLineEdit(FraLinea[linea]);
+            TxtEventoNValor[n] = new QLineEdit(FraLinea[linea]);
+            for (QLineEdit* caja : {TxtEventoNFecha[n], TxtEventoNValor[n]})
+                caja->setReadOnly(true);
+            TxtEventoNValor[n]->setAlignment(Qt::AlignRight);
+            CmdFichaEquipo[n] = BotonSinDefecto(FraLinea[linea], QStringLiteral("CmdFichaEquipo%1").arg(n));
+            rejilla->addWidget(TxtEventoNFecha[n], 1 + clase, 0);
+            rejilla->addWidget(TxtEventoNValor[n], 1 + clase, 1);
+            rejilla->addWidget(CmdFichaEquipo[n], 1 + clase, 2);
+        }
+        const int boton = kNumEventos + linea;
+        CmdFichaEquipo[boton] = BotonSinDefecto(FraLinea[linea], QStringLiteral("CmdFichaEquipo%1").arg(boton));
+        rejilla->addWidget(CmdFichaEquipo[boton], 1, 3, kClasesEventos, 1);
+        lineas->addWidget(FraLinea[linea]);
+    }
+    raiz->addWidget(Frame1);
+    auto* ordenes = new QHBoxLayout;
+    for (int i = 0; i < 3; ++i) {
+        CmdFichaEventosExtendidos[i] =
+            BotonSinDefecto(this, QStringLiteral("CmdFichaEventosExtendidos%1").arg(i));
+        ordenes->addWidget(CmdFichaEventosExtendidos[i]);
+    }
+    raiz->addLayout(ordenes);
+    LblMensa = new QLabel(this);
+    raiz->addWidget(LblMensa);
+
+    for (int n = 0; n < static_cast<int>(CmdFichaEquipo.size()); ++n)
+        connect(CmdFichaEquipo[n], &QPushButton::clicked, this, [this, n] {
+            n >= kNumEventos ? ResetEventosLinea(n) : ResetEventosSuelto(n);
+        });
+    connect(CmdFichaEventosExtendidos[kLeer], &QPushButton::clicked, this, [this] { Solicitar(); });
+    connect(CmdFichaEventosExtendidos[kBorrarTodos], &QPushButton::clicked, this, [this] { ResetearTodos(); });
+    connect(CmdFichaEventosExtendidos[kCerrar], &QPushButton::clicked, this, [this] {
+        if (!ocupado_)
+            SalVentana();
+    });
+    CmdFichaEventosExtendidos[kCerrar]->setShortcut(Qt::Key_Escape);
+
+    comms::ParametrosEnvio parametros;
+    parametros.PausaLectura = kPausaLectura;
+    parametros.IndicadorOcupado = &ocupado_;
+    ejecutor_ = std::make_unique<comms::EjecutorPeticiones>(parametros, *this, std::move(servicios));
+    Idioma();
+}
+
+FrmEventosAmpliados::~FrmEventosAmpliados() = default;
+
+void FrmEventosAmpliados::Idioma()
+{
+    using core::TextoIdioma;
+    setWindowTitle(TextoIdioma(522));
+    for (int linea = 0; linea < kLineasEventos; ++linea) {
+        LblfFecha[linea]->setText(TextoIdioma(535));
+        LblfFecha[kLineasEventos + linea]->setText(TextoIdioma(521));
+    }
+    CmdFichaEventosExtendidos[kLeer]->setText(TextoIdioma(525));
+    CmdFichaEventosExtendidos[kBorrarTodos]->setText(TextoIdioma(524));
+    // No picture here: the close button carries its tooltip as caption too.
+    CmdFichaEventosExtendidos[kCerrar]->setText(TextoIdioma(526));
+    CmdFichaEventosExtendidos[kCerrar]->setToolTip(TextoIdioma(526));
+    for (int clase = 0; clase < kClasesEventos; ++clase)
+        LblMag[clase]->setText(TextoIdioma(527 + clase));
+    for (int n = 0; n < kNumEventos; ++n)
+        CmdFichaEquipo[n]->setToolTip(Consejo(533));
+    for (int linea = 0; linea < kLineasEventos; ++linea)
+        CmdFichaEquipo[kNumEventos + linea]->setToolTip(Consejo(534));
+}
+
+void FrmEventosAmpliados::CargarModeloNombres(const QString& codigo, const QString& nombre1, const QString& nombre2,
+                                              const QString& nombre3)
+{
+    if (codigo.trimmed().toInt() != kCodigoNombresLinea)
+        return;
+    const QString nombres[] = {nombre1, nombre2, nombre3};
+    for (int linea = 0; linea < kLineasEventos; ++linea)
+        FraLinea[linea]->setTitle(QStringLiteral("L%1 ").arg(linea + 1) + nombres[linea]);
+}
+
+void FrmEventosAmpliados::MuestraPide()
+{
+    show();
+    platform::processEvents();
+    Solicitar();
+}
+
+TextosMagnitud FrmEventosAmpliados::magnitudes() const
+{
+    TextosMagnitud m;
+    for (int clase = 0; clase < kClasesEventos; ++clase)
+        m[clase] = LblMag[clase]->text();
+    return m;
+}
+
+void FrmEventosAmpliados::Solicitar()
+{
+    if (ejecutor_->EnCurso())
+        return;
+    OnOffBotones(false);
+    ResetEtiquetas();
+    ejecutor_->Enviando(TablaLecturaEventos(magnitudes()));
+    OnOffBotones(true);
+}
+
+void FrmEventosAmpliados::borrar(const PlanProgramacion& plan)
+{
+    ResetEtiquetas();
+    OrdenProgramacion orden;
+    orden.preparar = [plan] { return plan; };
+    orden.estadoDesbloqueo = core::TextoIdioma(108);
+    orden.botones = [this](bool habilitar) { OnOffBotones(habilitar); };
+    Programar(*ejecutor_, orden, core::programa().TituloPrograma, this);
+}
+
+void FrmEventosAmpliados::ResetEventosSuelto(int indice)
+{
+    borrar(PlanBorrarEvento(indice, magnitudes()));
+}
+
+void FrmEventosAmpliados::ResetEventosLinea(int boton)
+{
+    borrar(PlanBorrarLinea(boton - kNumEventos, magnitudes()));
+}
+
+void FrmEventosAmpliados::ResetearTodos()
+{
+    borrar(PlanBorrarEventos(magnitudes()));
+}
+
+void FrmEventosAmpliados::OnOffBotones(bool habilitar)
+{
+    Frame1->setEnabled(habilitar);
+    for (QPushButton* b : CmdFichaEventosExtendidos)
+        b->setEnabled(habilitar);
+}
+
+void FrmEventosAmpliados::ResetEtiquetas()
+{
+    for (int n = 0; n < kNumEventos; ++n) {
+        TxtEventoNFecha[n]->clear();
+        TxtEventoNValor[n]->clear();
+    }
+}
+
+void FrmEventosAmpliados::mensa(const QString& texto)
+{
+    LblMensa->setText(texto);
+    platform::processEvents();
+}
+
+bool FrmEventosAmpliados::presenta_Datos(int IdRespuesta, const QByteArray& datos)
+{
+    const std::optional<EventoAmpliado> e = DecodificarEvento(IdRespuesta, datos, escala_);
+    if (!e)
+        return false;
+    TxtEventoNFecha[e->indice]->setText(e->evento.fecha);
+    TxtEventoNValor[e->indice]->setText(e->evento.valor);
+    return true;
+}
+
+void FrmEventosAmpliados::SalVentana()
+{
+    if (cerrado_)
+        return;
+    cerrado_ = true;
+    hide();
+    platform::processEvents();
+    if (alCerrar_)
+        alCerrar_();
+}
+
+void FrmEventosAmpliados::closeEvent(QCloseEvent* evento)
+{
+    // A run in progress is stopped first; the window closes once it has ended.
+    if (ejecutor_->EnCurso()) {
+        evento->ignore();
+        ejecutor_->CerrarAlTerminar([this] { SalVentana(); });
+        return;
+    }
+    evento->accept();
+    SalVentana();
+}
+
+}  // namespace quelvo::config

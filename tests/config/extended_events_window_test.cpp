@@ -1,0 +1,118 @@
+// The extended-events window offscreen against the simulated meter: the read on
+// opening, a line clear with its re-read, and closing during a run.
+#include "config/extended_events_window.h"
+
+#include "comms/sender_fixture.h"
+#include "config/config_test_support.h"
+#include "support/scripted_dialogs.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace quelvo;
+using namespace quelvo::config;
+
+namespace {
+
+class ExtendedEventsWindow : public test::SenderFixture {
+protected:
+    void SetUp() override
+    {
+        test::SenderFixture::SetUp();
+        test::TextosQueSeNombran();
+        for (int clase = 0; clase < kClasesEventos; ++clase)
+            for (int linea = 0; linea < kLineasEventos; ++linea)
+                meter.setEventRecord(clase, linea, 2301 + 100 * linea, {24, 5, 6, 7, 8, 9});
+    }
+
+    std::unique_ptr<FrmEventosAmpliados> Abrir(EscalaEventos escala = {})
+    {
+        comms::ServiciosEnvio s = comms::ServiciosEnvio::Programa();
+        s.enviar = EnvioFixture();
+        s.conexion = [] { return comms::ConexionMedidor{2, 1, kCom, 1, QString(), QStringLiteral("9600,N,8,1")}; };
+        s.titulo = QStringLiteral("Quelvo ");
+        return std::make_unique<FrmEventosAmpliados>(escala, s, [this] { ++cierres; });
+    }
+
+    int cierres = 0;
+    test::ScriptedDialogs dialogos;
+};
+
+TEST_F(ExtendedEventsWindow, OpeningReadsAndScalesTheTwelveRecords)
+{
+    auto w = Abrir({1000, 5});
+    w->CargarModeloNombres(QStringLiteral("8421"), " A ", " B ", " C ");
+    w->MuestraPide();
+    EXPECT_EQ(meter.requestCount(), 12);
+    EXPECT_EQ(w->FraLinea[1]->title(), QStringLiteral("L2  B "));
+    EXPECT_EQ(w->TxtEventoNValor[0]->text(), QStringLiteral("230.10"));
+    EXPECT_EQ(w->TxtEventoNValor[4]->text(), QStringLiteral("240.10"));
+    // Current of line 3: 2501 / 1000 x 5.
+    EXPECT_EQ(w->TxtEventoNValor[9]->text(), QStringLiteral("12.51"));
+    EXPECT_EQ(w->TxtEventoNFecha[11]->text(), QStringLiteral("06/05/24 07:08:09"));
+    EXPECT_TRUE(w->Frame1->isEnabled());
+    EXPECT_FALSE(w->Ocupado());
+}
+
+TEST_F(ExtendedEventsWindow, OtherCodesKeepTheLineCaptions)
+{
+    auto w = Abrir();
+    w->CargarModeloNombres(QStringLiteral("8422"), " A ", " B ", " C ");
+    EXPECT_EQ(w->FraLinea[0]->title(), QStringLiteral("L1"));
+}
+
+TEST_F(ExtendedEventsWindow, LineButtonClearsItsFourRecordsAndReadsAgain)
+{
+    auto w = Abrir();
+    w->MuestraPide();
+    meter.clearLog();
+    w->CmdFichaEquipo[13]->click();
+    const auto escritas = meter.writes();
+    ASSERT_EQ(escritas.size(), 5);
+    EXPECT_EQ(escritas[0].start, kRegistroDesbloqueo);
+    const int registros[] = {1056, 1104, 1152, 1216};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(escritas[1 + i].start, registros[i]) << i;
+    EXPECT_EQ(meter.requestCount(), 5 + 12);
+    for (int clase = 0; clase < kClasesEventos; ++clase) {
+        EXPECT_EQ(w->TxtEventoNValor[4 + clase]->text(), QStringLiteral("0.00")) << clase;
+        EXPECT_NE(w->TxtEventoNValor[clase]->text(), QStringLiteral("0.00")) << clase;
+    }
+    EXPECT_TRUE(dialogos.messages.empty());
+}
+
+TEST_F(ExtendedEventsWindow, FailedReadLeavesLaterFieldsEmpty)
+{
+    auto w = Abrir();
+    meter.pushFaults({test::Fault::none(), test::Fault::exceptionCode(2)});
+    w->MuestraPide();
+    EXPECT_FALSE(w->TxtEventoNValor[0]->text().isEmpty());
+    EXPECT_TRUE(w->TxtEventoNValor[4]->text().isEmpty());
+    ASSERT_EQ(dialogos.messages.size(), 1u);
+    EXPECT_TRUE(dialogos.messages[0].text.startsWith(QStringLiteral("L065")));
+    EXPECT_TRUE(w->Frame1->isEnabled());
+}
+
+TEST_F(ExtendedEventsWindow, ClosingDuringARunStopsItFirst)
+{
+    auto w = Abrir();
+    bool cerrada = false;
+    // The first answer's status line is the moment the user closes the window.
+    QObject::connect(&meter, &test::SimulatedMeter::requestReceived, w.get(), [&] {
+        if (!cerrada) {
+            cerrada = true;
+            w->close();
+        }
+    });
+    w->MuestraPide();
+    EXPECT_LT(meter.requestCount(), 12);
+    EXPECT_EQ(cierres, 1);
+    EXPECT_FALSE(w->Ocupado());
+    w->close();
+    EXPECT_EQ(cierres, 1);
+}
+
+}  // namespace
