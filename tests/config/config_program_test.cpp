@@ -18,6 +18,7 @@
 #include "simulated_meter.h"
 #include "support/fixtures/program_folder.h"
 #include "support/fixtures/test_database.h"
+#include "support/language_files.h"
 #include "support/scripted_dialogs.h"
 
 #include <QApplication>
@@ -147,13 +148,5 @@ TEST(ConfigurationProgram, EveryTextOfTheWindowIsWordedInEveryLanguage)
         return QString();
     });
     ASSERT_GT(claves.size(), 100u);
-    for (int idioma = 0; idioma <= 5; ++idioma) {
-        const QString fichero =
-            test::CarpetaFuentes() + QStringLiteral("/data/LANG/IDIOMA%1.TXT").arg(idioma, 2, 10, QChar('0'));
-        for (int n : claves)
-            EXPECT_FALSE(platform::iniRead(fichero, QStringLiteral("G"), QStringLiteral("L%1").arg(n, 3, 10, QChar('0')))
-                             .trimmed()
-                             .isEmpty())
-                << idioma << " L" << n;
-    }
+    EXPECT_EQ(test::ClavesSinTexto(claves), QStringList());
 }

@@ -9,6 +9,7 @@
 #include "platform/ini_file.h"
 #include "config/extended_events_window.h"
 #include "config/prepayment_window.h"
+#include "support/language_files.h"
 
 #include <quelvo_deploy.h>
 
@@ -206,15 +207,7 @@ TEST_F(VentanaPaginas, EveryTextOfTheWindowsIsWordedInEveryLanguage)
     for (int n : {108, 194, 215, 216, 217, 318, 319, 320, 321, 421, 422, 423, 424, 425, 550, 554, 555, 558, 559})
         claves.insert(n);
     ASSERT_GT(claves.size(), 40u);
-    for (int idioma = 0; idioma <= 5; ++idioma) {
-        const QString fichero =
-            test::CarpetaFuentes() + QStringLiteral("/data/LANG/IDIOMA%1.TXT").arg(idioma, 2, 10, QChar('0'));
-        for (int n : claves)
-            EXPECT_FALSE(platform::iniRead(fichero, QStringLiteral("G"), QStringLiteral("L%1").arg(n, 3, 10, QChar('0')))
-                             .trimmed()
-                             .isEmpty())
-                << idioma << " L" << n;
-    }
+    EXPECT_EQ(test::ClavesSinTexto(claves), QStringList());
 }
 
 }  // namespace

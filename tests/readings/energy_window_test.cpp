@@ -16,6 +16,7 @@
 #include "support/reference_frames.h"
 #include "support/scripted_dialogs.h"
 #include "web/xml_answers.h"
+#include "support/language_files.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -669,15 +670,7 @@ TEST_F(EnergyWindow, EveryTextItShowsIsWordedInTheSixLanguages)
             claves.insert(m.captured(1).toInt());
     for (int n : {46, 65, 80, 81, 137, 141, 148, 149, 150, 163, 164, 165, 279, 375, 467, 468, 469, 470, 471})
         EXPECT_TRUE(claves.count(n)) << "L" << n << " not seen";
-    for (int idioma = 0; idioma <= 5; ++idioma) {
-        const QString fichero =
-            test::CarpetaFuentes() + QStringLiteral("/data/LANG/IDIOMA%1.TXT").arg(idioma, 2, 10, QChar('0'));
-        for (int n : claves)
-            EXPECT_FALSE(platform::iniRead(fichero, QStringLiteral("G"), QStringLiteral("L%1").arg(n, 3, 10, QChar('0')))
-                             .trimmed()
-                             .isEmpty())
-                << idioma << " L" << n;
-    }
+    EXPECT_EQ(test::ClavesSinTexto(claves), QStringList());
 }
 
 TEST_F(EnergyWindow, ProgramEndingIsNotHeldUp)
