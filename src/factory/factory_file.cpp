@@ -1,0 +1,148 @@
+#include "factory/factory_file.h"
+
+#include "config/day_tables.h"
+#include "config/dst_dates.h"
+#include "core/helpers.h"
+#include "core/program_state.h"
+#include "platform/ini_file.h"
+
+#include <algorithm>
+
+namespace quelvo::factory {
+namespace {
+
+const QString kSinFila = QStringLiteral("-");
+inline constexpr int kFilasTabla = core::kPeriodosPorTabla;
+inline constexpr int kTextoSinPaginas = 321;
+
+const std::array<QString, 2>& seccionesTablas()
+{
+    static const std::array<QString, 2> s{kSeccionTabla0, kSeccionTabla1};
+    return s;
+}
+
+QString claveTabla(int r)
+{
+    return QStringLiteral("R%1").arg(r);
+}
+
+QString claveCambio(int r)
+{
+    return QStringLiteral("R%1").arg(r, 2, 10, QChar('0'));
+}
+
+QString claveDisplay(int r)
+{
+    return QStringLiteral("D%1").arg(r);
+}
+
+QString filaO(const QStringList& lista, int r)
+{
+    return r < lista.size() ? lista[r] : kSinFila;
+}
+
+bool cambioFabrica(const QString& v)
+{
+    const auto f = config::LeerFilaFabrica(v);
+    return f && config::FilaFabrica(*f) == v;
+}
+
+bool codigoPagina(const QString& v)
+{
+    auto valido = [](QChar c) {
+        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('F')) ||
+               c == QLatin1Char(',');
+    };
+    return v.size() == 4 && std::all_of(v.begin(), v.end(), valido);
+}
+
+}  // namespace
+
+GrabacionFabrica GrabarFicheroFabrica(const QString& ruta, const ListasFabrica& listas, PartesFichero partes)
+{
+    GrabacionFabrica g;
+    std::vector<platform::IniSection> secciones;
+    if (partes.tablas) {
+        for (std::size_t t = 0; t < listas.LstTou.size(); ++t) {
+            platform::IniSection s{seccionesTablas()[t], {}};
+            for (int r = 0; r < kFilasTabla; ++r)
+                s.entries.emplace_back(claveTabla(r), filaO(listas.LstTou[t], r));
+            secciones.push_back(std::move(s));
+        }
+    }
+    if (partes.cambios) {
+        platform::IniSection s{config::kSeccionCambios, {}};
+        for (int r = 0; r < config::kFilasCambio; ++r)
+            s.entries.emplace_back(claveCambio(r), filaO(listas.LstCambiosFecha, r));
+        secciones.push_back(std::move(s));
+    }
+    if (partes.display) {
+        if (listas.LstDisplayProgramados.isEmpty()) {
+            g.sinPaginas = true;
+        } else {
+            platform::IniSection s{kSeccionDisplay, {}};
+            for (int r = 0; r < listas.LstDisplayProgramados.size(); ++r)
+                s.entries.emplace_back(claveDisplay(r), listas.LstDisplayProgramados[r].left(4));
+            secciones.push_back(std::move(s));
+        }
+    }
+    g.fallo = !platform::iniWriteFile(ruta, secciones);
+    return g;
+}
+
+bool LeerFicheroFabrica(const QString& ruta, PartesFichero partes, const QStringList& catalogo, int limitePaginas,
+                        ListasFabrica& listas)
+{
+    const bool leido = core::PuedeAbrirseFichero(ruta);
+    auto valor = [&](const QString& seccion, const QString& clave) {
+        return leido ? platform::iniRead(ruta, seccion, clave).trimmed() : QString();
+    };
+    if (partes.tablas) {
+        for (std::size_t t = 0; t < listas.LstTou.size(); ++t) {
+            QStringList& lista = listas.LstTou[t];
+            lista.clear();
+            for (int r = 0; r < kFilasTabla; ++r) {
+                const QString v = valor(seccionesTablas()[t], claveTabla(r));
+                if (config::FormaPeriodo(v))
+                    lista.insert(std::upper_bound(lista.begin(), lista.end(), v), v);
+            }
+        }
+    }
+    if (partes.cambios) {
+        listas.LstCambiosFecha.clear();
+        for (int r = 0; r < config::kFilasCambio; ++r) {
+            const QString v = valor(config::kSeccionCambios, claveCambio(r));
+            if (cambioFabrica(v))
+                listas.LstCambiosFecha << v;
+        }
+    }
+    if (partes.display) {
+        listas.LstDisplayProgramados.clear();
+        for (int r = 0; r < limitePaginas; ++r) {
+            const QString v = valor(kSeccionDisplay, claveDisplay(r));
+            if (!codigoPagina(v))
+                continue;
+            for (const QString& item : catalogo)
+                if (item.left(4) == v)
+                    listas.LstDisplayProgramados << item;
+        }
+    }
+    return leido;
+}
+
+MensajeFichero MensajeGrabacion(const GrabacionFabrica& g, const QString& ruta, const config::Textos& textos)
+{
+    if (!g.fallo && !g.sinPaginas)
+        return {false, textos(kTextoGrabado)};
+    const QString nota = g.sinPaginas ? textos(kTextoSinPaginas) + QStringLiteral(" Display") : QString();
+    return {true, textos(kTextoErrorGrabar) + QChar(' ') + ruta + core::kSaltoLinea + nota};
+}
+
+MensajeFichero MensajeLectura(bool leido, const QString& ruta, const config::Textos& textos)
+{
+    if (leido)
+        return {false, textos(kTextoLeido)};
+    return {true, textos(kTextoErrorLeer) + QChar(' ') + ruta};
+}
+
+}  // namespace quelvo::factory
