@@ -297,16 +297,23 @@ std::optional<int> DecodificarBaseCambios(const QByteArray& datos)
     return palabra(datos, 2);
 }
 
-QStringList DecodificarFilasCambios(const QByteArray& datos, int base, int filasPrevias)
+std::vector<FechaCambio> DecodificarFechasCambio(const QByteArray& datos, int primerAnio)
 {
-    QStringList filas;
+    std::vector<FechaCambio> fechas;
     for (int i = 0; i + 8 <= datos.size(); i += 8) {
         auto cambio = [&](int k) {
             return CambioHora{byteEn(datos, k), byteEn(datos, k + 1), byteEn(datos, k + 2), byteEn(datos, k + 3)};
         };
-        const int anio = base + 2000 + filasPrevias + static_cast<int>(filas.size());
-        filas << FilaConfig({anio, cambio(i), cambio(i + 4)});
+        fechas.push_back({primerAnio + static_cast<int>(fechas.size()), cambio(i), cambio(i + 4)});
     }
+    return fechas;
+}
+
+QStringList DecodificarFilasCambios(const QByteArray& datos, int base, int filasPrevias)
+{
+    QStringList filas;
+    for (const FechaCambio& f : DecodificarFechasCambio(datos, base + 2000 + filasPrevias))
+        filas << FilaConfig(f);
     return filas;
 }
 

@@ -7,6 +7,8 @@
 // Common forms: a meter date is six bytes year (two digits), month, day, hour,
 // minute, second, shown "dd/mm/yy hh:mm:ss"; numbers use a point as decimal
 // separator whatever the locale.
+#include "config/dst_dates.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -15,6 +17,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace quelvo::config {
 
@@ -137,6 +140,9 @@ std::optional<int> DecodificarBaseCambios(const QByteArray& datos);
 // 38 characters for a four-digit year. The first row's year is
 // base + 2000 + filasPrevias, one more each row.
 QStringList DecodificarFilasCambios(const QByteArray& datos, int base, int filasPrevias);
+// The same rows as values: eight bytes a row, the first row's year `primerAnio`,
+// one more each row; no byte is tested.
+std::vector<FechaCambio> DecodificarFechasCambio(const QByteArray& datos, int primerAnio);
 
 // ---- Tags 400, 402..404: prepayment ----------------------------------------------
 std::optional<std::array<qint32, 3>> DecodificarSaldos(const QByteArray& datos);

@@ -2,6 +2,8 @@
 
 #include "platform/ini_file.h"
 
+#include "factory/factory_test_support.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -9,17 +11,9 @@
 using namespace quelvo;
 using namespace quelvo::factory;
 
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
 
-QString marcado(int n)
-{
-    return QStringLiteral("L%1").arg(n, 3, 10, QChar('0'));
-}
+const auto marcado = test::TextoMarcado;
 
 const QStringList kCatalogo{"0002 - Total import", "0004 - Total export", "005E - Maximum demand",
                             "2102 - Date", "2102 - Date (again)"};
