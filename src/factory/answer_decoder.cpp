@@ -2,10 +2,11 @@
 
 #include "comms/modbus_codec.h"
 #include "config/answer_decoding.h"
+#include "config/display_pages.h"
 #include "config/dst_dates.h"
-#include "core/display_codes.h"
 #include "core/helpers.h"
 #include "core/meter_kinds.h"
+#include "factory/read_plan.h"
 
 #include <algorithm>
 
@@ -33,32 +34,6 @@ int indiceCurva(int minutos)
 {
     const auto it = std::find(kPeriodosCurvaFabrica.begin() + 1, kPeriodosCurvaFabrica.end(), minutos);
     return it == kPeriodosCurvaFabrica.end() ? 0 : static_cast<int>(it - kPeriodosCurvaFabrica.begin());
-}
-
-// A single-phase meter keeps page 005B as byte 36, the entry of 005E.
-QString codigoDeByte(int byte, int indiceModelo)
-{
-    const core::ModeloMedidor* m = core::ModeloPorIndice(indiceModelo);
-    if (m && m->monofasico && byte == 36)
-        return QStringLiteral("005B");
-    return core::CodigoByteDisplay(byte);
-}
-
-QStringList paginasDeBytes(const QByteArray& bytes, const ContextoDecodificador& c)
-{
-    QStringList paginas;
-    if (!c.catalogo)
-        return paginas;
-    for (const char b : bytes) {
-        const QString codigo = codigoDeByte(static_cast<unsigned char>(b), c.indiceModelo);
-        if (codigo == core::kSinCodigoDisplay)
-            continue;
-        const auto item = std::find_if(c.catalogo->begin(), c.catalogo->end(),
-                                       [&codigo](const QString& i) { return i.left(4) == codigo; });
-        if (item != c.catalogo->end())
-            paginas << *item;
-    }
-    return paginas;
 }
 
 void tablaDia(int tabla, const QByteArray& datos, DestinoLectura& d)
@@ -169,7 +144,8 @@ bool presenta_Datos(int id, const QByteArray& datos, const ContextoDecodificador
         d.listas.LstCambiosFecha.clear();
         return true;
     case IdFabrica::Display:
-        d.listas.LstDisplayProgramados = paginasDeBytes(datos, c);
+        d.listas.LstDisplayProgramados =
+            c.catalogo ? config::PaginasDeBytes(datos, *c.catalogo, c.indiceModelo) : QStringList();
         return true;
     case IdFabrica::Estacion:
         if (!tiene(2))

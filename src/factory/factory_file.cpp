@@ -1,6 +1,7 @@
 #include "factory/factory_file.h"
 
 #include "config/day_tables.h"
+#include "config/display_pages.h"
 #include "config/dst_dates.h"
 #include "core/helpers.h"
 #include "core/program_state.h"
@@ -45,15 +46,6 @@ bool cambioFabrica(const QString& v)
 {
     const auto f = config::LeerFilaFabrica(v);
     return f && config::FilaFabrica(*f) == v;
-}
-
-bool codigoPagina(const QString& v)
-{
-    auto valido = [](QChar c) {
-        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('F')) ||
-               c == QLatin1Char(',');
-    };
-    return v.size() == 4 && std::all_of(v.begin(), v.end(), valido);
 }
 
 }  // namespace
@@ -120,11 +112,9 @@ bool LeerFicheroFabrica(const QString& ruta, PartesFichero partes, const QString
         listas.LstDisplayProgramados.clear();
         for (int r = 0; r < limitePaginas; ++r) {
             const QString v = valor(kSeccionDisplay, claveDisplay(r));
-            if (!codigoPagina(v))
-                continue;
-            for (const QString& item : catalogo)
-                if (item.left(4) == v)
-                    listas.LstDisplayProgramados << item;
+            if (config::FormaCodigoPagina(v) &&
+                !config::AnadirPaginas(listas.LstDisplayProgramados, config::ItemsDeCodigo(catalogo, v), limitePaginas))
+                break;
         }
     }
     return leido;

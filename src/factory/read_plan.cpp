@@ -2,6 +2,7 @@
 
 #include "config/day_tables.h"
 #include "config/day_tables_programming.h"
+#include "config/display_pages.h"
 #include "config/dst_dates.h"
 #include "core/meter_kinds.h"
 #include "core/numbers.h"
@@ -19,15 +20,6 @@ inline constexpr int kTextoCambiosBase = 191;
 inline constexpr int kTextoCambiosFilas = 192;
 inline constexpr int kTextoDisplay = 422;
 inline constexpr int kTextoNumeroSerie = 589;
-inline constexpr int kRegistroDisplay = 2000;
-
-// Registers of the display program: one byte a page, 14 pages on the
-// single-phase models, 30 on the others.
-int registrosDisplay(int indiceModelo)
-{
-    const core::ModeloMedidor* m = core::ModeloPorIndice(indiceModelo);
-    return m && m->monofasico ? 7 : 15;
-}
 
 comms::FilaPeticion fila(int registro, int cuenta, int etiqueta, const QString& estado)
 {
@@ -99,7 +91,7 @@ comms::TablaPeticiones PlanLecturaFabrica(const SeleccionLectura& s, int indiceM
     }
     if (Marcado(s, GrupoLectura::Display))
         plan.push_back(
-            fila(kRegistroDisplay, registrosDisplay(indiceModelo), Numero(IdFabrica::Display), textos(kTextoDisplay)));
+            fila(config::kRegistroDisplay, config::RegistrosDisplay(indiceModelo), Numero(IdFabrica::Display), textos(kTextoDisplay)));
     if (Marcado(s, GrupoLectura::NumeroSerie))
         plan.push_back(
             fila(config::kRegistroNumeroSerie, 2, Numero(IdFabrica::NumeroSerie), textos(kTextoNumeroSerie)));

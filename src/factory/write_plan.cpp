@@ -3,8 +3,8 @@
 #include "comms/modbus_codec.h"
 #include "config/day_tables.h"
 #include "config/day_tables_programming.h"
+#include "config/display_pages.h"
 #include "config/programming.h"
-#include "core/display_codes.h"
 #include "core/meter_kinds.h"
 #include "core/numbers.h"
 #include "core/program_state.h"
@@ -28,11 +28,6 @@ inline constexpr int kTextoBorradoCurva = 117;
 inline constexpr int kTextoCapacidadPassword = 118;
 inline constexpr int kTextoFormatoTrama = 119;
 inline constexpr int kTextoNumeroSerie = 589;
-inline constexpr int kTextoSinPaginas = 321;
-inline constexpr int kTextoLimitePaginas = 319;
-inline constexpr int kTextoPaginaSinCodigo = 217;
-inline constexpr int kRegistroDisplay = 2000;
-inline constexpr int kBytePaginaVacia = 255;
 
 // Event clears: the five single-phase events; on the other models three lines of
 // four blocks, then the maximum demands and the last voltage loss.
@@ -42,17 +37,6 @@ inline constexpr std::array<int, 4> kBloquesEventos{1040, 1088, 1136, 1200};
 inline constexpr int kLineas = 3;
 inline constexpr std::array<int, 3> kEventosFinales{1184, 1248, 1264};
 inline constexpr int kTextoPrimerEventoFinal = 114;  // 114..116
-
-bool monofasico(int indiceModelo)
-{
-    const core::ModeloMedidor* m = core::ModeloPorIndice(indiceModelo);
-    return m && m->monofasico;
-}
-
-int limitePaginas(int indiceModelo)
-{
-    return monofasico(indiceModelo) ? 14 : 30;
-}
 
 // A whole number made of ASCII digits only, up to `maximo`; nullopt for an empty
 // text, a sign, a point, a letter or a larger value.
@@ -130,22 +114,16 @@ QString CrearTramaFechasCambio(const QStringList& filas, std::optional<config::T
 QString CrearTramaDisplay(const QStringList& paginas, int indiceModelo, QByteArray& bytes,
                           const config::Textos& textos)
 {
-    const int limite = limitePaginas(indiceModelo);
+    const int limite = config::FormatoDisplayModelo(indiceModelo).MaxRegistrosDisplay;
     if (paginas.isEmpty())
-        return textos(kTextoSinPaginas) + QStringLiteral(" Display");
+        return textos(config::kTextoListaVacia) + QStringLiteral(" Display");
     if (paginas.size() > limite)
-        return textos(kTextoLimitePaginas) + QChar(' ') + QString::number(limite);
-    QByteArray b;
-    for (const QString& pagina : paginas) {
-        const QString codigo = pagina.left(4);
-        const int byte = monofasico(indiceModelo) && codigo == QStringLiteral("005B") ? 36
-                                                                                       : core::ByteCodigoDisplay(codigo);
-        if (byte < 0)
-            return textos(kTextoPaginaSinCodigo) + QChar(' ') + pagina;
-        b.append(static_cast<char>(byte));
-    }
-    b.append(QByteArray(limite - b.size(), static_cast<char>(kBytePaginaVacia)));
-    bytes += b;
+        return textos(config::kTextoLimitePaginas) + QChar(' ') + QString::number(limite);
+    QString sinCodigo;
+    const std::optional<QByteArray> b = config::BytesDePaginas(paginas, indiceModelo, &sinCodigo);
+    if (!b)
+        return textos(config::kTextoPaginaSinCodigo) + QChar(' ') + sinCodigo;
+    bytes += *b;
     return {};
 }
 
@@ -205,7 +183,7 @@ comms::TablaPeticiones Reprogramar(const ValoresProgramacion& v, const Verificac
         plan.push_back(escritura(config::kRegistroAnioCambio, t[0], textos(kTextoCambiosAnio)));
     }
     if (marcado(GrupoEscritura::Display) && !c.bytesDisplay.isEmpty())
-        plan.push_back(escritura(kRegistroDisplay, c.bytesDisplay, textos(kTextoDisplay)));
+        plan.push_back(escritura(config::kRegistroDisplay, c.bytesDisplay, textos(kTextoDisplay)));
     if (marcado(GrupoEscritura::BorradoEnergia))
         plan.push_back(palabra(kRegistroBorradoEnergiaEscritura, kBorradoEnergia, textos(kTextoBorradoEnergia)));
     if (marcado(GrupoEscritura::BorradoEventos)) {

@@ -2,6 +2,7 @@
 // rows of the ticked boxes, per model, with their exact frames.
 #include "factory/write_plan.h"
 
+#include "comms/modbus_codec.h"
 #include "comms/rtu_frame.h"
 #include "core/display_codes.h"
 #include <quelvo_deploy.h>
@@ -290,7 +291,7 @@ TEST_F(PlanEscritura, DisplayPagesBecomeBytesOrStopTheWriteWithTheirName)
         {7, {"005B - Voltage", "2102 - Date"}, {}, Bytes({36, 3}), 14},
         {1, {"005B - Voltage"}, {}, Bytes({36}), 14},
         {2, {"005B - Voltage"}, {}, Bytes({96}), 30},
-        {2, {"2102 - Date", "ABCD - Unknown"}, "L217 ABCD - Unknown", {}, 0},
+        {2, {"2102 - Date", "ABCD - Unknown"}, "L425 ABCD - Unknown", {}, 0},
         {2, {}, "L321 Display", {}, 0},
         {1, QStringList(15, "2102 - Date"), "L319 14", {}, 0},
     };
