@@ -496,8 +496,53 @@ def importacion():
     escribir("import", "not_a_database", Enc().byte(0xFF).raw(b"SQLite format 3\x00" + b"\xA5" * 200).bytes())
 
 
+def factory_answers():
+    # Answers of a factory read as the meter gives them: tag, then the data bytes.
+    def respuestas(modelo, pares):
+        e = Enc().entre(0, 8, modelo)
+        for tag, datos in pares:
+            e.entre(0, 600, tag).trozo(64, bytes(datos))
+        return e.bytes()
+    bloque = bytes([30, 3, 2, 0, 26, 10, 3, 0]) * 5
+    escribir("factory_answers", "configuration", respuestas(2, [
+        (1, struct.pack(">H", 8423)), (3, struct.pack(">H", 15)), (4, bytes([24, 3, 5, 14, 7, 9])),
+        (14, bytes([24, 1, 2, 3, 4, 5])), (2, bytes([0x26, 0x01])), (200, struct.pack(">H", 0xFF00)),
+        (201, struct.pack(">HH", 3, 1)), (526, struct.pack(">I", 9999999))]))
+    escribir("factory_answers", "tables_and_holidays", respuestas(5, [
+        (1, struct.pack(">H", 8421)), (5, bytes([8, 0, 1, 0, 0, 0, 22, 0, 2]) + bytes(15)),
+        (6, bytes([0, 0, 4]) + bytes(21)), (15, bytes([7, 30, 3]) + bytes(21)),
+        (101, bytes([6, 255, 1, 24]) + bytes(46)), (112, bytes([25, 24]) + bytes(48))]))
+    escribir("factory_answers", "change_dates_and_pages", respuestas(7, [
+        (1, struct.pack(">H", 4906)), (7, struct.pack(">H", 25)), (8, bloque), (9, bloque), (10, bloque),
+        (11, bloque), (12, bloque), (13, bytes([3, 36, 1]) + b"\xff" * 11)]))
+    escribir("factory_answers", "odd_answers", respuestas(1, [
+        (4, bytes([255] * 6)), (4, bytes([24, 13, 5, 14, 7, 9])), (7, struct.pack(">H", 65535)), (8, bloque),
+        (8, bloque[:39]), (98, b""), (99, b""), (1, struct.pack(">H", 953)), (201, struct.pack(">HH", 9, 9))]))
+
+
+def factory_file():
+    catalogo = "\n".join(["0210 - Date", "2100 - Import", "2102 - Import T1", "005B - Voltage", "005E - Current",
+                          "2102 - Import T1 (again)"])
+    tablas = (b"[TABLA0]\r\nR0=00:00 - T1\r\nR1=08:00 - T2\r\nR2=22:00 - T3\r\nR3=-\r\n"
+              b"[TABLA1]\r\nR0=00:00 - T4\r\nR1=-\r\n")
+    cambios = b"[CAMBIOS_F]\r\n" + b"".join(b"R%02d=30/03/%d 02:00 - 26/10/%d 03:00\r\n" % (i, 2025 + i, 2025 + i)
+                                          for i in range(25))
+    display = b"[DISPLAY]\r\nD0=2102\r\nD1=005B\r\nD2=0210\r\n"
+    escribir("factory_file", "whole_file", Enc().flag(1).flag(1).flag(1).entre(0, 30, 30).hasta(catalogo)
+             .raw(tablas + cambios + display).bytes())
+    escribir("factory_file", "single_phase_pages", Enc().flag(0).flag(0).flag(1).entre(0, 30, 14).hasta(catalogo)
+             .raw(display).bytes())
+    escribir("factory_file", "hand_edited", Enc().flag(1).flag(1).flag(1).entre(0, 30, 30).hasta(catalogo)
+             .raw(b"[tabla0]\r\nR0=  22:00 - T3  \r\nR1=8:00 - T2\r\nR9=09:00 - T1\r\n[CAMBIOS_F]\r\n"
+                  b"R00=30/03/2026  02:00   -   26/10/2026  03:00\r\nR01=30/03/2027 02:00 - 26/10/2028 03:00\r\n"
+                  b"R24= 31/03/2049 02:00 - 31/10/2049 03:00 \r\n[DISPLAY]\r\nD0=005e\r\nD1=9999\r\nD3=2102\r\n")
+             .bytes())
+    escribir("factory_file", "no_model", Enc().flag(1).flag(0).flag(1).entre(0, 30, 0).hasta(catalogo)
+             .raw(tablas + display).bytes())
+
+
 if __name__ == "__main__":
     for f in [rtu_answer, tcp_answer, exchange, modbus_codec, numbers, display_codes, ini_file, day_tables, dst_dates,
               display_pages, meter_pages_answers, analyser, curve_answers, curve_times, xml_service, update_answer,
-              command_line, relay_command_line, lookup_answer, modem_answer, config_answers, energies, importacion]:
+              command_line, relay_command_line, lookup_answer, modem_answer, config_answers, energies, importacion, factory_answers, factory_file]:
         f()
