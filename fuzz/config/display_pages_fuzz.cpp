@@ -8,6 +8,7 @@
 // written file holds one key per page and reads back the same codes.
 #include "config/display_pages.h"
 #include "core/display_codes.h"
+#include "support/display_page_codes.h"
 #include "support/fuzz_input.h"
 #include "support/temp_file.h"
 
@@ -16,6 +17,7 @@
 #include <QSet>
 
 using namespace quelvo::config;
+using quelvo::fuzz::CodigosPaginas;
 using quelvo::fuzz::FuzzInput;
 
 namespace {
@@ -25,14 +27,6 @@ void Paginas(const QStringList& paginas, const QStringList& catalogo, int limite
     FUZZ_CHECK(paginas.size() <= limite, que);
     for (const QString& p : paginas)
         FUZZ_CHECK(catalogo.contains(p), que + p);
-}
-
-QSet<QString> Codigos(const QStringList& paginas)
-{
-    QSet<QString> c;
-    for (const QString& p : paginas)
-        c.insert(p.left(4));
-    return c;
 }
 
 }  // namespace
@@ -67,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FUZZ_CHECK(static_cast<unsigned char>(bytes->at(k)) != 0xFF, que);
         // The bytes read back give pages of the same codes (a catalogue that holds a
         // code twice may fill the limit before the last of them).
-        FUZZ_CHECK(Codigos(leidas).contains(Codigos(PaginasDeBytes(*bytes, catalogo, modelo))), que);
+        FUZZ_CHECK(CodigosPaginas(leidas).contains(CodigosPaginas(PaginasDeBytes(*bytes, catalogo, modelo))), que);
     } else if (!leidas.isEmpty()) {
         FUZZ_CHECK(leidas.contains(sinCodigo) && quelvo::core::ByteCodigoDisplay(sinCodigo) < 0, que + sinCodigo);
     }
@@ -78,6 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString copia = quelvo::fuzz::RutaTemporal(QStringLiteral("copy.ini"));
     FUZZ_CHECK(GrabarFicheroDisplay(copia, cargadas), copia);
     FUZZ_CHECK(quelvo::platform::iniKeys(copia, QStringLiteral("DISPLAY")).size() == cargadas.size(), que);
-    FUZZ_CHECK(Codigos(cargadas).contains(Codigos(LeerFicheroDisplay(copia, catalogo, modelo))), que);
+    FUZZ_CHECK(CodigosPaginas(cargadas).contains(CodigosPaginas(LeerFicheroDisplay(copia, catalogo, modelo))), que);
     return 0;
 }

@@ -9,15 +9,15 @@
 #include "config/day_tables.h"
 #include "config/dst_dates.h"
 #include "factory/factory_file.h"
+#include "support/display_page_codes.h"
 #include "support/fuzz_input.h"
 #include "support/temp_file.h"
-
-#include <QSet>
 
 #include <algorithm>
 
 using namespace quelvo;
 using namespace quelvo::factory;
+using quelvo::fuzz::CodigosPaginas;
 using quelvo::fuzz::FuzzInput;
 
 namespace {
@@ -53,14 +53,6 @@ void Reglas(const ListasFabrica& l, const PartesFichero& p, const QStringList& c
     }
 }
 
-QSet<QString> Codigos(const QStringList& paginas)
-{
-    QSet<QString> c;
-    for (const QString& p : paginas)
-        c.insert(p.left(4));
-    return c;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -93,6 +85,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     again.LstDisplayProgramados = kSinTocar;
     FUZZ_CHECK(LeerFicheroFabrica(otra, p, catalogo, limite, again), que);
     FUZZ_CHECK(again.LstTou == l.LstTou && again.LstCambiosFecha == l.LstCambiosFecha, que);
-    FUZZ_CHECK(Codigos(again.LstDisplayProgramados) == Codigos(l.LstDisplayProgramados), que);
+    FUZZ_CHECK(CodigosPaginas(again.LstDisplayProgramados) == CodigosPaginas(l.LstDisplayProgramados), que);
     return 0;
 }
