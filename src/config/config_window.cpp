@@ -119,7 +119,10 @@ FrmConfig::FrmConfig(EnlaceConfig enlace, QWidget* parent)
     OnOffBotonesEtiquetas(false, true, true);
 }
 
-FrmConfig::~FrmConfig() = default;
+FrmConfig::~FrmConfig()
+{
+    CerrarVentanasAbiertas();
+}
 
 // ---------------------------------------------------------------- opening
 

@@ -315,6 +315,7 @@ private:
     FrmCambioFechas* cambioFechas_ = nullptr;
     // A window opened by a command has closed: show this one, let that one go.
     void alCerrarVentana(QWidget* ventana);
+    void CerrarVentanasAbiertas();
     QPointer<QWidget> display_;
     QPointer<QWidget> eventos_;
     QPointer<QWidget> prepago_;

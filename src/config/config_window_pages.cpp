@@ -37,12 +37,20 @@ void FrmConfig::alCerrarVentana(QWidget* ventana)
         ventana->deleteLater();
 }
 
+void FrmConfig::CerrarVentanasAbiertas()
+{
+    // Windows of their own (this one is hidden while they are up), so they go
+    // with this one.
+    for (QWidget* w : {display_.data(), eventos_.data(), prepago_.data()})
+        delete w;
+}
+
 void FrmConfig::VisualizarPantallaDisplay()
 {
     const QString catalogo = enlace_.ficheroCatalogo ? enlace_.ficheroCatalogo() : QString();
     hide();
-    auto* w = new FrmRegDisplay(ServiciosVentana(enlace_), catalogo, equipo_.Modelo, [this] { alCerrarVentana(display_); },
-                                this);
+    auto* w = new FrmRegDisplay(ServiciosVentana(enlace_), catalogo, equipo_.Modelo,
+                                [this] { alCerrarVentana(display_); });
     display_ = w;
     w->Cargar();
 }
@@ -52,7 +60,7 @@ void FrmConfig::AbrirEventosAmpliados()
     hide();
     platform::processEvents();
     auto* w = new FrmEventosAmpliados({DivisorEscala, RelacionIntensidad}, ServiciosVentana(enlace_),
-                                      [this] { alCerrarVentana(eventos_); }, this);
+                                      [this] { alCerrarVentana(eventos_); });
     eventos_ = w;
     w->CargarModeloNombres(Txt[10]->text(), LblC[43]->toolTip(), LblC[44]->toolTip(), LblC[45]->toolTip());
     w->MuestraPide();
@@ -75,15 +83,14 @@ bool FrmConfig::InfoPrepago(bool soloLeer)
     e.ProgramarPrepagos = [this](int linea, qint32 incremento) { return ProgramarPrepagos(linea, incremento); };
     e.detener = [this] { ejecutor_.PedirParada(); };
     e.alCerrar = [this](const std::array<QString, kLineasPepago>& saldos) {
-        alCerrarVentana(prepago_);
-        platform::processEvents();
         for (int l = 0; l < kLineasPepago; ++l)
             Txt[16 + l]->setText(saldos[static_cast<size_t>(l)]);
-        platform::processEvents();
+        // Last: the dialog goes once its handlers have returned.
+        alCerrarVentana(prepago_);
     };
     e.titulo = CmdFichaEquipo[kBotonPrepago]->text();
     e.nombres = equipo_.Lineas;
-    auto* w = new FrmPepago(std::move(e), this);
+    auto* w = new FrmPepago(std::move(e));
     prepago_ = w;
     w->Inicio();
     w->show();
