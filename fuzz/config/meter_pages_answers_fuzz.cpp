@@ -2,7 +2,7 @@
 // divisor and ratio, then the answer bytes.
 // Asserts: an event answer decodes only for the tags of the twelve records and
 // only when it holds a whole record; its index is 4 x line + kind, its date
-// "dd/mm/yy hh:mm:ss" and its value a fixed two-decimal text with a point. The
+// "dd/mm/yy hh:mm:ss" (each field at least two digits) and its value a fixed two-decimal text with a point. The
 // balances decode only from twelve bytes or more, a history only from its 25
 // registers; a history text starts with two line breaks and holds one line for
 // each of its five entries whose year is not 255.
@@ -31,7 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(e.has_value() == (registro && datos.size() >= 2 * kRegistrosEvento), que);
     if (e) {
         FUZZ_CHECK(e->indice == kClasesEventos * (tag % 10) + tag / 10, que);
-        static const QRegularExpression fecha(QStringLiteral("^\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
+        // Each field of the date in at least two digits (a byte of 100 or more in three).
+        static const QRegularExpression fecha(
+            QStringLiteral("^\\d{2,3}/\\d{2,3}/\\d{2,3} \\d{2,3}:\\d{2,3}:\\d{2,3}$"));
         static const QRegularExpression valor(QStringLiteral("^\\d+\\.\\d\\d$"));
         FUZZ_CHECK(fecha.match(e->evento.fecha).hasMatch(), que + e->evento.fecha);
         FUZZ_CHECK(valor.match(e->evento.valor).hasMatch(), que + e->evento.valor);
