@@ -70,25 +70,25 @@ public:
     }
 
 protected:
-    void dragEnterEvent(QDragEnterEvent* e) override
-    {
-        if (e->mimeData()->hasText())
-            e->acceptProposedAction();
-    }
-    void dragMoveEvent(QDragMoveEvent* e) override
-    {
-        if (e->mimeData()->hasText())
-            e->acceptProposedAction();
-    }
+    // A drop copies: the catalogue keeps its item (a move would take it out).
+    void dragEnterEvent(QDragEnterEvent* e) override { copia(e); }
+    void dragMoveEvent(QDragMoveEvent* e) override { copia(e); }
     void dropEvent(QDropEvent* e) override
     {
-        if (!e->mimeData()->hasText())
-            return;
-        e->acceptProposedAction();
-        soltar_(e->mimeData()->text());
+        if (copia(e))
+            soltar_(e->mimeData()->text());
     }
 
 private:
+    static bool copia(QDropEvent* e)
+    {
+        if (!e->mimeData()->hasText())
+            return false;
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+        return true;
+    }
+
     std::function<void(const QString&)> soltar_;
 };
 
@@ -111,7 +111,7 @@ FrmRegDisplay::FrmRegDisplay(comms::ServiciosEnvio servicios, QString ficheroCat
     catalogo->setSortingEnabled(true);
     catalogo->setDragEnabled(true);
     catalogo->setDragDropMode(QAbstractItemView::DragOnly);
-    catalogo->setDefaultDropAction(Qt::MoveAction);
+    catalogo->setDefaultDropAction(Qt::CopyAction);
     LstDisplayTodos = catalogo;
     LstDisplayProgramados = new ListaProgramada(Frame2[0], [this](const QString& t) { SoltarTexto(t); });
     for (QListWidget* l : {LstDisplayTodos, LstDisplayProgramados})

@@ -74,10 +74,14 @@ protected:
         QMimeData datos;
         datos.setText(texto);
         const QPointF punto(5, 5);
-        QDragEnterEvent entra(punto.toPoint(), Qt::MoveAction, &datos, Qt::LeftButton, Qt::NoModifier);
+        const Qt::DropActions acciones = Qt::CopyAction | Qt::MoveAction;
+        QDragEnterEvent entra(punto.toPoint(), acciones, &datos, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(lista->viewport(), &entra);
-        QDropEvent suelta(punto, Qt::MoveAction, &datos, Qt::LeftButton, Qt::NoModifier);
+        QDropEvent suelta(punto, acciones, &datos, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(lista->viewport(), &suelta);
+        // A copy: the drag's source keeps its item.
+        EXPECT_TRUE(suelta.isAccepted());
+        EXPECT_EQ(suelta.dropAction(), Qt::CopyAction);
     }
 
     int cierres = 0;
