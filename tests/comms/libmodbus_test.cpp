@@ -9,6 +9,8 @@
 #include "core/language.h"
 #include "sender_fixture.h"
 
+#include <quelvo_deploy.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -319,7 +321,7 @@ TEST_F(LibmodbusPeer, SimulatedMeterAnswersLibmodbus)
         modbus_set_slave(ctx, 1);
         if (modbus_connect(ctx) == 0) {
             leidos = modbus_read_input_registers(ctx, 537, 3, valores);
-            const uint16_t w[2] = {0x5A3C, 9};
+            const uint16_t w[2] = {deploy::kWriteKey, 9};
             escritos = modbus_write_registers(ctx, 513, 2, w);
         }
         modbus_close(ctx);
@@ -331,5 +333,79 @@ TEST_F(LibmodbusPeer, SimulatedMeterAnswersLibmodbus)
     EXPECT_EQ(valores[0], 8421);
     EXPECT_EQ(valores[2], 3);
     EXPECT_EQ(escritos, 2);
-    EXPECT_EQ(meter.registerValues(513, 2), (QVector<quint16>{0x5A3C, 9}));
+    EXPECT_EQ(meter.registerValues(513, 2), (QVector<quint16>{deploy::kWriteKey, 9}));
+}
+
+// The simulated meter as a real one is programmed: libmodbus, the independent
+// client, sees writes refused until the enable row, then their effects.
+TEST_F(LibmodbusPeer, SimulatedMeterTakesWritesOnlyAfterTheEnableRow)
+{
+    const quint16 puerto = meter.listenModbusTcp();
+    meter.setCurveHeader(15, 4320, 3, {24, 3, 31, 2, 15, 0});
+    meter.setCurveBank(0, {11, 12, 13});
+    meter.setCurveBank(3, {31});
+    struct Paso {
+        int eq;
+        int inicio;
+        std::vector<uint16_t> valores;  // empty: read one register
+        int resultado = -2;             // what libmodbus returned
+        int error = 0;                  // errno on failure
+        uint16_t leido = 0;
+    };
+    std::vector<Paso> pasos = {
+        {1, 627, {30}},                          // 0: refused, not enabled
+        {1, 513, {static_cast<uint16_t>(deploy::kWriteKey ^ 1)}},  // 1: taken, but not the key
+        {1, 627, {30}},                          // 2: still refused
+        {1, 513, {deploy::kWriteKey}},           // 3: enabled
+        {1, 627, {30}},                          // 4: taken
+        {1, 528, {248}},                         // 5: not an address
+        {1, 0x4002, {0}},                        // 6: empties the curve
+        {1, 528, {12}},                          // 7: answered at 1, then at 12
+        {1, 528, {}},                            // 8: nobody at 1 any more
+        {12, 528, {}},                           // 9: the meter at 12
+    };
+    std::atomic<bool> hecho{false};
+    std::thread cliente([&] {
+        modbus_t* ctx = modbus_new_tcp("127.0.0.1", puerto);
+        modbus_set_response_timeout(ctx, 0, 500000);
+        if (modbus_connect(ctx) == 0) {
+            for (Paso& p : pasos) {
+                modbus_set_slave(ctx, p.eq);
+                errno = 0;
+                p.resultado = p.valores.empty()
+                                  ? modbus_read_input_registers(ctx, p.inicio, 1, &p.leido)
+                                  : modbus_write_registers(ctx, p.inicio, static_cast<int>(p.valores.size()),
+                                                           p.valores.data());
+                p.error = p.resultado < 0 ? errno : 0;
+            }
+        }
+        modbus_close(ctx);
+        modbus_free(ctx);
+        hecho = true;
+    });
+    platform::waitFor([&] { return hecho.load(); }, 20000);
+    cliente.join();
+
+    const int bloqueada = MODBUS_ENOBASE + test::SimulatedMeter::kExcepcionBloqueada;
+    EXPECT_EQ(pasos[0].error, bloqueada);
+    EXPECT_EQ(pasos[1].resultado, 1);
+    EXPECT_EQ(pasos[2].error, bloqueada);
+    EXPECT_EQ(pasos[3].resultado, 1);
+    EXPECT_EQ(pasos[4].resultado, 1);
+    EXPECT_EQ(pasos[5].error, static_cast<int>(EMBXILVAL));
+    EXPECT_EQ(pasos[6].resultado, 1);
+    EXPECT_EQ(pasos[7].resultado, 1);
+    EXPECT_EQ(pasos[8].resultado, -1);
+    EXPECT_EQ(pasos[9].resultado, 1);
+    EXPECT_EQ(pasos[9].leido, 12);
+
+    EXPECT_EQ(meter.addresses(), QList<int>{12});
+    EXPECT_EQ(meter.registerValue(627, 12), 30);
+    EXPECT_EQ(meter.registerValue(0x4002, 12), 0);
+    EXPECT_EQ(meter.registerValues(test::SimulatedMeter::kCurveFirstSample, 3, 12), (QVector<quint16>{0, 0, 0}));
+    EXPECT_EQ(meter.registerValue(test::SimulatedMeter::kCurveFirstSample + 3 * test::SimulatedMeter::kCurveBankSize, 12), 0);
+    EXPECT_EQ(meter.registerValue(0x4000, 12), 15);  // the period stays
+    // Only the writes it took, in order.
+    ASSERT_EQ(meter.writes().size(), 5);
+    EXPECT_EQ(meter.writes()[4].start, 528);
 }

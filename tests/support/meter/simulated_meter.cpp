@@ -3,6 +3,8 @@
 #include "platform/clock.h"
 #include "reference_frames.h"  // the CRC of the tests, apart from the program's
 
+#include <quelvo_deploy.h>
+
 #include <QHostAddress>
 #include <QSocketNotifier>
 #include <QTcpServer>
@@ -481,7 +483,7 @@ void SimulatedMeter::consume(Stream& stream)
         stream.idle->start(50);
 }
 
-QByteArray SimulatedMeter::answerPdu(int address, const QByteArray& pdu)
+QByteArray SimulatedMeter::answerPdu(int address, const QByteArray& pdu, int* nuevaDireccion)
 {
     const int function = u8(pdu, 0);
     if (function == 4) {
@@ -514,11 +516,18 @@ QByteArray SimulatedMeter::answerPdu(int address, const QByteArray& pdu)
         w.start = start;
         for (int i = 0; i < count; ++i)
             w.values.append(static_cast<quint16>(u8(pdu, 6 + 2 * i) * 256 + u8(pdu, 7 + 2 * i)));
-        if (address != 0)
-            setRegisters(start, w.values, address);
-        else
-            for (int a : order_)
-                setRegisters(start, w.values, a);
+        const QList<int> targets = address != 0 ? QList<int>{address} : order_;
+        int refused = 0;
+        for (int a : targets) {
+            if (const int e = excepcionEscritura(a, start, w.values)) {
+                refused = e;
+                continue;
+            }
+            setRegisters(start, w.values, a);
+            efectosEscritura(a, start, w.values, address != 0 ? nuevaDireccion : nullptr);
+        }
+        if (address != 0 && refused)
+            return exceptionPdu(function, refused);
         writes_.append(w);
         return pdu.left(5);
     }
@@ -559,7 +568,9 @@ void SimulatedMeter::handle(Stream& stream, const QByteArray& frame)
         return;  // the request is lost on the way
     const int function = u8(pdu, 0);
     // A busy or refusing meter does not carry out the request.
-    QByteArray answer = fault.exception ? exceptionPdu(function, fault.exception) : answerPdu(address, pdu);
+    int nuevaDireccion = 0;
+    QByteArray answer =
+        fault.exception ? exceptionPdu(function, fault.exception) : answerPdu(address, pdu, &nuevaDireccion);
     if (address == 0)
         return;  // broadcast requests are never answered
     if (fault.wrongByteCount && u8(answer, 0) == 4) {
@@ -586,6 +597,54 @@ void SimulatedMeter::handle(Stream& stream, const QByteArray& frame)
     if (!fault.raw.isEmpty())
         out = fault.raw;
     send(stream, out, fault, frame.size());
+    // The meter answers a new address at the old one, then listens at the new one.
+    if (nuevaDireccion != 0)
+        moverDireccion(address, nuevaDireccion);
+}
+
+// ---- Programming -------------------------------------------------------------
+
+bool SimulatedMeter::desbloqueado(int address) const
+{
+    return registerValue(kRegistroDesbloqueo, address) == deploy::kWriteKey;
+}
+
+int SimulatedMeter::excepcionEscritura(int address, int start, const QVector<quint16>& values) const
+{
+    auto covers = [&](int reg) { return start <= reg && reg < start + static_cast<int>(values.size()); };
+    const bool soloDesbloqueo = start == kRegistroDesbloqueo && values.size() == 1;
+    const bool abierto = covers(kRegistroDesbloqueo) ? values[kRegistroDesbloqueo - start] == deploy::kWriteKey
+                                                     : desbloqueado(address);
+    if (!soloDesbloqueo && !abierto)
+        return kExcepcionBloqueada;
+    if (covers(kRegistroDireccion)) {
+        const int to = values[kRegistroDireccion - start];
+        if (to < 1 || to > 247)
+            return 3;  // illegal data value: not an address
+    }
+    return 0;
+}
+
+void SimulatedMeter::efectosEscritura(int address, int start, const QVector<quint16>& values, int* nuevaDireccion)
+{
+    auto covers = [&](int reg) { return start <= reg && reg < start + static_cast<int>(values.size()); };
+    if (covers(kRegistroMuestras) && values[kRegistroMuestras - start] == 0) {
+        auto& m = mapOf(address);
+        m.erase(m.lower_bound(kCurveFirstSample), m.lower_bound(kCurveFirstSample + 4 * kCurveBankSize));
+    }
+    if (nuevaDireccion && covers(kRegistroDireccion)) {
+        const int to = values[kRegistroDireccion - start];
+        if (to != address)
+            *nuevaDireccion = to;
+    }
+}
+
+void SimulatedMeter::moverDireccion(int from, int to)
+{
+    if (!maps_.contains(from) || order_.contains(to))
+        return;  // another meter of the bus has it: both would answer
+    maps_.insert(to, maps_.take(from));
+    order_[order_.indexOf(from)] = to;
 }
 
 void SimulatedMeter::setLinePace(int baud, int bitsPerChar)

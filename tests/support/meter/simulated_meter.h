@@ -178,6 +178,20 @@ public:
     };
     void setPrepayment(int line, qint32 balance, const QVector<PrepaymentEntry>& history, int address = 0);
 
+    // ---- Programming -------------------------------------------------------
+    // As a real meter, it refuses every write (exception kExcepcionBloqueada,
+    // nothing changes) until register 513 holds the build's write key
+    // (QUELVO_WRITE_KEY); a write to 513 itself is always taken. Writes then
+    // act on the map as on a meter: a new Modbus address (528, 1..247) moves the
+    // meter there once the write is answered, so it no longer answers at the old
+    // one (an address outside 1..247 is refused with exception 3); 0 samples
+    // recorded (0x4002) empties the load curve's banks.
+    static constexpr int kRegistroDesbloqueo = 513;
+    static constexpr int kRegistroDireccion = 528;
+    static constexpr int kRegistroMuestras = kCurveHeader + 2;
+    static constexpr int kExcepcionBloqueada = 1;  // the function is not allowed in this state
+    bool desbloqueado(int address = 0) const;
+
     // ---- Faults, consumed one per request that reaches a served address ---
     void pushFault(const Fault& fault);
     void pushFaults(std::initializer_list<Fault> faults);
@@ -214,7 +228,7 @@ public:
     };
     QList<QByteArray> requests() const { return requests_; }  // whole frames as received
     int requestCount() const { return requests_.size(); }
-    QList<Write> writes() const { return writes_; }
+    QList<Write> writes() const { return writes_; }  // the writes it took, in order
     int connectionsAccepted() const { return connections_; }
     void clearLog();
 
@@ -230,7 +244,12 @@ private:
     void consume(Stream& stream);
     bool takeRtuFrame(QByteArray& buffer, QByteArray& frame);
     bool takeTcpFrame(QByteArray& buffer, QByteArray& frame);
-    QByteArray answerPdu(int address, const QByteArray& pdu);
+    QByteArray answerPdu(int address, const QByteArray& pdu, int* nuevaDireccion);
+    // Programming: the enable check and what a taken write does besides storing
+    // its values (the address move waits for the answer: `nuevaDireccion`).
+    int excepcionEscritura(int address, int start, const QVector<quint16>& values) const;  // 0: taken
+    void efectosEscritura(int address, int start, const QVector<quint16>& values, int* nuevaDireccion);
+    void moverDireccion(int from, int to);
     void handle(Stream& stream, const QByteArray& frame);
     void send(Stream& stream, const QByteArray& answer, const Fault& fault, int requestSize);
     void writeLater(Stream& stream, const QByteArray& piece, qint64 programUs);
