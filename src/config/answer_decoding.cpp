@@ -46,6 +46,11 @@ int indiceEstadoRele(int estado)
     return estado == 0 ? kReleOff : kReleOn;
 }
 
+// The largest byte a two-digit field of a period or a holiday can show; a
+// holiday's year byte 255 stands for every year.
+constexpr int kCampoDosCifras = 99;
+constexpr int kAnoComodin = 255;
+
 QString periodo(int hora, int minuto, int tarifa)
 {
     return dos(hora) + QChar(':') + dos(minuto) + QStringLiteral(" - T") + QString::number(tarifa);
@@ -271,8 +276,12 @@ QStringList DecodificarTablaDia(const QByteArray& datos)
     QStringList periodos;
     for (int i = 0; i + 3 <= datos.size() && periodos.size() < 8; i += 3) {
         const int tarifa = byteEn(datos, i + 2);
-        if (tarifa >= 1 && tarifa <= 4)
-            periodos << periodo(byteEn(datos, i), byteEn(datos, i + 1), tarifa);
+        const int hora = byteEn(datos, i);
+        const int minuto = byteEn(datos, i + 1);
+        // A field of three digits makes no period text: such a group is skipped
+        // like one of another tariff, never kept as a text that no later step reads.
+        if (tarifa >= 1 && tarifa <= 4 && hora <= kCampoDosCifras && minuto <= kCampoDosCifras)
+            periodos << periodo(hora, minuto, tarifa);
     }
     return periodos;
 }
@@ -282,10 +291,10 @@ QStringList DecodificarFestivosMes(int mes, const QByteArray& datos)
     QStringList festivos;
     for (int i = 0; i + 2 <= datos.size() && festivos.size() < 25; i += 2) {
         const int dia = byteEn(datos, i);
-        if (dia == 0)
-            continue;
         const int ano = byteEn(datos, i + 1);
-        festivos << (ano == 255 ? QStringLiteral("**") : dos(ano)) + dos(mes) + dos(dia);
+        if (dia == 0 || dia > kCampoDosCifras || (ano > kCampoDosCifras && ano != kAnoComodin))
+            continue;
+        festivos << (ano == kAnoComodin ? QStringLiteral("**") : dos(ano)) + dos(mes) + dos(dia);
     }
     return festivos;
 }

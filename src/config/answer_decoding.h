@@ -125,11 +125,12 @@ std::optional<QString> DecodificarInicioTemporada(const QByteArray& datos);
 QStringList DecodificarTablaAntigua(const QByteArray& datos);
 
 // ---- Tags 200..207 and 101..112: day tables and holidays ----------------------
-// The periods "hh:mm - Tt" of the groups whose tariff is 1..4, packed in the
-// meter's order (at most eight).
+// The periods "hh:mm - Tt" of the groups whose tariff is 1..4 and whose hour
+// and minute have two digits (0..99), packed in the meter's order (at most eight).
 QStringList DecodificarTablaDia(const QByteArray& datos);
 // The holidays "yymmdd" of month 1..12 ("**" for year byte 255) of the pairs day,
-// year whose day is not 0, packed in the meter's order (at most 25).
+// year whose day is 1..99 and whose year is 0..99 or 255, packed in the meter's
+// order (at most 25).
 QStringList DecodificarFestivosMes(int mes, const QByteArray& datos);
 
 // ---- Tags 15..20: daylight-saving rows ------------------------------------------

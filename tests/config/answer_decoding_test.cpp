@@ -224,6 +224,10 @@ TEST(AnswerDecoding, DayTablesPackValidPeriods)
     largo.append(bytes({23, 59}));
     EXPECT_EQ(DecodificarTablaDia(largo).size(), 8);
     EXPECT_TRUE(DecodificarTablaDia(QByteArray(24, '\0')).isEmpty());
+    // A group with a field of three digits would make an eleven-character text
+    // that no step reads as a period: it is skipped like an invalid tariff.
+    EXPECT_EQ(DecodificarTablaDia(bytes({22, 201, 2, 100, 0, 1, 99, 99, 3, 7, 0, 1})),
+              (QStringList{QStringLiteral("99:99 - T3"), QStringLiteral("07:00 - T1")}));
 }
 
 TEST(AnswerDecoding, HolidaysWithTheEveryYearWildcard)
@@ -237,6 +241,9 @@ TEST(AnswerDecoding, HolidaysWithTheEveryYearWildcard)
         lleno.append(bytes({d, 255}));
     EXPECT_EQ(DecodificarFestivosMes(5, lleno).size(), 25);
     EXPECT_TRUE(DecodificarFestivosMes(3, QByteArray(50, '\0')).isEmpty());
+    // Only keys of six characters: a day or a year (but the wildcard) above 99 is skipped.
+    EXPECT_EQ(DecodificarFestivosMes(2, bytes({100, 24, 5, 100, 5, 254, 99, 99, 6, 255})),
+              (QStringList{QStringLiteral("990299"), QStringLiteral("**0206")}));
 }
 
 TEST(AnswerDecoding, DaylightSavingRowsAre38Characters)

@@ -186,7 +186,8 @@ TEST_F(DecodificadorFabrica, DisplayBytesBecomeCatalogueItems)
 
 TEST_F(DecodificadorFabrica, DayTablesKeepOnlyTariffsOneToFour)
 {
-    const QByteArray tabla = bytes({8, 0, 1, 0, 0, 0, 22, 0, 2, 23, 0, 5}, 24);
+    // 22:201 has a minute of three digits: no period text can hold it.
+    const QByteArray tabla = bytes({8, 0, 1, 0, 0, 0, 22, 0, 2, 23, 0, 5, 22, 201, 2}, 24);
     tablas_[0][2] = "stays";
     tablas_[4][2] = "stays";
     EXPECT_TRUE(decodificar(5, tabla));
@@ -211,7 +212,7 @@ TEST_F(DecodificadorFabrica, DayTablesKeepOnlyTariffsOneToFour)
 
 TEST_F(DecodificadorFabrica, HolidaysOfEachMonth)
 {
-    EXPECT_TRUE(decodificar(101, bytes({6, 255, 0, 24, 1, 24}, 50)));
+    EXPECT_TRUE(decodificar(101, bytes({6, 255, 0, 24, 1, 24, 200, 24, 2, 100}, 50)));
     EXPECT_EQ(festivos_[1][0], "**0106");
     EXPECT_EQ(festivos_[1][1], "240101");
     EXPECT_TRUE(festivos_[1][2].isEmpty());
