@@ -59,8 +59,9 @@ QString CrearTramaFechasCambio(const QStringList& filas, std::optional<config::T
 
 // The programmed pages made into page bytes (padded with 255 to the model's page
 // limit): empty when built; else text 321 and " Display" for an empty list, text
-// 319, a blank and the limit for too many pages, or text 425, a blank and the
-// page for a page whose code is not in the code table (never sent as byte 0).
+// 319, a blank and the limit for too many pages, or the display work's text of a
+// page without a code (config::kTextoPaginaSinCodigo), a blank and the page, for
+// a page whose code is not in the code table (never sent as byte 0).
 QString CrearTramaDisplay(const QStringList& paginas, int indiceModelo, QByteArray& bytes,
                           const config::Textos& textos);
 
