@@ -3,6 +3,8 @@
 #include "core/program_state.h"
 
 #include "config/config_window.h"
+#include "config/day_tables_dialog.h"
+#include "factory/factory_window.h"
 #include "readings/analyser_window.h"
 #include "readings/curve_window.h"
 #include "readings/energy_window.h"
@@ -46,13 +48,15 @@ void ConectarVentanasLectura(records::FrmFichas& principal)
     };
 }
 
-void ConectarVentanaConfiguracion(records::FrmFichas& principal)
+void ConectarVentanaConfiguracion(
+    records::FrmFichas& principal,
+    std::function<void(const QStringList& verano, const QStringList& invierno)> copiarTablasFabrica)
 {
     // Created at its first opening, only hidden when closed, destroyed with the
     // main window.
     auto ventana = std::make_shared<QPointer<config::FrmConfig>>();
     QObject::connect(&principal, &QObject::destroyed, [ventana] { delete ventana->data(); });
-    principal.AbrirConfiguracion = [p = &principal, ventana] {
+    principal.AbrirConfiguracion = [p = &principal, ventana, copiarTablasFabrica] {
         if (!*ventana) {
             config::EnlaceConfig e = config::EnlaceConfig::Programa();
             e.equipo = [p] { return p->EquipoSeleccionado(); };
@@ -70,9 +74,39 @@ void ConectarVentanaConfiguracion(records::FrmFichas& principal)
             // The commands of the configuration features plug in here
             // (FrmConfig::PonerComando and its kin).
             *ventana = new config::FrmConfig(std::move(e));
+            if (copiarTablasFabrica)
+                (*ventana)->TablasDias().CopiarTablasFabrica = copiarTablasFabrica;
         }
         (*ventana)->Abrir(p->RutaImagenMostrada(), p->LblFichaEquipoDescripcion->text());
     };
+}
+
+std::function<factory::FrmFabrica&()> ConectarVentanaFabrica(records::FrmFichas& principal)
+{
+    auto ventana = std::make_shared<QPointer<factory::FrmFabrica>>();
+    QObject::connect(&principal, &QObject::destroyed, [ventana] { delete ventana->data(); });
+    auto cargar = [p = &principal, ventana]() -> factory::FrmFabrica& {
+        if (!*ventana) {
+            factory::EnlaceFabrica e = factory::EnlaceFabrica::Programa();
+            for (const core::TipoModelo& m : p->Base().Modelos())
+                e.modelos << m.Modelo;
+            e.mostrarPrincipal = [p] { p->show(); };
+            e.mostrarTraza = [p] {
+                if (p->MostrarTraza)
+                    p->MostrarTraza();
+            };
+            *ventana = new factory::FrmFabrica(std::move(e));
+        }
+        return **ventana;
+    };
+    principal.AbrirFabrica = [cargar, p = &principal] {
+        factory::FrmFabrica& f = cargar();
+        f.show();
+        f.raise();
+        // Centred on the main window that opens it.
+        f.move(p->frameGeometry().center() - f.rect().center());
+    };
+    return cargar;
 }
 
 void PrepararAplicacion()
@@ -99,7 +133,10 @@ core::StartupHooks HooksPrograma(const QStringList& argumentos, const OpcionesPr
     h.cargarVentanaPrincipal = [principal] {
         *principal = new records::FrmFichas();
         ConectarVentanasLectura(**principal);
-        ConectarVentanaConfiguracion(**principal);
+        const auto fabrica = ConectarVentanaFabrica(**principal);
+        ConectarVentanaConfiguracion(**principal, [fabrica](const QStringList& verano, const QStringList& invierno) {
+            fabrica().CopiarTablasEditor(verano, invierno);
+        });
     };
     h.mostrarVentanaPrincipal = mostrarPrincipal;
     h.cargarVentanaWeb = [opciones, principal, mostrarPrincipal] {

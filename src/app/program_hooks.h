@@ -5,8 +5,13 @@
 
 #include <QStringList>
 
+#include <functional>
+
 namespace quelvo::records {
 class FrmFichas;
+}
+namespace quelvo::factory {
+class FrmFabrica;
 }
 
 namespace quelvo::app {
@@ -26,8 +31,17 @@ core::StartupHooks HooksPrograma(const QStringList& argumentos, const OpcionesPr
 // energy window and the load-curve windows).
 void ConectarVentanasLectura(records::FrmFichas& principal);
 
-// Gives the main window its opener of the configuration window.
-void ConectarVentanaConfiguracion(records::FrmFichas& principal);
+// Gives the main window its opener of the configuration window. `copiarTablasFabrica`,
+// when set, receives the weekday tables each accept of its day-table editor hands
+// over to the factory window.
+void ConectarVentanaConfiguracion(
+    records::FrmFichas& principal,
+    std::function<void(const QStringList& verano, const QStringList& invierno)> copiarTablasFabrica = {});
+
+// Gives the main window its opener of the factory window (loaded at its first
+// showing, unloaded when it closes). Returns what loads it, hidden, when it is not
+// loaded, so the configuration window's day-table editor can hand its tables over.
+std::function<factory::FrmFabrica&()> ConectarVentanaFabrica(records::FrmFichas& principal);
 
 // To be called first in main(), before the QApplication exists.
 void PrepararAplicacion();

@@ -184,14 +184,10 @@ void FrmCambioFechas::TablaCambiosClear()
 
 void FrmCambioFechas::TablaCambiosAutomatico()
 {
-    platform::PromptRequest pedido;
-    pedido.title = TextoIdioma(85);
-    pedido.label = TextoIdioma(84) + core::kSaltoLinea + QStringLiteral("( 2000- 2049 )");
-    const auto respuesta = platform::prompt(pedido, this);
-    if (!respuesta || respuesta->trimmed().isEmpty())
+    const std::optional<int> anio = PedirAnioAutomatico(this);
+    if (!anio)
         return;
-    const int anio = static_cast<int>(std::floor(core::ValorNumerico(respuesta->trimmed())));
-    const std::vector<FechaCambio> fechas = FechasAutomaticas(anio);
+    const std::vector<FechaCambio> fechas = FechasAutomaticas(*anio);
     if (fechas.empty()) {
         error(TextoIdioma(kTextoAnioInicioNoValido));
         return;
@@ -296,6 +292,17 @@ void VisualizarPantallaFechasCambio(FrmCambioFechas& dialogo, const EnlaceCambio
         enlace.mostrar();
     if (dialogo.Tag == QStringLiteral("1") && enlace.programar)
         enlace.programar(dialogo.Tramas);
+}
+
+std::optional<int> PedirAnioAutomatico(QWidget* padre)
+{
+    platform::PromptRequest pedido;
+    pedido.title = TextoIdioma(85);
+    pedido.label = TextoIdioma(84) + core::kSaltoLinea + QStringLiteral("( 2000- 2049 )");
+    const auto respuesta = platform::prompt(pedido, padre);
+    if (!respuesta || respuesta->trimmed().isEmpty())
+        return std::nullopt;
+    return static_cast<int>(std::floor(core::ValorNumerico(respuesta->trimmed())));
 }
 
 }  // namespace quelvo::config

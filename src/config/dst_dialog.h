@@ -11,6 +11,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -77,5 +78,9 @@ struct EnlaceCambiosHorarios {
     std::function<void(const TramasFechasCambio& tramas)> programar;
 };
 void VisualizarPantallaFechasCambio(FrmCambioFechas& dialogo, const EnlaceCambiosHorarios& enlace);
+
+// The automatic fill's prompt (texts 85 and 84 with the limits "( 2000- 2049 )"):
+// the start year typed, or nullopt when it was cancelled or left empty.
+std::optional<int> PedirAnioAutomatico(QWidget* padre);
 
 }  // namespace quelvo::config

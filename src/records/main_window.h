@@ -148,6 +148,9 @@ public:
     // Shows the energy window for the selected equipment without waiting (this
     // window then hides itself); set by the program.
     std::function<void()> AbrirEnergias;
+    // Shows the factory window (creating it when it is not loaded) without
+    // waiting; this window then hides itself. Set by the program.
+    std::function<void()> AbrirFabrica;
 
     // The manufacturer keyword of the record editor: the factory button gets the
     // opposite of its enabled state (its visibility untouched); answers the new

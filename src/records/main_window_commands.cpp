@@ -42,7 +42,7 @@ const std::array<BotonFichas, 14> kBotonesFichas{{
     {4, "Medidas instantaneas", [](FrmFichas& v) { v.VentanaAnalizador(); }, true, false, true},
     {5, "Acumulados", [](FrmFichas& v) { v.VentanaEnergias(); }, true, false, true},
     {6, "Curva de cargas", [](FrmFichas& v) { v.VentanaCurvaCargas(); }, true, false, true},
-    {7, "Programación Fábrica", [](FrmFichas& v) { v.VentanaFabrica(); }, false, false, false},
+    {7, "Programación Fábrica", [](FrmFichas& v) { v.VentanaFabrica(); }, false, false, true},
     {8, nullptr, [](FrmFichas& v) { v.VentanaConfiguracionPrograma(); }, false, false, true},
     {9, nullptr, [](FrmFichas& v) { v.VentanaGSM(); }, false, false, true},
     {10, nullptr, nullptr, false, false, true},
@@ -199,9 +199,16 @@ void FrmFichas::Cargar_ConfigEq()
         AbrirConfiguracion();
 }
 
-// The function windows below are not part of this build; their buttons stay
-// disabled, so these commands are reached only from code and do nothing.
-void FrmFichas::VentanaFabrica() {}
+void FrmFichas::VentanaFabrica()
+{
+    if (!AbrirFabrica)
+        return;
+    AbrirFabrica();
+    hide();
+}
+
+// The automatic reading is not part of this build; its button stays disabled,
+// so this command is reached only from code and does nothing.
 void FrmFichas::VentanaAuomatica() {}
 
 void FrmFichas::VentanaAnalizador()

@@ -96,8 +96,10 @@ TEST_F(Comandos, RecordCommandsAreRefusedDuringAModemCall)
     EXPECT_TRUE(dialogos.messages.empty());
 }
 
-TEST_F(Comandos, ButtonsOfMissingWindowsStayDisabled)
+TEST_F(Comandos, AutomaticReadingStaysDisabledAndTheFactoryButtonFollowsManufacturerMode)
 {
+    // Outside manufacturer mode the factory button is off; the automatic reading
+    // is not built.
     for (int i : {7, 11}) {
         SCOPED_TRACE(i);
         EXPECT_FALSE(principal->CmdFichaEquipo[i]->isEnabled());
@@ -106,9 +108,26 @@ TEST_F(Comandos, ButtonsOfMissingWindowsStayDisabled)
         SCOPED_TRACE(i);
         EXPECT_TRUE(principal->CmdFichaEquipo[i]->isEnabled());
     }
-    // The manufacturer keyword finds no factory button to switch.
-    EXPECT_EQ(principal->AlternarFabrica(), std::nullopt);
+    // The manufacturer keyword switches the factory button on and off again.
+    EXPECT_EQ(principal->AlternarFabrica(), std::optional<bool>(true));
+    EXPECT_TRUE(principal->CmdFichaEquipo[7]->isEnabled());
+    EXPECT_EQ(principal->AlternarFabrica(), std::optional<bool>(false));
     EXPECT_FALSE(principal->CmdFichaEquipo[7]->isEnabled());
+}
+
+TEST_F(Comandos, FactoryCommandShowsTheFactoryWindowInPlaceOfTheMainWindow)
+{
+    int aperturas = 0;
+    bool visibleAlAbrir = false;
+    principal->AbrirFabrica = [&] {
+        ++aperturas;
+        visibleAlAbrir = principal->isVisible();
+    };
+    principal->AlternarFabrica();
+    principal->CmdFichaEquipo[7]->click();
+    EXPECT_EQ(aperturas, 1);
+    EXPECT_TRUE(visibleAlAbrir) << "the factory window is shown before the main window hides";
+    EXPECT_FALSE(principal->isVisible());
 }
 
 TEST_F(Comandos, LoadCurveCommandOpensTheWindowOfTheModel)

@@ -1,0 +1,232 @@
+#include "factory/factory_dst_panel.h"
+
+#include "config/dialog_helpers.h"
+#include "config/dst_dialog.h"
+#include "core/key_filter.h"
+#include "core/program_state.h"
+#include "platform/dialogs.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <vector>
+
+namespace quelvo::factory {
+
+namespace {
+
+constexpr int kTextoTitulo = 253;
+constexpr int kTextoVerano = 68;
+constexpr int kTextoInvierno = 69;
+constexpr int kTextoBorrarFila = 77;
+constexpr int kConsejos[5] = {70, 71, 72, 315, 316};
+
+// Where each box's text stands in a factory row (from 0) and how long it is.
+struct PosicionCampo {
+    int desde;
+    int ancho;
+};
+constexpr PosicionCampo kPosiciones[10] = {{0, 2},  {3, 2},  {6, 4},  {11, 2}, {14, 2},
+                                           {19, 2}, {22, 2}, {25, 4}, {30, 2}, {33, 2}};
+
+}  // namespace
+
+TramasPanel TramasDeFilasFabrica(const QStringList& filas, const std::function<QString(int)>& textos)
+{
+    TramasPanel r;
+    if (filas.size() != config::kFilasCambio) {
+        r.error = QStringLiteral(" - ") + textos(config::kTextoNoSon25Filas) + QStringLiteral(" (") +
+                  QString::number(filas.size()) + QChar(')') + core::kSaltoLinea;
+        return r;
+    }
+    std::vector<config::FechaCambio> fechas;
+    for (const QString& fila : filas) {
+        const auto f = config::LeerFilaFabrica(fila);
+        if (!f) {
+            r.error = kLineaAniosNoConsecutivos + core::kSaltoLinea;
+            return r;
+        }
+        fechas.push_back(*f);
+    }
+    const config::ResultadoTramasCambio t = config::CrearTramasFechasCambio(fechas);
+    if (!t.tramas) {
+        r.error = kLineaAniosNoConsecutivos + core::kSaltoLinea;
+        return r;
+    }
+    r.tramas = *t.tramas;
+    return r;
+}
+
+PanelCambiosFabrica::PanelCambiosFabrica(std::function<QString(int)> textos, QString titulo, QWidget* padre)
+    : QObject(padre), textos_(std::move(textos)), titulo_(std::move(titulo)), padre_(padre)
+{
+    Marco = new QGroupBox(padre);
+    Marco->setObjectName(QStringLiteral("Frame1_3"));
+    auto* col = new QVBoxLayout(Marco);
+
+    LblVerano = new QLabel;
+    LblInvierno = new QLabel;
+    auto* titulos = new QHBoxLayout;
+    titulos->addWidget(LblVerano, 1);
+    titulos->addWidget(LblInvierno, 1);
+    col->addLayout(titulos);
+    auto* cabecera = new QLabel(QStringLiteral("dd/mm/yyyy hh:mm -   dd/mm/yyyy hh:mm"));
+    cabecera->setFont(config::FuenteFija());
+    col->addWidget(cabecera);
+
+    LstCambiosFecha = new QListWidget;
+    LstCambiosFecha->setObjectName(QStringLiteral("LstCambiosFecha"));
+    LstCambiosFecha->setFont(config::FuenteFija());
+    LstCambiosFecha->installEventFilter(this);
+    connect(LstCambiosFecha, &QListWidget::itemClicked, this, [this] { LstCambiosFecha_Click(); });
+    col->addWidget(LstCambiosFecha, 1);
+
+    auto* cajas = new QGridLayout;
+    for (int i = 0; i < 10; ++i) {
+        auto* c = new QLineEdit;
+        c->setObjectName(QStringLiteral("TxtHora2_%1").arg(i));
+        const bool anio = i == kAnio || i == kAnioInvierno;
+        core::FijarLimiteTecleo(c, anio ? 4 : 2);
+        core::AplicarFiltroTeclas(c, core::kFiltroDigitos);
+        TxtHora2[static_cast<size_t>(i)] = c;
+        // Summer boxes in the first row, winter boxes in the second.
+        cajas->addWidget(c, i / 5, i % 5);
+    }
+    TxtHora2[kAnioInvierno]->setReadOnly(true);
+    TxtHora2[kAnioInvierno]->setStyleSheet(QStringLiteral("background-color: #e0e0e0;"));
+    // The winter year always shows the year being typed.
+    connect(TxtHora2[kAnio], &QLineEdit::textChanged, this,
+            [this](const QString& t) { TxtHora2[kAnioInvierno]->setText(t); });
+    col->addLayout(cajas);
+
+    auto* botones = new QHBoxLayout;
+    const char* const rotulos[5] = {"+", "x", "A", "<", ">"};
+    for (int i = 0; i < 5; ++i) {
+        auto* b = config::BotonSinDefecto(Marco, QStringLiteral("CmdFechasCambio_%1").arg(i));
+        b->setText(QLatin1String(rotulos[i]));
+        connect(b, &QPushButton::clicked, this, [this, i] { CmdFechasCambio_Click(i); });
+        CmdFechasCambio[static_cast<size_t>(i)] = b;
+        botones->addWidget(b);
+    }
+    CmdTonto1 = config::BotonSinDefecto(Marco, QStringLiteral("CmdTonto_1"));
+    CmdTonto1->setEnabled(false);
+    botones->addWidget(CmdTonto1, 1);
+    col->addLayout(botones);
+}
+
+void PanelCambiosFabrica::Idiomas()
+{
+    Marco->setTitle(QChar(' ') + textos_(kTextoTitulo) + QChar(' '));
+    LblVerano->setText(textos_(kTextoVerano));
+    LblInvierno->setText(textos_(kTextoInvierno));
+    for (int i = 0; i < 5; ++i)
+        CmdFechasCambio[static_cast<size_t>(i)]->setToolTip(QChar(' ') + textos_(kConsejos[i]) + QChar(' '));
+}
+
+QStringList PanelCambiosFabrica::Filas() const
+{
+    return config::TextosLista(LstCambiosFecha);
+}
+
+void PanelCambiosFabrica::PonerFilas(const QStringList& filas)
+{
+    config::PonerTextosLista(LstCambiosFecha, filas);
+}
+
+void PanelCambiosFabrica::CmdFechasCambio_Click(int indice)
+{
+    switch (indice) {
+    case kAnadir: LstCambiosFechaAnadirReg(); break;
+    case kVaciar: LstCambiosFecha->clear(); break;
+    case kAutomatico: LstCambiosFechaAutomatico(); break;
+    case kCargar:
+    case kGrabar:
+        if (fichero)
+            fichero(indice);
+        break;
+    default: break;
+    }
+}
+
+void PanelCambiosFabrica::LstCambiosFechaAnadirReg()
+{
+    auto caja = [this](int i) { return TxtHora2[static_cast<size_t>(i)]->text(); };
+    // The winter half carries the year of the year box.
+    const config::CamposFechaCambio campos{caja(kAnio),        caja(kDiaVerano),   caja(kMesVerano),
+                                           caja(kHoraVerano),  caja(kMinutoVerano), caja(kDiaInvierno),
+                                           caja(kMesInvierno), caja(kHoraInvierno), caja(kMinutoInvierno)};
+    const auto fecha = config::FechaCambioTecleada(campos);
+    if (!fecha) {
+        error(textos_(config::kTextoFilaNoValida));
+        return;
+    }
+    QStringList filas = Filas();
+    const int donde = config::InsertarFilaPorAnio(filas, config::FilaFabrica(*fecha));
+    PonerFilas(filas);
+    LstCambiosFecha->setCurrentRow(donde);
+}
+
+void PanelCambiosFabrica::LstCambiosFechaAutomatico()
+{
+    const std::optional<int> anio = config::PedirAnioAutomatico(padre_);
+    if (!anio)
+        return;
+    const std::vector<config::FechaCambio> fechas = config::FechasAutomaticas(*anio);
+    if (fechas.empty()) {
+        error(textos_(config::kTextoAnioInicioNoValido));
+        return;
+    }
+    QStringList filas;
+    for (const config::FechaCambio& f : fechas)
+        filas << config::FilaFabrica(f);
+    PonerFilas(filas);
+}
+
+void PanelCambiosFabrica::LstCambiosFecha_Click()
+{
+    const QListWidgetItem* item = LstCambiosFecha->currentItem();
+    if (!item || !item->isSelected())
+        return;
+    const QString fila = item->text();
+    for (size_t i = 0; i < TxtHora2.size(); ++i)
+        TxtHora2[i]->setText(fila.mid(kPosiciones[i].desde, kPosiciones[i].ancho));
+}
+
+void PanelCambiosFabrica::BorrarFila()
+{
+    auto pregunta = [this](const QString& fila) { return fila + core::kSaltoLinea + textos_(kTextoBorrarFila); };
+    if (config::BorrarSeleccionada(LstCambiosFecha, pregunta, padre_))
+        LstCambiosFecha_Click();
+}
+
+QString PanelCambiosFabrica::CrearTramaFechasCambio(config::TramasFechasCambio& tramas) const
+{
+    const TramasPanel r = TramasDeFilasFabrica(Filas(), textos_);
+    if (r.error.isEmpty())
+        tramas = r.tramas;
+    return r.error;
+}
+
+bool PanelCambiosFabrica::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (objeto == LstCambiosFecha && evento->type() == QEvent::KeyPress &&
+        config::EsTeclaBorrar(*static_cast<QKeyEvent*>(evento))) {
+        BorrarFila();
+        return true;
+    }
+    return QObject::eventFilter(objeto, evento);
+}
+
+void PanelCambiosFabrica::error(const QString& texto)
+{
+    platform::showMessage(platform::BoxIcon::Critical, titulo_, texto, padre_);
+}
+
+}  // namespace quelvo::factory

@@ -1,0 +1,392 @@
+#include "factory/factory_window.h"
+
+#include "config/day_tables_dialog.h"
+#include "config/dialog_helpers.h"
+#include "core/file_dialog.h"
+#include "core/helpers.h"
+#include "core/key_filter.h"
+#include "core/language.h"
+#include "core/program_state.h"
+#include "core/settings.h"
+#include "factory/factory_display_panel.h"
+#include "factory/factory_dst_panel.h"
+#include "factory/factory_file.h"
+#include "factory/factory_tables_panel.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace quelvo::factory {
+
+namespace {
+
+constexpr int kPausaFilas = 50;
+constexpr int kTextoOtroModelo = 432;
+constexpr int kTextoParado = 408;
+constexpr int kTextoErrorFichero = 78;
+
+QString colorFondo(unsigned color)
+{
+    return QStringLiteral("background-color: #%1;").arg(color, 6, 16, QChar('0'));
+}
+
+}  // namespace
+
+EnlaceFabrica EnlaceFabrica::Programa()
+{
+    EnlaceFabrica e;
+    const core::Programa& p = core::programa();
+    const QString catalogo = p.RutaIdiomas + QStringLiteral("DISPLAY") + p.CodigoIdioma + QStringLiteral(".TXT");
+    e.modoFabricante = [] { return core::programa().ModoFabricante; };
+    e.ficheroCatalogo = [catalogo] { return catalogo; };
+    e.ahora = [] { return QDateTime::currentDateTime(); };
+    e.textos = [](int n) { return core::TextoIdioma(n); };
+    e.titulo = p.TituloPrograma;
+    e.leerIni = [](const QString& s, const QString& k) { return core::LeerIni(s, k); };
+    e.escribirIni = [](const QString& s, const QString& k, const QString& v) { core::EscribirIni(s, k, v); };
+    e.enviar = comms::EnvioPrograma();
+    e.pausa = [](int ms) { platform::pause(ms); };
+    e.tablas = &core::TablasTou();
+    e.festivos = &core::TablaFestivos();
+    return e;
+}
+
+FrmFabrica::FrmFabrica(EnlaceFabrica enlace, QWidget* parent) : QWidget(parent), enlace_(std::move(enlace))
+{
+    if (!enlace_.tablas)
+        enlace_.tablas = &tablasPropias_;
+    if (!enlace_.festivos)
+        enlace_.festivos = &festivosPropios_;
+    if (!enlace_.textos)
+        enlace_.textos = [](int n) { return core::TextoIdioma(n); };
+    setAttribute(Qt::WA_DeleteOnClose);
+    construir();
+
+    comms::ParametrosEnvio parametros;
+    parametros.PausaLectura = kPausaFilas;
+    parametros.PausaEscritura = kPausaFilas;
+    parametros.IndicadorCancelacion = &CancelarEnvio;
+    comms::ServiciosEnvio servicios;
+    servicios.enviar = enlace_.enviar;
+    servicios.conexion = [this] { return ConexionFabrica(Campos(kBotonLeer), CboSetting->currentText()); };
+    servicios.pausa = enlace_.pausa;
+    servicios.titulo = enlace_.titulo;
+    ejecutor_ = new comms::EjecutorPeticiones(std::move(parametros), *this, std::move(servicios));
+
+    tablasPanel_->abrirEditor = [this] { CmdTonto_Click(3); };
+    tablasPanel_->fichero = [this](int k) {
+        ficheroFabrica(k == 1, k == 1 ? core::kDialogoGuardarTablas : core::kDialogoAbrirTablas,
+                       PartesFichero{true, false, false});
+    };
+    cambiosPanel_->fichero = [this](int boton) {
+        const bool grabar = boton == PanelCambiosFabrica::kGrabar;
+        ficheroFabrica(grabar, grabar ? core::kDialogoGuardarCambioHora : core::kDialogoAbrirCambioHora,
+                       PartesFichero{false, true, false});
+    };
+    displayPanel_->fichero = [this](int boton) {
+        const bool grabar = boton == PanelDisplayFabrica::kGrabar;
+        ficheroFabrica(grabar, grabar ? core::kDialogoGuardarDisplay : core::kDialogoAbrirDisplay,
+                       PartesFichero{false, false, true});
+    };
+
+    Idiomas();
+    Iniciar();
+}
+
+FrmFabrica::~FrmFabrica()
+{
+    delete ejecutor_;
+}
+
+// ---------------------------------------------------------------- start and connection
+
+void FrmFabrica::Iniciar()
+{
+    ResetFechaDispositivo();
+    tablasPanel_->Presenta_Tablas();
+    CboFichaEquipoModelos->clear();
+    CboFichaEquipoModelos->addItems(enlace_.modelos);
+    const int numModelos = std::max(0, static_cast<int>(enlace_.modelos.size()) - 1);
+    const AjustesProduccion a = LeerAjustesProduccion(enlace_.leerIni, numModelos);
+    CboSetting->setCurrentIndex(a.VEL1);
+    CboSetting2->setCurrentIndex(a.VEL2);
+    CboFichaEquipoModelos->setCurrentIndex(a.MODELO);
+    CboFichaEquipoModelos_Click();
+    LstTipoCurva->setCurrentIndex(0);
+    core::PonerTextoEntero(Txt[1], a.DIRECCION);
+    core::PonerTextoEntero(TxtFichaEquipoPuerto, a.PUERTO);
+}
+
+void FrmFabrica::ResetFechaDispositivo()
+{
+    TxtFechaEquipo->clear();
+    ponerColorFecha(kColorFechaNormal);
+    LblEstacion->clear();
+    LblDiaSemana->clear();
+}
+
+void FrmFabrica::CboFichaEquipoModelos_Click()
+{
+    const int modelo = std::max(0, CboFichaEquipoModelos->currentIndex());
+    displayPanel_->CargarTodosRegistrosDisplay(modelo, enlace_.ficheroCatalogo ? enlace_.ficheroCatalogo() : QString());
+    // The 3x1 meter without a load curve: no period, no curve clear or capacity.
+    const bool curva = !core::EsModelo(modelo, core::Modelo::TresPorUno8422);
+    LblC[13]->setVisible(curva);
+    LstTipoCurva->setVisible(curva);
+    for (GrupoEscritura g : {GrupoEscritura::BorradoCurva, GrupoEscritura::CapacidadCurva}) {
+        QCheckBox* c = Check1[static_cast<size_t>(g)];
+        c->setEnabled(curva);
+        if (!curva)
+            c->setChecked(false);
+    }
+}
+
+CamposConexion FrmFabrica::Campos(int boton) const
+{
+    CamposConexion c;
+    c.direccion = Txt.at(1)->text();
+    c.puerto = TxtFichaEquipoPuerto->text();
+    c.modelo = std::max(0, CboFichaEquipoModelos->currentIndex());
+    c.programar = boton == kBotonProgramar;
+    c.borrarCurva = Check1[static_cast<size_t>(GrupoEscritura::BorradoCurva)]->isChecked();
+    c.tipoCurva = LstTipoCurva->currentIndex();
+    return c;
+}
+
+AjustesProduccion FrmFabrica::Ajustes() const
+{
+    AjustesProduccion a;
+    a.VEL1 = CboSetting->currentIndex();
+    a.VEL2 = CboSetting2->currentIndex();
+    a.MODELO = CboFichaEquipoModelos->currentIndex();
+    a.DIRECCION = Txt.at(1)->text();
+    a.PUERTO = TxtFichaEquipoPuerto->text();
+    return a;
+}
+
+bool FrmFabrica::VerificarDatosConex(int boton)
+{
+    const QString fallos = FallosConexion(Campos(boton), enlace_.textos);
+    if (fallos.isEmpty())
+        return true;
+    platform::showMessage(platform::BoxIcon::None, enlace_.titulo, QStringLiteral("Error ") + core::kSaltoLinea + fallos,
+                          this);
+    return false;
+}
+
+// ---------------------------------------------------------------- buttons
+
+void FrmFabrica::CmdFabrica_Click(int index)
+{
+    switch (index) {
+    case kBotonCargarFichero:
+        if (!operacion_)
+            ficheroFabrica(false, core::kDialogoAbrirCambioHora, kFicheroCompleto);
+        break;
+    case kBotonGrabarFichero:
+        if (!operacion_)
+            ficheroFabrica(true, core::kDialogoGuardarCambioHora, kFicheroCompleto);
+        break;
+    case kBotonParar:
+        // Only a run reads the flag; a run clears it when it starts.
+        CancelarEnvio = true;
+        break;
+    default: break;
+    }
+}
+
+void FrmFabrica::CmdTonto_Click(int index)
+{
+    if (index != 3 || operacion_)
+        return;
+    config::FrmTablasDias& d = TablasDias();
+    d.ResetList();
+    d.Rellenar();
+    d.exec();
+    tablasPanel_->Presenta_Tablas();
+}
+
+config::FrmTablasDias& FrmFabrica::TablasDias()
+{
+    if (!tablasDias_) {
+        tablasDias_ = new config::FrmTablasDias(*enlace_.tablas, *enlace_.festivos, this);
+        tablasDias_->CopiarTablasFabrica = [this](const QStringList& verano, const QStringList& invierno) {
+            CopiarTablasEditor(verano, invierno);
+        };
+    }
+    return *tablasDias_;
+}
+
+void FrmFabrica::CopiarTablasEditor(const QStringList& verano, const QStringList& invierno)
+{
+    tablasPanel_->PonerListas(verano, invierno);
+}
+
+void FrmFabrica::Frame1_DblClick(int index)
+{
+    if (index == 0 && enlace_.modoFabricante && enlace_.modoFabricante() && enlace_.mostrarTraza)
+        enlace_.mostrarTraza();
+}
+
+bool FrmFabrica::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Frame1[0] && event->type() == QEvent::MouseButtonDblClick) {
+        Frame1_DblClick(0);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- the panels' lists and the file
+
+SeleccionLectura FrmFabrica::Lecturas() const
+{
+    SeleccionLectura s{};
+    for (size_t i = 0; i < s.size(); ++i)
+        s[i] = ChkkLectura[i]->isChecked();
+    return s;
+}
+
+SeleccionEscritura FrmFabrica::Escrituras() const
+{
+    SeleccionEscritura s{};
+    for (size_t i = 0; i < s.size(); ++i)
+        s[i] = Check1[i]->isChecked() && Check1[i]->isEnabled();
+    return s;
+}
+
+ListasFabrica FrmFabrica::Listas() const
+{
+    ListasFabrica l;
+    l.LstTou = tablasPanel_->Listas();
+    l.LstCambiosFecha = cambiosPanel_->Filas();
+    l.LstDisplayProgramados = displayPanel_->Programadas();
+    return l;
+}
+
+void FrmFabrica::PonerListas(const ListasFabrica& l, PartesFichero partes)
+{
+    if (partes.tablas)
+        tablasPanel_->PonerListas(l.LstTou[0], l.LstTou[1]);
+    if (partes.cambios)
+        cambiosPanel_->PonerFilas(l.LstCambiosFecha);
+    if (partes.display)
+        displayPanel_->PonerProgramadas(l.LstDisplayProgramados);
+}
+
+void FrmFabrica::ficheroFabrica(bool grabar, int tipoDialogo, PartesFichero partes)
+{
+    int filtro = 0;
+    const QString ruta = core::DialogoFichero(tipoDialogo, filtro, this).trimmed();
+    if (ruta.isEmpty())
+        return;
+    MensajeFichero m;
+    if (grabar) {
+        if (core::PuedeAbrirseFichero(ruta) && !config::PreguntarSi(texto(kTextoSobrescribir), this))
+            return;
+        m = MensajeGrabacion(GrabarFicheroFabrica(ruta, Listas(), partes), ruta, enlace_.textos);
+    } else {
+        ListasFabrica l = Listas();
+        const bool leido =
+            LeerFicheroFabrica(ruta, partes, displayPanel_->Catalogo(), displayPanel_->MaxRegistrosDisplay(), l);
+        PonerListas(l, partes);
+        m = MensajeLectura(leido, ruta, enlace_.textos);
+    }
+    platform::showMessage(m.error ? platform::BoxIcon::Critical : platform::BoxIcon::Information, enlace_.titulo,
+                          m.texto, this);
+}
+
+// ---------------------------------------------------------------- runs
+
+void FrmFabrica::habilitarAreas(bool habilitar)
+{
+    Picture1->setEnabled(habilitar);
+    Picture2->setEnabled(habilitar);
+}
+
+void FrmFabrica::CmdProgramarLeer_Click(int index)
+{
+    if (operacion_)
+        return;
+    operacion_ = true;
+    ResetFechaDispositivo();
+    CancelarEnvio = false;
+    habilitarAreas(false);
+    if (VerificarDatosConex(index) && LecturaModelo()) {
+        if (CboFichaEquipoModelos->currentIndex() == IndiceModeloLeido) {
+            if (index == kBotonLeer)
+                LeerDatosEquipo();
+            else
+                Programar();
+        } else if (!cierrePendiente_) {
+            caja(texto(kTextoOtroModelo));
+        }
+    }
+    habilitarAreas(true);
+    operacion_ = false;
+    if (cierrePendiente_)
+        close();
+}
+
+bool FrmFabrica::Enviando(const comms::TablaPeticiones& tabla)
+{
+    return ejecutor_->Enviando(tabla);
+}
+
+void FrmFabrica::mensa(const QString& texto, int ms)
+{
+    LblMensa->setText(texto);
+    if (ms > 0) {
+        enlace_.pausa(ms);
+        LblMensa->clear();
+    }
+    platform::processEvents();
+}
+
+void FrmFabrica::Progreso(int valor, int maximo, bool visible)
+{
+    ProgressBar1->setMaximum(std::max(0, maximo));
+    ProgressBar1->setValue(std::clamp(valor, 0, std::max(0, maximo)));
+    Q_UNUSED(visible);
+}
+
+void FrmFabrica::ponerColorFecha(unsigned color)
+{
+    TxtFechaEquipo->setStyleSheet(colorFondo(color));
+}
+
+void FrmFabrica::caja(const QString& mensaje)
+{
+    platform::showMessage(platform::BoxIcon::Critical, enlace_.titulo, mensaje, this);
+}
+
+// ---------------------------------------------------------------- closing
+
+void FrmFabrica::closeEvent(QCloseEvent* event)
+{
+    if (operacion_) {
+        // Not while a run holds the line: it stops after its current row, and the
+        // window closes once the run has ended.
+        event->ignore();
+        CancelarEnvio = true;
+        ejecutor_->PedirParada();
+        cierrePendiente_ = true;
+        return;
+    }
+    GrabarAjustesProduccion(enlace_.escribirIni, Ajustes());
+    hide();
+    if (enlace_.mostrarPrincipal)
+        enlace_.mostrarPrincipal();
+    event->accept();
+}
+
+}  // namespace quelvo::factory
