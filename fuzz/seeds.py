@@ -541,8 +541,23 @@ def factory_file():
              .raw(tablas + display).bytes())
 
 
+def factory_connection():
+    def caso(nombre, modelos, valores, direccion, puerto, modelo, programar, curva, tipo):
+        e = Enc().entre(0, 20, modelos)
+        for v in valores:
+            e.hasta(v)
+        e.hasta(direccion).hasta(puerto).entre(0, 7, modelo).flag(programar).flag(curva).entre(0, 4, tipo)
+        escribir("factory_connection", nombre, e.bytes())
+
+    caso("first_start", 7, ["", "", "", "", ""], "2", "2", 0, False, False, 0)
+    caso("delivered", 7, ["2", "0", "5", "1", "3"], "1", "3", 5, True, True, 0)
+    caso("out_of_range", 7, ["-1", "3", "8", "248", "16"], "0", "17", 1, True, True, 0)
+    caso("not_numbers", 7, ["x", "1.5", " 4 ", "12a", "1e1"], " 12 ", "+3", 2, True, False, 4)
+
+
 if __name__ == "__main__":
     for f in [rtu_answer, tcp_answer, exchange, modbus_codec, numbers, display_codes, ini_file, day_tables, dst_dates,
               display_pages, meter_pages_answers, analyser, curve_answers, curve_times, xml_service, update_answer,
-              command_line, relay_command_line, lookup_answer, modem_answer, config_answers, energies, importacion, factory_answers, factory_file]:
+              command_line, relay_command_line, lookup_answer, modem_answer, config_answers, energies, importacion,
+              factory_answers, factory_file, factory_connection]:
         f()

@@ -28,7 +28,6 @@ constexpr int kConsejoProgramados = 311;
 constexpr int kTextoBorrarPagina = 318;
 // Tooltips of CmdDisplay(0), (1), (2), (3).
 constexpr int kConsejos[4] = {312, 316, 315, 314};
-const QString kSufijoDisplay = QStringLiteral(" Display");
 
 }  // namespace
 
@@ -162,21 +161,6 @@ void PanelDisplayFabrica::BorrarPagina()
         return pagina + QStringLiteral("\r\n") + textos_(kTextoBorrarPagina);
     };
     config::BorrarSeleccionada(LstDisplayProgramados, pregunta, padre_);
-}
-
-QString PanelDisplayFabrica::CrearTramaDisplay(QByteArray& bytes) const
-{
-    const QStringList programadas = Programadas();
-    if (programadas.isEmpty())
-        return textos_(config::kTextoListaVacia) + kSufijoDisplay;
-    if (programadas.size() > limite_)
-        return textoLimite();
-    QString sinCodigo;
-    const std::optional<QByteArray> paginas = config::BytesDePaginas(programadas, modelo_, &sinCodigo);
-    if (!paginas)
-        return textos_(config::kTextoPaginaSinCodigo) + QChar(' ') + sinCodigo;
-    bytes += *paginas;
-    return {};
 }
 
 QString PanelDisplayFabrica::textoLimite() const

@@ -1,10 +1,9 @@
 #pragma once
 // The factory window's display panel (Frame1(5)): the page catalogue of the
 // model chosen in the factory window and the display program composed from it
-// (copy, drag and drop, delete under the model's page limit), turned into the
-// page bytes the write plan sends. It has no read or program button of its own:
-// the factory read and write plans read and write the program.
-#include <QByteArray>
+// (copy, drag and drop, delete under the model's page limit). It has no read or
+// program button of its own: the factory read and write plans read and write the
+// program.
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -59,13 +58,6 @@ public:
     // catalogue drops): appended under the page limit, else refused.
     void SoltarPagina(const QString& pagina);
     void BorrarPagina();  // Delete key on the programmed list
-
-    // Appends the page bytes of the programmed list (padded with 255 up to the
-    // page limit) and returns an empty text; when the list cannot be programmed
-    // appends nothing and returns why: text 321 and " Display" for an empty list,
-    // text 319, a blank and the limit for too many pages, text 217, a blank and
-    // the page for a page whose code the code table lacks.
-    QString CrearTramaDisplay(QByteArray& bytes) const;
 
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;

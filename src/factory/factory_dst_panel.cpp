@@ -38,32 +38,6 @@ constexpr PosicionCampo kPosiciones[10] = {{0, 2},  {3, 2},  {6, 4},  {11, 2}, {
 
 }  // namespace
 
-TramasPanel TramasDeFilasFabrica(const QStringList& filas, const std::function<QString(int)>& textos)
-{
-    TramasPanel r;
-    if (filas.size() != config::kFilasCambio) {
-        r.error = QStringLiteral(" - ") + textos(config::kTextoNoSon25Filas) + QStringLiteral(" (") +
-                  QString::number(filas.size()) + QChar(')') + core::kSaltoLinea;
-        return r;
-    }
-    std::vector<config::FechaCambio> fechas;
-    for (const QString& fila : filas) {
-        const auto f = config::LeerFilaFabrica(fila);
-        if (!f) {
-            r.error = kLineaAniosNoConsecutivos + core::kSaltoLinea;
-            return r;
-        }
-        fechas.push_back(*f);
-    }
-    const config::ResultadoTramasCambio t = config::CrearTramasFechasCambio(fechas);
-    if (!t.tramas) {
-        r.error = kLineaAniosNoConsecutivos + core::kSaltoLinea;
-        return r;
-    }
-    r.tramas = *t.tramas;
-    return r;
-}
-
 PanelCambiosFabrica::PanelCambiosFabrica(std::function<QString(int)> textos, QString titulo, QWidget* padre)
     : QObject(padre), textos_(std::move(textos)), titulo_(std::move(titulo)), padre_(padre)
 {
@@ -204,14 +178,6 @@ void PanelCambiosFabrica::BorrarFila()
     auto pregunta = [this](const QString& fila) { return fila + core::kSaltoLinea + textos_(kTextoBorrarFila); };
     if (config::BorrarSeleccionada(LstCambiosFecha, pregunta, padre_))
         LstCambiosFecha_Click();
-}
-
-QString PanelCambiosFabrica::CrearTramaFechasCambio(config::TramasFechasCambio& tramas) const
-{
-    const TramasPanel r = TramasDeFilasFabrica(Filas(), textos_);
-    if (r.error.isEmpty())
-        tramas = r.tramas;
-    return r.error;
 }
 
 bool PanelCambiosFabrica::eventFilter(QObject* objeto, QEvent* evento)

@@ -3,8 +3,8 @@
 // table of change dates as a list of 35-character rows
 // "dd/mm/yyyy hh:mm - dd/mm/yyyy hh:mm", edited by hand (the same checks as the
 // configuration window's dialog), filled with the last Sundays of March and
-// October, cleared without a question, and turned into the frames the write plan
-// sends.
+// October, cleared without a question; the write plan's checks make its rows
+// into the frames sent to the meter.
 #include "config/dst_dates.h"
 
 #include <QObject>
@@ -22,20 +22,6 @@ class QPushButton;
 class QWidget;
 
 namespace quelvo::factory {
-
-// The pre-check's line for a list of rows that are not 25 consecutive years
-// (the missing year is not named).
-inline const QString kLineaAniosNoConsecutivos = QStringLiteral(" - Años no consecutivos en las fechas de cambio");
-
-// The frames of a factory change list, or the pre-check's line (ending in a line
-// break) when the list does not hold exactly 25 rows (" - ", text 89, " (", the
-// count, ")") or its years are not consecutive. A row that cannot be read counts
-// as a break in the years.
-struct TramasPanel {
-    QString error;
-    config::TramasFechasCambio tramas;
-};
-TramasPanel TramasDeFilasFabrica(const QStringList& filas, const std::function<QString(int)>& textos);
 
 class PanelCambiosFabrica : public QObject {
     Q_OBJECT
@@ -71,9 +57,6 @@ public:
     void LstCambiosFechaAutomatico();
     void LstCambiosFecha_Click();   // the selected row into the ten boxes
     void BorrarFila();              // Delete key on the list
-
-    // The frames of the list, or its error line (empty when built).
-    QString CrearTramaFechasCambio(config::TramasFechasCambio& tramas) const;
 
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;

@@ -11,6 +11,7 @@
 #include "factory/factory_display_panel.h"
 #include "factory/factory_dst_panel.h"
 #include "factory/factory_file.h"
+#include "factory/read_plan.h"
 #include "factory/factory_tables_panel.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -29,10 +30,6 @@ namespace quelvo::factory {
 
 namespace {
 
-constexpr int kPausaFilas = 50;
-constexpr int kTextoOtroModelo = 432;
-constexpr int kTextoParado = 408;
-constexpr int kTextoErrorFichero = 78;
 
 QString colorFondo(unsigned color)
 {
@@ -71,16 +68,14 @@ FrmFabrica::FrmFabrica(EnlaceFabrica enlace, QWidget* parent) : QWidget(parent),
     setAttribute(Qt::WA_DeleteOnClose);
     construir();
 
-    comms::ParametrosEnvio parametros;
-    parametros.PausaLectura = kPausaFilas;
-    parametros.PausaEscritura = kPausaFilas;
-    parametros.IndicadorCancelacion = &CancelarEnvio;
     comms::ServiciosEnvio servicios;
     servicios.enviar = enlace_.enviar;
-    servicios.conexion = [this] { return ConexionFabrica(Campos(kBotonLeer), CboSetting->currentText()); };
+    servicios.conexion = [this] {
+        return ConexionFabrica(Txt.at(1)->text(), TxtFichaEquipoPuerto->text(), CboSetting->currentIndex());
+    };
     servicios.pausa = enlace_.pausa;
     servicios.titulo = enlace_.titulo;
-    ejecutor_ = new comms::EjecutorPeticiones(std::move(parametros), *this, std::move(servicios));
+    ejecutor_ = new comms::EjecutorPeticiones(ParametrosFabrica(&CancelarEnvio, &ocupado_), *this, std::move(servicios));
 
     tablasPanel_->abrirEditor = [this] { CmdTonto_Click(3); };
     tablasPanel_->fichero = [this](int k) {
@@ -128,10 +123,9 @@ void FrmFabrica::Iniciar()
 
 void FrmFabrica::ResetFechaDispositivo()
 {
-    TxtFechaEquipo->clear();
-    ponerColorFecha(kColorFechaNormal);
-    LblEstacion->clear();
-    LblDiaSemana->clear();
+    lectura_ = leerCampos();
+    factory::ResetFechaDispositivo(lectura_);
+    mostrarLectura(lectura_);
 }
 
 void FrmFabrica::CboFichaEquipoModelos_Click()
@@ -328,7 +322,7 @@ void FrmFabrica::CmdProgramarLeer_Click(int index)
             else
                 Programar();
         } else if (!cierrePendiente_) {
-            caja(texto(kTextoOtroModelo));
+            caja(texto(kTextoModeloDistinto));
         }
     }
     habilitarAreas(true);
@@ -361,6 +355,7 @@ void FrmFabrica::Progreso(int valor, int maximo, bool visible)
 
 void FrmFabrica::ponerColorFecha(unsigned color)
 {
+    colorFecha_ = color;
     TxtFechaEquipo->setStyleSheet(colorFondo(color));
 }
 

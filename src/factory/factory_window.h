@@ -170,7 +170,11 @@ private:
     QWidget* construirDerecha();
     void construirResultados();
     void ponerColorFecha(unsigned color);
+    // What the result fields show, and showing a read's values in them.
+    ResultadoLectura leerCampos() const;
     void mostrarLectura(const ResultadoLectura& r);
+    // Shows what a run's decoding left in lectura_, listas_ and the shared tables.
+    void mostrarDecodificado();
     void habilitarAreas(bool habilitar);
     void ficheroFabrica(bool grabar, int tipoDialogo, PartesFichero partes);
     QString texto(int n) const { return enlace_.textos(n); }
@@ -185,8 +189,11 @@ private:
     config::FrmTablasDias* tablasDias_ = nullptr;
     comms::EjecutorPeticiones* ejecutor_ = nullptr;
     ResultadoLectura lectura_;
-    ListasFabrica listasLeidas_;
+    ListasFabrica listas_;
+    QStringList catalogo_;
     bool operacion_ = false;
+    bool ocupado_ = false;
+    unsigned colorFecha_ = kColorFechaNormal;
     bool cierrePendiente_ = false;
 };
 

@@ -106,15 +106,4 @@ QString FallosConexion(const CamposConexion& c, const std::function<QString(int)
     return fallos;
 }
 
-comms::ConexionMedidor ConexionFabrica(const CamposConexion& campos, const QString& ajustesSerie)
-{
-    comms::ConexionMedidor c;
-    c.modelo = core::IndiceModelo(core::Modelo::Monofasico7315);
-    c.direccion = enteroEnRango(campos.direccion, 1, kDireccionMaxima).value_or(0);
-    c.puerto = enteroEnRango(campos.puerto, 1, kPuertoMaximo).value_or(0);
-    c.conexion = core::NumeroConexion(core::TipoConexion::Serie);
-    c.config = ajustesSerie;
-    return c;
-}
-
 }  // namespace quelvo::factory

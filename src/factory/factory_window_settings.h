@@ -4,7 +4,6 @@
 // PRODUCCION of the program's settings file (read with their start-up
 // corrections, written back as typed), and the check of the connection fields
 // before every run.
-#include "comms/request_runner.h"
 #include "factory/factory_data.h"
 
 #include <QString>
@@ -57,9 +56,5 @@ struct CamposConexion {
 // load-curve clear without a period on a model other than index 5. Empty when
 // the run may go.
 QString FallosConexion(const CamposConexion& campos, const std::function<QString(int)>& textos);
-
-// Where a run's requests go: the serial line of the fields (checked first),
-// connection kind serial RS-485, model 1 passed on to the sender, no host.
-comms::ConexionMedidor ConexionFabrica(const CamposConexion& campos, const QString& ajustesSerie);
 
 }  // namespace quelvo::factory

@@ -5,7 +5,6 @@
 #include "factory/factory_dst_panel.h"
 #include "factory/factory_tables_panel.h"
 
-#include "config/display_pages.h"
 #include "core/display_codes.h"
 #include "support/marked_texts.h"
 #include "support/scripted_dialogs.h"
@@ -211,29 +210,6 @@ TEST_F(Paneles, AutomaticFillClearAndDeletion)
     EXPECT_TRUE(dialogos.messages.empty());
 }
 
-TEST(TramasFabrica, FramesOfTwentyFiveConsecutiveYearsAndTheLinesOfTheOthers)
-{
-    QStringList filas;
-    for (int a = 2025; a < 2050; ++a)
-        filas << QStringLiteral("%1/03/%2 02:00 - %3/10/%2 03:00").arg(30 + a % 2).arg(a).arg(27 - a % 2);
-    const TramasPanel bien = TramasDeFilasFabrica(filas, Texto);
-    EXPECT_TRUE(bien.error.isEmpty());
-    EXPECT_EQ(bien.tramas[0], QByteArray::fromHex("0019"));
-    EXPECT_EQ(bien.tramas[1].left(16), QByteArray::fromHex("1f0302001a0a0300" "1e0302001b0a0300"));
-    for (int e = 1; e <= 5; ++e)
-        EXPECT_EQ(bien.tramas[static_cast<size_t>(e)].size(), 40) << e;
-
-    QStringList cortas = filas;
-    cortas.removeLast();
-    EXPECT_EQ(TramasDeFilasFabrica(cortas, Texto).error, " - T089 (24)" + kFin);
-    QStringList saltan = filas;
-    saltan[10] = "30/03/2036 02:00 - 26/10/2036 03:00";
-    EXPECT_EQ(TramasDeFilasFabrica(saltan, Texto).error, kLineaAniosNoConsecutivos + kFin);
-    QStringList repetidas = filas;
-    repetidas[10] = repetidas[9];
-    EXPECT_EQ(TramasDeFilasFabrica(repetidas, Texto).error, kLineaAniosNoConsecutivos + kFin);
-}
-
 // ---------------------------------------------------------------- display
 
 class PanelDisplay : public Paneles {
@@ -281,36 +257,26 @@ TEST_F(PanelDisplay, ChoosingAModelReloadsTheCatalogueAndEmptiesTheProgram)
     EXPECT_EQ(p.LstDisplayTodos->count(), 3);
 }
 
-TEST_F(PanelDisplay, PageBytesPerModelAndTheRefusals)
+TEST_F(PanelDisplay, CopyingAndDroppingStopAtThePageLimit)
 {
     PanelDisplayFabrica p(Texto, QStringLiteral("Q"), &ventana);
     p.CargarTodosRegistrosDisplay(7, catalogo);
-    QByteArray bytes;
-    EXPECT_EQ(p.CrearTramaDisplay(bytes), "T321 Display");
-    EXPECT_TRUE(bytes.isEmpty());
-
-    // On the single-phase models "005B" is byte 36; the rest of the 14 are 255.
-    p.PonerProgramadas({"005B - Fecha", "2100 - Activa"});
-    EXPECT_EQ(p.CrearTramaDisplay(bytes), "");
-    ASSERT_EQ(bytes.size(), 14);
-    EXPECT_EQ(static_cast<quint8>(bytes[0]), 36);
-    EXPECT_EQ(static_cast<quint8>(bytes[1]), core::ByteCodigoDisplay("2100"));
-    EXPECT_EQ(bytes.mid(2), QByteArray(12, '\xFF'));
-
-    // A page whose code the code table lacks is named, never sent as byte 0.
-    bytes.clear();
-    p.PonerProgramadas({"2100 - Activa", "ABCD - Sin codigo"});
-    EXPECT_EQ(p.CrearTramaDisplay(bytes), Texto(config::kTextoPaginaSinCodigo) + " ABCD - Sin codigo");
-    EXPECT_TRUE(bytes.isEmpty());
-
-    // The limit holds for the list as it stands, however it was filled.
-    QStringList quince;
-    for (int i = 0; i < 15; ++i)
-        quince << "2100 - Activa";
-    p.PonerProgramadas(quince);
-    EXPECT_EQ(p.CrearTramaDisplay(bytes), "T319 14");
-    EXPECT_TRUE(bytes.isEmpty());
+    QStringList catorce;
+    for (int i = 0; i < 13; ++i)
+        catorce << "2100 - Activa";
+    p.PonerProgramadas(catorce);
+    p.SoltarPagina("005B - Fecha");
+    EXPECT_EQ(p.LstDisplayProgramados->count(), 14);
+    EXPECT_TRUE(dialogos.messages.empty());
     p.LstDisplayTodos->setCurrentRow(0);
     p.CopiarRegistro();
-    EXPECT_EQ(dialogos.texts().last(), "T319 14");
+    p.SoltarPagina("005B - Fecha");
+    EXPECT_EQ(dialogos.texts(), QStringList({"T319 14", "T319 14"}));
+    EXPECT_EQ(p.LstDisplayProgramados->count(), 14);
+
+    // Delete asks with the page and text 318.
+    p.LstDisplayProgramados->setCurrentRow(13);
+    PulsarSuprimir(p.LstDisplayProgramados);
+    EXPECT_EQ(p.LstDisplayProgramados->count(), 13);
+    EXPECT_EQ(dialogos.messages.back().text, "005B - Fecha" + kFin + "T318");
 }

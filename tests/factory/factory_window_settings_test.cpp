@@ -2,7 +2,6 @@
 // when closing, and the check of the connection fields before a run.
 #include "factory/factory_window_settings.h"
 
-#include "core/meter_kinds.h"
 
 #include <QMap>
 #include <gtest/gtest.h>
@@ -151,18 +150,4 @@ TEST(VerificarDatosConex, CurveClearWithoutPeriodIsRefusedOnlyWhenProgrammingAMo
         c.tipoCurva = k.tipoCurva;
         EXPECT_EQ(FallosConexion(c, Texto), k.refusado ? "L266" + kFin : QString());
     }
-}
-
-TEST(ConexionFabrica, TheFactoryLineIsSerialWithTheWindowsSettings)
-{
-    CamposConexion c;
-    c.direccion = " 17";
-    c.puerto = "16";
-    c.modelo = 6;
-    const comms::ConexionMedidor m = ConexionFabrica(c, ListaAjustesSerie().at(2));
-    EXPECT_EQ(m.direccion, 17);
-    EXPECT_EQ(m.puerto, 16);
-    EXPECT_EQ(m.conexion, core::NumeroConexion(core::TipoConexion::Serie));
-    EXPECT_EQ(m.config, "9600,e,8,1");
-    EXPECT_TRUE(m.host.isEmpty());
 }
