@@ -65,6 +65,15 @@ FrmFabrica::FrmFabrica(EnlaceFabrica enlace, QWidget* parent) : QWidget(parent),
         enlace_.festivos = &festivosPropios_;
     if (!enlace_.textos)
         enlace_.textos = [](int n) { return core::TextoIdioma(n); };
+    // A caller that gives no settings file starts from the defaults and keeps nothing.
+    if (!enlace_.leerIni)
+        enlace_.leerIni = [](const QString&, const QString&) { return QString(); };
+    if (!enlace_.escribirIni)
+        enlace_.escribirIni = [](const QString&, const QString&, const QString&) {};
+    if (!enlace_.pausa)
+        enlace_.pausa = [](int ms) { platform::pause(ms); };
+    if (!enlace_.enviar)
+        enlace_.enviar = comms::EnvioPrograma();
     setAttribute(Qt::WA_DeleteOnClose);
     construir();
 

@@ -175,10 +175,10 @@ TEST_F(Fabrica, ClosingDuringARunIsRefusedThenTheWindowClosesWhenTheRunEnds)
 {
     FrmFabrica& v = abrir();
     conectar(core::Modelo::Trifasico8423);
-    meter.pushFault(Fault::delayed(2000));
     bool visibleTrasCerrar = false;
     bool pararPuesto = false;
-    QTimer::singleShot(platform::realMs(300), &v, [&] {
+    // Closed while the model check is out.
+    QObject::connect(&meter, &SimulatedMeter::requestReceived, &v, [&] {
         v.close();
         visibleTrasCerrar = v.isVisible();
         pararPuesto = v.CancelarEnvio;
