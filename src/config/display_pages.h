@@ -23,7 +23,7 @@ inline constexpr int kIdRespuestaDisplay = 1;
 inline constexpr char kByteDisplayVacio = static_cast<char>(0xFF);
 
 // Language texts of the window's refusals and results.
-inline constexpr int kTextoPaginaSinCodigo = 425;  // followed by the page that has no code
+inline constexpr int kTextoPaginaSinCodigo = 419;  // followed by the page that has no code
 inline constexpr int kTextoLimitePaginas = 319;    // followed by a blank and the page limit
 inline constexpr int kTextoSinSeleccion = 320;
 inline constexpr int kTextoListaVacia = 321;

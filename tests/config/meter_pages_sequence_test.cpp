@@ -92,7 +92,7 @@ TEST_F(MeterPagesSequence, UnknownPageSendsNothing)
     EXPECT_EQ(Run([] { return PlanDisplay({"0210 - Date", "7777 - None"}, kMono, "w"); }),
               FinProgramacion::NoValido);
     EXPECT_EQ(meter.requestCount(), 0);
-    EXPECT_EQ(dialogos.messages.back().text, "L425\n7777 - None");
+    EXPECT_EQ(dialogos.messages.back().text, "L419\n7777 - None");
 }
 
 TEST_F(MeterPagesSequence, ClearingALineZeroesItsFourRecordsAndReadsAllAgain)
