@@ -263,7 +263,7 @@ SeleccionEscritura FrmFabrica::Escrituras() const
 {
     SeleccionEscritura s{};
     for (size_t i = 0; i < s.size(); ++i)
-        s[i] = Check1[i]->isChecked() && Check1[i]->isEnabled();
+        s[i] = Check1[i]->isChecked();
     return s;
 }
 

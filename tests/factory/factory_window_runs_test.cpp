@@ -56,7 +56,7 @@ TEST_F(Ejecucion, ReadingEveryGroupFillsTheFieldsThePanelsAndTheSharedTables)
     EXPECT_EQ(v.TxtFechaEquipo->text(), "31/03/24 02:30:15");
     EXPECT_TRUE(fondoFecha().contains("e0e0e0")) << fondoFecha().toStdString();
     EXPECT_EQ(v.TxtFechaclear->text(), "01/12/23 10:20:30");
-    EXPECT_EQ(v.LblDiaSemana->text(), T(491) + kFin + T(498));
+    EXPECT_EQ(v.LblDiaSemana->text(), T(491) + "\n" + T(498));
     const QStringList cambios = v.PanelCambios().Filas();
     ASSERT_EQ(cambios.size(), 25);
     EXPECT_EQ(cambios[0], "31/03/2024 02:00 - 27/10/2024 03:00");
