@@ -26,6 +26,7 @@
 #include "support/scripted_dialogs.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QPushButton>
