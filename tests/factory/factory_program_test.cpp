@@ -17,11 +17,12 @@
 #include "factory/factory_tables_panel.h"
 #include "factory/factory_window.h"
 #include "factory/read_plan.h"
+#include "factory/write_plan.h"
 #include "platform/clock.h"
-#include "platform/ini_file.h"
 #include "records/main_window.h"
 #include "simulated_meter.h"
 #include "support/fixtures/program_folder.h"
+#include "support/language_files.h"
 #include "support/fixtures/test_database.h"
 #include "support/scripted_dialogs.h"
 
@@ -157,14 +158,14 @@ TEST(FactoryProgram, EveryTextOfTheWindowIsWordedInEveryLanguage)
     for (const core::ModeloMedidor& m : core::kModelos)
         factory::PlanLecturaFabrica(todo, m.indice, anotar);
     factory::TablaModelo(anotar);
-    ASSERT_GT(claves.size(), 80u);
-    for (int idioma = 0; idioma <= 5; ++idioma) {
-        const QString fichero =
-            test::CarpetaFuentes() + QStringLiteral("/data/LANG/IDIOMA%1.TXT").arg(idioma, 2, 10, QChar('0'));
-        for (int n : claves)
-            EXPECT_FALSE(platform::iniRead(fichero, QStringLiteral("G"), QStringLiteral("L%1").arg(n, 3, 10, QChar('0')))
-                             .trimmed()
-                             .isEmpty())
-                << idioma << " L" << n;
+    // The status texts of every write row (the tables' are the read plan's).
+    for (int modelo : {1, 2}) {
+        factory::ValoresProgramacion v;
+        v.indiceModelo = modelo;
+        v.marcas.fill(true);
+        v.LstTipoCurva = 1;
+        factory::Reprogramar(v, factory::VerificacionProgramacion{}, anotar);
     }
+    ASSERT_GT(claves.size(), 80u);
+    EXPECT_EQ(test::ClavesSinTexto(claves), QStringList());
 }

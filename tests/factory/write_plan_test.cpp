@@ -291,7 +291,7 @@ TEST_F(PlanEscritura, DisplayPagesBecomeBytesOrStopTheWriteWithTheirName)
         {7, {"005B - Voltage", "2102 - Date"}, {}, Bytes({36, 3}), 14},
         {1, {"005B - Voltage"}, {}, Bytes({36}), 14},
         {2, {"005B - Voltage"}, {}, Bytes({96}), 30},
-        {2, {"2102 - Date", "ABCD - Unknown"}, "L425 ABCD - Unknown", {}, 0},
+        {2, {"2102 - Date", "ABCD - Unknown"}, "L419 ABCD - Unknown", {}, 0},
         {2, {}, "L321 Display", {}, 0},
         {1, QStringList(15, "2102 - Date"), "L319 14", {}, 0},
     };
