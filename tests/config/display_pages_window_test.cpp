@@ -179,7 +179,7 @@ TEST_F(DisplayPagesWindow, RefusalsComeBeforeTheQuestionAndSendNothing)
     const Caso casos[] = {
         {{}, QStringLiteral("L321")},
         // A page whose code the table lacks is named, never sent as byte 0.
-        {{QStringLiteral("0210 - Date"), QStringLiteral("9999 - Unknown")}, QStringLiteral("L425\n9999 - Unknown")},
+        {{QStringLiteral("0210 - Date"), QStringLiteral("9999 - Unknown")}, QStringLiteral("L419\n9999 - Unknown")},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.texto.toStdString());
