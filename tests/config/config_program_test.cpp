@@ -17,6 +17,7 @@
 #include "records/main_window.h"
 #include "simulated_meter.h"
 #include "support/fixtures/program_folder.h"
+#include "support/program_run.h"
 #include "support/fixtures/test_database.h"
 #include "support/language_files.h"
 #include "support/scripted_dialogs.h"
@@ -31,19 +32,6 @@
 #include <set>
 
 using namespace quelvo;
-
-namespace {
-
-template <typename T>
-T* topLevel()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* t = qobject_cast<T*>(w))
-            return t;
-    return nullptr;
-}
-
-}  // namespace
 
 TEST(ConfigurationProgram, TheButtonOpensAndReadsEveryModel)
 {
@@ -70,20 +58,11 @@ TEST(ConfigurationProgram, TheButtonOpensAndReadsEveryModel)
     ASSERT_TRUE(core::EscribirIniFichero(QStringLiteral("PUERTOS"), QStringLiteral("COM%1").arg(kCom), meter.openPty(), ini));
 
     test::ScriptedDialogs dialogs;
-    core::programa() = core::Programa{};
-    app::OpcionesPrograma opciones;
-    opciones.puertoXml = 0;
-    opciones.conNavegador = false;
-    core::StartupHooks hooks = app::HooksPrograma({QStringLiteral("quelvo"), QStringLiteral("x")}, opciones);
-    hooks.rutaApp = carpeta.raiz();
-    hooks.nombreInstancia = QStringLiteral("quelvo_config_program_%1").arg(QCoreApplication::applicationPid());
-    hooks.terminar = [](int) {};
-    ASSERT_TRUE(core::Main(hooks)) << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
-    comms::enlace().setTraza([](const QByteArray&, int, int) {});
-    comms::enlace().CerrarSerie();
+    ASSERT_TRUE(test::ArrancarPrograma(carpeta.raiz(), QStringLiteral("quelvo_config_program")))
+        << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
     platform::setTimeScale(50);
 
-    auto* principal = topLevel<records::FrmFichas>();
+    auto* principal = test::VentanaAbierta<records::FrmFichas>();
     ASSERT_NE(principal, nullptr);
     ASSERT_TRUE(principal->CmdFichaEquipo.at(3)->isEnabled());
     for (const core::ModeloMedidor& m : core::kModelos) {
@@ -91,7 +70,7 @@ TEST(ConfigurationProgram, TheButtonOpensAndReadsEveryModel)
         ASSERT_TRUE(principal->MostrarFicha(QString::number(m.indice)));
         meter.clearLog();
         principal->CmdFichaEquipo.at(3)->click();
-        auto* ventana = topLevel<config::FrmConfig>();
+        auto* ventana = test::VentanaAbierta<config::FrmConfig>();
         ASSERT_NE(ventana, nullptr);
         EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
         EXPECT_TRUE(ventana->isVisible());
@@ -108,18 +87,8 @@ TEST(ConfigurationProgram, TheButtonOpensAndReadsEveryModel)
         EXPECT_TRUE(principal->isVisible());
     }
 
-    platform::setTimeScale(1);
-    comms::enlace().CerrarSerie();
-    comms::enlace().setTraza({});
     principal->close();
-    // The configuration window goes with the main window.
-    QList<QPointer<QWidget>> ventanas;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        ventanas << w;
-    for (const QPointer<QWidget>& w : ventanas)
-        delete w.data();
-    core::baseDatos().cerrar();
-    core::programa() = core::Programa{};
+    test::TerminarPrograma();
 }
 
 TEST(ConfigurationProgram, EveryTextOfTheWindowIsWordedInEveryLanguage)

@@ -5,6 +5,7 @@
 #include "factory/factory_dst_panel.h"
 #include "factory/factory_tables_panel.h"
 
+#include "config/dialog_helpers.h"
 #include "core/display_codes.h"
 #include "support/marked_texts.h"
 #include "support/scripted_dialogs.h"
@@ -35,10 +36,7 @@ const QString kFin = QStringLiteral("\r\n");
 
 QStringList Filas(const QListWidget* l)
 {
-    QStringList t;
-    for (int i = 0; i < l->count(); ++i)
-        t << l->item(i)->text();
-    return t;
+    return config::TextosLista(l);
 }
 
 void Escribir(QLineEdit* caja, const QString& texto)

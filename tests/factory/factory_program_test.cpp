@@ -22,6 +22,7 @@
 #include "records/main_window.h"
 #include "simulated_meter.h"
 #include "support/fixtures/program_folder.h"
+#include "support/program_run.h"
 #include "support/language_files.h"
 #include "support/fixtures/test_database.h"
 #include "support/scripted_dialogs.h"
@@ -37,19 +38,6 @@
 #include <set>
 
 using namespace quelvo;
-
-namespace {
-
-template <typename T>
-T* topLevel()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* t = qobject_cast<T*>(w))
-            return t;
-    return nullptr;
-}
-
-}  // namespace
 
 TEST(FactoryProgram, TheButtonShowsTheFactoryWindowAndTheEditorHandsItsTablesOver)
 {
@@ -72,26 +60,17 @@ TEST(FactoryProgram, TheButtonShowsTheFactoryWindowAndTheEditorHandsItsTablesOve
     ASSERT_TRUE(core::EscribirIniFichero(QStringLiteral("PRODUCCION"), QStringLiteral("MODELO"), QStringLiteral("2"), ini));
 
     test::ScriptedDialogs dialogs;
-    core::programa() = core::Programa{};
-    app::OpcionesPrograma opciones;
-    opciones.puertoXml = 0;
-    opciones.conNavegador = false;
-    core::StartupHooks hooks = app::HooksPrograma({QStringLiteral("quelvo"), QStringLiteral("x")}, opciones);
-    hooks.rutaApp = carpeta.raiz();
-    hooks.nombreInstancia = QStringLiteral("quelvo_factory_program_%1").arg(QCoreApplication::applicationPid());
-    hooks.terminar = [](int) {};
-    ASSERT_TRUE(core::Main(hooks)) << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
-    comms::enlace().setTraza([](const QByteArray&, int, int) {});
-    comms::enlace().CerrarSerie();
+    ASSERT_TRUE(test::ArrancarPrograma(carpeta.raiz(), QStringLiteral("quelvo_factory_program")))
+        << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
     platform::setTimeScale(50);
 
-    auto* principal = topLevel<records::FrmFichas>();
+    auto* principal = test::VentanaAbierta<records::FrmFichas>();
     ASSERT_NE(principal, nullptr);
     // Outside manufacturer mode the button is off; the manufacturer keyword turns it on.
     EXPECT_FALSE(principal->CmdFichaEquipo.at(7)->isEnabled());
     ASSERT_EQ(principal->AlternarFabrica(), std::optional<bool>(true));
     principal->CmdFichaEquipo.at(7)->click();
-    QPointer<factory::FrmFabrica> fabrica = topLevel<factory::FrmFabrica>();
+    QPointer<factory::FrmFabrica> fabrica = test::VentanaAbierta<factory::FrmFabrica>();
     ASSERT_FALSE(fabrica.isNull());
     EXPECT_TRUE(fabrica->isVisible());
     EXPECT_FALSE(principal->isVisible());
@@ -108,13 +87,13 @@ TEST(FactoryProgram, TheButtonShowsTheFactoryWindowAndTheEditorHandsItsTablesOve
     // hidden and fills its two-table lists with the weekday tables.
     ASSERT_TRUE(principal->MostrarFicha(QStringLiteral("2")));
     principal->CmdFichaEquipo.at(3)->click();
-    auto* config = topLevel<config::FrmConfig>();
+    auto* config = test::VentanaAbierta<config::FrmConfig>();
     ASSERT_NE(config, nullptr);
     ASSERT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
     config::FrmTablasDias& editor = config->TablasDias();
     QTimer::singleShot(0, &editor, [&editor] { editor.Cmd[3]->click(); });
     config->CmdTonto_Click(config::FrmConfig::kTontoTablas);
-    fabrica = topLevel<factory::FrmFabrica>();
+    fabrica = test::VentanaAbierta<factory::FrmFabrica>();
     ASSERT_FALSE(fabrica.isNull());
     EXPECT_FALSE(fabrica->isVisible());
     const auto listas = fabrica->PanelTablas().Listas();
@@ -124,17 +103,8 @@ TEST(FactoryProgram, TheButtonShowsTheFactoryWindowAndTheEditorHandsItsTablesOve
     config->CmdFichaEquipo_Click(1);
     EXPECT_TRUE(principal->isVisible());
 
-    platform::setTimeScale(1);
-    comms::enlace().CerrarSerie();
-    comms::enlace().setTraza({});
     principal->close();
-    QList<QPointer<QWidget>> ventanas;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        ventanas << w;
-    for (const QPointer<QWidget>& w : ventanas)
-        delete w.data();
-    core::baseDatos().cerrar();
-    core::programa() = core::Programa{};
+    test::TerminarPrograma();
 }
 
 TEST(FactoryProgram, EveryTextOfTheWindowIsWordedInEveryLanguage)
