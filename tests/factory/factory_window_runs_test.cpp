@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <quelvo_deploy.h>
@@ -130,23 +131,36 @@ TEST_F(Ejecucion, TheClockTurnsRedWhenItIsOffByMoreThanTwentySecondsOrNoDateAtAl
     EXPECT_TRUE(fondoFecha().contains("e0e0e0"));
 }
 
-TEST_F(Ejecucion, StopEndsTheReadAfterTheCurrentRowAndKeepsWhatWasRead)
+TEST_F(Ejecucion, StopOrEscapeEndsTheReadAfterTheCurrentRowAndKeepsWhatWasRead)
 {
     FrmFabrica& v = preparar();
+    v.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
     lectura(GrupoLectura::Configuracion, false);
-    // The model check, 537, eight tables, then the holidays: stop while
-    // February's row is out.
-    QObject::connect(&meter, &SimulatedMeter::requestReceived, &v, [this, &v] {
-        if (meter.requestCount() == 12)
-            v.CmdFabrica[FrmFabrica::kBotonParar]->click();
-    });
-    v.CmdProgramarLeer[FrmFabrica::kBotonLeer]->click();
-    EXPECT_EQ(dialogos.texts(), QStringList({T(408)}));
-    EXPECT_EQ(meter.requestCount(), 12);
-    EXPECT_EQ(festivos[2][0], "**0201") << "the row being read when stopped completes";
-    EXPECT_TRUE(festivos[3][0].isEmpty());
-    EXPECT_EQ(tablas[7][0], "07:00 - T3");
-    EXPECT_TRUE(v.PanelCambios().Filas().isEmpty());
+    for (bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "escape" : "stop button");
+        meter.clearLog();
+        dialogos.messages.clear();
+        // The model check, 537, eight tables, then the holidays: stop while
+        // February's row is out.
+        const QMetaObject::Connection c =
+            QObject::connect(&meter, &SimulatedMeter::requestReceived, &v, [this, &v, escape] {
+                if (meter.requestCount() != 12)
+                    return;
+                if (escape)
+                    QTest::keyClick(&v, Qt::Key_Escape);
+                else
+                    v.CmdFabrica[FrmFabrica::kBotonParar]->click();
+            });
+        v.CmdProgramarLeer[FrmFabrica::kBotonLeer]->click();
+        QObject::disconnect(c);
+        EXPECT_EQ(dialogos.texts(), QStringList({T(408)}));
+        EXPECT_EQ(meter.requestCount(), 12);
+        EXPECT_EQ(festivos[2][0], "**0201") << "the row being read when stopped completes";
+        EXPECT_TRUE(festivos[3][0].isEmpty());
+        EXPECT_EQ(tablas[7][0], "07:00 - T3");
+        EXPECT_TRUE(v.PanelCambios().Filas().isEmpty());
+    }
 }
 
 TEST_F(Ejecucion, PreChecksListEveryFaultInOrderAndSendNothing)
