@@ -229,6 +229,17 @@ def day_tables():
     escribir("day_tables", "full_table", Enc().hasta(" 00:00 ").hasta(" 4 ").hasta("01/01/14").raw(lleno).bytes())
 
 
+def two_tables():
+    escribir("two_tables", "saved_file", b"[TABLA0]\r\nR0=00:00 - T3\r\nR1=08:00 - T1\r\nR2=22:00 - T2\r\n"
+             + b"".join(b"R%d=-\r\n" % j for j in range(3, 8)) + b"[TABLA1]\r\nR0=24:00 - T4\r\n"
+             + b"".join(b"R%d=-\r\n" % j for j in range(1, 8)))
+    escribir("two_tables", "refused_entries", b"[TABLA0]\r\nR0=99:99 - T7\r\nR1=08:00 - T1\r\nR2=-\r\nR3=08:00 - T3\r\n"
+             b"R4=0800 T1\r\nR5=24:01 - T1\r\n[TABLA1]\r\nR0= 06:15 - T4 \r\nR1=6:15  - T4\r\nR7=23:00 - T0\r\n")
+    escribir("two_tables", "windows_1252", b"[TABLA0]\r\nNota=tarifa de invierno: a\xf1o\r\nR0=07:00 - T2\r\n"
+             b"R1=07:00 - T\xf1\r\n[tabla1]\nr0=10:00 - T1\n")
+    escribir("two_tables", "one_table_empty", b"[TABLA0]\r\n" + b"".join(b"R%d=%02d:30 - T%d\r\n" % (j, 23 - j, 1 + j % 4) for j in range(8)))
+
+
 def dst_dates():
     filas = b"".join(b"R%02d=%02d/03/%d  02:00   -   %02d/10/%d  03:00\r\n" % (i, 25 + i % 7, 2025 + i, 25 + (i + 3) % 7, 2025 + i)
                      for i in range(25))
@@ -556,7 +567,7 @@ def factory_connection():
 
 
 if __name__ == "__main__":
-    for f in [rtu_answer, tcp_answer, exchange, modbus_codec, numbers, display_codes, ini_file, day_tables, dst_dates,
+    for f in [rtu_answer, tcp_answer, exchange, modbus_codec, numbers, display_codes, ini_file, day_tables, two_tables, dst_dates,
               display_pages, meter_pages_answers, analyser, curve_answers, curve_times, xml_service, update_answer,
               command_line, relay_command_line, lookup_answer, modem_answer, config_answers, energies, importacion,
               factory_answers, factory_file, factory_connection]:

@@ -97,9 +97,13 @@ public:
     static constexpr int kBotonLeer = 0;
     static constexpr int kBotonCerrar = 1;
     static constexpr int kBotonBorrarEnergia = 2;
+    static constexpr int kBotonTemporadas = 5;
+    static constexpr int kBotonDosTablas = 6;
     static constexpr int kBotonDisplay = 12;
     static constexpr int kBotonCambiosHora = 14;
     static constexpr int kBotonNada = 15;
+    static constexpr int kBotonRelacionV = 16;
+    static constexpr int kBotonRelacionI = 17;
     static constexpr int kBotonTablasAntiguas = 26;
     static constexpr int kBotonProgramarTablas = 27;
     static constexpr int kBotonPrepago = 28;
@@ -180,6 +184,9 @@ public:
     QWidget* VentanaDisplay() const { return display_; }
     QWidget* VentanaEventos() const { return eventos_; }
     QWidget* VentanaPrepago() const { return prepago_; }
+    // Writes the change dates that the dialog built and reads them back; the
+    // commands are disabled during the run and enabled by its outcome.
+    void ProgramarCambiosHorarios(const TramasFechasCambio& tramas);
     void CerrarVentana();
     void Idiomas();
     // The status line; with a time above 0 it is emptied after that pause.

@@ -7,7 +7,14 @@
 #include "config/day_tables_programming.h"
 #include "config/dialog_helpers.h"
 #include "config/dst_dialog.h"
+#include "config/dst_programming.h"
+#include "config/event_clears.h"
 #include "config/programming.h"
+#include "config/ratio_programming.h"
+#include "config/two_tables_editor.h"
+
+#include <QLineEdit>
+#include <QPushButton>
 
 namespace quelvo::config {
 
@@ -25,6 +32,41 @@ void FrmConfig::ConectarComandos()
     PonerComando(kBotonPrepago, [this] { InfoPrepago(false); });
     PonerComando(kBotonUnidadDisplay, [this] { ProgManiDisplay917(); });
     PonerEventosExtendidos([this] { AbrirEventosAmpliados(); });
+
+    const EnvioTabla enviar = [this](const comms::TablaPeticiones& tabla) { return EnviarTabla(tabla); };
+    PonerComando(kBotonBorrarEnergia, [this, enviar] { ProgramarResetEnergia(enviar, this); });
+    PonerComando(kBotonRelacionI, [this, enviar] {
+        ProgramarRelacionI(enviar, Txt[13]->text(), [this] { Intro(); }, enlace_.titulo, this);
+    });
+    PonerBorradoEventos([this, enviar](int boton) { ProgramarResetsEventos(enviar, boton, enlace_.titulo, this); });
+    PonerComando(kBotonCambiosHora, [this] {
+        VisualizarPantallaFechasCambio([this](const TramasFechasCambio& tramas) { ProgramarCambiosHorarios(tramas); });
+    });
+
+    auto* editor = new EditorDosTablas({LstTou, TxtHora, TxtTarifa, CmdFichaEquipoTabla, CmdFichaEquipoTablaFichero},
+                                       enlace_.titulo, this);
+    const auto botones = [this](bool habilitar) { OnOffBotonesEtiquetas(habilitar, false, false); };
+    PonerComando(kBotonDosTablas, [this, enviar, editor, botones] {
+        Programar(enviar, OrdenDosTablas([editor] { return editor->Tablas(); }, botones), enlace_.titulo, this);
+    });
+    PonerComando(kBotonTemporadas, [this, enviar, botones] {
+        const auto temporadas = [this] { return std::array<QString, 2>{Txt[3]->text(), Txt[4]->text()}; };
+        Programar(enviar, OrdenTemporadas(temporadas, botones), enlace_.titulo, this);
+    });
+}
+
+void FrmConfig::ProgramarCambiosHorarios(const TramasFechasCambio& tramas)
+{
+    // The read command and the programming commands stay off during the run;
+    // after a failure only the read command comes back.
+    const EnvioTabla enviar = [this](const comms::TablaPeticiones& tabla) {
+        OnOffBotonesEtiquetas(false, false, false);
+        const comms::FinEnvio fin = EnviarTabla(tabla);
+        OnOffBotonesEtiquetas(fin == comms::FinEnvio::Completo, false, true);
+        CmdFichaEquipo[kBotonLeer]->setEnabled(true);
+        return fin;
+    };
+    Programar(enviar, OrdenCambiosHorarios(tramas), enlace_.titulo, this);
 }
 
 FrmTablasDias& FrmConfig::TablasDias()

@@ -354,9 +354,6 @@ QWidget* FrmConfig::construirEditorDosTablas()
         core::AplicarFiltroTeclas(TxtTarifa[static_cast<size_t>(k)], core::kFiltroDigitos);
         CmdFichaEquipoTabla[static_cast<size_t>(k)] = new QPushButton(QStringLiteral("+"));
         CmdFichaEquipoTablaFichero[static_cast<size_t>(k)] = new QPushButton(k == 0 ? QStringLiteral("<") : QStringLiteral(">"));
-        // The two-table tariff is programmed by an older command set.
-        CmdFichaEquipoTabla[static_cast<size_t>(k)]->setEnabled(false);
-        CmdFichaEquipoTablaFichero[static_cast<size_t>(k)]->setEnabled(false);
         g->addWidget(LstTou[static_cast<size_t>(k)], 1, k);
         g->addWidget(TxtHora[static_cast<size_t>(k)], 2, k);
         g->addWidget(TxtTarifa[static_cast<size_t>(k)], 3, k);

@@ -225,6 +225,15 @@ void GuardarEnTablas(const ContenidoTablas& contenido, core::TablasDia& tablas, 
     }
 }
 
+QString TextoRechazadas(const std::vector<EntradaRechazada>& rechazadas)
+{
+    QString texto;
+    for (const EntradaRechazada& r : rechazadas)
+        texto += core::kSaltoLinea + core::TextoIdioma(r.texto) + QStringLiteral(": [") + r.seccion +
+                 QStringLiteral("] ") + r.clave + QChar('=') + r.valor;
+    return texto;
+}
+
 LecturaTablas LeerFicheroTablas(const QString& ruta)
 {
     LecturaTablas l;

@@ -106,6 +106,10 @@ struct EntradaRechazada {
     int texto = 0;  // language text of the rule it breaks (242 or 490)
 };
 
+// The refused entries as the lines of a load's report: each a line break, the
+// text of its rule, ": [section] key=value".
+QString TextoRechazadas(const std::vector<EntradaRechazada>& rechazadas);
+
 struct LecturaTablas {
     bool leido = false;  // false: the file could not be read
     ContenidoTablas contenido;

@@ -313,11 +313,7 @@ void FrmTablasDias::LeerFicheroTablas()
         return;
     }
     MostrarContenido(l.contenido);
-    QString rechazos;
-    for (const EntradaRechazada& r : l.rechazadas)
-        rechazos += core::kSaltoLinea + TextoIdioma(r.texto) + QStringLiteral(": [") + r.seccion + QStringLiteral("] ") +
-                    r.clave + QChar('=') + r.valor;
-    InformarLectura(rechazos, this);
+    InformarLectura(TextoRechazadas(l.rechazadas), this);
 }
 
 void FrmTablasDias::GrabarFicheroTablas()

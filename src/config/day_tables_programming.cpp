@@ -53,7 +53,7 @@ OrdenProgramacion OrdenTablasTarifas(const core::TablasDia& tablas, const core::
     OrdenProgramacion o;
     o.pregunta = TextoIdioma(258) + core::kSaltoLinea + TextoIdioma(198);
     o.preparar = [&tablas, &festivos] { return PlanTablasTarifas(tablas, festivos); };
-    o.estadoDesbloqueo = TextoIdioma(108);
+    o.estadoDesbloqueo = TextoIdioma(kTextoFilaDesbloqueo);
     o.textoExito = TextoIdioma(227);
     o.textoFallo = TextoIdioma(228);
     o.botones = std::move(botones);

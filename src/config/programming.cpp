@@ -1,6 +1,7 @@
 #include "config/programming.h"
 
 #include "comms/modbus_codec.h"
+#include "core/language.h"
 #include "platform/dialogs.h"
 
 #include <quelvo_deploy.h>
@@ -11,6 +12,11 @@ comms::FilaPeticion FilaDesbloqueo(const QString& estado)
 {
     return comms::FilaEscritura(kRegistroDesbloqueo, comms::EnteroABytes(deploy::kWriteKey),
                                 comms::kIdRespuestaSinDatos, estado);
+}
+
+QString TextoConNumero(int texto, int numero)
+{
+    return core::TextoIdioma(texto) + QChar(' ') + QString::number(numero);
 }
 
 comms::TablaPeticiones TablaProgramacion(const PlanProgramacion& plan, const QString& estadoDesbloqueo)

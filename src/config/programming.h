@@ -15,6 +15,10 @@ class QWidget;
 namespace quelvo::config {
 
 inline constexpr int kRegistroDesbloqueo = 513;
+inline constexpr int kTextoFilaDesbloqueo = 108;  // status text of the enable row
+
+// A row's status text: language text `texto`, a blank and the number ("... 2").
+QString TextoConNumero(int texto, int numero);
 
 // The enable row: the build's write key (QUELVO_WRITE_KEY), high byte first, to
 // register 513, with its status text.

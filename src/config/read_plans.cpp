@@ -39,6 +39,26 @@ PlanLectura PlanIdentidad(const Textos& textos)
     return {FilaLeer(kRegistroFirmware, 2, IdRespuesta::Modelo, textos(kTextoModelo))};
 }
 
+PlanLectura PlanEventos(bool antiguos, const Textos& textos)
+{
+    PlanLectura plan;
+    if (antiguos) {
+        plan.push_back(
+            FilaLeer(kRegistroBorradoEnergia, 3, IdRespuesta::BorradoEnergiaMono, textos(kTextoBorrado)));
+        for (int n = 0; n < kEventosMono; ++n)
+            plan.push_back(FilaLeer(kRegistroEventosMono + 16 * n, 4, IdEventoMono(n), textos(kTextoEventoMono + n)));
+    } else {
+        plan.push_back(FilaLeer(kRegistroBorradoEnergia, 3, IdRespuesta::BorradoEnergia, textos(kTextoBorrado)));
+        plan.push_back(
+            FilaLeer(kRegistroDemandaActiva, 4, IdRespuesta::DemandaActiva, textos(kTextoDemandaActiva)));
+        plan.push_back(
+            FilaLeer(kRegistroDemandaReactiva, 4, IdRespuesta::DemandaReactiva, textos(kTextoDemandaActiva + 1)));
+        plan.push_back(
+            FilaLeer(kRegistroFalloTension, 4, IdRespuesta::FalloTension, textos(kTextoDemandaActiva + 2)));
+    }
+    return plan;
+}
+
 PlanLectura PlanLecturaConfig(int codigoModelo, const Textos& textos)
 {
     const core::ModeloMedidor* modelo = core::ModeloPorCodigo(codigoModelo);
@@ -61,20 +81,8 @@ PlanLectura PlanLecturaConfig(int codigoModelo, const Textos& textos)
     if (m.prepago)
         plan.push_back(FilaLeer(kRegistroSaldos, 6, IdRespuesta::Saldos, textos(kTextoRelaciones)));
 
-    if (m.monofasico) {
-        plan.push_back(
-            FilaLeer(kRegistroBorradoEnergia, 3, IdRespuesta::BorradoEnergiaMono, textos(kTextoBorrado)));
-        for (int n = 0; n < kEventosMono; ++n)
-            plan.push_back(FilaLeer(kRegistroEventosMono + 16 * n, 4, IdEventoMono(n), textos(kTextoEventoMono + n)));
-    } else {
-        plan.push_back(FilaLeer(kRegistroBorradoEnergia, 3, IdRespuesta::BorradoEnergia, textos(kTextoBorrado)));
-        plan.push_back(
-            FilaLeer(kRegistroDemandaActiva, 4, IdRespuesta::DemandaActiva, textos(kTextoDemandaActiva)));
-        plan.push_back(
-            FilaLeer(kRegistroDemandaReactiva, 4, IdRespuesta::DemandaReactiva, textos(kTextoDemandaActiva + 1)));
-        plan.push_back(
-            FilaLeer(kRegistroFalloTension, 4, IdRespuesta::FalloTension, textos(kTextoDemandaActiva + 2)));
-    }
+    const PlanLectura eventos = PlanEventos(m.monofasico, textos);
+    plan.insert(plan.end(), eventos.begin(), eventos.end());
 
     for (int t = 0; t < 8; ++t)
         plan.push_back(FilaLeer(kRegistrosTablasDia[static_cast<size_t>(t)], kRegistrosTablaDia, IdTablaDia(t), textos(kTextoTablaDia + t)));

@@ -122,6 +122,11 @@ PlanLectura PlanIdentidad(const Textos& textos);
 // every model has and the events of the three-phase meters.
 PlanLectura PlanLecturaConfig(int codigoModelo, const Textos& textos);
 
+// The event rows of a full read, with the date of the last energy clear first:
+// the five old events of the single-phase models (`antiguos`), else the three
+// new ones.
+PlanLectura PlanEventos(bool antiguos, const Textos& textos);
+
 // Status text of the holiday read of month 1..12: the month's name and text L483.
 QString TextoFestivosMes(int mes, const Textos& textos);
 

@@ -127,7 +127,7 @@ TEST_F(Ventana, EnablingRules)
     FrmConfig otra(enlace());
     otra.OnOffBotonesEtiquetas(true, false, false);
     EXPECT_FALSE(otra.CmdFichaEquipo[4]->isEnabled());
-    EXPECT_FALSE(otra.CmdFichaEquipoReset[8]->isEnabled());
+    EXPECT_TRUE(otra.CmdFichaEquipoReset[8]->isEnabled());
     EXPECT_TRUE(otra.CmdFichaEventosExtendidos->isEnabled());
     EXPECT_TRUE(otra.CmdTonto[3]->isEnabled());
     EXPECT_TRUE(otra.CmdFichaEquipo[27]->isEnabled());

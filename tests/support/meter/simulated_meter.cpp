@@ -525,6 +525,7 @@ QByteArray SimulatedMeter::answerPdu(int address, const QByteArray& pdu, int* nu
             }
             setRegisters(start, w.values, a);
             efectosEscritura(a, start, w.values, address != 0 ? nuevaDireccion : nullptr);
+            applyEnergyClear(a, start, w.values);
         }
         if (address != 0 && refused)
             return exceptionPdu(function, refused);
@@ -532,6 +533,19 @@ QByteArray SimulatedMeter::answerPdu(int address, const QByteArray& pdu, int* nu
         return pdu.left(5);
     }
     return exceptionPdu(function, 1);
+}
+
+void SimulatedMeter::applyEnergyClear(int address, int start, const QVector<quint16>& values)
+{
+    const int i = kEnergyClear - start;
+    if (i < 0 || i >= values.size() || values[i] != kEnergyClearValue)
+        return;
+    for (int line = -1; line < 3; ++line)
+        for (int magnitude = 0; magnitude < 6; ++magnitude)
+            for (int month = 0; month < 13; ++month)
+                for (int slot = 0; slot < 5; ++slot)
+                    setEnergy(line, magnitude, month, slot, 0, address);
+    setRegisters(kLastEnergyClear, registerValues(kClock, 3, address), address);
 }
 
 void SimulatedMeter::handle(Stream& stream, const QByteArray& frame)

@@ -192,6 +192,15 @@ public:
     static constexpr int kExcepcionBloqueada = 1;  // the function is not allowed in this state
     bool desbloqueado(int address = 0) const;
 
+    // ---- Clears a write sets off ------------------------------------------
+    // 0xFF00 into register 624 zeroes every energy bank and stamps registers
+    // 1024..1026 with the meter's clock (544..546). (An event is cleared by the
+    // write itself: 0 into the first register of its record; the date stays.)
+    static constexpr int kEnergyClear = 624;
+    static constexpr quint16 kEnergyClearValue = 0xFF00;
+    static constexpr int kLastEnergyClear = 1024;
+    static constexpr int kClock = 544;
+
     // ---- Faults, consumed one per request that reaches a served address ---
     void pushFault(const Fault& fault);
     void pushFaults(std::initializer_list<Fault> faults);
@@ -254,6 +263,7 @@ private:
     void send(Stream& stream, const QByteArray& answer, const Fault& fault, int requestSize);
     void writeLater(Stream& stream, const QByteArray& piece, qint64 programUs);
     void writeTo(Stream& stream, const QByteArray& bytes);
+    void applyEnergyClear(int address, int start, const QVector<quint16>& values);
     std::map<int, quint16>& mapOf(int address);
     const std::map<int, quint16>* mapOf(int address) const;
 
