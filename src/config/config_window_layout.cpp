@@ -343,8 +343,8 @@ QWidget* FrmConfig::construirEditorDosTablas()
 {
     Frame2[0] = new QGroupBox;
     auto* g = new QGridLayout(Frame2[0]);
-    g->addWidget(LblC[9], 0, 0);
-    g->addWidget(LblC[10], 0, 1);
+    g->addWidget(LblC[2], 0, 0);
+    g->addWidget(LblC[12], 0, 1);
     for (int k = 0; k < 2; ++k) {
         LstTou[static_cast<size_t>(k)] = new QListWidget;
         LstTou[static_cast<size_t>(k)]->setSortingEnabled(true);
@@ -352,6 +352,8 @@ QWidget* FrmConfig::construirEditorDosTablas()
         TxtTarifa[static_cast<size_t>(k)] = cajaTexto(false);
         core::AplicarFiltroTeclas(TxtHora[static_cast<size_t>(k)], core::kFiltroHora);
         core::AplicarFiltroTeclas(TxtTarifa[static_cast<size_t>(k)], core::kFiltroDigitos);
+        core::FijarLimiteTecleo(TxtHora[static_cast<size_t>(k)], 5);
+        core::FijarLimiteTecleo(TxtTarifa[static_cast<size_t>(k)], 1);
         CmdFichaEquipoTabla[static_cast<size_t>(k)] = new QPushButton(QStringLiteral("+"));
         CmdFichaEquipoTablaFichero[static_cast<size_t>(k)] = new QPushButton(k == 0 ? QStringLiteral("<") : QStringLiteral(">"));
         g->addWidget(LstTou[static_cast<size_t>(k)], 1, k);
@@ -505,13 +507,15 @@ void FrmConfig::construirFuera()
     CbowMode = lista(ListaConexionado());
     CbovMode = lista(ListaTensiones());
     CboiMode = lista(ListaIntensidades());
-    for (int i : {3, 4})
+    for (int i : {3, 4}) {
         core::AplicarFiltroTeclas(Txt[i], core::kFiltroFecha);
+        core::FijarLimiteTecleo(Txt[i], 5);
+    }
     g->addWidget(Frame2[5], 0, 0);
     g->addWidget(Frame2[6], 0, 1);
     int columna = 2;
     for (QWidget* w : std::initializer_list<QWidget*>{LblC[6], CbowMode, LblC[7], CbovMode, LblC[29], CboiMode, CboVel,
-                                                      CboSet, LblC[2], Txt[3], LblC[12], Txt[4], CmdFichaEquipo[5],
+                                                      CboSet, LblC[9], Txt[3], LblC[10], Txt[4], CmdFichaEquipo[5],
                                                       CmdFichaEquipo[7], TxtEventoFecha[8], TxtEventoValor[8],
                                                       CmdFichaEquipo[kBotonCerrar], CmdFichaEquipo[kBotonNada]})
         g->addWidget(w, 0, columna++);

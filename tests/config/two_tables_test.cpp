@@ -8,6 +8,8 @@
 #include "config/dialog_helpers.h"
 #include "platform/files.h"
 
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -43,7 +45,7 @@ TEST_F(DosTablas, TypedEntriesFollowTheRulesOfAPeriod)
     } casos[] = {
         {"24:00", "1", "24:00 - T1"}, {"24:30", "1", nullptr}, {"25:00", "2", nullptr},
         {"7:05", "3", nullptr},       {"07:5", "3", nullptr},  {"1 :30", "4", "01:30 - T4"},
-        {"08:00", "0", nullptr},      {"08:00", "5", nullptr}, {" 08:00 ", " 2", "08:00 - T2"},
+        {"08:00", "0", nullptr},      {"08:00", "5", nullptr}, {" 8:00", "2", nullptr},
         {"08:00", "", nullptr},
     };
     for (const auto& c : casos) {
@@ -63,6 +65,25 @@ TEST_F(DosTablas, TypedEntriesFollowTheRulesOfAPeriod)
         }
     }
     EXPECT_TRUE(lista(v, 0).isEmpty()) << "the other table is untouched";
+}
+
+TEST_F(DosTablas, BoxesTakeWhatAnEntryHoldsUnderTheirCaptions)
+{
+    FrmConfig& v = crear();
+    v.TxtHora[0]->clear();
+    QTest::keyClicks(v.TxtHora[0], QStringLiteral("12:345"));
+    EXPECT_EQ(v.TxtHora[0]->text(), QStringLiteral("12:34"));
+    QTest::keyClicks(v.TxtTarifa[0], QStringLiteral("23"));
+    EXPECT_EQ(v.TxtTarifa[0]->text(), QStringLiteral("2"));
+    QTest::keyClicks(v.Txt[3], QStringLiteral("01/045"));
+    EXPECT_EQ(v.Txt[3]->text(), QStringLiteral("01/04"));
+    // The tables' captions stand over the lists, the seasons' beside their boxes.
+    EXPECT_TRUE(v.Frame2[0]->isAncestorOf(v.LblC[2]));
+    EXPECT_TRUE(v.Frame2[0]->isAncestorOf(v.LblC[12]));
+    EXPECT_EQ(v.LblC[2]->text(), T(298));
+    EXPECT_EQ(v.LblC[12]->text(), T(299));
+    EXPECT_FALSE(v.Frame2[0]->isAncestorOf(v.LblC[9]));
+    EXPECT_EQ(v.LblC[9]->text(), T(296));
 }
 
 TEST_F(DosTablas, ASameTimeReplacesItsEntryEvenInAFullTable)
