@@ -277,7 +277,11 @@ void FrmConfig::Intro()
 
 void FrmConfig::IntroX(int codigoModelo)
 {
-    const comms::TablaPeticiones plan = PlanLecturaConfig(codigoModelo, enlace_.textos);
+    leerPlan(PlanLecturaConfig(codigoModelo, enlace_.textos));
+}
+
+void FrmConfig::leerPlan(const comms::TablaPeticiones& plan)
+{
     CmdFichaEquipo[kBotonLeer]->setEnabled(false);
     OnOffBotonesEtiquetas(false, true, false);
     const bool ok = Enviando(plan);

@@ -125,6 +125,10 @@ public:
     void Intro();
     // The full read of the meter that reported `codigoModelo`.
     void IntroX(int codigoModelo);
+    // The older full reads that no command runs (without and with the relay block
+    // of the 3x1 meters): the window emptied, the plan run, the summaries redrawn.
+    void Intro2();
+    void Intro3();
 
     // --- Commands -------------------------------------------------------------
     void CmdFichaEquipo_Click(int index);
@@ -285,6 +289,9 @@ private:
     QWidget* construirReles3x1();
     QWidget* construirRelaciones();
     void construirFuera();
+    // A full read: the window emptied, the plan run, the summaries redrawn, the
+    // commands enabled by the outcome.
+    void leerPlan(const comms::TablaPeticiones& plan);
     void aplicarIndicadores();
     void habilitar(QWidget* control, bool habilitado);
     // Step 2 of OnOffBotonesEtiquetas: the command controls, each only when its

@@ -55,6 +55,16 @@ void FrmConfig::ConectarComandos()
     });
 }
 
+void FrmConfig::Intro2()
+{
+    leerPlan(PlanLecturaAntigua(false, enlace_.textos));
+}
+
+void FrmConfig::Intro3()
+{
+    leerPlan(PlanLecturaAntigua(true, enlace_.textos));
+}
+
 void FrmConfig::ProgramarCambiosHorarios(const TramasFechasCambio& tramas)
 {
     // The read command and the programming commands stay off during the run;

@@ -39,6 +39,37 @@ PlanLectura PlanIdentidad(const Textos& textos)
     return {FilaLeer(kRegistroFirmware, 2, IdRespuesta::Modelo, textos(kTextoModelo))};
 }
 
+namespace {
+
+// The eight day tables, then the twelve months of holidays.
+void anadirTablasYFestivos(PlanLectura& plan, const Textos& textos)
+{
+    for (int t = 0; t < 8; ++t)
+        plan.push_back(FilaLeer(kRegistrosTablasDia[static_cast<size_t>(t)], kRegistrosTablaDia, IdTablaDia(t), textos(kTextoTablaDia + t)));
+    for (int mes = 1; mes <= 12; ++mes)
+        plan.push_back(FilaLeer(RegistroFestivosMes(mes), kRegistrosFestivosMes, IdFestivos(mes),
+                                TextoFestivosMes(mes, textos)));
+}
+
+}  // namespace
+
+PlanLectura PlanLecturaAntigua(bool conReles3x1, const Textos& textos)
+{
+    PlanLectura plan{
+        FilaLeer(kRegistroReloj, 3, IdRespuesta::Reloj, textos(kTextoReloj)),
+        FilaLeer(kRegistroConfiguracion, kRegistrosConfiguracion, IdRespuesta::Configuracion, textos(kTextoConfiguracion)),
+        FilaLeer(kRegistroCurva, 6, IdRespuesta::Curva, textos(kTextoCurva)),
+    };
+    const PlanLectura eventos = PlanEventos(true, textos);
+    plan.insert(plan.end(), eventos.begin(), eventos.end());
+    plan.push_back(FilaLeer(kRegistroRele, 4, IdRespuesta::Rele, textos(kTextoRele)));
+    plan.push_back(FilaLeer(kRegistroRelaciones, 2, IdRespuesta::Relaciones, textos(kTextoRelaciones)));
+    if (conReles3x1)
+        plan.push_back(FilaLeer(kRegistroReles3x1, 9, IdRespuesta::Reles3x1, textos(kTextoRelaciones)));
+    anadirTablasYFestivos(plan, textos);
+    return plan;
+}
+
 PlanLectura PlanEventos(bool antiguos, const Textos& textos)
 {
     PlanLectura plan;
@@ -84,11 +115,7 @@ PlanLectura PlanLecturaConfig(int codigoModelo, const Textos& textos)
     const PlanLectura eventos = PlanEventos(m.monofasico, textos);
     plan.insert(plan.end(), eventos.begin(), eventos.end());
 
-    for (int t = 0; t < 8; ++t)
-        plan.push_back(FilaLeer(kRegistrosTablasDia[static_cast<size_t>(t)], kRegistrosTablaDia, IdTablaDia(t), textos(kTextoTablaDia + t)));
-    for (int mes = 1; mes <= 12; ++mes)
-        plan.push_back(FilaLeer(RegistroFestivosMes(mes), kRegistrosFestivosMes, IdFestivos(mes),
-                                TextoFestivosMes(mes, textos)));
+    anadirTablasYFestivos(plan, textos);
 
     if (m.unidadDisplay)
         plan.push_back(
