@@ -22,6 +22,7 @@
 #include "comms/request_runner.h"
 #include "config/answer_decoding.h"
 #include "config/dst_dates.h"
+#include "config/programming.h"
 #include "config/read_plans.h"
 #include "config/status_word.h"
 #include "config/window_rules.h"
@@ -97,8 +98,12 @@ public:
     static constexpr int kBotonLeer = 0;
     static constexpr int kBotonCerrar = 1;
     static constexpr int kBotonBorrarEnergia = 2;
+    static constexpr int kBotonReloj = 3;
+    static constexpr int kBotonDireccion = 4;
     static constexpr int kBotonTemporadas = 5;
     static constexpr int kBotonDosTablas = 6;
+    static constexpr int kBotonClaveUsuario = 7;
+    static constexpr int kBotonTipoCurva = 8;
     static constexpr int kBotonDisplay = 12;
     static constexpr int kBotonCambiosHora = 14;
     static constexpr int kBotonNada = 15;
@@ -192,6 +197,14 @@ public:
     // commands are disabled during the run and enabled by its outcome.
     void ProgramarCambiosHorarios(const TramasFechasCambio& tramas);
     void CerrarVentana();
+    // Buttons 3, 4, 7 and 8, and the relay buttons 9..11, 13 and 18..25
+    // (config_window_settings.cpp).
+    void ProgramarFecha();
+    void ProgramarDireccion();
+    void ProgramarUserPassword();
+    void ProgramarTipoCurva();
+    void ProgramarRele(int boton);
+    void ProgramarRele8421(int boton);
     void Idiomas();
     // The status line; with a time above 0 it is emptied after that pause.
     void mensa(const QString& texto, int ms);
@@ -306,6 +319,10 @@ private:
     bool resolverDestino();
     QString texto(int n) const { return enlace_.textos(n); }
     void caja(platform::BoxIcon icono, const QString& mensaje);
+    // A programming command through this window's runner and boxes; the buttons
+    // switch of the commands that disable the window around their run.
+    FinProgramacion programar(const OrdenProgramacion& orden);
+    std::function<void(bool habilitar)> botonesProgramacion();
 
     void decodificarConfiguracion(const QByteArray& datos);
 

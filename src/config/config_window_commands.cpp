@@ -11,6 +11,7 @@
 #include "config/event_clears.h"
 #include "config/programming.h"
 #include "config/ratio_programming.h"
+#include "config/relay_programming.h"
 #include "config/two_tables_editor.h"
 
 #include <QLineEdit>
@@ -32,6 +33,12 @@ void FrmConfig::ConectarComandos()
     PonerComando(kBotonPrepago, [this] { InfoPrepago(false); });
     PonerComando(kBotonUnidadDisplay, [this] { ProgManiDisplay917(); });
     PonerEventosExtendidos([this] { AbrirEventosAmpliados(); });
+    PonerComando(kBotonReloj, [this] { ProgramarFecha(); });
+    PonerComando(kBotonDireccion, [this] { ProgramarDireccion(); });
+    PonerComando(kBotonClaveUsuario, [this] { ProgramarUserPassword(); });
+    PonerComando(kBotonTipoCurva, [this] { ProgramarTipoCurva(); });
+    for (const BotonRele& b : BotonesRele())
+        PonerComando(b.boton, [this, b] { b.tresPorUno ? ProgramarRele8421(b.boton) : ProgramarRele(b.boton); });
 
     const EnvioTabla enviar = [this](const comms::TablaPeticiones& tabla) { return EnviarTabla(tabla); };
     PonerComando(kBotonBorrarEnergia, [this, enviar] { ProgramarResetEnergia(enviar, this); });

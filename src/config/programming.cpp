@@ -34,7 +34,7 @@ FinProgramacion Programar(const EnvioTabla& enviar, const OrdenProgramacion& ord
         platform::MessageRequest r;
         r.icon = platform::BoxIcon::Question;
         r.buttons = platform::BoxButtons::YesNo;
-        r.title = titulo;
+        r.title = orden.tituloPregunta.isEmpty() ? titulo : orden.tituloPregunta;
         r.text = orden.pregunta;
         r.defaultAnswer = platform::BoxAnswer::No;
         if (platform::messageBox(r, padre) != platform::BoxAnswer::Yes)
@@ -44,7 +44,7 @@ FinProgramacion Programar(const EnvioTabla& enviar, const OrdenProgramacion& ord
         return FinProgramacion::NoConfirmado;
     const PlanProgramacion plan = orden.preparar ? orden.preparar() : PlanProgramacion{};
     if (!plan.error.isEmpty()) {
-        platform::showMessage(platform::BoxIcon::Critical, titulo, plan.error, padre);
+        platform::showMessage(plan.iconoError, titulo, plan.error, padre);
         return FinProgramacion::NoValido;
     }
     if (orden.botones)

@@ -5,6 +5,7 @@
 // says what differs: its question, how it prepares its rows (or why it cannot)
 // and its result texts.
 #include "comms/request_runner.h"
+#include "platform/dialogs.h"
 
 #include <QString>
 
@@ -27,12 +28,14 @@ comms::FilaPeticion FilaDesbloqueo(const QString& estado);
 // What a command sends after the enable row, or why it sends nothing.
 struct PlanProgramacion {
     QString error;                     // not empty: shown in an error box, nothing is sent
+    platform::BoxIcon iconoError = platform::BoxIcon::Critical;  // the icon of that box
     comms::TablaPeticiones escrituras;  // the writes, in order
     comms::TablaPeticiones lectura;     // the read-back, after the writes
 };
 
 struct OrdenProgramacion {
     QString pregunta;                        // Yes/No question, No the default; empty: none
+    QString tituloPregunta;                  // its title; empty: the program's
     // A further say of the window after the question (a question of its own, say);
     // false ends the command as not confirmed. Unset: none.
     std::function<bool()> confirmar;

@@ -126,14 +126,16 @@ TEST_F(Ventana, EnablingRules)
     // A command not plugged in stays disabled; the built ones follow the rules.
     FrmConfig otra(enlace());
     otra.OnOffBotonesEtiquetas(true, false, false);
-    EXPECT_FALSE(otra.CmdFichaEquipo[4]->isEnabled());
+    EXPECT_FALSE(otra.CmdFichaEquipo[16]->isEnabled());
+    EXPECT_TRUE(otra.CmdFichaEquipo[4]->isEnabled());
+    EXPECT_TRUE(otra.CmdFichaEquipo[24]->isEnabled());
     EXPECT_TRUE(otra.CmdFichaEquipoReset[8]->isEnabled());
     EXPECT_TRUE(otra.CmdFichaEventosExtendidos->isEnabled());
     EXPECT_TRUE(otra.CmdTonto[3]->isEnabled());
     EXPECT_TRUE(otra.CmdFichaEquipo[27]->isEnabled());
     EXPECT_FALSE(otra.CmdFichaEquipo[26]->isEnabled());
-    otra.PonerComando(4, [] {});
-    EXPECT_TRUE(otra.CmdFichaEquipo[4]->isEnabled());
+    otra.PonerComando(16, [] {});
+    EXPECT_TRUE(otra.CmdFichaEquipo[16]->isEnabled());
     EXPECT_TRUE(otra.CmdFichaEquipo[0]->isEnabled());
 }
 
