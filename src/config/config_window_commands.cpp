@@ -118,16 +118,24 @@ void FrmConfig::LecturaProgramacionTarifas()
     d.exec();
 }
 
+FinProgramacion FrmConfig::programar(const OrdenProgramacion& orden)
+{
+    return Programar([this](const comms::TablaPeticiones& tabla) { return EnviarTabla(tabla); }, orden,
+                     enlace_.titulo, this);
+}
+
+std::function<void(bool)> FrmConfig::botonesProgramacion()
+{
+    return [this](bool habilitar) { OnOffBotonesEtiquetas(habilitar, false, false); };
+}
+
 void FrmConfig::ProgramarNuevasTrablas()
 {
-    OrdenProgramacion orden = OrdenTablasTarifas(*enlace_.tablas, *enlace_.festivos, [this](bool habilitar) {
-        OnOffBotonesEtiquetas(habilitar, false, false);
-    });
+    OrdenProgramacion orden = OrdenTablasTarifas(*enlace_.tablas, *enlace_.festivos, botonesProgramacion());
     // After the question: tables that the last read did not bring in would be
     // sent empty.
     orden.confirmar = [this] { return ConfirmarTablasIncompletas(); };
-    Programar([this](const comms::TablaPeticiones& tabla) { return EnviarTabla(tabla); }, orden, enlace_.titulo,
-              this);
+    programar(orden);
 }
 
 }  // namespace quelvo::config

@@ -112,8 +112,7 @@ bool FrmConfig::ProgramarPrepagos(int linea, qint32 incremento)
     orden.textoFallo = texto(kTextoPrepagoNoProgramado);
     FinProgramacion fin = FinProgramacion::Cancelado;
     Operacion([&] {
-        fin = Programar([this](const comms::TablaPeticiones& tabla) { return EnviarTabla(tabla); }, orden,
-                        enlace_.titulo, this);
+        fin = programar(orden);
     });
     return fin == FinProgramacion::Completo;
 }
@@ -127,9 +126,8 @@ void FrmConfig::ProgManiDisplay917()
     orden.textoExito = texto(kTextoUnidadProgramada);
     orden.textoFallo = texto(kTextoUnidadNoProgramada);
     // The list and the button are disabled with the other commands for the run.
-    orden.botones = [this](bool habilitar) { OnOffBotonesEtiquetas(habilitar, false, false); };
-    Programar([this](const comms::TablaPeticiones& tabla) { return EnviarTabla(tabla); }, orden, enlace_.titulo,
-              this);
+    orden.botones = botonesProgramacion();
+    programar(orden);
 }
 
 }  // namespace quelvo::config

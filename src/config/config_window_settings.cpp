@@ -41,17 +41,6 @@ CampoRele campoRele(const FrmConfig& v, const BotonRele& b)
 
 }  // namespace
 
-FinProgramacion FrmConfig::programar(const OrdenProgramacion& orden)
-{
-    return Programar([this](const comms::TablaPeticiones& tabla) { return EnviarTabla(tabla); }, orden,
-                     enlace_.titulo, this);
-}
-
-std::function<void(bool)> FrmConfig::botonesProgramacion()
-{
-    return [this](bool habilitar) { OnOffBotonesEtiquetas(habilitar, false, false); };
-}
-
 void FrmConfig::ProgramarFecha()
 {
     programar(OrdenReloj(ChkFechaHora->isChecked(), enlace_.ahora, Txt[0]->text(), enlace_.textos,
