@@ -24,21 +24,6 @@ std::optional<int> campo(const QString& texto, int pos)
     return (a == QLatin1Char(' ') ? 0 : a.unicode() - '0') * 10 + (b.unicode() - '0');
 }
 
-// Whole text of ASCII digits, blanks around it dropped, at most `cifras` long.
-std::optional<int> cifras(const QString& texto, int maximoCifras)
-{
-    const QString t = texto.trimmed();
-    if (t.isEmpty() || t.size() > maximoCifras)
-        return std::nullopt;
-    int valor = 0;
-    for (QChar c : t) {
-        if (!core::CifraAscii(c))
-            return std::nullopt;
-        valor = valor * 10 + (c.unicode() - '0');
-    }
-    return valor;
-}
-
 QByteArray bytesDe(const TramaReloj& trama)
 {
     QByteArray b;
@@ -47,7 +32,7 @@ QByteArray bytesDe(const TramaReloj& trama)
     return b;
 }
 
-PlanProgramacion refusal(const QString& texto, platform::BoxIcon icono)
+PlanProgramacion rechazo(const QString& texto, platform::BoxIcon icono)
 {
     PlanProgramacion plan;
     plan.error = texto;
@@ -107,7 +92,7 @@ std::optional<TramaReloj> TramaRelojDeTexto(const QString& texto)
 PlanProgramacion PlanReloj(const std::optional<TramaReloj>& trama, const Textos& textos)
 {
     if (!trama)
-        return refusal(textos(196), platform::BoxIcon::None);
+        return rechazo(textos(196), platform::BoxIcon::None);
     PlanProgramacion plan;
     plan.escrituras.push_back(comms::FilaEscritura(kRegistroReloj, bytesDe(*trama), comms::kIdRespuestaEspera,
                                                    textos(110)));
@@ -129,8 +114,8 @@ OrdenProgramacion OrdenReloj(bool desdePc, std::function<QDateTime()> ahora, con
 
 std::optional<int> DireccionNueva(const QString& texto)
 {
-    const auto d = cifras(texto, 3);
-    if (!d || *d < kDireccionMinima || *d > kDireccionMaxima)
+    const auto d = NumeroTecleado(texto, kDireccionMaxima, 3);
+    if (!d || *d < kDireccionMinima)
         return std::nullopt;
     return d;
 }
@@ -142,7 +127,7 @@ OrdenProgramacion OrdenDireccion(const QString& texto, const Textos& textos,
     o.preparar = [texto, textos] {
         const auto d = DireccionNueva(texto);
         if (!d)
-            return refusal(textos(204), platform::BoxIcon::None);
+            return rechazo(textos(204), platform::BoxIcon::None);
         PlanProgramacion plan;
         plan.escrituras.push_back(escrituraValor(kRegistroDireccion, *d, textos(201)));
         return plan;
@@ -176,7 +161,7 @@ OrdenProgramacion OrdenTipoCurva(const QString& entrada, const Textos& textos,
 
 std::optional<int> ClaveUsuario(const QString& respuesta)
 {
-    const auto c = cifras(respuesta, 4);
+    const auto c = NumeroTecleado(respuesta, kClaveMaxima, 4);
     if (!c || *c < 1)
         return std::nullopt;
     return c;
@@ -200,7 +185,7 @@ OrdenProgramacion OrdenClaveUsuario(const Textos& textos, std::function<void(boo
         const auto clave = ClaveUsuario(*respuesta);
         respuesta->clear();
         if (!clave)
-            return refusal(textos(232), platform::BoxIcon::Critical);
+            return rechazo(textos(232), platform::BoxIcon::Critical);
         PlanProgramacion plan;
         plan.escrituras.push_back(escrituraValor(kRegistroClaveUsuario, *clave, textos(235)));
         return plan;

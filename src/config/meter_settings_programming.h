@@ -25,6 +25,7 @@ inline constexpr int kRegistrosReloj = 3;
 // addresses).
 inline constexpr int kDireccionMinima = 2;
 inline constexpr int kDireccionMaxima = 247;
+inline constexpr int kClaveMaxima = 9999;
 
 // ---- Clock --------------------------------------------------------------------
 // Six bytes, each its number: year within the century, month, day, hour, minute,

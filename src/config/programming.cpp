@@ -2,6 +2,7 @@
 
 #include "comms/modbus_codec.h"
 #include "core/language.h"
+#include "core/numbers.h"
 #include "platform/dialogs.h"
 
 #include <quelvo_deploy.h>
@@ -17,6 +18,22 @@ comms::FilaPeticion FilaDesbloqueo(const QString& estado)
 QString TextoConNumero(int texto, int numero)
 {
     return core::TextoIdioma(texto) + QChar(' ') + QString::number(numero);
+}
+
+std::optional<int> NumeroTecleado(const QString& texto, int maximo, int cifras)
+{
+    const QString t = texto.trimmed();
+    if (t.isEmpty() || t.size() > cifras)
+        return std::nullopt;
+    qint64 valor = 0;
+    for (QChar c : t) {
+        if (!core::CifraAscii(c))
+            return std::nullopt;
+        valor = valor * 10 + (c.unicode() - '0');
+    }
+    if (valor > maximo)
+        return std::nullopt;
+    return static_cast<int>(valor);
 }
 
 comms::TablaPeticiones TablaProgramacion(const PlanProgramacion& plan, const QString& estadoDesbloqueo)

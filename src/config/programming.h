@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -55,6 +56,11 @@ enum class FinProgramacion {
     Fallo,         // a row failed (the runner showed why), then textoFallo
     Cancelado,     // the window stopped the run
 };
+
+// A number typed into a field of a command: ASCII digits only (blanks around
+// them dropped), at most `cifras` of them, value at most `maximo`; nothing for an
+// empty text, a sign, a point or any other character.
+std::optional<int> NumeroTecleado(const QString& texto, int maximo, int cifras);
 
 // The table one run sends: the enable row, the writes, the read-back.
 comms::TablaPeticiones TablaProgramacion(const PlanProgramacion& plan, const QString& estadoDesbloqueo);

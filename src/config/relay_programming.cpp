@@ -1,7 +1,6 @@
 #include "config/relay_programming.h"
 
 #include "comms/modbus_codec.h"
-#include "core/numbers.h"
 
 namespace quelvo::config {
 
@@ -9,6 +8,7 @@ namespace {
 
 inline constexpr int kRegistrosRele = 4;      // 625..628
 inline constexpr int kRegistrosReles3x1 = 9;  // 627..635
+inline constexpr int kCifrasCampoRele = 5;     // the boxes take five characters
 
 BotonRele unico(int boton, AjusteRele ajuste, int registro, int texto, int error = 0, int maximo = 0)
 {
@@ -69,18 +69,7 @@ int ValorEstadoRele(int indice)
 
 std::optional<int> ValorCampoRele(const QString& texto, int maximo)
 {
-    const QString t = texto.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    qint64 valor = 0;
-    for (QChar c : t) {
-        if (!core::CifraAscii(c))
-            return std::nullopt;
-        valor = valor * 10 + (c.unicode() - '0');
-        if (valor > maximo)
-            return std::nullopt;
-    }
-    return static_cast<int>(valor);
+    return NumeroTecleado(texto, maximo, kCifrasCampoRele);
 }
 
 PlanProgramacion PlanRele(const BotonRele& boton, const CampoRele& campo, const Textos& textos)

@@ -46,8 +46,8 @@ std::optional<BotonRele> BotonReleDe(int boton);
 // (On) and 0 for any other or none.
 int ValorModoRele(int indice);
 int ValorEstadoRele(int indice);
-// A time or current box: digits only (blanks around them dropped), not empty, at
-// most `maximo`. A sign, a point or any other character is refused.
+// A time or current box: digits only (blanks around them dropped, five at most),
+// not empty, at most `maximo`. A sign, a point or any other character is refused.
 std::optional<int> ValorCampoRele(const QString& texto, int maximo);
 
 // What the window gives for the pressed button: the list's current index for a

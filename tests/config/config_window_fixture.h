@@ -23,6 +23,15 @@
 
 namespace quelvo::test {
 
+// Address byte of each request the meter saw.
+inline QList<int> Direcciones(const SimulatedMeter& m)
+{
+    QList<int> d;
+    for (const QByteArray& r : m.requests())
+        d << static_cast<quint8>(r.at(0));
+    return d;
+}
+
 class VentanaConfigFixture : public ::testing::Test {
 protected:
     static constexpr int kCom = 7;

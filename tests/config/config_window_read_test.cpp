@@ -27,15 +27,6 @@ QColor fondo(QLineEdit* caja)
 
 const QColor kRojo(255, 128, 128);
 
-// Address byte of each request the meter saw.
-QList<int> direcciones(const test::SimulatedMeter& m)
-{
-    QList<int> d;
-    for (const QByteArray& r : m.requests())
-        d << static_cast<quint8>(r.at(0));
-    return d;
-}
-
 }  // namespace
 
 TEST_F(Ventana, ReadsEveryModelWithItsPlan)
@@ -351,7 +342,7 @@ TEST_F(Ventana, NewAddressTakesEveryRun)
     v.TagDireccion = QStringLiteral("33");
     v.CmdFichaEquipo_Click(0);
     EXPECT_EQ(v.Txt[1]->text(), QStringLiteral("33"));
-    const QList<int> d = direcciones(meter);
+    const QList<int> d = test::Direcciones(meter);
     ASSERT_FALSE(d.isEmpty());
     EXPECT_EQ(d.count(33), d.size());
 }

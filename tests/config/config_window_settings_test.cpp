@@ -22,7 +22,6 @@ using test::Fault;
 
 namespace {
 
-using Ventana = test::VentanaConfigFixture;
 using Escrituras = QList<QPair<int, QVector<quint16>>>;
 
 // The writes the meter took, as start register and values.
@@ -36,6 +35,32 @@ Escrituras escrituras(const test::SimulatedMeter& m)
 
 const QPair<int, QVector<quint16>> kDesbloqueo{513, {deploy::kWriteKey}};
 
+class Ventana : public test::VentanaConfigFixture {
+protected:
+    // A relay box holding `texto`: the button's question, then its refusal
+    // (critical), and nothing sent.
+    struct RechazoRele {
+        int boton;
+        int caja;
+        const char* texto;
+        int rechazo;
+    };
+    void rechazosRele(FrmConfig& v, std::initializer_list<RechazoRele> casos)
+    {
+        for (const RechazoRele& c : casos) {
+            SCOPED_TRACE(std::to_string(c.boton) + " '" + c.texto + "'");
+            meter.clearLog();
+            test::ScriptedDialogs dialogos;
+            v.Txt[c.caja]->setText(QString::fromLatin1(c.texto));
+            v.CmdFichaEquipo_Click(c.boton);
+            EXPECT_EQ(dialogos.texts(), (QStringList{T(205), T(c.rechazo)}));
+            ASSERT_EQ(dialogos.messages.size(), 2u);
+            EXPECT_EQ(dialogos.messages[1].icon, platform::BoxIcon::Critical);
+            EXPECT_EQ(meter.requestCount(), 0);
+        }
+    }
+};
+
 // Program-clock time at which each request reached the meter.
 struct Tiempos {
     std::vector<qint64> t;
@@ -45,15 +70,6 @@ struct Tiempos {
                          [this](const QByteArray&) { t.push_back(platform::tickCount()); });
     }
 };
-
-// Address byte of each request the meter saw.
-QList<int> direcciones(const test::SimulatedMeter& m)
-{
-    QList<int> d;
-    for (const QByteArray& r : m.requests())
-        d << static_cast<quint8>(r.at(0));
-    return d;
-}
 
 }  // namespace
 
@@ -168,7 +184,7 @@ TEST_F(Ventana, NewAddressIsUsedByLaterRunsAndStoredOnClosing)
     v.Txt[1]->setText(QStringLiteral("247"));
     v.CmdFichaEquipo_Click(FrmConfig::kBotonDireccion);
     EXPECT_EQ(escrituras(meter), (Escrituras{kDesbloqueo, {528, {247}}}));
-    EXPECT_EQ(direcciones(meter), (QList<int>{1, 1}));
+    EXPECT_EQ(test::Direcciones(meter), (QList<int>{1, 1}));
     EXPECT_EQ(dialogos.texts(), (QStringList{T(200), T(202)}));
     EXPECT_EQ(dialogos.messages[1].icon, platform::BoxIcon::Information);
     EXPECT_EQ(v.TagDireccion, QStringLiteral("247"));
@@ -178,7 +194,7 @@ TEST_F(Ventana, NewAddressIsUsedByLaterRunsAndStoredOnClosing)
     meter.clearLog();
     v.Txt[1]->setText(QStringLiteral("012"));
     v.CmdFichaEquipo_Click(FrmConfig::kBotonDireccion);
-    EXPECT_EQ(direcciones(meter), (QList<int>{247, 247}));
+    EXPECT_EQ(test::Direcciones(meter), (QList<int>{247, 247}));
     EXPECT_EQ(v.TagDireccion, QStringLiteral("12"));
     EXPECT_EQ(meter.addresses(), QList<int>{12});
 
@@ -187,8 +203,8 @@ TEST_F(Ventana, NewAddressIsUsedByLaterRunsAndStoredOnClosing)
     dialogos.messages.clear();
     v.CmdFichaEquipo_Click(0);
     EXPECT_TRUE(dialogos.messages.empty()) << dialogos.texts().join(" | ").toStdString();
-    EXPECT_FALSE(direcciones(meter).isEmpty());
-    EXPECT_EQ(direcciones(meter).count(12), direcciones(meter).size());
+    EXPECT_FALSE(test::Direcciones(meter).isEmpty());
+    EXPECT_EQ(test::Direcciones(meter).count(12), test::Direcciones(meter).size());
     EXPECT_EQ(v.Txt[1]->text(), QStringLiteral("12"));
 
     v.CmdFichaEquipo_Click(FrmConfig::kBotonCerrar);
@@ -302,23 +318,7 @@ TEST_F(Ventana, SingleRelayWritesOneSettingAndShowsWhatTheMeterReports)
     EXPECT_EQ(dialogos.messages[1].icon, platform::BoxIcon::Information);
 
     // The time and current boxes: digits within their limits.
-    struct Caso {
-        int boton;
-        int caja;
-        const char* texto;
-        int rechazo;
-    };
-    for (const Caso& c : {Caso{11, 7, "65536", 209}, Caso{11, 7, "", 209}, Caso{13, 8, "91", 211},
-                          Caso{13, 8, " ", 211}}) {
-        SCOPED_TRACE(c.texto);
-        meter.clearLog();
-        dialogos.messages.clear();
-        v.Txt[c.caja]->setText(QString::fromLatin1(c.texto));
-        v.CmdFichaEquipo_Click(c.boton);
-        EXPECT_EQ(dialogos.texts(), (QStringList{T(205), T(c.rechazo)}));
-        EXPECT_EQ(dialogos.messages[1].icon, platform::BoxIcon::Critical);
-        EXPECT_EQ(meter.requestCount(), 0);
-    }
+    rechazosRele(v, {{11, 7, "65536", 209}, {11, 7, "", 209}, {13, 8, "91", 211}, {13, 8, " ", 211}});
     meter.clearLog();
     dialogos.messages.clear();
     v.Txt[7]->setText(QStringLiteral("65535"));
@@ -356,22 +356,8 @@ TEST_F(Ventana, RelaysOfThe3x1Block)
     EXPECT_EQ(lamparas(), antes);
     EXPECT_EQ(dialogos.texts(), (QStringList{T(205), T(212) + " " + T(206) + " " + T(213)}));
 
-    struct Caso {
-        int boton;
-        int caja;
-        const char* texto;
-        int rechazo;
-    };
-    for (const Caso& c : {Caso{18, 14, "91", 211}, Caso{18, 14, "", 211}, Caso{18, 14, "-5", 211},
-                          Caso{18, 14, "4.5", 211}, Caso{19, 15, "65536", 209}, Caso{19, 15, "1e3", 209}}) {
-        SCOPED_TRACE(c.texto);
-        meter.clearLog();
-        dialogos.messages.clear();
-        v.Txt[c.caja]->setText(QString::fromLatin1(c.texto));
-        v.CmdFichaEquipo_Click(c.boton);
-        EXPECT_EQ(dialogos.texts(), (QStringList{T(205), T(c.rechazo)}));
-        EXPECT_EQ(meter.requestCount(), 0);
-    }
+    rechazosRele(v, {{18, 14, "91", 211}, {18, 14, "", 211}, {18, 14, "-5", 211}, {18, 14, "4.5", 211},
+                     {19, 15, "65536", 209}, {19, 15, "1e3", 209}});
     meter.clearLog();
     dialogos.messages.clear();
     v.Txt[14]->setText(QStringLiteral("90"));

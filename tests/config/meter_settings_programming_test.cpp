@@ -125,7 +125,7 @@ TEST(AddressProgramming, TakesTwoTo247)
         {"2", 2},        {"247", 247},   {"12", 12},   {"012", 12},    {" 7 ", 7},
         {"1", std::nullopt}, {"0", std::nullopt}, {"248", std::nullopt}, {"999", std::nullopt},
         {"", std::nullopt},  {"  ", std::nullopt}, {"1a", std::nullopt}, {"-5", std::nullopt},
-        {"2.5", std::nullopt}, {"0247", std::nullopt},
+        {"2.5", std::nullopt}, {"0247", std::nullopt}, {"0012", std::nullopt},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.texto);
