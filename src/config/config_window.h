@@ -317,6 +317,9 @@ private:
     void Operacion(const std::function<void()>& accion);
     void cerrar();
     bool resolverDestino();
+    // The looked-up host and port of a kind-5 meter, for the windows this one
+    // opens (they go before this one, see CerrarVentanasAbiertas).
+    std::function<std::optional<comms::DestinoRed>()> DestinoLeido() { return [this] { return destino_; }; }
     QString texto(int n) const { return enlace_.textos(n); }
     void caja(platform::BoxIcon icono, const QString& mensaje);
     // A programming command through this window's runner and boxes; the buttons

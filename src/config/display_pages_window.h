@@ -31,9 +31,11 @@ class FrmRegDisplay : public QWidget, public comms::VistaEnvio {
     Q_OBJECT
 public:
     // `ficheroCatalogo`: the DISPLAYnn.TXT of the language; `indiceModelo`: the
-    // model index of the selected equipment.
+    // model index of the selected equipment; `destino`: for connection kind 5, the
+    // host and port the opener's IMEI lookup gave (unset or nullopt: the record's).
     FrmRegDisplay(comms::ServiciosEnvio servicios, QString ficheroCatalogo, int indiceModelo,
-                  std::function<void()> alCerrar, QWidget* owner = nullptr);
+                  std::function<void()> alCerrar, QWidget* owner = nullptr,
+                  std::function<std::optional<comms::DestinoRed>()> destino = {});
     ~FrmRegDisplay() override;
 
     // Buttons of CmdDisplay.

@@ -25,7 +25,8 @@ constexpr int kPausaLectura = 10;
 }  // namespace
 
 FrmEventosAmpliados::FrmEventosAmpliados(EscalaEventos escala, comms::ServiciosEnvio servicios,
-                                         std::function<void()> alCerrar, QWidget* owner)
+                                         std::function<void()> alCerrar, QWidget* owner,
+                                         std::function<std::optional<comms::DestinoRed>()> destino)
     : QWidget(owner, Qt::Tool), escala_(escala), alCerrar_(std::move(alCerrar))
 {
     setObjectName(QStringLiteral("FrmEventosAmpliados"));
@@ -88,6 +89,7 @@ FrmEventosAmpliados::FrmEventosAmpliados(EscalaEventos escala, comms::ServiciosE
 
     comms::ParametrosEnvio parametros;
     parametros.PausaLectura = kPausaLectura;
+    parametros.DestinoResuelto = std::move(destino);
     parametros.IndicadorOcupado = &ocupado_;
     ejecutor_ = std::make_unique<comms::EjecutorPeticiones>(parametros, *this, std::move(servicios));
     Idioma();

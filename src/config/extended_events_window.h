@@ -23,8 +23,10 @@ namespace quelvo::config {
 class FrmEventosAmpliados : public QWidget, public comms::VistaEnvio {
     Q_OBJECT
 public:
+    // `destino`: for connection kind 5, the host and port the opener's IMEI lookup
+    // gave (unset or nullopt: the record's).
     FrmEventosAmpliados(EscalaEventos escala, comms::ServiciosEnvio servicios, std::function<void()> alCerrar,
-                        QWidget* owner = nullptr);
+                        QWidget* owner = nullptr, std::function<std::optional<comms::DestinoRed>()> destino = {});
     ~FrmEventosAmpliados() override;
 
     // Buttons of CmdFichaEventosExtendidos.

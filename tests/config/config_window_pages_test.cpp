@@ -79,6 +79,43 @@ TEST_F(VentanaPaginas, ExtendedEventsOpenWithTheReadScaleAndLineNames)
     EXPECT_TRUE(dialogos.messages.empty());
 }
 
+// A kind-5 meter is reached by the display-page and extended-events windows at
+// the address the configuration window looked up, not at its IMEI.
+TEST_F(VentanaPaginas, KindFiveWindowsUseTheLookedUpAddress)
+{
+    core::CargarCodigosDisplay();
+    const quint16 puerto = meter.listenTcpRtu();
+    ASSERT_NE(puerto, 0);
+    equipo.Conexion = core::NumeroConexion(core::TipoConexion::Imei);
+    equipo.IP = QStringLiteral("356938035643809");
+    equipo.Puerto = QStringLiteral("9999");
+    consulta = [&](QString& host, int& p, QString& respuesta) {
+        host = QStringLiteral("127.0.0.1");
+        p = puerto;
+        respuesta = QStringLiteral("IMEI respuesta OK");
+        return 0;
+    };
+    FrmConfig& v = abrir();
+    test::ScriptedDialogs dialogos;
+
+    meter.clearLog();
+    v.CmdFichaEquipo[FrmConfig::kBotonDisplay]->click();
+    auto* d = qobject_cast<config::FrmRegDisplay*>(v.VentanaDisplay());
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(meter.requestCount(), 1);
+    d->CmdDisplay[config::FrmRegDisplay::kSalir]->click();
+
+    meter.clearLog();
+    v.CmdFichaEventosExtendidos->click();
+    auto* e = qobject_cast<config::FrmEventosAmpliados*>(v.VentanaEventos());
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(meter.requestCount(), 12);
+    e->CmdFichaEventosExtendidos[config::FrmEventosAmpliados::kCerrar]->click();
+
+    EXPECT_TRUE(dialogos.messages.empty()) << dialogos.texts().join(" | ").toStdString();
+    EXPECT_EQ(consultas, 1);
+}
+
 TEST_F(VentanaPaginas, PrepaymentButtonReadsOpensProgramsAndHandsBackTheBalances)
 {
     modelo(core::Modelo::TresPorUno8422);
