@@ -2,6 +2,7 @@
 
 #include "core/program_state.h"
 
+#include "autoread/auto_window.h"
 #include "config/config_window.h"
 #include "config/day_tables_dialog.h"
 #include "factory/factory_window.h"
@@ -45,6 +46,22 @@ void ConectarVentanasLectura(records::FrmFichas& principal)
             QObject::connect(p, &QObject::destroyed, energias->data(), &QObject::deleteLater);
         }
         (*energias)->Abrir();
+    };
+}
+
+void ConectarVentanaAutomatica(records::FrmFichas& principal)
+{
+    // A new window at each opening; it unloads itself when closed.
+    principal.AbrirAutomatico = [p = &principal] {
+        auto servicios = autoread::ServiciosVentanaAutomatico::Programa();
+        QPointer<records::FrmFichas> volver(p);
+        servicios.mostrarPrincipal = [volver] {
+            if (volver)
+                volver->show();
+        };
+        auto* ventana = new autoread::FrmAutomatico(std::move(servicios));
+        QObject::connect(p, &QObject::destroyed, ventana, &QObject::deleteLater);
+        ventana->show();
     };
 }
 
@@ -137,6 +154,7 @@ core::StartupHooks HooksPrograma(const QStringList& argumentos, const OpcionesPr
         ConectarVentanaConfiguracion(**principal, [fabrica](const QStringList& verano, const QStringList& invierno) {
             fabrica().CopiarTablasEditor(verano, invierno);
         });
+        ConectarVentanaAutomatica(**principal);
     };
     h.mostrarVentanaPrincipal = mostrarPrincipal;
     h.cargarVentanaWeb = [opciones, principal, mostrarPrincipal] {

@@ -43,6 +43,9 @@ void ConectarVentanaConfiguracion(
 // loaded, so the configuration window's day-table editor can hand its tables over.
 std::function<factory::FrmFabrica&()> ConectarVentanaFabrica(records::FrmFichas& principal);
 
+// Gives the main window its opener of the automatic-reading window.
+void ConectarVentanaAutomatica(records::FrmFichas& principal);
+
 // To be called first in main(), before the QApplication exists.
 void PrepararAplicacion();
 

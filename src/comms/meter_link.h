@@ -59,6 +59,8 @@ public:
     bool ABRE_PUERTO_Serie(int puerto, const QString& ConfigPuerto, bool DTREnable = false, bool RTSEnable = false);
     bool SerieAbierta() const;
     QString ConfigSerie() const { return configSerie_; }
+    // COM number of the port last opened (CommPort).
+    int PuertoSerie() const { return puertoSerie_; }
     void CerrarSerie();
     // Writes when the port is open; false otherwise.
     bool EscribirSerie(const QByteArray& bytes);

@@ -126,6 +126,9 @@ bool EjecutorPeticiones::Cancelado() const
 
 void EjecutorPeticiones::Caja(const QString& texto)
 {
+    ultimoFallo_ = texto;
+    if (parametros_.SinCajas)
+        return;
     platform::showMessage(platform::BoxIcon::Critical, servicios_.titulo, texto, vista_.Padre());
 }
 
@@ -155,6 +158,7 @@ bool EjecutorPeticiones::Enviando(const TablaPeticiones& tabla)
     // One run at a time: a second one would share the link's port and buffer.
     if (enCurso_ || (parametros_.IndicadorOcupado && *parametros_.IndicadorOcupado))
         return false;
+    ultimoFallo_.clear();
     fin_ = EjecutarTabla(tabla);
     platform::processEvents();
     if (std::function<void()> cerrar = std::exchange(cerrar_, {}))

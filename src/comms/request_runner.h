@@ -148,6 +148,9 @@ struct ParametrosEnvio {
     // answer goes to the decoder with its tag; when it fails (or the decoder
     // refuses it), no row of the table is sent.
     std::function<std::optional<FilaPeticion>()> PasoPrevio;
+    // Unattended runs: a failed or refused row ends the run without a box; the
+    // caller reads UltimoFallo() and logs it its own way.
+    bool SinCajas = false;
 };
 
 // The services a run uses; the defaults are the program's own.
@@ -192,6 +195,9 @@ public:
     void CerrarAlTerminar(std::function<void()> cerrar);
 
     const ParametrosEnvio& Parametros() const { return parametros_; }
+    // The text of the box the last failed row showed (or would have shown with
+    // SinCajas); empty after a run that did not fail.
+    const QString& UltimoFallo() const { return ultimoFallo_; }
 
 private:
     enum class Desenlace { Bien, Fallo };
@@ -207,6 +213,7 @@ private:
     bool parada_ = false;
     FinEnvio fin_ = FinEnvio::Completo;
     std::function<void()> cerrar_;
+    QString ultimoFallo_;
 };
 
 }  // namespace quelvo::comms

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QSaveFile>
 
 namespace quelvo::platform {
@@ -15,6 +16,17 @@ bool writeFileReplacing(const QString& path, const QByteArray& bytes)
         return false;
     }
     return f.commit();
+}
+
+bool appendToFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    const bool escrito = f.write(bytes) == bytes.size();
+    const bool vaciado = f.flush();
+    f.close();
+    return escrito && vaciado && f.error() == QFileDevice::NoError;
 }
 
 QString programFolder()

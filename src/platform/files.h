@@ -8,6 +8,10 @@ namespace quelvo::platform {
 // the old file as it was. True on success.
 bool writeFileReplacing(const QString& path, const QByteArray& bytes);
 
+// Appends bytes at the end of the file, creating it when missing. True only when
+// every byte was written and the file closed without error.
+bool appendToFile(const QString& path, const QByteArray& bytes);
+
 // The folder of the running program, ending in '/'.
 QString programFolder();
 

@@ -151,6 +151,9 @@ public:
     // Shows the factory window (creating it when it is not loaded) without
     // waiting; this window then hides itself. Set by the program.
     std::function<void()> AbrirFabrica;
+    // Shows the automatic-reading window without waiting (this window then
+    // hides itself); set by the program. Its button stays hidden and disabled.
+    std::function<void()> AbrirAutomatico;
 
     // The manufacturer keyword of the record editor: the factory button gets the
     // opposite of its enabled state (its visibility untouched); answers the new

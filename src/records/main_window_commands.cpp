@@ -207,9 +207,15 @@ void FrmFichas::VentanaFabrica()
     hide();
 }
 
-// The automatic reading is not part of this build; its button stays disabled,
-// so this command is reached only from code and does nothing.
-void FrmFichas::VentanaAuomatica() {}
+// Its button stays hidden and disabled: reached only from code.
+void FrmFichas::VentanaAuomatica()
+{
+    if (!AbrirAutomatico)
+        return;
+    AbrirAutomatico();
+    platform::processEvents();
+    hide();
+}
 
 void FrmFichas::VentanaAnalizador()
 {

@@ -283,6 +283,22 @@ TEST_F(RunnerTest, StopsAtTheFirstFailedRowWithTheFailureBox)
     }
 }
 
+TEST_F(RunnerTest, UnattendedRunsFailWithoutABoxAndKeepItsText)
+{
+    comms::ParametrosEnvio p;
+    p.SinCajas = true;
+    auto e = Ejecutor(p);
+    respuestas = {Exito(QByteArray(2, '\0')), Falla(comms::kResultadoFallo, QStringLiteral("El equipo no responde"))};
+    EXPECT_FALSE(e.Enviando({Leer(528, 1, 1), Leer(544, 3, 2), Leer(592, 12, 3)}));
+    EXPECT_EQ(e.Fin(), comms::FinEnvio::Fallo);
+    EXPECT_EQ(peticiones.size(), 2u);
+    EXPECT_TRUE(dialogos.messages.empty());
+    EXPECT_EQ(e.UltimoFallo(), core::TextoIdioma(65) + core::kSaltoLinea + QStringLiteral("El equipo no responde"));
+    // The next run that succeeds forgets it.
+    EXPECT_TRUE(e.Enviando({Leer(528, 1, 1)}));
+    EXPECT_TRUE(e.UltimoFallo().isEmpty());
+}
+
 TEST_F(RunnerTest, DecoderVerdictStopsOnlyWhenTheWindowAsksForIt)
 {
     vista.veredicto = [](int id) { return id != 2; };

@@ -1,0 +1,227 @@
+// Automatic runs against the simulated meter in its own process. Prints figures
+// and never fails.
+//
+// (a) 50 meters on one TCP loopback link (RTU framing) with the program's clock
+//     compressed: for each meter the model check, two energy blocks of one
+//     magnitude, the store and the log lines. Our own time is the wall time less
+//     the time spent inside the exchanges and the pauses; it is printed per meter,
+//     with the store and the log writes timed again alone.
+// (b) 3 meters on one serial line paced at 9600 8N1 over a pseudo-terminal, with
+//     real pauses. The floor is the specified pauses (1500 ms between two ticked
+//     meters) plus the wire time of every request and answer; the last line is
+//     "ratio <wall/floor>". Target: 1.03 or less.
+#include "autoread/auto_run.h"
+#include "comms/meter_link.h"
+#include "comms/sender.h"
+#include "core/database.h"
+#include "core/meter_kinds.h"
+#include "core/program_state.h"
+#include "core/settings.h"
+#include "core/stores.h"
+#include "meter_process.h"
+#include "platform/clock.h"
+#include "support/fixtures/test_database.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace quelvo;
+using namespace quelvo::autoread;
+
+namespace {
+
+constexpr int kMedidores = 50;
+constexpr int kPausados = 3;
+constexpr int kCom = 7;
+
+double ms(qint64 ns) { return ns / 1e6; }
+
+struct Medidas {
+    qint64 envios = 0;
+    qint64 pausas = 0;
+    int peticiones = 0;
+    int bytes = 0;  // request and answer bytes of RTU frames
+};
+
+ServiciosAutomatico Servicios(core::BaseDatosEquipos& base, const QString& log, Medidas& m)
+{
+    ServiciosAutomatico s = ServiciosAutomatico::Programa();
+    s.base = &base;
+    s.ficheroLog = log;
+    s.enviar = [&m](const comms::PeticionMedidor& p) {
+        QElapsedTimer t;
+        t.start();
+        const core::TipoConexion tipo = core::ConexionDe(p.conexion.conexion);
+        comms::ResultadoEnvio r = comms::EnviarPor(
+            comms::enlace(), comms::TiemposPorConexion(tipo, core::programa().Configuracion, false),
+            p.conexion.direccion, p.funcion, p.datos, {tipo, p.conexion.puerto, p.conexion.config, p.conexion.host});
+        m.envios += t.nsecsElapsed();
+        ++m.peticiones;
+        // RTU: address, function, data, CRC; the answer adds the byte count.
+        m.bytes += 2 + p.datos.size() + 2 + 3 + r.DatosRecib.size() + 2;
+        return r;
+    };
+    s.pausa = [&m](int espera) {
+        QElapsedTimer t;
+        t.start();
+        platform::pause(espera);
+        m.pausas += t.nsecsElapsed();
+    };
+    return s;
+}
+
+bool Preparar(test::BaseDatosPrueba& bd, core::BaseDatosEquipos& base, int n, core::TipoConexion tipo,
+              const QString& puerto, const QString& ip)
+{
+    for (int i = 1; i <= n; ++i) {
+        core::TipoEquipo e = test::BaseDatosPrueba::equipo(QStringLiteral("M%1").arg(i, 3, 10, QChar('0')));
+        e.Cliente = QStringLiteral("Bench");
+        e.Conexion = core::NumeroConexion(tipo);
+        e.Puerto = puerto.toInt();
+        e.IP = ip;
+        e.Modelo = core::IndiceModelo(core::Modelo::Trifasico8423);
+        e.Direccion = QString::number(i);
+        e.SetPort = 0;
+        if (bd.anadirEquipo(e) == 0)
+            return false;
+    }
+    return bd.abrirYCargar(base);
+}
+
+int Completos(const LecturaAutomatica& l)
+{
+    int n = 0;
+    for (const EstadoLectura& e : l.EstadosNodo())
+        n += e.estado == EstadoNodo::Completo ? 1 : 0;
+    return n;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    auto& p = core::programa();
+    p.FicheroIni = dir.filePath(QStringLiteral("quelvo.INI"));
+    for (int i = 0; i <= 590; ++i)
+        p.TextosIdioma << QStringLiteral("L%1").arg(i, 3, 10, QLatin1Char('0'));
+    comms::enlace().setTraza([](const QByteArray&, int, int) {});
+    DatosSolicitados datos;
+    datos.acumulados[0] = true;
+
+    // ---- (a) 50 meters over TCP, clock compressed ----------------------------------
+    {
+        std::vector<std::string> args{"tcp-rtu"};
+        for (int i = 1; i <= kMedidores; ++i)
+            args.push_back(std::to_string(i));
+        args.push_back("--model=8423");
+        bench::Medidor medidor;
+        if (!medidor.arrancar(args)) {
+            std::printf("cannot start the simulated meter\n");
+            return 0;
+        }
+        test::BaseDatosPrueba bd;
+        core::BaseDatosEquipos base(QStringLiteral("autoread_bench_a"));
+        if (!bd.ok() || !Preparar(bd, base, kMedidores, core::TipoConexion::Tcp, medidor.direccion,
+                                  QStringLiteral("127.0.0.1"))) {
+            std::printf("cannot create the database\n");
+            return 0;
+        }
+        // Pauses of 1500 ms last 1.5 ms; the answer time-out keeps room for a loaded machine.
+        platform::setTimeScale(1000);
+        p.Configuracion.TCP1 = 60000;
+
+        std::vector<double> propios;
+        for (int vuelta = 0; vuelta < 3; ++vuelta) {
+            Medidas m;
+            const QString log = dir.filePath(QStringLiteral("a%1.log").arg(vuelta));
+            LecturaAutomatica lectura(Servicios(base, log, m));
+            ArbolMedidores arbol;
+            arbol.Cargar(QStringLiteral("Bench"), EquiposDelCliente(base.db(), QStringLiteral("Bench")).value_or(
+                                                      QVector<core::TipoEquipo>{}));
+            arbol.MarcarUsuario(0, true);
+            QElapsedTimer reloj;
+            reloj.start();
+            lectura.IniciarAutomatizacion(arbol, datos);
+            const qint64 total = reloj.nsecsElapsed();
+            if (Completos(lectura) != kMedidores) {
+                std::printf("(a) %d meters of %d read\n", Completos(lectura), kMedidores);
+                return 0;
+            }
+            const qint64 propio = total - m.envios - m.pausas;
+
+            // The store and the log lines of the run, done again alone.
+            QElapsedTimer t;
+            t.start();
+            for (int i = 1; i <= kMedidores; ++i)
+                core::GuardarAcumulados(base.db(), base.Equipos()[i].IdEquipo, 0,
+                                        readings::FilasAcumulados(lectura.Lecturas().mid(0, kMesesAutomatico)));
+            const qint64 almacen = t.nsecsElapsed();
+            FicheroLog otro(dir.filePath(QStringLiteral("solo.log")));
+            t.restart();
+            for (int i = 0; i < kMedidores * 6; ++i)
+                otro.Escribir(QStringLiteral("    Conexión dispositivo OK\r\n"));
+            const qint64 registro = t.nsecsElapsed();
+
+            std::printf("(a) %d meters, %d exchanges: wall %.1f ms = exchanges %.1f + pauses %.1f + ours %.1f\n",
+                        kMedidores, m.peticiones, ms(total), ms(m.envios), ms(m.pausas), ms(propio));
+            std::printf("    ours %.2f ms a meter: store %.2f ms, log file %.2f ms, rest (decode, screen log, "
+                        "link checks) %.2f ms\n",
+                        ms(propio) / kMedidores, ms(almacen) / kMedidores, ms(registro) / kMedidores,
+                        ms(propio - almacen - registro) / kMedidores);
+            propios.push_back(ms(propio) / kMedidores);
+        }
+        std::sort(propios.begin(), propios.end());
+        std::printf("(a) our own time a meter: median %.2f ms\n", propios[propios.size() / 2]);
+    }
+
+    // ---- (b) 3 meters, real pauses, 9600 8N1 ------------------------------------
+    {
+        bench::Medidor medidor;
+        if (!medidor.arrancar({"pty", "1", "2", "3", "--model=8423", "--pace=9600"})) {
+            std::printf("cannot start the simulated meter\n");
+            return 0;
+        }
+        core::EscribirIni(QStringLiteral("PUERTOS"), QStringLiteral("COM%1").arg(kCom), medidor.direccion);
+        test::BaseDatosPrueba bd;
+        core::BaseDatosEquipos base(QStringLiteral("autoread_bench_b"));
+        if (!bd.ok() || !Preparar(bd, base, kPausados, core::TipoConexion::Serie, QString::number(kCom), QString())) {
+            std::printf("cannot create the database\n");
+            return 0;
+        }
+        platform::setTimeScale(1);
+
+        Medidas m;
+        LecturaAutomatica lectura(Servicios(base, dir.filePath(QStringLiteral("b.log")), m));
+        ArbolMedidores arbol;
+        arbol.Cargar(QStringLiteral("Bench"),
+                     EquiposDelCliente(base.db(), QStringLiteral("Bench")).value_or(QVector<core::TipoEquipo>{}));
+        arbol.MarcarUsuario(0, true);
+        QElapsedTimer reloj;
+        reloj.start();
+        lectura.IniciarAutomatizacion(arbol, datos);
+        const double pared = ms(reloj.nsecsElapsed());
+        if (Completos(lectura) != kPausados) {
+            std::printf("(b) %d meters of %d read\n", Completos(lectura), kPausados);
+            return 0;
+        }
+        const double pausas = static_cast<double>(kPausaEntreNodos) * (kPausados - 1);
+        const double cable = m.bytes * 10.0 * 1000.0 / 9600.0;
+        const double suelo = pausas + cable;
+        std::printf("(b) %d meters, %d exchanges at 9600 8N1: wall %.1f ms, floor %.1f ms (pauses %.0f + wire %.1f for "
+                    "%d bytes)\n    beyond the floor %.1f ms: exchanges took %.1f ms more than the wire, pauses %.1f ms "
+                    "more than asked\n",
+                    kPausados, m.peticiones, pared, suelo, pausas, cable, m.bytes, pared - suelo, ms(m.envios) - cable,
+                    ms(m.pausas) - pausas);
+        std::printf("ratio %.3f\n", pared / suelo);
+    }
+    return 0;
+}

@@ -1,0 +1,471 @@
+#include "autoread/auto_window.h"
+
+#include "comms/trace_window.h"
+#include "core/language.h"
+#include "core/program_state.h"
+#include "core/settings.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QStyle>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace quelvo::autoread {
+namespace {
+
+using core::TextoIdioma;
+
+// The four frames of the waiting animation.
+const QString kFases[] = {QStringLiteral("|"), QStringLiteral("/"), QStringLiteral("-"), QStringLiteral("\\")};
+
+QString Visible(QString texto)
+{
+    return texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar('\r'), QChar('\n'));
+}
+
+}  // namespace
+
+ServiciosVentanaAutomatico ServiciosVentanaAutomatico::Programa()
+{
+    ServiciosVentanaAutomatico s;
+    s.lectura = ServiciosAutomatico::Programa();
+    s.modoFabricante = [] { return core::programa().ModoFabricante; };
+    s.mostrarTraza = [] { comms::MostrarAnalizador(); };
+    s.mostrarPrincipal = [] {};
+    s.guardarIntentos = [](const QString& t) { core::EscribirIni(QStringLiteral("CONFIG"), QStringLiteral("INTENTOS"), t); };
+    return s;
+}
+
+FrmAutomatico::FrmAutomatico(ServiciosVentanaAutomatico servicios, QWidget* parent)
+    : QWidget(parent), servicios_(std::move(servicios)), lectura_(servicios_.lectura, Avisos())
+{
+    setObjectName(QStringLiteral("FrmAutomatico"));
+    construir();
+    // Form_Load
+    CmdPuestaenHora_Click();
+    Idiomas();
+    CargarClientes();
+    MostrarFase(1);
+}
+
+FrmAutomatico::~FrmAutomatico() = default;
+
+AvisosLectura FrmAutomatico::Avisos()
+{
+    AvisosLectura a;
+    a.mensa = [this](const QString& t) { mensa(t); };
+    a.logPantalla = [this](const QString& t) { MostrarLog(t); };
+    a.seleccionarNodo = [this](int i) {
+        if (tvwContinent && i >= 0 && i < items_.size())
+            tvwContinent->setCurrentItem(items_[i]);
+    };
+    a.hora = [this](const QString& t) {
+        if (lblNow)
+            lblNow->setText(t);
+    };
+    a.lecturas = [this](const QVector<readings::FilaEnergias>& f) { MostrarLecturas(f); };
+    a.modoOff = [this] { ModoOff(); };
+    return a;
+}
+
+void FrmAutomatico::construir()
+{
+    PicBoton = new QToolButton(this);
+    PicBoton->setObjectName(QStringLiteral("PicBoton"));
+    PicBoton->setToolTip(QStringLiteral("On / Off"));
+    PicBoton->setIconSize(QSize(32, 32));
+    PonerInterruptor(false);
+    connect(PicBoton, &QToolButton::clicked, this, &FrmAutomatico::PicBoton_Click);
+
+    Picture2 = new QWidget(this);
+    Picture2->setObjectName(QStringLiteral("Picture2"));
+
+    for (int i : {1, 9, 13, 15}) {
+        Label1[i] = new QLabel(Picture2);
+        Label1[i]->setObjectName(QStringLiteral("Label1_%1").arg(i));
+    }
+    Label1[9]->setText(QStringLiteral("dd/mm/yyyy hh:mm"));
+    Label1[9]->installEventFilter(this);
+
+    TxtFecha = new QLineEdit(Picture2);
+    TxtFecha->setObjectName(QStringLiteral("TxtFecha"));
+    TxtFecha->setMaxLength(kLargoFecha);
+    CmdPuestaenHora = new QToolButton(Picture2);
+    CmdPuestaenHora->setObjectName(QStringLiteral("CmdPuestaenHora"));
+    CmdPuestaenHora->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    connect(CmdPuestaenHora, &QToolButton::clicked, this, &FrmAutomatico::CmdPuestaenHora_Click);
+    TxtIntentos = new QLineEdit(QStringLiteral("1"), Picture2);
+    TxtIntentos->setObjectName(QStringLiteral("TxtIntentos"));
+    TxtIntentos->setMaxLength(1);
+    TxtIntentos->setAlignment(Qt::AlignCenter);
+    TxtIntentos->setFixedWidth(32);
+
+    CmbListadoClientes = new QComboBox(Picture2);
+    CmbListadoClientes->setObjectName(QStringLiteral("CmbListadoClientes"));
+    connect(CmbListadoClientes, &QComboBox::activated, this, [this] { Cargar_Tree(); });
+
+    tvwContinent = new QTreeWidget(Picture2);
+    tvwContinent->setObjectName(QStringLiteral("tvwContinent"));
+    tvwContinent->setHeaderHidden(true);
+    connect(tvwContinent, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
+        if (dibujando_)
+            return;
+        const int i = items_.indexOf(item);
+        if (i >= 0)
+            MarcarNodo(i, item->checkState(0) == Qt::Checked);
+    });
+
+    for (int i = 0; i < 3; ++i) {
+        Frame2[i] = new QGroupBox(Picture2);
+        Frame2[i]->setObjectName(QStringLiteral("Frame2_%1").arg(i));
+    }
+    auto* energias = new QVBoxLayout(Frame2[2]);
+    for (int m = 0; m < kMagnitudesAcumulados; ++m) {
+        chkAcumulados[m] = new QCheckBox(Frame2[2]);
+        chkAcumulados[m]->setObjectName(QStringLiteral("chkAcumulados_%1").arg(m));
+        energias->addWidget(chkAcumulados[m]);
+    }
+    chkAcumulados[0]->setChecked(true);
+    auto* curvas = new QVBoxLayout(Frame2[1]);
+    for (int m = 0; m < kMagnitudesCurva; ++m) {
+        chkCurvas[m] = new QCheckBox(Frame2[1]);
+        chkCurvas[m]->setObjectName(QStringLiteral("chkCurvas_%1").arg(m));
+        // Load curves are not read by this window in this build.
+        chkCurvas[m]->setEnabled(false);
+        curvas->addWidget(chkCurvas[m]);
+    }
+    auto* datos = new QHBoxLayout(Frame2[0]);
+    datos->addWidget(Frame2[2]);
+    datos->addWidget(Frame2[1]);
+
+    lblNow = new QLabel(QStringLiteral("00/00/0000 00:00:00"), Picture2);
+    lblNow->setObjectName(QStringLiteral("lblNow"));
+    Image1 = new QLabel(Picture2);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    lblmensa = new QLabel(Picture2);
+    lblmensa->setObjectName(QStringLiteral("lblmensa"));
+    lblmensa->setAlignment(Qt::AlignCenter);
+    lblmensa->setWordWrap(true);
+    lblmensa->setMinimumHeight(60);
+    txtLog = new QPlainTextEdit(Picture2);
+    txtLog->setObjectName(QStringLiteral("txtLog"));
+    txtLog->setReadOnly(true);
+    txtLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+
+    ListView1 = new QTreeWidget(this);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setRootIsDecorated(false);
+    ListView1->setColumnCount(2 + readings::kValoresBloque);
+
+    auto* izquierda = new QGridLayout;
+    izquierda->addWidget(Label1[1], 0, 0);
+    izquierda->addWidget(Label1[9], 1, 0);
+    auto* fecha = new QHBoxLayout;
+    fecha->addWidget(TxtFecha);
+    fecha->addWidget(CmdPuestaenHora);
+    izquierda->addLayout(fecha, 2, 0);
+    izquierda->addWidget(Label1[15], 1, 1);
+    izquierda->addWidget(TxtIntentos, 2, 1);
+    izquierda->addWidget(Label1[13], 3, 0, 1, 2);
+    izquierda->addWidget(CmbListadoClientes, 4, 0, 1, 2);
+    izquierda->addWidget(tvwContinent, 5, 0, 1, 2);
+    izquierda->addWidget(Frame2[0], 6, 0, 1, 2);
+    auto* derecha = new QVBoxLayout;
+    auto* reloj = new QHBoxLayout;
+    reloj->addWidget(lblNow, 1);
+    reloj->addWidget(Image1);
+    derecha->addLayout(reloj);
+    derecha->addWidget(lblmensa);
+    derecha->addWidget(txtLog, 1);
+    auto* cuerpo = new QHBoxLayout(Picture2);
+    cuerpo->setContentsMargins(0, 0, 0, 0);
+    cuerpo->addLayout(izquierda);
+    cuerpo->addLayout(derecha, 1);
+
+    auto* columna = new QVBoxLayout(this);
+    auto* arriba = new QHBoxLayout;
+    arriba->addWidget(PicBoton);
+    arriba->addStretch(1);
+    columna->addLayout(arriba);
+    columna->addWidget(Picture2, 1);
+    columna->addWidget(ListView1);
+
+    T_1.setInterval(platform::realMs(kIntervaloEspera));
+    connect(&T_1, &QTimer::timeout, this, &FrmAutomatico::T_1_Timer);
+}
+
+void FrmAutomatico::Idiomas()
+{
+    setWindowTitle(TextoIdioma(445));
+    Label1[13]->setText(TextoIdioma(452));
+    Label1[15]->setText(TextoIdioma(453));
+    Label1[1]->setText(TextoIdioma(454));
+    Frame2[0]->setTitle(TextoIdioma(455));
+    Frame2[1]->setTitle(TextoIdioma(7));
+    Frame2[2]->setTitle(TextoIdioma(6));
+    for (int m = 0; m < kMagnitudesCurva; ++m)
+        chkCurvas[m]->setText(TextoIdioma(123 + m));
+    for (int m = 0; m < kMagnitudesAcumulados; ++m)
+        chkAcumulados[m]->setText(TextoIdioma(142 + m));
+    ListView1->setHeaderLabels({QStringLiteral("Id"), QLatin1Char(' ') + TextoIdioma(148) + QLatin1Char(' '),
+                                QLatin1Char(' ') + TextoIdioma(149), QStringLiteral(" T1"), QStringLiteral(" T2"),
+                                QStringLiteral(" T3"), QStringLiteral(" T4")});
+}
+
+void FrmAutomatico::CmdPuestaenHora_Click()
+{
+    TxtFecha->setText(servicios_.lectura.ahora().toString(kFormatoActivacion));
+}
+
+void FrmAutomatico::Label1_DblClick(int index)
+{
+    // The trace shows every frame, write key and passwords included.
+    if (index == 9 && servicios_.modoFabricante && servicios_.modoFabricante() && servicios_.mostrarTraza)
+        servicios_.mostrarTraza();
+}
+
+bool FrmAutomatico::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (objeto == Label1[9] && evento->type() == QEvent::MouseButtonDblClick) {
+        Label1_DblClick(9);
+        return true;
+    }
+    return QWidget::eventFilter(objeto, evento);
+}
+
+void FrmAutomatico::CargarClientes()
+{
+    CmbListadoClientes->clear();
+    arbol_.Vaciar();
+    DibujarArbol();
+    core::BaseDatosEquipos* base = servicios_.lectura.base;
+    if (!base || base->NumEquipos() <= 0)
+        return;
+    const std::optional<QStringList> clientes = ClientesEquipos(base->db());
+    if (!clientes || clientes->isEmpty())
+        return;
+    CmbListadoClientes->addItems(*clientes);
+    CmbListadoClientes->setCurrentIndex(0);
+    Cargar_Tree();
+}
+
+void FrmAutomatico::Cargar_Tree()
+{
+    lectura_.VaciarLog();
+    const QString cliente = CmbListadoClientes->currentText();
+    core::BaseDatosEquipos* base = servicios_.lectura.base;
+    const std::optional<QVector<core::TipoEquipo>> equipos =
+        base ? EquiposDelCliente(base->db(), cliente) : std::nullopt;
+    arbol_.Cargar(cliente, equipos.value_or(QVector<core::TipoEquipo>{}));
+    DibujarArbol();
+}
+
+void FrmAutomatico::DibujarArbol()
+{
+    dibujando_ = true;
+    tvwContinent->clear();
+    items_.clear();
+    const QIcon pc = style()->standardIcon(QStyle::SP_ComputerIcon);
+    const QIcon instalacion = style()->standardIcon(QStyle::SP_DriveHDIcon);
+    for (int i = 0; i < arbol_.Cuenta(); ++i) {
+        const NodoArbol& n = arbol_.Nodo(i);
+        QTreeWidgetItem* item = n.raiz() ? new QTreeWidgetItem(tvwContinent) : new QTreeWidgetItem(items_[n.padre]);
+        item->setText(0, n.texto);
+        item->setData(0, Qt::UserRole, n.clave);
+        item->setIcon(0, n.raiz() ? pc : instalacion);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, n.marcado ? Qt::Checked : Qt::Unchecked);
+        QFont f = item->font(0);
+        f.setBold(true);
+        item->setFont(0, f);
+        if (n.raiz())
+            item->setForeground(0, QColor(128, 0, 0));
+        items_.push_back(item);
+    }
+    tvwContinent->expandAll();
+    dibujando_ = false;
+}
+
+void FrmAutomatico::SincronizarMarcas()
+{
+    dibujando_ = true;
+    for (int i = 0; i < items_.size() && i < arbol_.Cuenta(); ++i)
+        items_[i]->setCheckState(0, arbol_.Nodo(i).marcado ? Qt::Checked : Qt::Unchecked);
+    dibujando_ = false;
+}
+
+void FrmAutomatico::MarcarNodo(int indice, bool marcado)
+{
+    arbol_.MarcarUsuario(indice, marcado);
+    SincronizarMarcas();
+}
+
+DatosSolicitados FrmAutomatico::Datos() const
+{
+    DatosSolicitados d;
+    for (int m = 0; m < kMagnitudesAcumulados; ++m)
+        d.acumulados[m] = chkAcumulados[m]->isChecked();
+    for (int m = 0; m < kMagnitudesCurva; ++m)
+        d.curvas[m] = chkCurvas[m]->isChecked();
+    return d;
+}
+
+bool FrmAutomatico::CONFIGURACIONCORRECTA()
+{
+    lectura_.VaciarLog();
+    const QString mensaje = ComprobarConfiguracion({TxtFecha->text(), TxtIntentos->text(), &arbol_, Datos()});
+
+    FicheroLog& log = lectura_.Fichero();
+    if (log.Tamano() > kLimiteFicheroLog) {
+        lblNow->clear();
+        platform::MessageRequest pregunta;
+        pregunta.icon = platform::BoxIcon::Question;
+        pregunta.buttons = platform::BoxButtons::YesNo;
+        pregunta.title = TextoIdioma(459);
+        pregunta.text = TextoIdioma(457) + core::kSaltoLinea + TextoIdioma(458);
+        pregunta.defaultAnswer = platform::BoxAnswer::No;
+        if (platform::messageBox(pregunta, this) == platform::BoxAnswer::Yes && !log.Borrar())
+            MostrarLog(TextoFalloLog(log.Ruta()));
+    }
+
+    if (mensaje.isEmpty()) {
+        if (servicios_.guardarIntentos)
+            servicios_.guardarIntentos(TxtIntentos->text());
+        return true;
+    }
+    lblNow->clear();
+    platform::showMessage(platform::BoxIcon::Critical, TextoIdioma(445), mensaje, this);
+    return false;
+}
+
+void FrmAutomatico::PonerInterruptor(bool encendido)
+{
+    PicBoton->setIcon(style()->standardIcon(encendido ? QStyle::SP_MediaPlay : QStyle::SP_MediaStop));
+}
+
+void FrmAutomatico::MostrarFase(int fase)
+{
+    Image1->setText(kFases[(fase - 1) & 3]);
+}
+
+void FrmAutomatico::DesactivaFrames(bool estado)
+{
+    Picture2->setEnabled(estado);
+}
+
+void FrmAutomatico::PicBoton_Click()
+{
+    if (interruptor_.Tag() != QLatin1String("ON")) {
+        if (!interruptor_.Pulsar(CONFIGURACIONCORRECTA()))
+            return;
+        PonerInterruptor(true);
+        platform::processEvents();
+        DesactivaFrames(false);
+        T_1.start(platform::realMs(kIntervaloEspera));
+        return;
+    }
+    interruptor_.Pulsar(true);
+    lectura_.PararSolicitado = true;
+    PonerInterruptor(false);
+    platform::processEvents();
+}
+
+void FrmAutomatico::T_1_Timer()
+{
+    const QDateTime ahora = servicios_.lectura.ahora();
+    lblNow->setText(ahora.toString(kFormatoReloj));
+    const std::optional<QDateTime> activacion = LeerActivacion(TxtFecha->text());
+    const int fase = interruptor_.FaseAnimacion() > 4 || interruptor_.FaseAnimacion() <= 0
+                         ? 1
+                         : interruptor_.FaseAnimacion();
+    MostrarFase(fase);
+    const InterruptorAutomatico::Tic tic = interruptor_.Tick(ahora, activacion.value_or(QDateTime()));
+    if (tic == InterruptorAutomatico::Tic::Iniciar) {
+        T_1.stop();
+        IniciarAutomatizacion();
+        return;
+    }
+    mensa(QStringLiteral("\r\nEsperando") + QString(interruptor_.FaseAnimacion(), QLatin1Char('.')));
+    if (tic == InterruptorAutomatico::Tic::Apagar) {
+        T_1.stop();
+        PonerInterruptor(false);
+        platform::processEvents();
+        MostrarFase(1);
+        DesactivaFrames(true);
+        mensa(QString());
+    }
+}
+
+void FrmAutomatico::IniciarAutomatizacion()
+{
+    interruptor_.ComenzarLectura();
+    if (isMinimized())
+        showNormal();
+    lectura_.IniciarAutomatizacion(arbol_, Datos());
+    SincronizarMarcas();
+}
+
+void FrmAutomatico::ModoOff()
+{
+    interruptor_.ModoOff();
+    PonerInterruptor(false);
+    platform::processEvents();
+    MostrarFase(1);
+    DesactivaFrames(true);
+}
+
+void FrmAutomatico::mensa(const QString& texto)
+{
+    lblmensa->setText(Visible(texto));
+    platform::processEvents();
+}
+
+void FrmAutomatico::MostrarLog(const QString& texto)
+{
+    txtLog->setPlainText(Visible(texto));
+    txtLog->verticalScrollBar()->setValue(txtLog->verticalScrollBar()->maximum());
+}
+
+void FrmAutomatico::MostrarLecturas(const QVector<readings::FilaEnergias>& filas)
+{
+    ListView1->clear();
+    for (const readings::FilaEnergias& f : filas) {
+        auto* item = new QTreeWidgetItem(ListView1);
+        item->setText(0, f.clave);
+        item->setText(1, f.periodo);
+        for (int v = 0; v < readings::kValoresBloque; ++v) {
+            item->setText(2 + v, f.valores[v]);
+            item->setTextAlignment(2 + v, Qt::AlignRight | Qt::AlignVCenter);
+        }
+    }
+}
+
+void FrmAutomatico::closeEvent(QCloseEvent* event)
+{
+    if (interruptor_.EnMarcha() || lectura_.EnMarcha) {
+        event->ignore();
+        if (interruptor_.Tag() == QLatin1String("ON"))
+            PicBoton_Click();
+        return;
+    }
+    hide();
+    if (servicios_.mostrarPrincipal)
+        servicios_.mostrarPrincipal();
+    event->accept();
+    deleteLater();
+}
+
+}  // namespace quelvo::autoread

@@ -1,0 +1,397 @@
+// Headless automatic runs over simulated meters on every kind of link: TCP, a
+// serial bus on a pseudo-terminal, a gateway, an IMEI lookup and a modem call.
+// Node states after success and each failure, the log lines on screen and in
+// the file, the summary, the stored rows (ratio applied, the year boundary), a
+// store that fails part-way, a stop request, and a serial and a modem meter on
+// one port (the link is reopened and the call dialled).
+#include "autoread/auto_run.h"
+
+#include "comms/sender.h"
+#include "modem/fake_modem.h"
+#include "platform/codepage.h"
+#include "run_fixture.h"
+#include "simulated_meter.h"
+
+#include <QFile>
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+using namespace quelvo;
+using namespace quelvo::autoread;
+using core::Modelo;
+using core::TipoConexion;
+using test::Fault;
+using test::SimulatedMeter;
+
+namespace {
+
+const QString kLocal = QStringLiteral("127.0.0.1");
+
+// Stored tenths of the shown value of a raw total in Wh times the ratio.
+qint64 Decimas(quint32 valor, quint32 relacion = 1)
+{
+    return (static_cast<qint64>(valor) * relacion + 50) / 100;
+}
+
+class LecturaAutomaticaTest : public test::EntornoAutomatico {
+protected:
+    // Loads the lists, fills the tree of the client, ticks the given nodes (every
+    // node when none is given) and runs.
+    void Ejecutar(DatosSolicitados datos, std::initializer_list<int> marcas = {},
+                  const QString& cliente = test::kCliente)
+    {
+        // A test may load the lists itself first and change the table afterwards.
+        if (base.NumEquipos() == 0)
+            ASSERT_TRUE(Cargar());
+        const auto equipos = EquiposDelCliente(base.db(), cliente);
+        ASSERT_TRUE(equipos);
+        arbol.Cargar(cliente, *equipos);
+        if (marcas.size() == 0)
+            arbol.MarcarUsuario(0, true);
+        for (int i : marcas)
+            arbol.MarcarUsuario(i, true);
+        lectura = std::make_unique<LecturaAutomatica>(servicios.base ? servicios : Servicios());
+        lectura->IniciarAutomatizacion(arbol, datos);
+    }
+
+    static DatosSolicitados Energias(std::initializer_list<int> magnitudes)
+    {
+        DatosSolicitados d;
+        for (int m : magnitudes)
+            d.acumulados[m] = true;
+        return d;
+    }
+
+    QString Estado(int nodo) const { return lectura->EstadosNodo()[nodo].Texto(); }
+
+    QByteArray Fichero() const
+    {
+        QFile f(dir.filePath(QStringLiteral("QuelvoNet.log")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // T, T1..T4 of a stored month; empty when there is no row.
+    QList<qint64> Fila(qint64 id, int magnitud, int fecha)
+    {
+        QSqlQuery q(bd.db());
+        q.prepare(QStringLiteral("SELECT T, T1, T2, T3, T4 FROM ACUMULADOS WHERE IDEQUIPO=? AND MAGNITUD=? AND FECHA=?"));
+        q.addBindValue(id);
+        q.addBindValue(magnitud);
+        q.addBindValue(fecha);
+        QList<qint64> v;
+        if (q.exec() && q.next())
+            for (int i = 0; i < 5; ++i)
+                v << q.value(i).toLongLong();
+        return v;
+    }
+
+    QList<qint64> Esperado(const SimulatedMeter& m, int linea, int magnitud, int mes, quint32 relacion = 1,
+                           int direccion = 0)
+    {
+        QList<qint64> v;
+        for (int s = 0; s < 5; ++s)
+            v << Decimas(m.energy(linea, magnitud, mes, s, direccion), relacion);
+        return v;
+    }
+
+    ArbolMedidores arbol;
+    ServiciosAutomatico servicios;
+    std::unique_ptr<LecturaAutomatica> lectura;
+};
+
+TEST_F(LecturaAutomaticaTest, TcpMetersAreReadStoredAndLogged)
+{
+    SimulatedMeter a(1, 8423);
+    SimulatedMeter c(5, 917);
+    c.setRegister(core::kRegistroRelacion, 40);
+    c.setEnergy(-1, 0, 0, 0, 500);
+    const qint64 idA = Anadir(QStringLiteral("A"), TipoConexion::Tcp, a.listenTcpRtu(), kLocal, Modelo::Trifasico8423);
+    const qint64 idC = Anadir(QStringLiteral("C"), TipoConexion::Tcp, c.listenTcpRtu(), kLocal,
+                              Modelo::Transformador917, 5);
+    // Stored months around the two read: only the two read are replaced.
+    ASSERT_TRUE(bd.anadirAcumulado(idA, 2612, 0, 1));
+    ASSERT_TRUE(bd.anadirAcumulado(idA, 2701, 0, 1));
+    ASSERT_TRUE(bd.anadirAcumulado(idA, 2611, 0, 7));
+    ASSERT_TRUE(bd.anadirAcumulado(idA, 2702, 0, 8));
+
+    Ejecutar(Energias({0}));
+
+    EXPECT_EQ(Estado(1), QStringLiteral("Eq%1Mo02En00e8c1111a111111").arg(idA, 4, 10, QChar('0')));
+    EXPECT_EQ(Estado(2), QStringLiteral("Eq%1Mo06En00e8c1111a111111").arg(idC, 4, 10, QChar('0')));
+    EXPECT_FALSE(lectura->EnMarcha);
+    EXPECT_EQ(lectura->LogPantalla(), QStringLiteral("** T461 15/01/2027 10:00:00\r\n"
+                                                     " -A\r\n"
+                                                     "    Conexión dispositivo OK\r\n"
+                                                     "    T142 OK\r\n"
+                                                     "    Lectura COMPLETA\r\n"
+                                                     " -C\r\n"
+                                                     "    Conexión dispositivo OK\r\n"
+                                                     "    T142 OK\r\n"
+                                                     "    Lectura COMPLETA\r\n"
+                                                     "** T463\r\n"
+                                                     "Equipos procesados CORRECTAMENTE: A,C,\r\n\r\n"));
+    // The file: one write per text, each ended by CR LF, in Windows-1252.
+    EXPECT_EQ(Fichero(), platform::toCp1252(QStringLiteral("** T461 15/01/2027 10:00:00\r\n"
+                                                           " -A\r\n\r\n"
+                                                           "    Conexión dispositivo OK\r\n\r\n"
+                                                           "    T142\r\n"
+                                                           " OK\r\n\r\n"
+                                                           "    Lectura COMPLETA\r\n\r\n"
+                                                           " -C\r\n\r\n"
+                                                           "    Conexión dispositivo OK\r\n\r\n"
+                                                           "    T142\r\n"
+                                                           " OK\r\n\r\n"
+                                                           "    Lectura COMPLETA\r\n\r\n"
+                                                           "** T463\r\n"
+                                                           "Equipos procesados CORRECTAMENTE: A,C,\r\n\r\n")));
+
+    // A: the current period as January 2027, the previous month as December 2026.
+    EXPECT_EQ(Fila(idA, 0, 2701), Esperado(a, -1, 0, 0));
+    EXPECT_EQ(Fila(idA, 0, 2612), Esperado(a, -1, 0, 1));
+    EXPECT_EQ(Fila(idA, 0, 2611), (QList<qint64>{7, 0, 0, 0, 0}));
+    EXPECT_EQ(Fila(idA, 0, 2702), (QList<qint64>{8, 0, 0, 0, 0}));
+    // C: ratio 40 applied; a raw 500 Wh shows 20.0 and is stored as 200.
+    EXPECT_EQ(Fila(idC, 0, 2701).value(0), 200);
+    EXPECT_EQ(Fila(idC, 0, 2612), Esperado(c, -1, 0, 1, 40));
+    // Model check, then the two blocks; C reads its ratio after the model.
+    EXPECT_EQ(a.requestCount(), 3);
+    EXPECT_EQ(c.requestCount(), 4);
+    EXPECT_FALSE(enlace->SocketConectado());
+}
+
+TEST_F(LecturaAutomaticaTest, EveryFailureEndsItsNodeWithItsState)
+{
+    SimulatedMeter otroModelo(1, 8421);
+    SimulatedMeter mudo(1, 8423);
+    mudo.setStandingFault(Fault::silence());
+    SimulatedMeter ocupado(1, 8423);
+    ocupado.setStandingFault(Fault::busy());
+    SimulatedMeter parcial(1, 8423);
+    quint16 cerrado = 0;
+    {
+        QTcpServer s;
+        ASSERT_TRUE(s.listen(QHostAddress::LocalHost));
+        cerrado = s.serverPort();
+    }
+    // Descriptions order the nodes within one kind.
+    Anadir(QStringLiteral("1 modelo"), TipoConexion::Tcp, otroModelo.listenTcpRtu(), kLocal, Modelo::Trifasico8423);
+    Anadir(QStringLiteral("2 mudo"), TipoConexion::Tcp, mudo.listenTcpRtu(), kLocal, Modelo::Trifasico8423);
+    Anadir(QStringLiteral("3 ocupado"), TipoConexion::Tcp, ocupado.listenTcpRtu(), kLocal, Modelo::Trifasico8423);
+    Anadir(QStringLiteral("4 cerrado"), TipoConexion::Tcp, cerrado, kLocal, Modelo::Trifasico8423);
+    const qint64 idParcial =
+        Anadir(QStringLiteral("5 parcial"), TipoConexion::Tcp, parcial.listenTcpRtu(), kLocal, Modelo::Trifasico8423);
+    Anadir(QStringLiteral("6 sin enlace"), TipoConexion::Ninguna, 0, QString(), Modelo::Trifasico8423);
+    // Magnitude 1 of "parcial": its second block gets no answer.
+    parcial.pushFaults({Fault::none(), Fault::none(), Fault::none(), Fault::none(), Fault::silence()});
+    ASSERT_TRUE(bd.anadirAcumulado(idParcial, 2612, 1, 3));
+
+    ASSERT_TRUE(Cargar());
+    // A record added after the equipment list was loaded is not in it.
+    Anadir(QStringLiteral("7 nuevo"), TipoConexion::Tcp, 1, kLocal, Modelo::Trifasico8423);
+    servicios = Servicios();
+    servicios.pausa = [](int) {};
+    Ejecutar(Energias({0, 1}));
+
+    // Kind 0 sorts first; the TCP meters follow by description.
+    const QString digitos = QStringLiteral("2633217");
+    for (int i = 1; i <= 7; ++i)
+        EXPECT_EQ(Estado(i).mid(Estado(i).indexOf(QLatin1Char('e')) + 1, 1), digitos.mid(i - 1, 1)) << i;
+    EXPECT_TRUE(Estado(6).endsWith(QStringLiteral("a101111")));
+    const QString log = lectura->LogPantalla();
+    for (const char* linea : {" -1 modelo\r\n    Conexión con Dispositivo FAIL, modelo incorrecto\r\n",
+                              " -2 mudo\r\n    Conexión con Dispositivo FAIL\r\n",
+                              " -3 ocupado\r\n    Conexión con Dispositivo FAIL\r\n",
+                              " -4 cerrado\r\n    Conexión FAIL\r\n",
+                              " -5 parcial\r\n    Conexión dispositivo OK\r\n    T142 OK\r\n    T143 FAIL\r\n"
+                              "    Lectura INCOMPLETA\r\n",
+                              " -6 sin enlace\r\n    Conexión FAIL\r\n",
+                              " -7 nuevo\r\n    Conexión con Dispositivo FAIL, B.D. Error\r\n"})
+        EXPECT_TRUE(log.contains(QString::fromUtf8(linea))) << linea;
+    EXPECT_TRUE(log.endsWith(QStringLiteral("** T463\r\n"
+                                            "Equipos procesados INCOMPLETOS: 5 parcial,\r\n"
+                                            "Equipos MAL CONFIGURADOS: 1 modelo,7 nuevo,\r\n"
+                                            "Equipos Error lectura: 2 mudo,3 ocupado,\r\n"
+                                            "Equipos Error conexión: 6 sin enlace,4 cerrado,\r\n\r\n")))
+        << log.toStdString();
+    // The magnitude that failed part-way stored nothing.
+    EXPECT_EQ(Fila(idParcial, 1, 2612), (QList<qint64>{3, 0, 0, 0, 0}));
+    EXPECT_TRUE(Fila(idParcial, 1, 2701).isEmpty());
+    EXPECT_EQ(Fila(idParcial, 0, 2701), Esperado(parcial, -1, 0, 0));
+}
+
+TEST_F(LecturaAutomaticaTest, SerialBusSharesThePortAndReadsSingleLines)
+{
+    SimulatedMeter bus(1, 8423);
+    bus.addAddress(2, 8423);
+    bus.addAddress(3, 8421);
+    const QString pty = bus.openPty();
+    ASSERT_FALSE(pty.isEmpty());
+    Com(7, pty);
+    const qint64 id1 = Anadir(QStringLiteral("S1"), TipoConexion::Serie, 7, QString(), Modelo::Trifasico8423, 1);
+    const qint64 id2 = Anadir(QStringLiteral("S2"), TipoConexion::Serie, 7, QString(), Modelo::Trifasico8423, 2);
+    const qint64 id3 = Anadir(QStringLiteral("S3"), TipoConexion::Serie, 7, QString(), Modelo::TresPorUno8421, 3);
+    // Nodes: root, S1, S2, S3 and its lines 1..3; only line 2 of S3 is ticked.
+    Ejecutar(Energias({3}), {1, 2, 5});
+
+    EXPECT_TRUE(Estado(1).contains(QStringLiteral("e8")));
+    EXPECT_TRUE(Estado(2).contains(QStringLiteral("e8")));
+    EXPECT_EQ(Estado(3), QStringLiteral("Eq%1Mo05En00e9c1111a111011").arg(id3, 4, 10, QChar('0')));
+    EXPECT_EQ(Estado(4).mid(Estado(4).indexOf(QLatin1Char('c')) - 1, 1), QStringLiteral("9"));
+    EXPECT_EQ(Estado(5), QStringLiteral("Eq%1Mo05En02e8c1111a111111").arg(id3, 4, 10, QChar('0')));
+    EXPECT_EQ(Fila(id1, 3, 2701), Esperado(bus, -1, 3, 0, 1, 1));
+    EXPECT_EQ(Fila(id2, 3, 2612), Esperado(bus, -1, 3, 1, 1, 2));
+    // Line 2 of the 3x1 meter: its own bank and code 23.
+    EXPECT_EQ(Fila(id3, 23, 2701), Esperado(bus, 1, 3, 0, 1, 3));
+    EXPECT_EQ(Fila(id3, 23, 2612), Esperado(bus, 1, 3, 1, 1, 3));
+    EXPECT_EQ(bus.requestCount(), 9);
+    EXPECT_FALSE(enlace->SerieAbierta());
+}
+
+TEST_F(LecturaAutomaticaTest, GatewayAndImeiMeters)
+{
+    SimulatedMeter pasarela(4, 8423);
+    SimulatedMeter imei(1, 8423);
+    const quint16 puertoImei = imei.listenTcpRtu();
+    lookup.script({test::FakeLookupServer::Reply::answer(QStringLiteral("OK;127.0.0.1;%1#").arg(puertoImei).toLatin1())});
+    const qint64 idG = Anadir(QStringLiteral("G"), TipoConexion::Pasarela, pasarela.listenModbusTcp(), kLocal,
+                              Modelo::Trifasico8423, 4);
+    const qint64 idI = Anadir(QStringLiteral("I"), TipoConexion::Imei, 502, QStringLiteral("356938035643809"),
+                              Modelo::Trifasico8423);
+    servicios = Servicios();
+    servicios.pausa = [](int) {};
+    Ejecutar(Energias({0}));
+
+    EXPECT_TRUE(Estado(1).contains(QStringLiteral("e8"))) << lectura->LogPantalla().toStdString();
+    EXPECT_TRUE(Estado(2).contains(QStringLiteral("e8"))) << lectura->LogPantalla().toStdString();
+    EXPECT_EQ(Fila(idG, 0, 2701), Esperado(pasarela, -1, 0, 0, 1, 4));
+    EXPECT_EQ(Fila(idI, 0, 2612), Esperado(imei, -1, 0, 1));
+    EXPECT_EQ(lookup.requests, (QList<QByteArray>{"356938035643809;502#"}));
+}
+
+TEST_F(LecturaAutomaticaTest, SerialThenModemOnOnePortReopensAndDials)
+{
+    SimulatedMeter medidor(1, 8423);
+    medidor.addAddress(2, 8423);
+    ASSERT_FALSE(medidor.openPty().isEmpty());
+    test::FakeModem gsm;
+    ASSERT_TRUE(gsm.isOpen());
+    gsm.setEcho(false);
+    ASSERT_TRUE(gsm.connectLine(medidor.ptyPath()));
+    Com(7, gsm.devicePath());
+    const QString telefono = QStringLiteral("5551234");
+    // The serial meter reaches only the modem's command line; the two modem
+    // meters share one call.
+    Anadir(QStringLiteral("S"), TipoConexion::Serie, 7, QString(), Modelo::Trifasico8423, 1);
+    const qint64 idM1 = Anadir(QStringLiteral("M1"), TipoConexion::Modem, 7, QString(), Modelo::Trifasico8423, 1, telefono);
+    const qint64 idM2 = Anadir(QStringLiteral("M2"), TipoConexion::Modem, 7, QString(), Modelo::Trifasico8423, 2, telefono);
+    Ejecutar(Energias({0}));
+
+    EXPECT_TRUE(Estado(1).contains(QStringLiteral("e3"))) << lectura->LogPantalla().toStdString();
+    EXPECT_TRUE(Estado(2).contains(QStringLiteral("e8"))) << lectura->LogPantalla().toStdString();
+    EXPECT_TRUE(Estado(3).contains(QStringLiteral("e8"))) << lectura->LogPantalla().toStdString();
+    EXPECT_EQ(Fila(idM1, 0, 2701), Esperado(medidor, -1, 0, 0, 1, 1));
+    EXPECT_EQ(Fila(idM2, 0, 2612), Esperado(medidor, -1, 0, 1, 1, 2));
+    int marcados = 0;
+    for (const QByteArray& c : gsm.commands())
+        marcados += c.startsWith("ATDT") ? 1 : 0;
+    EXPECT_EQ(marcados, 1);
+    EXPECT_TRUE(gsm.commands().contains(QByteArray("ATDT5551234")));
+    // The run's end hangs the call up.
+    EXPECT_EQ(gsm.commands().last(), QByteArray("ATH"));
+    EXPECT_FALSE(conectado);
+    EXPECT_FALSE(gsm.inCall());
+}
+
+TEST_F(LecturaAutomaticaTest, AStoreThatFailsRollsBackAndIsLoggedFail)
+{
+    SimulatedMeter x(1, 8423);
+    SimulatedMeter y(1, 8423);
+    const qint64 idX = Anadir(QStringLiteral("X"), TipoConexion::Tcp, x.listenTcpRtu(), kLocal, Modelo::Trifasico8423);
+    const qint64 idY = Anadir(QStringLiteral("Y"), TipoConexion::Tcp, y.listenTcpRtu(), kLocal, Modelo::Trifasico8423);
+    ASSERT_TRUE(bd.anadirAcumulado(idX, 2612, 0, 5));
+    ASSERT_TRUE(bd.ejecutar(QStringLiteral("CREATE TRIGGER lleno BEFORE INSERT ON ACUMULADOS WHEN NEW.IDEQUIPO = %1 "
+                                           "BEGIN SELECT RAISE(ABORT, 'disco lleno'); END")
+                                .arg(idX)));
+    servicios = Servicios();
+    servicios.pausa = [](int) {};
+    Ejecutar(Energias({0}));
+
+    EXPECT_TRUE(Estado(1).endsWith(QStringLiteral("e1c1111a011111")));
+    EXPECT_TRUE(Estado(2).contains(QStringLiteral("e8")));
+    const QString log = lectura->LogPantalla();
+    EXPECT_TRUE(log.contains(QStringLiteral(" -X\r\n    Conexión dispositivo OK\r\n    T142 FAIL\r\n    B.D. Error ")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("disco lleno")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Equipos procesados INCOMPLETOS: X,\r\n")));
+    // The deletion went back with the failed insert.
+    EXPECT_EQ(Fila(idX, 0, 2612), (QList<qint64>{5, 0, 0, 0, 0}));
+    EXPECT_EQ(Fila(idY, 0, 2701), Esperado(y, -1, 0, 0));
+}
+
+TEST_F(LecturaAutomaticaTest, AStopDuringTheLinkEndsTheRunAfterThatNode)
+{
+    SimulatedMeter a(1, 8423);
+    SimulatedMeter b(1, 8423);
+    Anadir(QStringLiteral("A"), TipoConexion::Tcp, a.listenTcpRtu(), kLocal, Modelo::Trifasico8423);
+    Anadir(QStringLiteral("B"), TipoConexion::Tcp, b.listenTcpRtu(), kLocal, Modelo::Trifasico8423);
+    servicios = Servicios();
+    // The user clicks the switch while the model request is out.
+    servicios.enviar = [this](const comms::PeticionMedidor& p) {
+        lectura->PararSolicitado = true;
+        const TipoConexion tipo = core::ConexionDe(p.conexion.conexion);
+        return comms::EnviarPor(*enlace, comms::TiemposPorConexion(tipo, config, false), p.conexion.direccion,
+                                p.funcion, p.datos, {tipo, p.conexion.puerto, p.conexion.config, p.conexion.host});
+    };
+    Ejecutar(Energias({0, 1}));
+
+    EXPECT_TRUE(Estado(1).endsWith(QStringLiteral("e1c1111a001111")));
+    EXPECT_TRUE(Estado(2).contains(QStringLiteral("e0")));
+    EXPECT_EQ(a.requestCount(), 1);
+    EXPECT_EQ(b.requestCount(), 0);
+    EXPECT_TRUE(lectura->LogPantalla().endsWith(QStringLiteral("    Lectura INCOMPLETA\r\n"
+                                                               "** T465\r\n"
+                                                               "Equipos procesados INCOMPLETOS: A,\r\n"
+                                                               "Equipos no procesados: B,\r\n\r\n")));
+}
+
+TEST_F(LecturaAutomaticaTest, LargeTreesAndLongIdsHaveNoCap)
+{
+    // More nodes than a fixed table of 300 would hold, and ids past four digits.
+    for (int i = 0; i < 320; ++i)
+        Anadir(QStringLiteral("N%1").arg(i, 3, 10, QChar('0')), TipoConexion::Ninguna, 0, QString(), Modelo::Trifasico8423);
+    core::TipoEquipo grande = test::BaseDatosPrueba::equipo(QStringLiteral("Z grande"));
+    grande.Cliente = test::kCliente;
+    grande.Conexion = 0;
+    grande.IP.clear();
+    grande.Telefono.clear();
+    grande.Modelo = core::IndiceModelo(Modelo::Trifasico8423);
+    ASSERT_EQ(bd.anadirEquipo(grande, 123456), 123456);
+    servicios = Servicios();
+    servicios.pausa = [](int) {};
+    Ejecutar(Energias({0}));
+
+    ASSERT_EQ(lectura->EstadosNodo().size(), 322);
+    for (int i = 1; i < 322; ++i)
+        ASSERT_TRUE(Estado(i).contains(QStringLiteral("e2c"))) << i;
+    EXPECT_EQ(Estado(321), QStringLiteral("Eq123456Mo02En00e2c1111a011111"));
+}
+
+TEST_F(LecturaAutomaticaTest, AFailedLogWriteIsReportedOnScreen)
+{
+    servicios = Servicios();
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("bloqueado")));
+    servicios.ficheroLog = dir.filePath(QStringLiteral("bloqueado"));
+    Anadir(QStringLiteral("A"), TipoConexion::Ninguna, 0, QString(), Modelo::Trifasico8423);
+    Ejecutar(Energias({0}));
+
+    const QString log = lectura->LogPantalla();
+    const QString aviso = TextoFalloLog(servicios.ficheroLog);
+    EXPECT_TRUE(log.startsWith(aviso)) << log.toStdString();
+    EXPECT_EQ(log.count(aviso), 1);
+    // The texts themselves still reach the screen, and the end says how many were lost.
+    EXPECT_TRUE(log.contains(QStringLiteral(" -A\r\n    Conexión FAIL\r\n")));
+    EXPECT_TRUE(log.endsWith(QStringLiteral("!! 5 No se pudo escribir en ") + servicios.ficheroLog + core::kSaltoLinea));
+}
+
+}  // namespace

@@ -1,0 +1,228 @@
+// The automatic-reading window: its loading (clients, tree, time, texts), ticks
+// through the tree's own check boxes, the refused arming with its message, the
+// log-size question, a whole run started by the switch and the waiting tick, a
+// stop while waiting, the refused close, and the trace offered in manufacturer
+// mode only.
+#include "autoread/auto_window.h"
+
+#include "core/language.h"
+#include "platform/ini_file.h"
+#include "run_fixture.h"
+#include "simulated_meter.h"
+#include "support/scripted_dialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace quelvo;
+using namespace quelvo::autoread;
+using core::Modelo;
+using core::TipoConexion;
+
+namespace {
+
+class VentanaAutomatica : public test::EntornoAutomatico {
+protected:
+    void Abrir()
+    {
+        if (base.NumEquipos() == 0)
+            ASSERT_TRUE(Cargar());
+        ServiciosVentanaAutomatico s;
+        s.lectura = Servicios();
+        s.modoFabricante = [this] { return fabricante; };
+        s.mostrarTraza = [this] { ++trazas; };
+        s.mostrarPrincipal = [this] { ++principal; };
+        s.guardarIntentos = [this](const QString& t) { intentos = t; };
+        ventana = new FrmAutomatico(std::move(s));
+        ventana->setAttribute(Qt::WA_DontShowOnScreen);
+        ventana->show();
+    }
+    void TearDown() override
+    {
+        delete ventana.data();
+        test::EntornoAutomatico::TearDown();
+    }
+
+    QString Marcas() const
+    {
+        QString s;
+        QTreeWidgetItemIterator it(ventana->tvwContinent);
+        for (; *it; ++it)
+            s += (*it)->checkState(0) == Qt::Checked ? QLatin1Char('x') : QLatin1Char('.');
+        return s;
+    }
+
+    test::ScriptedDialogs cajas;
+    QPointer<FrmAutomatico> ventana;
+    bool fabricante = false;
+    int trazas = 0;
+    int principal = 0;
+    QString intentos;
+};
+
+TEST_F(VentanaAutomatica, LoadsClientsTreeTimeAndTexts)
+{
+    Anadir(QStringLiteral("B3x1"), TipoConexion::Serie, 7, QString(), Modelo::TresPorUno8421, 1, {}, QStringLiteral("Ana"));
+    Anadir(QStringLiteral("Uno"), TipoConexion::Serie, 7, QString(), Modelo::Trifasico8423);
+    Abrir();
+
+    EXPECT_EQ(ventana->windowTitle(), QStringLiteral("T445"));
+    EXPECT_EQ(ventana->TxtFecha->text(), QStringLiteral("15/01/2027 10:00"));
+    EXPECT_EQ(ventana->TxtIntentos->text(), QStringLiteral("1"));
+    EXPECT_EQ(ventana->lblNow->text(), QStringLiteral("00/00/0000 00:00:00"));
+    EXPECT_TRUE(ventana->chkAcumulados[0]->isChecked());
+    EXPECT_EQ(ventana->chkAcumulados[5]->text(), QStringLiteral("T147"));
+    EXPECT_FALSE(ventana->chkCurvas[0]->isEnabled());
+    ASSERT_EQ(ventana->CmbListadoClientes->count(), 2);
+    EXPECT_EQ(ventana->CmbListadoClientes->currentText(), QStringLiteral("Ana"));
+    // Root and the 3x1 meter with its three lines.
+    EXPECT_EQ(ventana->tvwContinent->topLevelItem(0)->text(0), QStringLiteral("Ana"));
+    EXPECT_EQ(Marcas(), QStringLiteral("....."));
+
+    // A tick on a line through the tree's own check box ticks its meter and the root.
+    QTreeWidgetItem* linea = ventana->tvwContinent->topLevelItem(0)->child(0)->child(1);
+    linea->setCheckState(0, Qt::Checked);
+    EXPECT_EQ(Marcas(), QStringLiteral("xx.x."));
+    ventana->tvwContinent->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+    EXPECT_EQ(Marcas(), QStringLiteral("....."));
+
+    // Choosing the other client loads its tree.
+    ventana->CmbListadoClientes->setCurrentIndex(1);
+    emit ventana->CmbListadoClientes->activated(1);
+    EXPECT_EQ(ventana->tvwContinent->topLevelItem(0)->text(0), test::kCliente);
+    EXPECT_EQ(ventana->Arbol().Cuenta(), 2);
+}
+
+TEST_F(VentanaAutomatica, RefusedArmingShowsTheLastFailingCheck)
+{
+    Anadir(QStringLiteral("Uno"), TipoConexion::Serie, 7, QString(), Modelo::Trifasico8423);
+    Abrir();
+    ventana->PicBoton->click();
+    ASSERT_EQ(cajas.messages.size(), 1u);
+    EXPECT_EQ(cajas.messages[0].text, QStringLiteral("T456"));
+    EXPECT_EQ(cajas.messages[0].title, QStringLiteral("T445"));
+    EXPECT_EQ(cajas.messages[0].icon, platform::BoxIcon::Critical);
+    EXPECT_EQ(ventana->Interruptor().Tag(), QString());
+    EXPECT_TRUE(ventana->Picture2->isEnabled());
+    EXPECT_FALSE(ventana->T_1.isActive());
+    EXPECT_TRUE(intentos.isEmpty());
+}
+
+TEST_F(VentanaAutomatica, ALargeLogFileIsOfferedForDeletion)
+{
+    Anadir(QStringLiteral("Uno"), TipoConexion::Serie, 7, QString(), Modelo::Trifasico8423);
+    Abrir();
+    const QString ruta = dir.filePath(QStringLiteral("QuelvoNet.log"));
+    const auto escribir = [&](qint64 bytes) {
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(QByteArray(bytes, 'x')), bytes);
+    };
+    escribir(kLimiteFicheroLog);
+    EXPECT_FALSE(ventana->CONFIGURACIONCORRECTA());
+    ASSERT_EQ(cajas.messages.size(), 1u);  // only the refusal
+
+    escribir(kLimiteFicheroLog + 1);
+    cajas.answers.push_back(platform::BoxAnswer::No);
+    EXPECT_FALSE(ventana->CONFIGURACIONCORRECTA());
+    ASSERT_EQ(cajas.messages.size(), 3u);
+    EXPECT_EQ(cajas.messages[1].text, QStringLiteral("T457\r\nT458"));
+    EXPECT_EQ(cajas.messages[1].title, QStringLiteral("T459"));
+    EXPECT_EQ(cajas.messages[1].defaultAnswer, platform::BoxAnswer::No);
+    EXPECT_TRUE(QFile::exists(ruta));
+
+    cajas.answers.push_back(platform::BoxAnswer::Yes);
+    EXPECT_FALSE(ventana->CONFIGURACIONCORRECTA());
+    EXPECT_FALSE(QFile::exists(ruta));
+}
+
+TEST_F(VentanaAutomatica, TheSwitchArmsAndTheTickRunsTheReading)
+{
+    test::SimulatedMeter medidor(1, 8423);
+    const qint64 id = Anadir(QStringLiteral("Uno"), TipoConexion::Tcp, medidor.listenTcpRtu(), QStringLiteral("127.0.0.1"),
+                             Modelo::Trifasico8423);
+    Abrir();
+    ventana->MarcarNodo(0, true);
+    ventana->TxtIntentos->setText(QStringLiteral("3"));
+    ventana->PicBoton->click();
+    EXPECT_TRUE(cajas.messages.empty());
+    EXPECT_EQ(intentos, QStringLiteral("3"));
+    EXPECT_EQ(ventana->Interruptor().Tag(), QStringLiteral("ON"));
+    EXPECT_FALSE(ventana->Picture2->isEnabled());
+    EXPECT_TRUE(ventana->T_1.isActive());
+
+    // The activation time is now: the first tick starts the run.
+    ASSERT_TRUE(platform::waitFor([&] { return ventana->Interruptor().Tag() == QStringLiteral("OFF"); }, 20000));
+    EXPECT_FALSE(ventana->T_1.isActive());
+    EXPECT_TRUE(ventana->Picture2->isEnabled());
+    EXPECT_FALSE(ventana->Lectura().EnMarcha);
+    EXPECT_TRUE(ventana->txtLog->toPlainText().contains(QStringLiteral("Lectura COMPLETA")));
+    EXPECT_TRUE(ventana->txtLog->toPlainText().endsWith(QStringLiteral("Equipos procesados CORRECTAMENTE: Uno,\n\n")));
+    ASSERT_EQ(ventana->ListView1->topLevelItemCount(), 13);
+    EXPECT_EQ(ventana->ListView1->topLevelItem(1)->text(0), QStringLiteral("2612"));
+    EXPECT_FALSE(ventana->ListView1->topLevelItem(1)->text(2).isEmpty());
+    EXPECT_TRUE(ventana->ListView1->topLevelItem(2)->text(2).isEmpty());
+    EXPECT_EQ(bd.valor(QStringLiteral("SELECT COUNT(*) FROM ACUMULADOS WHERE IDEQUIPO=?"), {id}).toInt(), 2);
+}
+
+TEST_F(VentanaAutomatica, AStopWhileWaitingTurnsTheModeOffAndCloseOnlyStops)
+{
+    Anadir(QStringLiteral("Uno"), TipoConexion::Serie, 7, QString(), Modelo::Trifasico8423);
+    Abrir();
+    ventana->MarcarNodo(0, true);
+    ventana->TxtFecha->setText(QStringLiteral("16/01/2027 10:00"));
+    ventana->PicBoton->click();
+    ASSERT_EQ(ventana->Interruptor().Tag(), QStringLiteral("ON"));
+    ASSERT_TRUE(platform::waitFor([&] { return ventana->lblmensa->text().startsWith(QStringLiteral("\nEsperando")); }, 5000));
+
+    // Closing while armed is refused and asks for the stop.
+    EXPECT_FALSE(ventana->close());
+    EXPECT_TRUE(ventana->isVisible());
+    EXPECT_TRUE(ventana->Interruptor().PararSolicitado());
+    ASSERT_TRUE(platform::waitFor([&] { return ventana->Interruptor().Tag() == QStringLiteral("OFF"); }, 5000));
+    EXPECT_TRUE(ventana->Picture2->isEnabled());
+    EXPECT_TRUE(ventana->lblmensa->text().isEmpty());
+    EXPECT_TRUE(ventana->Lectura().LogPantalla().isEmpty());  // nothing was read
+
+    // Off: closing hides the window and shows the main window again.
+    EXPECT_TRUE(ventana->close());
+    EXPECT_EQ(principal, 1);
+    EXPECT_FALSE(ventana->isVisible());
+}
+
+TEST_F(VentanaAutomatica, TheTraceIsOfferedInManufacturerModeOnly)
+{
+    Abrir();
+    QTest::mouseDClick(ventana->Label1[9], Qt::LeftButton);
+    EXPECT_EQ(trazas, 0);
+    fabricante = true;
+    QTest::mouseDClick(ventana->Label1[9], Qt::LeftButton);
+    EXPECT_EQ(trazas, 1);
+    ventana->Label1_DblClick(13);
+    EXPECT_EQ(trazas, 1);
+}
+
+TEST(TextosAutomatico, EveryTextIsWordedInTheSixLanguages)
+{
+    const QString carpeta = test::CarpetaFuentes() + QStringLiteral("/data/LANG/");
+    for (int idioma = 0; idioma < 6; ++idioma) {
+        const QString fichero = carpeta + QStringLiteral("IDIOMA%1.TXT").arg(idioma, 2, 10, QChar('0'));
+        for (int n : {6, 7, 123, 124, 125, 126, 142, 143, 144, 145, 146, 147, 148, 149, 150, 151, 162, 445, 452, 453,
+                      454, 455, 456, 457, 458, 459, 460, 461, 463, 464, 465, 535})
+            EXPECT_FALSE(platform::iniRead(fichero, QStringLiteral("G"), QStringLiteral("L%1").arg(n, 3, 10, QChar('0')))
+                             .isEmpty())
+                << fichero.toStdString() << " L" << n;
+    }
+}
+
+}  // namespace

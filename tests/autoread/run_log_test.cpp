@@ -1,0 +1,48 @@
+// The two logs: the screen log keeps its end; the log file grows by appended
+// lines in Windows-1252 with CR LF, and a failed write is told, not lost.
+#include "autoread/run_log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace quelvo::autoread;
+
+TEST(LogPantalla, KeepsItsLast15000CharactersPast30000)
+{
+    const QString base(29990, QLatin1Char('a'));
+    EXPECT_EQ(AnadirLogPantalla(base, QStringLiteral("0123456789")).size(), 30000);
+    const QString largo = AnadirLogPantalla(base, QStringLiteral("0123456789X"));
+    EXPECT_EQ(largo.size(), 15000);
+    EXPECT_TRUE(largo.endsWith(QStringLiteral("0123456789X")));
+    EXPECT_EQ(AnadirLogPantalla(QStringLiteral("ab"), QStringLiteral("cd")), QStringLiteral("abcd"));
+}
+
+TEST(FicheroLog, AppendsWindows1252LinesAndReportsFailures)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString ruta = dir.filePath(kNombreLog);
+    FicheroLog log(ruta);
+    EXPECT_EQ(log.Tamano(), -1);
+    ASSERT_TRUE(log.Escribir(QStringLiteral("** Conexión")));
+    ASSERT_TRUE(log.Escribir(QStringLiteral(" OK\r\n")));
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("** Conexi\xf3n\r\n OK\r\n\r\n"));
+    EXPECT_EQ(log.Tamano(), 20);
+    EXPECT_EQ(log.Fallos(), 0);
+
+    // A folder in the file's place: the write fails and is counted.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("ocupado")));
+    FicheroLog malo(dir.filePath(QStringLiteral("ocupado")));
+    EXPECT_FALSE(malo.Escribir(QStringLiteral("x")));
+    EXPECT_FALSE(malo.Escribir(QStringLiteral("y")));
+    EXPECT_EQ(malo.Fallos(), 2);
+    EXPECT_TRUE(TextoFalloLog(malo.Ruta()).contains(malo.Ruta()));
+
+    EXPECT_TRUE(log.Borrar());
+    EXPECT_EQ(log.Tamano(), -1);
+}
