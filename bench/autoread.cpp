@@ -153,7 +153,8 @@ int main(int argc, char** argv)
             lectura.IniciarAutomatizacion(arbol, datos);
             const qint64 total = reloj.nsecsElapsed();
             if (Completos(lectura) != kMedidores) {
-                std::printf("(a) %d meters of %d read\n", Completos(lectura), kMedidores);
+                std::printf("(a) %d meters of %d read\n%s\n", Completos(lectura), kMedidores,
+                            qPrintable(lectura.LogPantalla().right(600)));
                 return 0;
             }
             const qint64 propio = total - m.envios - m.pausas;
@@ -210,17 +211,26 @@ int main(int argc, char** argv)
         lectura.IniciarAutomatizacion(arbol, datos);
         const double pared = ms(reloj.nsecsElapsed());
         if (Completos(lectura) != kPausados) {
-            std::printf("(b) %d meters of %d read\n", Completos(lectura), kPausados);
+            std::printf("(b) %d meters of %d read\n%s\n", Completos(lectura), kPausados,
+                        qPrintable(lectura.LogPantalla().right(600)));
             return 0;
         }
+        // The stores of the run, done again alone: part of our time above (a
+        // database on a disk that syncs each commit costs most of it).
+        QElapsedTimer t;
+        t.start();
+        for (int i = 1; i <= kPausados; ++i)
+            core::GuardarAcumulados(base.db(), base.Equipos()[i].IdEquipo, 0,
+                                    readings::FilasAcumulados(lectura.Lecturas().mid(0, kMesesAutomatico)));
+        const double almacen = ms(t.nsecsElapsed());
         const double pausas = static_cast<double>(kPausaEntreNodos) * (kPausados - 1);
         const double cable = m.bytes * 10.0 * 1000.0 / 9600.0;
         const double suelo = pausas + cable;
         std::printf("(b) %d meters, %d exchanges at 9600 8N1: wall %.1f ms, floor %.1f ms (pauses %.0f + wire %.1f for "
                     "%d bytes)\n    beyond the floor %.1f ms: exchanges took %.1f ms more than the wire, pauses %.1f ms "
-                    "more than asked\n",
+                    "more than asked, the three stores alone take %.1f ms\n",
                     kPausados, m.peticiones, pared, suelo, pausas, cable, m.bytes, pared - suelo, ms(m.envios) - cable,
-                    ms(m.pausas) - pausas);
+                    ms(m.pausas) - pausas, almacen);
         std::printf("ratio %.3f\n", pared / suelo);
     }
     return 0;

@@ -13,6 +13,7 @@
 #include "simulated_meter.h"
 
 #include <QFile>
+#include <QSqlQuery>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>

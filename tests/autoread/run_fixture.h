@@ -53,7 +53,7 @@ protected:
         config.TCP3 = 1;
         config.MODEMASDU0 = 2000;
         config.MODEMASDU1 = 100;
-        config.MODEMASDU2 = 1;
+        config.MODEMASDU2 = 2;
         ajustesModem.reset = QStringLiteral("ATZ");
         ajustesModem.colgar = QStringLiteral("ATH");
         ajustesModem.tiempo = 10;

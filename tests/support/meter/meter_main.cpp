@@ -6,7 +6,8 @@
 // 0..124 with r x 257 (the default register map stays otherwise); --curve gives
 // the meter a load curve of N quarter-hour samples in each of its four banks, the
 // newest at 27/10/24 03:15 (just after a change to winter time), with the
-// European daylight-saving table from 2020; --model sets the model code (537).
+// European daylight-saving table from 2020; --model sets the model code (537) of
+// every address.
 #include "simulated_meter.h"
 
 #include <QCoreApplication>
@@ -42,7 +43,8 @@ int main(int argc, char** argv)
         for (int r = 0; r < 125; ++r)
             meter.setRegister(r, static_cast<quint16>(r * 257));
     if (model > 0)
-        meter.setRegister(537, static_cast<quint16>(model));
+        for (int address : meter.addresses())
+            meter.setRegister(537, static_cast<quint16>(model), address);
     if (curve > 0) {
         using quelvo::test::SimulatedMeter;
         meter.setCurveHeader(15, SimulatedMeter::kCurveBankSize, curve, {24, 10, 27, 3, 15, 0});
