@@ -18,6 +18,7 @@
 #include "core/program_state.h"
 #include "core/settings.h"
 #include "core/stores.h"
+#include "measured_services.h"
 #include "meter_process.h"
 #include "platform/clock.h"
 #include "support/fixtures/test_database.h"
@@ -42,37 +43,15 @@ constexpr int kCom = 7;
 
 double ms(qint64 ns) { return ns / 1e6; }
 
-struct Medidas {
-    qint64 envios = 0;
-    qint64 pausas = 0;
-    int peticiones = 0;
-    int bytes = 0;  // request and answer bytes of RTU frames
-};
+using bench::Medidas;
 
 ServiciosAutomatico Servicios(core::BaseDatosEquipos& base, const QString& log, Medidas& m)
 {
     ServiciosAutomatico s = ServiciosAutomatico::Programa();
     s.base = &base;
     s.ficheroLog = log;
-    s.enviar = [&m](const comms::PeticionMedidor& p) {
-        QElapsedTimer t;
-        t.start();
-        const core::TipoConexion tipo = core::ConexionDe(p.conexion.conexion);
-        comms::ResultadoEnvio r = comms::EnviarPor(
-            comms::enlace(), comms::TiemposPorConexion(tipo, core::programa().Configuracion, false),
-            p.conexion.direccion, p.funcion, p.datos, {tipo, p.conexion.puerto, p.conexion.config, p.conexion.host});
-        m.envios += t.nsecsElapsed();
-        ++m.peticiones;
-        // RTU: address, function, data, CRC; the answer adds the byte count.
-        m.bytes += 2 + p.datos.size() + 2 + 3 + r.DatosRecib.size() + 2;
-        return r;
-    };
-    s.pausa = [&m](int espera) {
-        QElapsedTimer t;
-        t.start();
-        platform::pause(espera);
-        m.pausas += t.nsecsElapsed();
-    };
+    s.enviar = bench::EnvioMedido(comms::EnvioPrograma(), m);
+    s.pausa = bench::PausaMedida(s.pausa, m);
     return s;
 }
 

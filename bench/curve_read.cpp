@@ -16,6 +16,7 @@
 #include "core/program_state.h"
 #include "core/settings.h"
 #include "core/stores.h"
+#include "measured_services.h"
 #include "meter_process.h"
 #include "platform/clock.h"
 #include "readings/curve_export.h"
@@ -60,13 +61,7 @@ public:
     std::map<int, qint64> porEtiqueta;
 };
 
-// Time spent inside the sender and inside the pauses.
-struct Medidas {
-    qint64 envios = 0;
-    qint64 pausas = 0;
-    int peticiones = 0;
-    int bytes = 0;  // request and answer bytes of RTU frames
-};
+using bench::Medidas;
 
 ServiciosCurva servicios(core::BaseDatosEquipos& base, const core::EquipoMostrado& equipo, Medidas& m)
 {
@@ -75,24 +70,8 @@ ServiciosCurva servicios(core::BaseDatosEquipos& base, const core::EquipoMostrad
     s.equipo = [equipo] { return equipo; };
     s.conNavegador = false;
     comms::ServiciosEnvio envio = comms::ServiciosEnvio::Programa();
-    const comms::FuncionEnvio enviar = envio.enviar;
-    envio.enviar = [&m, enviar](const comms::PeticionMedidor& p) {
-        QElapsedTimer t;
-        t.start();
-        comms::ResultadoEnvio r = enviar(p);
-        m.envios += t.nsecsElapsed();
-        ++m.peticiones;
-        // RTU: address, function, data, CRC; the answer adds the byte count.
-        m.bytes += 2 + p.datos.size() + 2 + 3 + r.DatosRecib.size() + 2;
-        return r;
-    };
-    const auto pausa = envio.pausa;
-    envio.pausa = [&m, pausa](int ms) {
-        QElapsedTimer t;
-        t.start();
-        pausa(ms);
-        m.pausas += t.nsecsElapsed();
-    };
+    envio.enviar = bench::EnvioMedido(envio.enviar, m);
+    envio.pausa = bench::PausaMedida(envio.pausa, m);
     s.envio = envio;
     return s;
 }

@@ -186,7 +186,8 @@ void LecturaAutomatica::IniciarAutomatizacion(ArbolMedidores& arbol, const Datos
         if (!arbol.Nodo(i).marcado)
             continue;
         EstadoLectura& estado = estados_[i];
-        if (static_cast<int>(estado.estado) < 5) {
+        // A skipped node (the meter node of a 3x1 meter) only takes its pause.
+        if (estado.estado == EstadoNodo::NoProcesado) {
             presenta_MenLog(QStringLiteral(" -") + TextoNodoActual + kSaltoLinea);
             mensa(TextoNodoActual);
             const int indice = BUSQUEDA_EQUIPO(estado.datos.idEquipo);

@@ -3,6 +3,7 @@
 #include "core/meter_kinds.h"
 #include "core/program_state.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace quelvo::autoread {
@@ -16,6 +17,11 @@ QString Banderas(const auto& pendientes)
     return s;
 }
 
+bool Alguna(const auto& banderas)
+{
+    return std::ranges::any_of(banderas, [](bool b) { return b; });
+}
+
 }  // namespace
 
 QString EstadoLectura::Texto() const
@@ -26,31 +32,17 @@ QString EstadoLectura::Texto() const
 
 bool EstadoLectura::NadaPendiente() const
 {
-    for (bool p : curvaPendiente)
-        if (p)
-            return false;
-    for (bool p : energiaPendiente)
-        if (p)
-            return false;
-    return true;
+    return !Alguna(curvaPendiente) && !Alguna(energiaPendiente);
 }
 
 bool DatosSolicitados::Alguno() const
 {
-    for (bool b : curvas)
-        if (b)
-            return true;
-    for (bool b : acumulados)
-        if (b)
-            return true;
-    return false;
+    return Alguna(curvas) || Alguna(acumulados);
 }
 
 QVector<EstadoLectura> EstadoComuReset(ArbolMedidores& arbol, const DatosSolicitados& datos)
 {
-    bool algunaEnergia = false;
-    for (bool b : datos.acumulados)
-        algunaEnergia = algunaEnergia || b;
+    const bool algunaEnergia = Alguna(datos.acumulados);
 
     QVector<EstadoLectura> estados(arbol.Cuenta());
     for (int i = 1; i < arbol.Cuenta(); ++i) {

@@ -2,6 +2,7 @@
 
 #include "core/helpers.h"
 #include "platform/codepage.h"
+#include "platform/files.h"
 
 #include <QFile>
 
@@ -9,13 +10,7 @@ namespace quelvo::relaytool {
 
 bool AnadirAlLog(const QString& fichero, const QString& texto)
 {
-    QFile f(fichero);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
-    const QByteArray bytes = platform::toCp1252(texto + QStringLiteral("\r\n"));
-    const bool ok = f.write(bytes) == bytes.size();
-    f.close();
-    return ok && f.error() == QFileDevice::NoError;
+    return platform::appendToFile(fichero, platform::toCp1252(texto + QStringLiteral("\r\n")));
 }
 
 int EscribirLogFichero(const QString& fichero, const QString& texto)

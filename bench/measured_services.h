@@ -1,0 +1,44 @@
+#pragma once
+// What the benchmarks time of a run: the time spent inside the request sender
+// and inside the pauses, the number of requests and the bytes their RTU frames
+// put on the wire. The wrappers below time a sender and a pause.
+#include "comms/request_runner.h"
+
+#include <QElapsedTimer>
+
+#include <functional>
+
+namespace quelvo::bench {
+
+struct Medidas {
+    qint64 envios = 0;
+    qint64 pausas = 0;
+    int peticiones = 0;
+    int bytes = 0;  // request and answer bytes of RTU frames
+};
+
+inline comms::FuncionEnvio EnvioMedido(comms::FuncionEnvio enviar, Medidas& m)
+{
+    return [&m, enviar = std::move(enviar)](const comms::PeticionMedidor& p) {
+        QElapsedTimer t;
+        t.start();
+        comms::ResultadoEnvio r = enviar(p);
+        m.envios += t.nsecsElapsed();
+        ++m.peticiones;
+        // RTU: address, function, data, CRC; the answer adds the byte count.
+        m.bytes += 2 + p.datos.size() + 2 + 3 + r.DatosRecib.size() + 2;
+        return r;
+    };
+}
+
+inline std::function<void(int)> PausaMedida(std::function<void(int)> pausa, Medidas& m)
+{
+    return [&m, pausa = std::move(pausa)](int ms) {
+        QElapsedTimer t;
+        t.start();
+        pausa(ms);
+        m.pausas += t.nsecsElapsed();
+    };
+}
+
+}  // namespace quelvo::bench
