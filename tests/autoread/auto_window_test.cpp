@@ -6,9 +6,9 @@
 #include "autoread/auto_window.h"
 
 #include "core/language.h"
-#include "platform/ini_file.h"
 #include "run_fixture.h"
 #include "simulated_meter.h"
+#include "support/language_files.h"
 #include "support/scripted_dialogs.h"
 
 #include <QCheckBox>
@@ -214,15 +214,9 @@ TEST_F(VentanaAutomatica, TheTraceIsOfferedInManufacturerModeOnly)
 
 TEST(TextosAutomatico, EveryTextIsWordedInTheSixLanguages)
 {
-    const QString carpeta = test::CarpetaFuentes() + QStringLiteral("/data/LANG/");
-    for (int idioma = 0; idioma < 6; ++idioma) {
-        const QString fichero = carpeta + QStringLiteral("IDIOMA%1.TXT").arg(idioma, 2, 10, QChar('0'));
-        for (int n : {6, 7, 123, 124, 125, 126, 142, 143, 144, 145, 146, 147, 148, 149, 150, 151, 162, 445, 452, 453,
-                      454, 455, 456, 457, 458, 459, 460, 461, 463, 464, 465, 535})
-            EXPECT_FALSE(platform::iniRead(fichero, QStringLiteral("G"), QStringLiteral("L%1").arg(n, 3, 10, QChar('0')))
-                             .isEmpty())
-                << fichero.toStdString() << " L" << n;
-    }
+    EXPECT_EQ(test::ClavesSinTexto({6, 7, 123, 124, 125, 126, 142, 143, 144, 145, 146, 147, 148, 149, 150, 151, 162,
+                                    445, 452, 453, 454, 455, 456, 457, 458, 459, 460, 461, 463, 464, 465, 535}),
+              QStringList());
 }
 
 }  // namespace
