@@ -90,10 +90,8 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     QTemporaryDir dir;
+    bench::PrepararPrograma(dir.path());
     auto& p = core::programa();
-    p.FicheroIni = dir.filePath(QStringLiteral("quelvo.INI"));
-    for (int i = 0; i <= 590; ++i)
-        p.TextosIdioma << QStringLiteral("L%1").arg(i, 3, 10, QLatin1Char('0'));
 
     test::BaseDatosPrueba bd;
     core::BaseDatosEquipos base(QStringLiteral("curve_bench"));

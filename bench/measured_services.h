@@ -1,14 +1,26 @@
 #pragma once
-// What the benchmarks time of a run: the time spent inside the request sender
+// What the benchmarks set up and time of a run: the time spent inside the request sender
 // and inside the pauses, the number of requests and the bytes their RTU frames
 // put on the wire. The wrappers below time a sender and a pause.
 #include "comms/request_runner.h"
+#include "core/program_state.h"
 
 #include <QElapsedTimer>
 
 #include <functional>
 
 namespace quelvo::bench {
+
+// The program's settings file in `carpeta` and language texts that name their
+// key ("L065").
+inline void PrepararPrograma(const QString& carpeta)
+{
+    auto& p = core::programa();
+    p.FicheroIni = carpeta + QStringLiteral("/quelvo.INI");
+    p.TextosIdioma.clear();
+    for (int i = 0; i <= 590; ++i)
+        p.TextosIdioma << QStringLiteral("L%1").arg(i, 3, 10, QLatin1Char('0'));
+}
 
 struct Medidas {
     qint64 envios = 0;
