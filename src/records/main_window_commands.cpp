@@ -1,9 +1,9 @@
 // Commands of the main window's buttons: new, edit and delete records, the
 // program settings and modem dialogs, the web, analyser, energy, load-curve and
 // configuration windows (the reading and configuration windows come in through
-// hooks), and the refusals while a modem call is up. The factory window is not
-// part of this build and the automatic-reading window comes in through a hook
-// only: their buttons stay disabled (the button table below).
+// hooks; the factory and automatic-reading windows too), and the refusals while
+// a modem call is up. The automatic-reading button stays hidden and disabled
+// (the button table below): that window is opened only from code.
 #include "records/main_window.h"
 
 #include "comms/modem.h"
