@@ -3,6 +3,7 @@
 #include "comms/modbus_codec.h"
 #include "comms/tcp_frame.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace quelvo::comms {
@@ -185,6 +186,20 @@ Causa CausaDeComprobacion(const ComprobacionRespuesta& c, qsizetype recibidos)
     if (c.ajena)
         return Causa::OtraTransaccion;
     return c.comenzada ? Causa::Cortada : Causa::Basura;
+}
+
+QByteArray TramaConValoresOcultos(const QByteArray& trama, Entramado entramado)
+{
+    // Function code, then start register, register count and byte count.
+    const int funcion = entramado == Entramado::Rtu ? 1 : 7;
+    const int valores = funcion + 6;
+    if (trama.size() <= valores || static_cast<quint8>(trama.at(funcion)) != kFuncionEscritura)
+        return trama;
+    QByteArray oculta = trama;
+    const int n = std::min<int>(static_cast<quint8>(trama.at(valores - 1)), trama.size() - valores);
+    for (int i = 0; i < n; ++i)
+        oculta[valores + i] = '*';
+    return oculta;
 }
 
 ResultadoEnvio EnviarConIntentos(const PeticionEnvio& peticion, const TiemposEnlace& tiempos,

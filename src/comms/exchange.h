@@ -127,6 +127,11 @@ enum class Entramado {
     ModbusTcp,  // transaction header, no CRC; a try the link did not take ends at once
 };
 
+// A request frame as the trace may show it: the values of a function-16 frame
+// replaced by '*' bytes (the rest, CRC included, as sent); other frames as they are.
+QByteArray TramaConValoresOcultos(const QByteArray& trama, Entramado entramado);
+
+
 struct PeticionEnvio {
     int eq = 0;
     int ord = kFuncionLectura;

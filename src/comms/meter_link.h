@@ -135,6 +135,10 @@ public:
     void Traza(const QByteArray& a, int sentido, int pasarela);
     // Replaces the trace (tests, benchmarks); an empty function restores the window.
     void setTraza(FuncionTraza traza);
+    // While set, the frames sent show the values of a write masked in the trace
+    // (TramaConValoresOcultos): a key or a password being written.
+    void setValoresOcultos(bool ocultos) { valoresOcultos_ = ocultos; }
+    bool ValoresOcultos() const { return valoresOcultos_; }
 
     // ---- Gateway transaction identifier -------------------------------------
     int IdTransaccion() const { return idTransaccion_; }
@@ -170,6 +174,7 @@ private:
     int esperas_ = 0;              // Esperar calls running (nested through events)
     mutable std::optional<QString> ipRemota_;
     FuncionTraza traza_;
+    bool valoresOcultos_ = false;
     int idTransaccion_ = 0;
     const QSerialPort* lineasPuerto_ = nullptr;  // DTR/RTS applied since this open
     int lineas_ = -1;

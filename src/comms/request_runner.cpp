@@ -1,6 +1,7 @@
 #include "comms/request_runner.h"
 
 #include "comms/lookup.h"
+#include "comms/meter_link.h"
 #include "comms/modbus_codec.h"
 #include "core/database.h"
 #include "core/language.h"
@@ -61,7 +62,12 @@ FuncionEnvio EnvioPrograma()
 {
     return [](const PeticionMedidor& p) {
         const ConexionMedidor& c = p.conexion;
-        return Enviar(c.direccion, p.funcion, p.datos, c.puerto, c.config, c.conexion, c.host);
+        Enlace& e = enlace();
+        const bool antes = e.ValoresOcultos();
+        e.setValoresOcultos(antes || p.secreto);
+        ResultadoEnvio r = Enviar(c.direccion, p.funcion, p.datos, c.puerto, c.config, c.conexion, c.host);
+        e.setValoresOcultos(antes);
+        return r;
     };
 }
 
@@ -134,7 +140,7 @@ void EjecutorPeticiones::Caja(const QString& texto)
 
 EjecutorPeticiones::Desenlace EjecutorPeticiones::Fila(const ConexionMedidor& c, const FilaPeticion& fila)
 {
-    ResultadoEnvio r = servicios_.enviar({c, fila.funcion, fila.datos});
+    ResultadoEnvio r = servicios_.enviar({c, fila.funcion, fila.datos, fila.secreto});
     if (r.codigo == kResultadoExito && !RespuestaCompleta(fila, r.DatosRecib))
         TratarComoCortada(r);
     if (r.codigo != kResultadoExito) {

@@ -45,6 +45,7 @@ struct FilaPeticion {
     QByteArray datos;               // request data (DatosLectura, DatosEscritura)
     int IdRespuesta = kIdRespuestaSinDatos;  // answer tag: selects the decoder's branch
     QString estado;                 // status text shown while the row is out
+    bool secreto = false;           // written values the trace must not show (a key, a password)
 };
 using TablaPeticiones = std::vector<FilaPeticion>;
 
@@ -83,6 +84,7 @@ struct PeticionMedidor {
     ConexionMedidor conexion;
     int funcion = kFuncionLectura;
     QByteArray datos;
+    bool secreto = false;  // the trace shows the written values masked
 };
 
 using FuncionEnvio = std::function<ResultadoEnvio(const PeticionMedidor&)>;

@@ -15,7 +15,7 @@ namespace {
 using core::TextoIdioma;
 
 // The link's side of an exchange: opening, bytes, answer timer and trace.
-TransporteEnvio TransporteDe(Enlace& enlace, const DestinoEnvio& destino)
+TransporteEnvio TransporteDe(Enlace& enlace, const DestinoEnvio& destino, Entramado entramado)
 {
     const bool red = core::ConexionPorRed(destino.tipo);
     TransporteEnvio t;
@@ -25,10 +25,11 @@ TransporteEnvio TransporteDe(Enlace& enlace, const DestinoEnvio& destino)
         return Apertura{ok, ok ? QString() : enlace.RazonApertura()};
     };
     t.comenzar = [&enlace](int ms) { enlace.ComenzarIntento(ms); };
-    t.enviar = [&enlace, red](const QByteArray& trama) {
+    t.enviar = [&enlace, red, entramado](const QByteArray& trama) {
         if (!(red ? enlace.SocketConectado() : enlace.SerieAbierta()))
             return false;
-        enlace.Traza(trama, kTrazaEnviado, kTrazaBytes);
+        enlace.Traza(enlace.ValoresOcultos() ? TramaConValoresOcultos(trama, entramado) : trama, kTrazaEnviado,
+                     kTrazaBytes);
         if (red)
             enlace.EscribirSocket(trama);
         else
@@ -62,7 +63,7 @@ ResultadoEnvio EnviarEntramado(Enlace& enlace, const TiemposEnlace& tiempos, int
     p.entramado = entramado;
     // One identifier for the whole program, advanced before every try.
     p.siguienteId = [&enlace] { return enlace.AvanzarIdTransaccion(); };
-    return EnviarConIntentos(p, tiempos, TransporteDe(enlace, destino), TextosPrograma(entramado));
+    return EnviarConIntentos(p, tiempos, TransporteDe(enlace, destino, entramado), TextosPrograma(entramado));
 }
 
 Entramado EntramadoDe(core::TipoConexion tipo)

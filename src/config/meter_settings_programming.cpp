@@ -187,7 +187,9 @@ OrdenProgramacion OrdenClaveUsuario(const Textos& textos, std::function<void(boo
         if (!clave)
             return rechazo(textos(232), platform::BoxIcon::Critical);
         PlanProgramacion plan;
-        plan.escrituras.push_back(escrituraValor(kRegistroClaveUsuario, *clave, textos(235)));
+        comms::FilaPeticion fila = escrituraValor(kRegistroClaveUsuario, *clave, textos(235));
+        fila.secreto = true;  // the trace shows it masked
+        plan.escrituras.push_back(fila);
         return plan;
     };
     return o;

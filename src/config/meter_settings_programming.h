@@ -71,7 +71,7 @@ std::optional<int> ClaveUsuario(const QString& respuesta);
 // Button 7: question L230 titled L231, then the prompt (L233, titled L234; an
 // empty answer or Cancel ends the command without a word); refusal L232; the
 // write (L235), no read-back; results L236 and L237. The answer is kept only for
-// the command and never shown again.
+// the command and never shown again: the trace shows the write's value masked.
 OrdenProgramacion OrdenClaveUsuario(const Textos& textos, std::function<void(bool habilitar)> botones,
                                     QWidget* padre);
 

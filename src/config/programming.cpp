@@ -11,8 +11,10 @@ namespace quelvo::config {
 
 comms::FilaPeticion FilaDesbloqueo(const QString& estado)
 {
-    return comms::FilaEscritura(kRegistroDesbloqueo, comms::EnteroABytes(deploy::kWriteKey),
-                                comms::kIdRespuestaSinDatos, estado);
+    comms::FilaPeticion fila = comms::FilaEscritura(kRegistroDesbloqueo, comms::EnteroABytes(deploy::kWriteKey),
+                                                    comms::kIdRespuestaSinDatos, estado);
+    fila.secreto = true;  // the key is a setting of the build, never traced in clear
+    return fila;
 }
 
 QString TextoConNumero(int texto, int numero)

@@ -23,7 +23,7 @@ inline constexpr int kTextoFilaDesbloqueo = 108;  // status text of the enable r
 QString TextoConNumero(int texto, int numero);
 
 // The enable row: the build's write key (QUELVO_WRITE_KEY), high byte first, to
-// register 513, with its status text.
+// register 513, with its status text; the trace shows the key masked.
 comms::FilaPeticion FilaDesbloqueo(const QString& estado);
 
 // What a command sends after the enable row, or why it sends nothing.

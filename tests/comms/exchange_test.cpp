@@ -184,3 +184,34 @@ TEST(Exchange, CauseToText)
               QStringLiteral("error why"));
     EXPECT_FALSE(TextoCausa(Causa::OtraTransaccion, 0, {}, kFuncionLectura, t).has_value());
 }
+
+TEST(Exchange, TraceMasksOnlyTheValuesOfAWrite)
+{
+    struct Caso {
+        const char* nombre;
+        Entramado entramado;
+        QByteArray trama;
+        QByteArray vista;
+    };
+    const QByteArray crc = QByteArray::fromHex("ABCD");  // carried through as it is
+    const Caso casos[] = {
+        {"rtu write", Entramado::Rtu, QByteArray::fromHex("0110020200010200 2A") + crc,
+         QByteArray::fromHex("01100202000102") + "**" + crc},
+        {"rtu two registers", Entramado::Rtu, QByteArray::fromHex("011002010002045A3C0009") + crc,
+         QByteArray::fromHex("01100201000204") + "****" + crc},
+        {"gateway write", Entramado::ModbusTcp, QByteArray::fromHex("000500000009011002020001020042"),
+         QByteArray::fromHex("0005000000090110020200010200").left(13) + "**"},
+        {"rtu read", Entramado::Rtu, QByteArray::fromHex("010402200003") + crc,
+         QByteArray::fromHex("010402200003") + crc},
+        {"gateway read", Entramado::ModbusTcp, QByteArray::fromHex("00050000000601040220 0003"),
+         QByteArray::fromHex("000500000006010402200003")},
+        {"byte count beyond the frame", Entramado::Rtu, QByteArray::fromHex("0110020200010400"),
+         QByteArray::fromHex("01100202000104") + "*"},
+        {"too short", Entramado::Rtu, QByteArray::fromHex("011002020001"), QByteArray::fromHex("011002020001")},
+        {"nothing", Entramado::ModbusTcp, QByteArray(), QByteArray()},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        EXPECT_EQ(TramaConValoresOcultos(c.trama, c.entramado).toHex(), c.vista.toHex());
+    }
+}

@@ -5,6 +5,7 @@
 #include "config_window_fixture.h"
 
 #include "comms/modbus_codec.h"
+#include "comms/trace_window.h"
 #include "config/meter_settings_programming.h"
 #include "config/relay_programming.h"
 
@@ -262,10 +263,30 @@ TEST_F(Ventana, PasswordThroughItsPromptNeverShownAgain)
 {
     FrmConfig& v = abrir();
     meter.clearLog();
+    QList<QByteArray> trazadas;  // frames sent, as the trace shows them
+    comms::enlace().setTraza([&trazadas](const QByteArray& a, int sentido, int) {
+        if (sentido == comms::kTrazaEnviado)
+            trazadas << a;
+    });
     test::ScriptedDialogs dialogos;
     dialogos.promptAnswers = {QStringLiteral("0042")};
     v.CmdFichaEquipo_Click(FrmConfig::kBotonClaveUsuario);
     EXPECT_EQ(escrituras(meter), (Escrituras{kDesbloqueo, {514, {42}}}));
+    // The meter gets the key and the password; the trace shows neither.
+    ASSERT_EQ(trazadas.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(trazadas[i].left(7), meter.requests()[i].left(7));
+        EXPECT_EQ(trazadas[i].mid(7, 2), QByteArray("**"));
+        EXPECT_EQ(trazadas[i].right(2), meter.requests()[i].right(2));
+    }
+    EXPECT_FALSE(comms::enlace().ValoresOcultos());
+    // Other frames are traced as they are.
+    trazadas.clear();
+    meter.clearLog();
+    v.CmdFichaEquipo_Click(0);
+    ASSERT_FALSE(trazadas.isEmpty());
+    EXPECT_EQ(trazadas, meter.requests());
     ASSERT_EQ(dialogos.messages.size(), 2u);
     EXPECT_EQ(dialogos.messages[0].title, T(231));
     EXPECT_EQ(dialogos.messages[1].text, T(236));
