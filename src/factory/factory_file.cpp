@@ -3,6 +3,7 @@
 #include "config/day_tables.h"
 #include "config/display_pages.h"
 #include "config/dst_dates.h"
+#include "config/two_tables.h"
 #include "core/helpers.h"
 #include "core/program_state.h"
 #include "platform/ini_file.h"
@@ -90,15 +91,10 @@ bool LeerFicheroFabrica(const QString& ruta, PartesFichero partes, const QString
         return leido ? platform::iniRead(ruta, seccion, clave).trimmed() : QString();
     };
     if (partes.tablas) {
-        for (std::size_t t = 0; t < listas.LstTou.size(); ++t) {
-            QStringList& lista = listas.LstTou[t];
-            lista.clear();
-            for (int r = 0; r < kFilasTabla; ++r) {
-                const QString v = valor(seccionesTablas()[t], claveTabla(r));
-                if (config::FormaPeriodo(v))
-                    lista.insert(std::upper_bound(lista.begin(), lista.end(), v), v);
-            }
-        }
+        // The sections and keys of the two-table file, read by the same rules.
+        const config::LecturaDosTablas tablas = config::LeerFicheroDosTablas(ruta);
+        for (std::size_t t = 0; t < listas.LstTou.size() && t < tablas.tablas.size(); ++t)
+            listas.LstTou[t] = tablas.tablas[t];
     }
     if (partes.cambios) {
         listas.LstCambiosFecha.clear();

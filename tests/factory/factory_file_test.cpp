@@ -144,6 +144,9 @@ TEST_F(FicheroFabrica, HandEditedFileKeepsOnlyWellFormedRows)
              "R2=8:00 - T2\r\n"        // nine characters
              "R3=08.00 - T2\r\n"
              "R4=-\r\n"
+             "R5=24:30 - T1\r\n"       // the shape of a period, not a time of day
+             "R6=23:60 - T1\r\n"
+             "R7=09:00 - T9\r\n"       // no tariff 9
              "R9=09:00 - T1\r\n"       // beyond R7
              "[TABLA1]\r\n"
              "R00=01:00 - T1\r\n"      // tables use no leading zero
