@@ -20,6 +20,11 @@ struct Programa {
     QString FicheroBD;      // RutaApp + "quelvo.db"
     QString FicheroIdioma;  // RutaIdiomas + "IDIOMA" + CodigoIdioma + ".TXT"
     QString CodigoIdioma = QStringLiteral("00");
+    // The display-page catalogue of the language: RutaIdiomas + "DISPLAY" + CodigoIdioma + ".TXT".
+    QString FicheroCatalogoDisplay() const
+    {
+        return RutaIdiomas + QStringLiteral("DISPLAY") + CodigoIdioma + QStringLiteral(".TXT");
+    }
 
     QString TituloPrograma = QStringLiteral("Quelvo ");
     QString TextoVersion;   // "v. 3.9"

@@ -42,7 +42,7 @@ EnlaceFabrica EnlaceFabrica::Programa()
 {
     EnlaceFabrica e;
     const core::Programa& p = core::programa();
-    const QString catalogo = p.RutaIdiomas + QStringLiteral("DISPLAY") + p.CodigoIdioma + QStringLiteral(".TXT");
+    const QString catalogo = p.FicheroCatalogoDisplay();
     e.modoFabricante = [] { return core::programa().ModoFabricante; };
     e.ficheroCatalogo = [catalogo] { return catalogo; };
     e.ahora = [] { return QDateTime::currentDateTime(); };
