@@ -11,6 +11,8 @@
 #include "core/program_state.h"
 #include "core/stores.h"
 #include "platform/clock.h"
+#include "readings/curve_export.h"
+#include "readings/curve_plans.h"
 #include "readings/energy_registers.h"
 
 #include <climits>
@@ -400,6 +402,13 @@ bool LecturaAutomatica::Enviar(const comms::FilaPeticion& fila)
 
 bool LecturaAutomatica::presenta_Datos(int IdRespuesta, const QByteArray& datos)
 {
+    if (curva_) {
+        const readings::HoraCurva ahora = readings::HoraCurva::DeFechaHora(servicios_.ahora());
+        // Only header and sample answers reach the curve: the model needs no check here.
+        constexpr int kSinModelo = -1;
+        bloqueCompleto_ = curva_->presenta_Datos(IdRespuesta, datos, kSinModelo, ahora).acepta;
+        return bloqueCompleto_;
+    }
     if (IdRespuesta == readings::kIdRespuestaModelo || IdRespuesta == readings::kIdRespuestaRelacion) {
         const std::optional<quint16> v = readings::PrimerRegistro(datos);
         if (!v)
@@ -419,6 +428,13 @@ bool LecturaAutomatica::presenta_Datos(int IdRespuesta, const QByteArray& datos)
     readings::AnotarBloque(filas_, *mes, bloque, RelacionActual);
     bloqueCompleto_ = bloque.completo();
     return bloqueCompleto_;
+}
+
+bool LecturaAutomatica::Guardado(const core::ResultadoBaseDatos& r)
+{
+    if (!r.ok())
+        errorBD_ = r.error->numero.isEmpty() ? r.error->texto : r.error->numero + QLatin1Char(' ') + r.error->texto;
+    return r.ok();
 }
 
 // ---- Energies ---------------------------------------------------------------------
@@ -446,16 +462,49 @@ bool LecturaAutomatica::LecturaTotalizadoresAutomatico(const core::TipoEquipo& e
     // What was read is kept only when the store kept it whole.
     const core::ResultadoBaseDatos r = core::GuardarAcumulados(
         servicios_.base->db(), e.IdEquipo, codigo, readings::FilasAcumulados(filas_.mid(0, kMesesAutomatico)));
-    if (!r.ok()) {
-        errorBD_ = r.error->numero.isEmpty() ? r.error->texto : r.error->numero + QLatin1Char(' ') + r.error->texto;
-        return false;
-    }
-    return true;
+    return Guardado(r);
 }
 
-bool LecturaAutomatica::LecturaCurvaCargasAutomatico(const core::TipoEquipo&, int, int)
+// ---- Load curves ------------------------------------------------------------------
+
+bool LecturaAutomatica::LecturaCurvaCargasAutomatico(const core::TipoEquipo& e, int, int magnitud)
 {
-    return false;
+    if (magnitud < 0 || magnitud >= readings::kMagnitudesCurva)
+        return false;
+    readings::EstadoCurva estado;
+    estado.RelacionCurva = RelacionActual;
+    estado.PrepararLista(e.Modelo, magnitud);
+    curva_ = &estado;
+    const auto leer = [&](const comms::FilaPeticion& fila) {
+        bloqueCompleto_ = false;
+        return Enviar(fila) && bloqueCompleto_ && !PararSolicitado;
+    };
+    const bool leida = [&] {
+        mensa(QLatin1Char(' ') + TextoIdioma(178));
+        if (!leer(readings::PlanCabeceraMuestras(readings::EtiquetaCurva::Cabecera).front()))
+            return false;
+        const int n = estado.MuestrasRegistradas;
+        const readings::TramoRegistros t = readings::RegistrosUltimas(magnitud, n, n, estado.CapacidadCurva);
+        // The bank is read oldest first: each sample is stamped back from the newest.
+        estado.IndiceMuestra = n - 1;
+        const readings::PlanCurva plan =
+            readings::PlanMuestras(t.primero, t.ultimo, readings::EtiquetaCurva::MuestrasCalculadas);
+        const QString ultima = QString::number(plan.size() - 1);
+        for (int k = 0; k < plan.size(); ++k) {
+            mensa(TextoNodoActual + kSaltoLinea + TituloCurva(magnitud) + kSaltoLinea + QString::number(k) +
+                  QStringLiteral(" de ") + ultima);
+            if (!leer(plan[k]))
+                return false;
+        }
+        return true;
+    }();
+    curva_ = nullptr;
+    if (!leida)
+        return false;
+    // A curve is stored whole or not at all.
+    const core::ResultadoBaseDatos r =
+        core::GuardarCurvaCargas(servicios_.base->db(), e.IdEquipo, magnitud, readings::MuestrasAlmacen(estado));
+    return Guardado(r);
 }
 
 }  // namespace quelvo::autoread

@@ -19,6 +19,7 @@
 #include "comms/request_runner.h"
 #include "core/database.h"
 #include "core/settings.h"
+#include "readings/curve_state.h"
 #include "readings/energy_list.h"
 
 #include <QDateTime>
@@ -97,9 +98,10 @@ public:
     ResultadoPeticion PETICION(const core::TipoEquipo& equipo);
     bool LecturaTotalizadoresAutomatico(const core::TipoEquipo& equipo, int lineaNodo, int magnitud);
     void CerrarUltimaConexionEstablecida();
-    // The load-curve reading of this window is not part of this build: a
-    // requested curve is never read (its flag stays "0" and the node ends
-    // incomplete).
+    // Reads the whole recorded load curve of magnitude 0..3 (the header, then
+    // the bank from its first sample in blocks of 25) and stores it; true only
+    // when every request was answered, nothing stopped the run and the store
+    // kept it. Otherwise nothing is stored.
     bool LecturaCurvaCargasAutomatico(const core::TipoEquipo& equipo, int lineaNodo, int magnitud);
     // Index in the equipment list of the record with this id; 0 when none.
     int BUSQUEDA_EQUIPO(qint64 id) const;
@@ -144,6 +146,8 @@ private:
     bool presenta_Datos(int IdRespuesta, const QByteArray& datos);
 
     bool Enviar(const comms::FilaPeticion& fila);
+    // True when the store kept the rows; otherwise its reason goes to the log.
+    bool Guardado(const core::ResultadoBaseDatos& r);
     DestinoMedidor DestinoDe(const core::TipoEquipo& e) const;
     comms::ConexionMedidor ConexionDe(const core::TipoEquipo& e) const;
     EnlaceActual Actual() const;
@@ -164,6 +168,7 @@ private:
     QString logPantalla_;
     FicheroLog fichero_;
     bool bloqueCompleto_ = false;
+    readings::EstadoCurva* curva_ = nullptr;  // the curve being read: its answers go there
     bool modeloLeido_ = false;
     QString errorBD_;  // why the last store failed
 };

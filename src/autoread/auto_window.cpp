@@ -143,8 +143,6 @@ void FrmAutomatico::construir()
     for (int m = 0; m < kMagnitudesCurva; ++m) {
         chkCurvas[m] = new QCheckBox(Frame2[1]);
         chkCurvas[m]->setObjectName(QStringLiteral("chkCurvas_%1").arg(m));
-        // Load curves are not read by this window in this build.
-        chkCurvas[m]->setEnabled(false);
         curvas->addWidget(chkCurvas[m]);
     }
     auto* datos = new QHBoxLayout(Frame2[0]);

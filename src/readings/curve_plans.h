@@ -3,6 +3,7 @@
 // check, curve information, ratio), the daylight-saving table, and the sample
 // reads in blocks of at most 25 registers.
 #include "comms/request_runner.h"
+#include "core/meter_kinds.h"
 #include "readings/curve_decoder.h"
 #include "readings/curve_state.h"
 
@@ -16,8 +17,8 @@ using PlanCurva = comms::TablaPeticiones;
 
 // Registers the plans read.
 inline constexpr int kRegistroFirmware = 536;
-inline constexpr int kRegistroModelo = 537;
-inline constexpr int kRegistroRelacion = 540;
+using core::kRegistroModelo;
+using core::kRegistroRelacion;
 inline constexpr int kRegistroCabeceraCurva = 0x4000;
 inline constexpr int kRegistrosCabeceraCurva = 6;
 inline constexpr int kRegistroAnoBase = 767;

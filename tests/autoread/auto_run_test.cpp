@@ -2,8 +2,9 @@
 // serial bus on a pseudo-terminal, a gateway, an IMEI lookup and a modem call.
 // Node states after success and each failure, the log lines on screen and in
 // the file, the summary, the stored rows (ratio applied, the year boundary), a
-// store that fails part-way, a stop request, and a serial and a modem meter on
-// one port (the link is reopened and the call dialled).
+// store that fails part-way, a stop request, a serial and a modem meter on one
+// port (the link is reopened and the call dialled), and load curves read whole
+// or not stored at all.
 #include "autoread/auto_run.h"
 
 #include "comms/sender.h"
@@ -396,3 +397,129 @@ TEST_F(LecturaAutomaticaTest, AFailedLogWriteIsReportedOnScreen)
 }
 
 }  // namespace
+
+// ---- Load curves -----------------------------------------------------------------------
+
+class CurvaAutomaticaTest : public LecturaAutomaticaTest {
+protected:
+    static constexpr int kMagnitud = 1;
+    static constexpr int kPeriodo = 15;
+    static constexpr int kRegistradas = 60;  // two blocks of 25 and one of 10
+
+    static DatosSolicitados Curva()
+    {
+        DatosSolicitados d;
+        d.curvas[kMagnitud] = true;
+        return d;
+    }
+
+    // A meter whose curve of kMagnitud holds kRegistradas samples, the newest at
+    // 15/01/27 09:45.
+    qint64 Medidor(SimulatedMeter& m)
+    {
+        m.setCurveHeader(kPeriodo, 9000, kRegistradas, {27, 1, 15, 9, 45, 30});
+        QVector<quint16> muestras;
+        for (int i = 0; i < kRegistradas; ++i)
+            muestras << static_cast<quint16>(1000 + 7 * i);
+        muestras[3] = SimulatedMeter::kMissingSample;
+        m.setCurveBank(kMagnitud, muestras);
+        return Anadir(QStringLiteral("A"), TipoConexion::Tcp, m.listenTcpRtu(), kLocal, Modelo::Trifasico8423);
+    }
+
+    // FECHA -> VALOR of the stored curve.
+    std::map<qint64, qint64> Curvas(qint64 id, int magnitud)
+    {
+        QSqlQuery q(bd.db());
+        q.prepare(QStringLiteral("SELECT FECHA, VALOR FROM CURVACARGAS WHERE IDEQUIPO=? AND MAGNITUD=?"));
+        q.addBindValue(id);
+        q.addBindValue(magnitud);
+        std::map<qint64, qint64> v;
+        if (q.exec())
+            while (q.next())
+                v[q.value(0).toLongLong()] = q.value(1).toLongLong();
+        return v;
+    }
+
+    // A read cut after the first sample block, by a silent meter or a stop
+    // request: nothing of it is stored and the curve stays to be read.
+    void Incompleta(bool silencio)
+    {
+        SimulatedMeter m(1, 8423);
+        const qint64 id = Medidor(m);
+        ASSERT_TRUE(bd.anadirCurva(id, 2701150900, kMagnitud, 5));
+        servicios = Servicios();
+        servicios.pausa = [](int) {};
+        const int banco = SimulatedMeter::kCurveFirstSample + SimulatedMeter::kCurveBankSize * kMagnitud;
+        if (silencio) {
+            m.pushFaults({Fault::none(), Fault::none(), Fault::none(), Fault::silence()});
+        } else {
+            servicios.enviar = [this, banco](const comms::PeticionMedidor& p) {
+                const TipoConexion tipo = core::ConexionDe(p.conexion.conexion);
+                // The user clicks the switch while the first sample block is out.
+                if (p.datos.size() >= 2 && ((quint8(p.datos[0]) << 8) | quint8(p.datos[1])) == banco)
+                    lectura->PararSolicitado = true;
+                return comms::EnviarPor(*enlace, comms::TiemposPorConexion(tipo, config, false), p.conexion.direccion,
+                                        p.funcion, p.datos, {tipo, p.conexion.puerto, p.conexion.config, p.conexion.host});
+            };
+        }
+        Ejecutar(Curva());
+
+        EXPECT_TRUE(Estado(1).endsWith(QStringLiteral("e1c1011a111111"))) << Estado(1).toStdString();
+        EXPECT_TRUE(lectura->LogPantalla().contains(QStringLiteral("    T124 FAIL\r\n")));
+        EXPECT_EQ(Curvas(id, kMagnitud), (std::map<qint64, qint64>{{2701150900, 5}}));
+        // Model check, header, the first block, and the second one only when not stopped.
+        EXPECT_EQ(Lecturas(m).size(), silencio ? 4 : 3);
+    }
+
+    // Start register and count of the function-4 requests the meter received.
+    static QList<std::pair<int, int>> Lecturas(const SimulatedMeter& m)
+    {
+        QList<std::pair<int, int>> v;
+        for (const QByteArray& f : m.requests())
+            if (f.size() >= 6 && f[1] == 4)
+                v.push_back({(quint8(f[2]) << 8) | quint8(f[3]), (quint8(f[4]) << 8) | quint8(f[5])});
+        return v;
+    }
+};
+
+TEST_F(CurvaAutomaticaTest, TheWholeCurveIsReadInBlocksOf25AndStoredWithItsTimes)
+{
+    SimulatedMeter m(1, 8423);
+    const qint64 id = Medidor(m);
+    // A row of the same time is replaced; another magnitude is left alone.
+    ASSERT_TRUE(bd.anadirCurva(id, 2701150945, kMagnitud, 1));
+    ASSERT_TRUE(bd.anadirCurva(id, 2701150945, 0, 2));
+    Ejecutar(Curva());
+
+    EXPECT_EQ(Estado(1).right(14), QStringLiteral("e8c1111a111111"));
+    EXPECT_TRUE(lectura->LogPantalla().contains(QStringLiteral("    T124 OK\r\n")));
+    const std::map<qint64, qint64> filas = Curvas(id, kMagnitud);
+    ASSERT_EQ(filas.size(), static_cast<size_t>(kRegistradas));
+    const QDateTime ultima(QDate(2027, 1, 15), QTime(9, 45));
+    for (int i = 0; i < kRegistradas; ++i) {
+        SCOPED_TRACE(i);
+        const qint64 fecha =
+            ultima.addSecs(-60LL * kPeriodo * (kRegistradas - 1 - i)).toString(QStringLiteral("yyMMddHHmm")).toLongLong();
+        ASSERT_TRUE(filas.count(fecha));
+        // The raw word is stored; a missing sample as 0, as the load-curve window stores it.
+        EXPECT_EQ(filas.at(fecha), i == 3 ? 0 : 1000 + 7 * i);
+    }
+    EXPECT_EQ(Curvas(id, 0), (std::map<qint64, qint64>{{2701150945, 2}}));
+
+    // Model check, header, then the bank from its start in blocks of at most 25.
+    const int banco = SimulatedMeter::kCurveFirstSample + SimulatedMeter::kCurveBankSize * kMagnitud;
+    const QList<std::pair<int, int>> pedidas = Lecturas(m);
+    ASSERT_EQ(pedidas.size(), 5);
+    EXPECT_EQ(pedidas[1], std::make_pair(SimulatedMeter::kCurveHeader, 6));
+    EXPECT_EQ(pedidas.mid(2), (QList<std::pair<int, int>>{{banco, 25}, {banco + 25, 25}, {banco + 50, 10}}));
+}
+
+TEST_F(CurvaAutomaticaTest, ASilentMeterMidReadStoresNothingAndLeavesTheFlag)
+{
+    Incompleta(true);
+}
+
+TEST_F(CurvaAutomaticaTest, AStopBetweenBlocksStoresNothingAndLeavesTheFlag)
+{
+    Incompleta(false);
+}

@@ -82,7 +82,7 @@ TEST_F(VentanaAutomatica, LoadsClientsTreeTimeAndTexts)
     EXPECT_EQ(ventana->lblNow->text(), QStringLiteral("00/00/0000 00:00:00"));
     EXPECT_TRUE(ventana->chkAcumulados[0]->isChecked());
     EXPECT_EQ(ventana->chkAcumulados[5]->text(), QStringLiteral("T147"));
-    EXPECT_FALSE(ventana->chkCurvas[0]->isEnabled());
+    EXPECT_TRUE(ventana->chkCurvas[0]->isEnabled());
     ASSERT_EQ(ventana->CmbListadoClientes->count(), 2);
     EXPECT_EQ(ventana->CmbListadoClientes->currentText(), QStringLiteral("Ana"));
     // Root and the 3x1 meter with its three lines.
