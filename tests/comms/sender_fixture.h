@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "platform/clock.h"
 #include "simulated_meter.h"
+#include "support/program_meter.h"
 
 #include <QTemporaryDir>
 #include <QStringList>
@@ -31,13 +32,8 @@ protected:
         ASSERT_TRUE(dir.isValid());
         auto& p = core::programa();
         anterior = p;
-        p.FicheroIni = dir.filePath(QStringLiteral("quelvo.INI"));
-        p.Configuracion = core::ConfiguracionComunicaciones{};
-        p.ModemConectado = false;
+        ASSERT_TRUE(ProgramaConMedidorEnCom(dir, meter, kCom));
         ajustes.ficheroPuertos = p.FicheroIni;
-        const QString dev = meter.openPty();
-        ASSERT_FALSE(dev.isEmpty());
-        ASSERT_TRUE(core::EscribirIni(QStringLiteral("PUERTOS"), QStringLiteral("COM%1").arg(kCom), dev));
         platform::setTimeScale(20);
         enlace.setTraza([this](const QByteArray& a, int s, int g) { traza.push_back({a, s, g}); });
     }

@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "simulated_meter.h"
 #include "support/fixtures/test_database.h"
+#include "support/program_meter.h"
 #include "support/scripted_dialogs.h"
 
 #include <QTemporaryDir>
@@ -41,21 +42,16 @@ protected:
         ASSERT_TRUE(dir.isValid());
         auto& p = core::programa();
         anterior = p;
-        p.FicheroIni = dir.filePath(QStringLiteral("quelvo.INI"));
-        p.Configuracion = core::ConfiguracionComunicaciones{};
+        ASSERT_TRUE(ProgramaConMedidorEnCom(dir, meter, kCom));
         // A loaded machine must not turn a slow answer into a retry: the tests
         // count the requests the meter saw.
         p.Configuracion.ASDU0 = 9000;
         p.Configuracion.TCP1 = 9000;
-        p.ModemConectado = false;
         p.ModoFabricante = false;
         QStringList t;
         for (int n = 0; n <= 590; ++n)
             t << QStringLiteral("T%1").arg(n, 3, 10, QChar('0'));
         p.TextosIdioma = t;
-        const QString dev = meter.openPty();
-        ASSERT_FALSE(dev.isEmpty());
-        ASSERT_TRUE(core::EscribirIni(QStringLiteral("PUERTOS"), QStringLiteral("COM%1").arg(kCom), dev));
         comms::enlace().setTraza([](const QByteArray&, int, int) {});
         comms::enlace().CerrarSerie();
         platform::setTimeScale(50);
