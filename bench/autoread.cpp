@@ -41,8 +41,7 @@ constexpr int kMedidores = 50;
 constexpr int kPausados = 3;
 constexpr int kCom = 7;
 
-double ms(qint64 ns) { return ns / 1e6; }
-
+using bench::ms;
 using bench::Medidas;
 
 ServiciosAutomatico Servicios(core::BaseDatosEquipos& base, const QString& log, Medidas& m)

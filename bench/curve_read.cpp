@@ -44,8 +44,7 @@ constexpr int kMuestras = 9000;
 constexpr int kLeidas = 1000;
 constexpr int kCom = 7;
 
-double ms(qint64 ns) { return ns / 1e6; }
-
+using bench::ms;
 // Time spent in the window's decoder, by answer tag.
 class FrmCurvaMedida : public FrmCurva {
 public:

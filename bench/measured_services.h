@@ -11,6 +11,9 @@
 
 namespace quelvo::bench {
 
+// Nanoseconds as milliseconds, for the printed figures.
+inline double ms(qint64 ns) { return ns / 1e6; }
+
 // The program's settings file in `carpeta` and language texts that name their
 // key ("L065").
 inline void PrepararPrograma(const QString& carpeta)
