@@ -50,13 +50,7 @@ void seleccionar(QComboBox* c, int i)
 EnlaceConfig EnlaceConfig::Programa()
 {
     EnlaceConfig e;
-    const core::Programa& p = core::programa();
-    const QString catalogo = p.FicheroCatalogoDisplay();
-    e.modoFabricante = [] { return core::programa().ModoFabricante; };
-    e.ficheroCatalogo = [catalogo] { return catalogo; };
-    e.ahora = [] { return QDateTime::currentDateTime(); };
-    e.textos = [](int n) { return core::TextoIdioma(n); };
-    e.titulo = p.TituloPrograma;
+    static_cast<EnlaceVentanaPrograma&>(e) = EnlaceVentanaPrograma::Programa();
     e.servicios = comms::ServiciosEnvio::Programa();
     e.consultaDns = comms::ConsultaDnsPrograma();
     e.tablas = &core::TablasTou();

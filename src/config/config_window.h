@@ -25,6 +25,7 @@
 #include "config/programming.h"
 #include "config/read_plans.h"
 #include "config/status_word.h"
+#include "config/window_link.h"
 #include "config/window_rules.h"
 #include "core/database.h"
 #include "core/tariff_tables.h"
@@ -57,18 +58,11 @@ namespace quelvo::config {
 
 // What the window needs of the program and of the main window. Programa() gives
 // the program's own services; tests give their own.
-struct EnlaceConfig {
+struct EnlaceConfig : EnlaceVentanaPrograma {
     std::function<core::EquipoMostrado()> equipo;                     // the selected equipment as shown
     std::function<qint64(const core::TipoEquipo&)> guardarEquipo;      // GuardarEquipo: the id, or 0
     std::function<void(const QString& id)> recargarYMostrar;           // CargarEquipos, list, MostrarFicha
-    std::function<void()> mostrarPrincipal;                            // the main window's Show
     std::function<void()> ocultarPrincipal;
-    std::function<void()> mostrarTraza;                                // the trace window
-    std::function<bool()> modoFabricante;
-    std::function<QString()> ficheroCatalogo;                          // DISPLAYnn.TXT of the language
-    std::function<QDateTime()> ahora;                                  // the PC's clock
-    Textos textos;                                                     // program texts by number
-    QString titulo;                                                    // title of the message boxes
     comms::ServiciosEnvio servicios;                                   // sender, connection, pause
     comms::FuncionConsultaDns consultaDns;                             // IMEI lookup of kind 5
     core::TablasDia* tablas = nullptr;                                 // the shared day tables

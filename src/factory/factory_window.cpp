@@ -41,13 +41,7 @@ QString colorFondo(unsigned color)
 EnlaceFabrica EnlaceFabrica::Programa()
 {
     EnlaceFabrica e;
-    const core::Programa& p = core::programa();
-    const QString catalogo = p.FicheroCatalogoDisplay();
-    e.modoFabricante = [] { return core::programa().ModoFabricante; };
-    e.ficheroCatalogo = [catalogo] { return catalogo; };
-    e.ahora = [] { return QDateTime::currentDateTime(); };
-    e.textos = [](int n) { return core::TextoIdioma(n); };
-    e.titulo = p.TituloPrograma;
+    static_cast<config::EnlaceVentanaPrograma&>(e) = config::EnlaceVentanaPrograma::Programa();
     e.leerIni = [](const QString& s, const QString& k) { return core::LeerIni(s, k); };
     e.escribirIni = [](const QString& s, const QString& k, const QString& v) { core::EscribirIni(s, k, v); };
     e.enviar = comms::EnvioPrograma();

@@ -14,6 +14,7 @@
 // main window again. A close asked for during a run is refused: the run is told
 // to stop after its current row, and the window closes once the run has ended.
 #include "comms/request_runner.h"
+#include "config/window_link.h"
 #include "core/tariff_tables.h"
 #include "factory/factory_data.h"
 #include "factory/factory_window_settings.h"
@@ -47,14 +48,7 @@ class PanelTablasFabrica;
 
 // What the window needs of the program. Programa() gives the program's own
 // services; tests give their own.
-struct EnlaceFabrica {
-    std::function<void()> mostrarPrincipal;       // the main window's Show
-    std::function<void()> mostrarTraza;           // the trace window
-    std::function<bool()> modoFabricante;
-    std::function<QString()> ficheroCatalogo;     // DISPLAYnn.TXT of the language
-    std::function<QDateTime()> ahora;             // the PC's clock
-    std::function<QString(int)> textos;           // program texts by number
-    QString titulo;                               // title of the message boxes
+struct EnlaceFabrica : config::EnlaceVentanaPrograma {
     QStringList modelos;                          // names of models 0 (placeholder) .. NumModelos
     LectorIni leerIni;                            // the program's settings file
     EscritorIni escribirIni;
