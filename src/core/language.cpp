@@ -6,9 +6,6 @@
 namespace quelvo::core {
 namespace {
 
-constexpr int kUltimoTexto = 590;
-constexpr int kUltimoTextoWeb = 70;
-
 QString clave(int n) { return QStringLiteral("L%1").arg(n, 3, 10, QChar('0')); }
 
 }  // namespace
@@ -25,8 +22,8 @@ bool CargarIdioma()
 {
     auto& p = programa();
     QStringList textos;
-    textos.reserve(kUltimoTexto + 1);
-    for (int n = 0; n <= kUltimoTexto; ++n)
+    textos.reserve(kUltimoTextoIdioma + 1);
+    for (int n = 0; n <= kUltimoTextoIdioma; ++n)
         textos << LeerTextoIdioma(QStringLiteral("G"), clave(n));
     const bool cargado = textos.at(0).size() > 2;
     QStringList web;

@@ -43,7 +43,7 @@ struct Programa {
     // 1 when the main window last opened the 3x1 load-curve window, else 0.
     int TipoVentanaCurva = 0;
 
-    // Language tables: TextosIdioma 0..590 (section G), TextosWeb 0..70 (section F).
+    // Language tables: TextosIdioma 0..699 (section G), TextosWeb 0..70 (section F).
     QStringList TextosIdioma;
     QStringList TextosWeb;
 };

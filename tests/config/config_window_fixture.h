@@ -49,7 +49,7 @@ protected:
         p.Configuracion.TCP1 = 9000;
         p.ModoFabricante = false;
         QStringList t;
-        for (int n = 0; n <= 590; ++n)
+        for (int n = 0; n <= core::kUltimoTextoIdioma; ++n)
             t << QStringLiteral("T%1").arg(n, 3, 10, QChar('0'));
         p.TextosIdioma = t;
         comms::enlace().setTraza([](const QByteArray&, int, int) {});

@@ -33,18 +33,18 @@ protected:
 TEST_F(LanguageFile, TextsAndPlaceholders)
 {
     write("[A]\r\nL0=Loading ...\r\nL2=\r\n"
-          "[G]\r\nL000=Equipment records\r\nL012=Program twelve\r\nL590=Last\r\nL591=Beyond\r\n"
+          "[G]\r\nL000=Equipment records\r\nL012=Program twelve\r\nL699=Last\r\nL700=Beyond\r\n"
           "[F]\r\nL012=Web twelve\r\nL070=Web last\r\n");
     EXPECT_TRUE(CargarIdioma());
-    ASSERT_EQ(programa().TextosIdioma.size(), 591);
+    ASSERT_EQ(programa().TextosIdioma.size(), kUltimoTextoIdioma + 1);
     ASSERT_EQ(programa().TextosWeb.size(), 71);
     EXPECT_EQ(TextoIdioma(0), QStringLiteral("Equipment records"));
     EXPECT_EQ(TextoIdioma(12), QStringLiteral("Program twelve"));
     EXPECT_EQ(TextoWeb(12), QStringLiteral("Web twelve"));
-    EXPECT_EQ(TextoIdioma(590), QStringLiteral("Last"));
+    EXPECT_EQ(TextoIdioma(699), QStringLiteral("Last"));
     EXPECT_EQ(TextoWeb(70), QStringLiteral("Web last"));
     EXPECT_EQ(TextoIdioma(123), QStringLiteral("[%-L123-?]"));
-    EXPECT_EQ(TextoIdioma(591), QStringLiteral("[%-L591-?]"));
+    EXPECT_EQ(TextoIdioma(700), QStringLiteral("[%-L700-?]"));
     EXPECT_EQ(TextoWeb(71), QStringLiteral("[%-L071-?]"));
     EXPECT_EQ(TextoWeb(0), QStringLiteral("[%-L000-?]"));
     EXPECT_EQ(LeerTextoIdioma(QStringLiteral("A"), QStringLiteral("L0")), QStringLiteral("Loading ..."));

@@ -1,7 +1,8 @@
 #pragma once
 // The analysers against the simulated meter: the sender's fixture (a settings
 // file that maps COM 7 to the meter's pseudo-terminal, a compressed clock) with the
-// program's own link, and language texts "T000" to "T590" so each is told apart.
+// program's own link, and language texts "T000" to "T699" so each is told apart.
+#include "core/language.h"
 #include "comms/sender_fixture.h"
 #include "core/database.h"
 #include "support/scripted_dialogs.h"
@@ -42,7 +43,7 @@ protected:
         auto& p = core::programa();
         p.TituloPrograma = QStringLiteral("Quelvo ");
         QStringList t;
-        for (int n = 0; n <= 590; ++n)
+        for (int n = 0; n <= core::kUltimoTextoIdioma; ++n)
             t << Texto(n);
         p.TextosIdioma = t;
         // The analysers use the program's link.

@@ -18,7 +18,7 @@ using namespace quelvo::readings;
 
 namespace {
 
-// Language texts "T000".."T590", so every text shows which key it came from.
+// Language texts "T000".."T699", so every text shows which key it came from.
 using EnergyMonths = test::ConTextosMarcados;
 using EnergyCsv = test::ConTextosMarcados;
 

@@ -19,7 +19,7 @@ using core::TipoConexion;
 
 namespace {
 
-// Language texts "T000".."T590", so the expected messages read plainly.
+// Language texts "T000".."T699", so the expected messages read plainly.
 using Textos = test::ConTextosMarcados;
 
 CamposFicha Valida()

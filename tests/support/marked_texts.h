@@ -2,6 +2,7 @@
 // Language texts for tests that name their own key: text n is a letter and n
 // ("T065", or "G65" without padding), so an expected message shows which keys it
 // is made of.
+#include "core/language.h"
 #include "core/program_state.h"
 
 #include <QString>
@@ -13,7 +14,7 @@ namespace quelvo::test {
 inline QStringList TextosMarcados(QChar letra = u'T', int cifras = 3)
 {
     QStringList t;
-    for (int n = 0; n <= 590; ++n)
+    for (int n = 0; n <= core::kUltimoTextoIdioma; ++n)
         t << letra + QStringLiteral("%1").arg(n, cifras, 10, QChar('0'));
     return t;
 }

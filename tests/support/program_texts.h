@@ -1,7 +1,7 @@
 #pragma once
 // The program-wide state of one test: saved when the object is made and given
 // back when it goes, so no test leaks settings or texts into the next. The
-// language texts become "G0" to "G590": a test reads which key was shown.
+// language texts become "G0" to "G699": a test reads which key was shown.
 #include "core/program_state.h"
 #include "support/marked_texts.h"
 

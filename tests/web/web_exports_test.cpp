@@ -1,4 +1,5 @@
 // Binary tariff records and the save dialogs of the web exports.
+#include "core/language.h"
 #include "web/web_exports.h"
 #include "support/scripted_dialogs.h"
 
@@ -53,7 +54,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir_.isValid());
-        for (int i = 0; i <= 590; ++i)
+        for (int i = 0; i <= core::kUltimoTextoIdioma; ++i)
             textos_ << QStringLiteral("G%1").arg(i);
     }
     QString ruta(const QString& nombre) const { return dir_.filePath(nombre); }

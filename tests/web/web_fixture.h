@@ -1,7 +1,8 @@
 #pragma once
 // A small world for the web answers: three meters, stored energies and a load
 // curve in a temporary database, page texts "W0".."W70", program texts
-// "G0".."G590", prices and separators, handed to the service as its services.
+// "G0".."G699", prices and separators, handed to the service as its services.
+#include "core/language.h"
 #include "web/xml_service.h"
 #include "core/database.h"
 #include "core/program_state.h"
@@ -16,7 +17,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(bd_.ok()) << bd_.error().toStdString();
-        for (int i = 0; i <= 590; ++i)
+        for (int i = 0; i <= core::kUltimoTextoIdioma; ++i)
             textosIdioma_ << QStringLiteral("G%1").arg(i);
         textosIdioma_[24] = QStringLiteral("Ninguno");
         for (int i = 0; i <= 70; ++i)
