@@ -269,7 +269,7 @@ QWidget* FrmConfig::construirEventosNuevos()
 
     g->addWidget(LblC[54], 0, 1);
     g->addWidget(LblC[52], 0, 2);
-    const int etiquetas[4] = {53, 47, 48, 49};
+    const int etiquetas[4] = {53, 48, 47, 49};
     const int unidades3[4] = {-1, 7, 6, 5};
     for (int n = 0; n < 4; ++n) {
         TxtEventoNFecha[n] = cajaTexto(true);

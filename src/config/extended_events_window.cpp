@@ -15,9 +15,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <vector>
+
 namespace quelvo::config {
 
 namespace {
+
+// Heading of the event date columns.
+constexpr int kTextoCabeceraFecha = 641;
 
 constexpr int kCodigoNombresLinea = 8421;
 constexpr int kPausaLectura = 10;
@@ -34,15 +40,21 @@ FrmEventosAmpliados::FrmEventosAmpliados(EscalaEventos escala, comms::ServiciosE
     auto* raiz = new QVBoxLayout(this);
     Frame1 = new QWidget(this);
     auto* lineas = new QHBoxLayout(Frame1);
-    auto* magnitudes = new QVBoxLayout;
+    // The magnitude labels stand in a frame built as the line frames are (a
+    // heading row, then one row per kind), so each sits level with its row.
+    auto* columnaMagnitudes = new QGroupBox(QStringLiteral(" "), Frame1);
+    auto* magnitudes = new QGridLayout(columnaMagnitudes);
+    magnitudes->addWidget(new QLabel(QStringLiteral(" "), columnaMagnitudes), 0, 0);
     for (int clase = 0; clase < kClasesEventos; ++clase) {
-        LblMag[clase] = new QLabel(clase == 0 ? QStringLiteral("V.") : QStringLiteral("A."), Frame1);
-        magnitudes->addWidget(LblMag[clase]);
+        LblMag[clase] = new QLabel(clase == 0 ? QStringLiteral("V.") : QStringLiteral("A."), columnaMagnitudes);
+        magnitudes->addWidget(LblMag[clase], 1 + clase, 0);
     }
-    lineas->addLayout(magnitudes);
+    lineas->addWidget(columnaMagnitudes);
+    std::vector<QGridLayout*> rejillas{magnitudes};
     for (int linea = 0; linea < kLineasEventos; ++linea) {
         FraLinea[linea] = new QGroupBox(QStringLiteral("L%1").arg(linea + 1), Frame1);
         auto* rejilla = new QGridLayout(FraLinea[linea]);
+        rejillas.push_back(rejilla);
         LblfFecha[linea] = new QLabel(QStringLiteral("dd/mm/yy hh:mm:ss"), FraLinea[linea]);
         LblfFecha[kLineasEventos + linea] = new QLabel(QStringLiteral("Value"), FraLinea[linea]);
         rejilla->addWidget(LblfFecha[linea], 0, 0);
@@ -64,6 +76,13 @@ FrmEventosAmpliados::FrmEventosAmpliados(EscalaEventos escala, comms::ServiciosE
         rejilla->addWidget(CmdFichaEquipo[boton], 1, 3, kClasesEventos, 1);
         lineas->addWidget(FraLinea[linea]);
     }
+    // Every row as tall as its tallest control in any of the frames.
+    int alto = 0;
+    for (QWidget* w : {static_cast<QWidget*>(TxtEventoNFecha[0]), static_cast<QWidget*>(CmdFichaEquipo[0])})
+        alto = std::max(alto, w->sizeHint().height());
+    for (QGridLayout* r : rejillas)
+        for (int fila = 1; fila <= kClasesEventos; ++fila)
+            r->setRowMinimumHeight(fila, alto);
     raiz->addWidget(Frame1);
     auto* ordenes = new QHBoxLayout;
     for (int i = 0; i < 3; ++i) {
@@ -102,7 +121,7 @@ void FrmEventosAmpliados::Idioma()
     using core::TextoIdioma;
     setWindowTitle(TextoIdioma(522));
     for (int linea = 0; linea < kLineasEventos; ++linea) {
-        LblfFecha[linea]->setText(TextoIdioma(535));
+        LblfFecha[linea]->setText(TextoIdioma(kTextoCabeceraFecha));
         LblfFecha[kLineasEventos + linea]->setText(TextoIdioma(521));
     }
     CmdFichaEventosExtendidos[kLeer]->setText(TextoIdioma(525));

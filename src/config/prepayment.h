@@ -24,7 +24,7 @@ inline constexpr int kIncrementoMaximo = 10000001;  // either sign
 inline constexpr int kCaracteresIncremento = 8;    // the increment box
 
 // Language texts.
-inline constexpr int kTextoLeyendoPrepago = 194;
+inline constexpr int kTextoLeyendoPrepago = 640;
 inline constexpr int kTextoIncrementoNoValido = 550;
 
 // Register of a line's balance (two registers, signed 32-bit).

@@ -1,12 +1,37 @@
 #include "core/language.h"
 
 #include "core/program_state.h"
+#include "platform/files.h"
 #include "platform/ini_file.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include <memory>
 
 namespace quelvo::core {
 namespace {
 
 QString clave(int n) { return QStringLiteral("L%1").arg(n, 3, 10, QChar('0')); }
+
+std::set<int>& pedidos()
+{
+    static std::set<int> s;
+    return s;
+}
+
+std::set<int>& pedidosWeb()
+{
+    static std::set<int> s;
+    return s;
+}
+
+std::unique_ptr<QTranslator>& traductorQt()
+{
+    static std::unique_ptr<QTranslator> t;
+    return t;
+}
 
 }  // namespace
 
@@ -37,8 +62,19 @@ bool CargarIdioma()
 
 QString TextoDeLista(const QStringList& textos, int n)
 {
+    if (n >= 0 && n <= kUltimoTextoIdioma)
+        pedidos().insert(n);
     if (n >= 0 && n < textos.size())
         return textos.at(n);
+    return PlaceholderIdioma(clave(n));
+}
+
+QString TextoWebDeLista(const QStringList& textosWeb, int n)
+{
+    if (n >= 0 && n <= kUltimoTextoWeb)
+        pedidosWeb().insert(n);
+    if (n >= 0 && n < textosWeb.size())
+        return textosWeb.at(n);
     return PlaceholderIdioma(clave(n));
 }
 
@@ -49,7 +85,49 @@ QString TextoIdioma(int n)
 
 QString TextoWeb(int n)
 {
-    return TextoDeLista(programa().TextosWeb, n);
+    return TextoWebDeLista(programa().TextosWeb, n);
+}
+
+const std::set<int>& TextosIdiomaPedidos() { return pedidos(); }
+const std::set<int>& TextosWebPedidos() { return pedidosWeb(); }
+
+bool EscribirTextosPedidos(const QString& ruta)
+{
+    QByteArray lineas;
+    for (int n : pedidos())
+        lineas += "G " + QByteArray::number(n) + '\n';
+    for (int n : pedidosWeb())
+        lineas += "F " + QByteArray::number(n) + '\n';
+    return platform::writeFileReplacing(ruta, lineas);
+}
+
+QString LocaleQtIdioma(const QString& codigo)
+{
+    // Qt ships Brazilian Portuguese only; its button and dialog texts read well in Portugal.
+    static const char* const kLocales[] = {"es", "", "fr", "pt_BR", "de", "it"};
+    bool ok = false;
+    const int n = codigo.toInt(&ok);
+    if (!ok || n < 0 || n >= static_cast<int>(std::size(kLocales)))
+        return QString();
+    return QString::fromLatin1(kLocales[n]);
+}
+
+bool CargarTraduccionesQt(const QString& codigo)
+{
+    auto& actual = traductorQt();
+    if (actual) {
+        QCoreApplication::removeTranslator(actual.get());
+        actual.reset();
+    }
+    const QString locale = LocaleQtIdioma(codigo);
+    if (locale.isEmpty())
+        return false;
+    auto nuevo = std::make_unique<QTranslator>();
+    if (!nuevo->load(QStringLiteral("qtbase_") + locale, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    QCoreApplication::installTranslator(nuevo.get());
+    actual = std::move(nuevo);
+    return true;
 }
 
 }  // namespace quelvo::core

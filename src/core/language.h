@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <set>
+
 namespace quelvo::core {
 
 // Last program text (section G) and last web text (section F) the tables hold.
@@ -19,13 +21,29 @@ QString LeerTextoIdioma(const QString& section, const QString& key);
 // Loads TextosIdioma and TextosWeb; false when text L000 holds 1 or 2 characters.
 bool CargarIdioma();
 
-// Entry n of a list of texts (TextosIdioma, TextosWeb), or the placeholder of key
-// Lnnn when the list has none.
+// Entry n of a list of program texts (TextosIdioma, section G) or of web texts
+// (TextosWeb, section F), or the placeholder of key Lnnn when the list has none.
 QString TextoDeLista(const QStringList& textos, int n);
+QString TextoWebDeLista(const QStringList& textosWeb, int n);
 
 // Program text n (section G); its placeholder when n is outside 0..kUltimoTextoIdioma.
 QString TextoIdioma(int n);
 // Web text n (section F); its placeholder when n is outside 0..70.
 QString TextoWeb(int n);
+
+// The numbers asked of these functions since the program started, within
+// their tables' ranges: which texts the program has shown or was about to show.
+const std::set<int>& TextosIdiomaPedidos();
+const std::set<int>& TextosWebPedidos();
+// Writes them to `ruta`, one "G n" or "F n" line each; false when the file cannot be written.
+bool EscribirTextosPedidos(const QString& ruta);
+
+// Qt's own texts (standard buttons, file dialogs) in the language of file number
+// `codigo` ("00" Spanish .. "05" Italian): the locale of their translation file,
+// empty for English and for languages Qt is not asked for.
+QString LocaleQtIdioma(const QString& codigo);
+// Installs Qt's translations for that language (replacing those of an earlier
+// call); false when none is installed or its file is missing.
+bool CargarTraduccionesQt(const QString& codigo);
 
 }  // namespace quelvo::core

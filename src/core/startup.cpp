@@ -237,6 +237,8 @@ bool Main(const StartupHooks& entrada)
         cerrarSelector();
         return terminarInicio(h);
     }
+    // Qt's own buttons and dialogs in the same language, where Qt has a translation.
+    CargarTraduccionesQt(p.CodigoIdioma);
 
     // 11. One running copy only.
     instancia().reset();

@@ -19,6 +19,16 @@
 
 namespace quelvo::factory {
 
+// ---- Language texts the factory words apart from the configuration window --
+
+// The load-curve period: caption of its list and the check's line when a curve
+// clear is asked for without a period.
+inline constexpr int kTextoTipoCurva = 642;
+inline constexpr int kTextoEtiquetaFirmware = 643;  // caption of the firmware
+inline constexpr int kTextoUltimoBorrado = 644;  // caption of the date of the last energy clear
+// An empty display program, followed by " Display" in the checks and notes.
+inline constexpr int kTextoSinPaginas = 645;
+
 // ---- Connection values (section PRODUCCION) --------------------------------
 
 inline const QString kSeccionProduccion = QStringLiteral("PRODUCCION");

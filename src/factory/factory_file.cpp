@@ -15,7 +15,6 @@ namespace {
 
 const QString kSinFila = QStringLiteral("-");
 inline constexpr int kFilasTabla = core::kPeriodosPorTabla;
-inline constexpr int kTextoSinPaginas = 321;
 
 const std::array<QString, 2>& seccionesTablas()
 {

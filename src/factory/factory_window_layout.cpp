@@ -32,7 +32,7 @@ constexpr int kTextosLectura[kGruposLectura] = {4, 258, 253, 252, 589};
 constexpr int kTextosEscritura[kGruposEscritura] = {97, 258, 253, 252, 98, 99, 100, 101, 427, 95, 589};
 // Labels and their texts: address, port, serial settings, model; curve type,
 // clock, last clear, firmware, serial number.
-constexpr std::pair<int, int> kEtiquetas[] = {{1, 93}, {5, 94}, {4, 95}, {15, 13}, {13, 266}, {17, 283}, {29, 278}};
+constexpr std::pair<int, int> kEtiquetas[] = {{1, 93}, {5, 94}, {4, 95}, {15, 13}, {13, kTextoTipoCurva}, {17, kTextoUltimoBorrado}, {29, kTextoEtiquetaFirmware}};
 constexpr int kLongitudDireccion = 3;
 constexpr int kLongitudPuerto = 2;
 constexpr int kLongitudPassword = 5;

@@ -17,7 +17,6 @@ namespace quelvo::factory {
 inline constexpr int kTextoDireccion = 93;
 inline constexpr int kTextoPuerto = 94;
 inline constexpr int kTextoModelo = 13;
-inline constexpr int kTextoTipoCurva = 266;
 
 // Texts of the serial settings of the link (CboSetting) and of the frame
 // formats to program (CboSetting2), by index.

@@ -116,7 +116,7 @@ QString CrearTramaDisplay(const QStringList& paginas, int indiceModelo, QByteArr
 {
     const int limite = config::FormatoDisplayModelo(indiceModelo).MaxRegistrosDisplay;
     if (paginas.isEmpty())
-        return textos(config::kTextoListaVacia) + QStringLiteral(" Display");
+        return textos(kTextoSinPaginas) + QStringLiteral(" Display");
     if (paginas.size() > limite)
         return textos(config::kTextoLimitePaginas) + QChar(' ') + QString::number(limite);
     QString sinCodigo;

@@ -148,7 +148,7 @@ QString EscaparXml(const QString& texto)
 
 QString TextoWebDe(const QStringList& textos, int n)
 {
-    return core::TextoDeLista(textos, n);
+    return core::TextoWebDeLista(textos, n);
 }
 
 QString Web_VerificarAcceso(const QStringList& textosWeb, const std::array<float, 5>& precios)

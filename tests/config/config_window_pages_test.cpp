@@ -241,7 +241,7 @@ TEST_F(VentanaPaginas, EveryTextOfTheWindowsIsWordedInEveryLanguage)
     p->BotonesOnOff(true);
     p->close();
     // And what the boxes and status lines of their commands say.
-    for (int n : {108, 194, 215, 216, 217, 318, 319, 320, 321, 419, 421, 422, 423, 424, 550, 554, 555, 558, 559})
+    for (int n : {108, 640, 215, 216, 217, 318, 319, 320, 321, 419, 421, 422, 423, 424, 550, 554, 555, 558, 559})
         claves.insert(n);
     ASSERT_GT(claves.size(), 40u);
     EXPECT_EQ(test::ClavesSinTexto(claves), QStringList());

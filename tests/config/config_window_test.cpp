@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QSpontaneKeyEvent>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -218,6 +219,38 @@ TEST_F(Ventana, LanguageTexts)
         EXPECT_EQ(c->itemText(2), QStringLiteral("T302"));
     }
     EXPECT_EQ(v.CmdFichaEquipo[1]->text(), QStringLiteral("Cerrar Ventana"));
+}
+
+// In the demand events of three-phase and 3x1 meters, each row's label names the
+// demand whose value, unit and clear button stand in that row.
+TEST_F(Ventana, DemandEventRowsAreLabelledByTheirDemand)
+{
+    FrmConfig& v = crear();
+    auto* rejilla = qobject_cast<QGridLayout*>(v.Frame2[9]->layout());
+    ASSERT_NE(rejilla, nullptr);
+    auto filaDe = [rejilla](QWidget* w) {
+        int fila = -1, columna = 0, filas = 0, columnas = 0;
+        rejilla->getItemPosition(rejilla->indexOf(w), &fila, &columna, &filas, &columnas);
+        return fila;
+    };
+    auto etiquetaDeFila = [rejilla](int fila) {
+        QLayoutItem* item = rejilla->itemAtPosition(fila, 0);
+        auto* etiqueta = item ? qobject_cast<QLabel*>(item->widget()) : nullptr;
+        return etiqueta ? etiqueta->text() : QString();
+    };
+    struct Fila { QWidget* valor; QWidget* unidad; QWidget* borrado; int texto; };
+    const Fila filas[] = {
+        {v.TxtEventoNValor[1], v.TxtEventoValor2[7], v.CmdFichaEquipoReset[0], 286},  // 1184, kW.
+        {v.TxtEventoNValor[2], v.TxtEventoValor2[6], v.CmdFichaEquipoReset[1], 287},  // 1248, kvar.
+    };
+    for (const Fila& f : filas) {
+        SCOPED_TRACE(f.texto);
+        const int fila = filaDe(f.valor);
+        EXPECT_EQ(filaDe(f.unidad), fila);
+        EXPECT_EQ(filaDe(f.borrado), fila);
+        EXPECT_EQ(etiquetaDeFila(fila), QStringLiteral("T%1").arg(f.texto, 3, 10, QChar('0')));
+    }
+    EXPECT_EQ(v.TxtEventoValor2[7]->text(), QStringLiteral("kW."));
 }
 
 TEST_F(Ventana, TablesButtonEditsTheSharedTablesAndRedrawsTheSummaries)

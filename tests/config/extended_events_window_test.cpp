@@ -6,11 +6,15 @@
 #include "config/config_test_support.h"
 #include "support/scripted_dialogs.h"
 
+#include <QCoreApplication>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using namespace quelvo;
 using namespace quelvo::config;
@@ -55,6 +59,27 @@ TEST_F(ExtendedEventsWindow, OpeningReadsAndScalesTheTwelveRecords)
     EXPECT_EQ(w->TxtEventoNFecha[11]->text(), QStringLiteral("06/05/24 07:08:09"));
     EXPECT_TRUE(w->Frame1->isEnabled());
     EXPECT_FALSE(w->Ocupado());
+}
+
+// Each magnitude label sits level with its row of records (the voltage row reads
+// "V."), and the date columns carry the date heading of this window.
+TEST_F(ExtendedEventsWindow, MagnitudeLabelsStandLevelWithTheirRows)
+{
+    auto w = Abrir();
+    w->resize(w->sizeHint());
+    w->show();
+    QCoreApplication::processEvents();
+    for (int clase = 0; clase < kClasesEventos; ++clase) {
+        SCOPED_TRACE(clase);
+        QLabel* etiqueta = w->LblMag[clase];
+        QLineEdit* fila = w->TxtEventoNFecha[clase];
+        const int centroEtiqueta = etiqueta->mapTo(w.get(), etiqueta->rect().center()).y();
+        const int centroFila = fila->mapTo(w.get(), fila->rect().center()).y();
+        EXPECT_LE(std::abs(centroEtiqueta - centroFila), fila->height() / 2);
+    }
+    EXPECT_EQ(w->LblMag[0]->text(), QStringLiteral("L527"));  // "V."
+    EXPECT_EQ(w->LblfFecha[0]->text(), QStringLiteral("L641"));
+    EXPECT_EQ(w->LblfFecha[3]->text(), QStringLiteral("L521"));
 }
 
 TEST_F(ExtendedEventsWindow, OtherCodesKeepTheLineCaptions)

@@ -8,10 +8,14 @@
 #include "support/fixtures/program_folder.h"
 #include "support/fixtures/test_database.h"
 #include "support/scripted_dialogs.h"
+#include "platform/codepage.h"
+#include "platform/ini_file.h"
 
 #include <quelvo_deploy.h>
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QStringDecoder>
 #include <gtest/gtest.h>
 
 using namespace quelvo::core;
@@ -51,6 +55,12 @@ TEST(DeliveredFiles, ProgramStartsOnThemInEveryLanguage)
         for (const char* key : {"L0", "L1", "L2"})
             EXPECT_FALSE(LeerTextoIdioma(QStringLiteral("A"), QLatin1String(key)).startsWith(QStringLiteral("[%-")));
         titles.insert(LeerTextoIdioma(QStringLiteral("A"), QStringLiteral("L1")));
+        // Qt's own buttons follow the chosen language (English is Qt's own).
+        const QString si = QCoreApplication::translate("QPlatformTheme", "&Yes");
+        if (i == 1)
+            EXPECT_EQ(si, QStringLiteral("&Yes"));
+        else
+            EXPECT_NE(si, QStringLiteral("&Yes")) << "no Qt translation for language " << i;
         EXPECT_EQ(LeerIni(QStringLiteral("I"), QStringLiteral("N")), programa().CodigoIdioma);
     }
     EXPECT_EQ(titles.size(), 6);  // six different wordings
@@ -68,4 +78,41 @@ TEST(DeliveredFiles, ProgramStartsOnThemInEveryLanguage)
     EXPECT_GE(baseDatos().NumVelocidades(), 2);
     EXPECT_EQ(baseDatos().Velocidades().value(0), QStringLiteral("9600,N,8,1"));
     baseDatos().cerrar();
+}
+
+// Each delivered text file is read in the one encoding the settings reader picks
+// for it (UTF-8 when the whole file is valid UTF-8, else Windows-1252), so every
+// file must be valid UTF-8 throughout; accented texts then read as written.
+TEST(DeliveredFiles, TextFilesReadAsWrittenInOneEncoding)
+{
+    const QString datos = quelvo::test::CarpetaFuentes() + QStringLiteral("/data/");
+    QStringList ficheros = {QStringLiteral("quelvo.INI"), QStringLiteral("quelvorele.INI")};
+    for (int i = 0; i < 6; ++i) {
+        ficheros << QStringLiteral("LANG/IDIOMA%1.TXT").arg(i, 2, 10, QChar('0'));
+        ficheros << QStringLiteral("LANG/DISPLAY%1.TXT").arg(i, 2, 10, QChar('0'));
+    }
+    for (const QString& nombre : ficheros) {
+        SCOPED_TRACE(nombre.toStdString());
+        QFile f(datos + nombre);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString texto = utf8.decode(bytes);
+        EXPECT_FALSE(utf8.hasError()) << "not UTF-8 throughout";
+        EXPECT_EQ(quelvo::platform::decodeText(bytes), texto);
+    }
+
+    struct Muestra { int idioma; const char* seccion; const char* clave; const char* texto; };
+    const Muestra muestras[] = {
+        {0, "G", "L004", "Configuración"}, {1, "G", "L004", "Configuration"},
+        {2, "G", "L006", "Énergies"},      {3, "G", "L004", "Configuração"},
+        {4, "G", "L000", "Gerätedaten"},   {5, "G", "L048", "Il programma è già in esecuzione"},
+        {4, "A", "L1", "Sprache wählen :"},
+    };
+    for (const Muestra& m : muestras) {
+        SCOPED_TRACE(m.clave);
+        const QString fichero = datos + QStringLiteral("LANG/IDIOMA%1.TXT").arg(m.idioma, 2, 10, QChar('0'));
+        EXPECT_EQ(quelvo::platform::iniRead(fichero, QLatin1String(m.seccion), QLatin1String(m.clave)),
+                  QString::fromUtf8(m.texto));
+    }
 }

@@ -91,3 +91,37 @@ TEST_F(LanguageFile, LongTextIsCut)
     ASSERT_TRUE(CargarIdioma());
     EXPECT_EQ(TextoIdioma(0), QString(254, QChar('x')));
 }
+
+TEST_F(LanguageFile, AskedNumbersAreRecordedWithinTheTables)
+{
+    write("[G]\r\nL000=Equipment records\r\n[F]\r\nL001=Web\r\n");
+    CargarIdioma();
+    TextoIdioma(698);
+    TextoIdioma(700);
+    TextoIdioma(-1);
+    TextoWeb(69);
+    TextoWeb(71);
+    EXPECT_TRUE(TextosIdiomaPedidos().count(698));
+    EXPECT_FALSE(TextosIdiomaPedidos().count(700));
+    EXPECT_FALSE(TextosIdiomaPedidos().count(-1));
+    EXPECT_TRUE(TextosWebPedidos().count(69));
+    EXPECT_FALSE(TextosWebPedidos().count(71));
+
+    const QString ruta = dir_.filePath(QStringLiteral("asked.txt"));
+    ASSERT_TRUE(EscribirTextosPedidos(ruta));
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lineas = f.readAll().split('\n');
+    EXPECT_TRUE(lineas.contains("G 698"));
+    EXPECT_TRUE(lineas.contains("F 69"));
+}
+
+TEST(QtTranslations, LocaleOfEachLanguageNumber)
+{
+    const std::pair<const char*, const char*> filas[] = {
+        {"00", "es"}, {"01", ""}, {"02", "fr"}, {"03", "pt_BR"}, {"04", "de"}, {"05", "it"}, {"06", ""}, {"-1", ""}, {"xx", ""}};
+    for (const auto& [codigo, locale] : filas) {
+        SCOPED_TRACE(codigo);
+        EXPECT_EQ(LocaleQtIdioma(QLatin1String(codigo)), QLatin1String(locale));
+    }
+}

@@ -127,7 +127,7 @@ TEST_F(FicheroFabrica, NoProgrammedPageWritesTheOtherPartsAndReportsIt)
 
     const MensajeFichero m = MensajeGrabacion(g, ruta(), marcado);
     EXPECT_TRUE(m.error);
-    EXPECT_EQ(m.texto, "L081 " + ruta() + "\r\nL321 Display");
+    EXPECT_EQ(m.texto, "L081 " + ruta() + "\r\nL645 Display");
     EXPECT_EQ(MensajeGrabacion({}, ruta(), marcado).texto, "L082");
     EXPECT_FALSE(MensajeGrabacion({}, ruta(), marcado).error);
     const MensajeFichero fallo = MensajeGrabacion({true, false}, ruta(), marcado);

@@ -148,6 +148,6 @@ TEST(VerificarDatosConex, CurveClearWithoutPeriodIsRefusedOnlyWhenProgrammingAMo
         c.modelo = k.modelo;
         c.programar = k.programar;
         c.tipoCurva = k.tipoCurva;
-        EXPECT_EQ(FallosConexion(c, Texto), k.refusado ? "L266" + kFin : QString());
+        EXPECT_EQ(FallosConexion(c, Texto), k.refusado ? "L642" + kFin : QString());
     }
 }

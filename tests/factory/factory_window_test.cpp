@@ -137,7 +137,7 @@ TEST_F(Fabrica, TheCheckNamesEveryFieldAndTheCurvePeriodOnlyWhenProgramming)
     v.Check1[static_cast<size_t>(factory::GrupoEscritura::BorradoCurva)]->setChecked(true);
     v.CmdProgramarLeer[FrmFabrica::kBotonProgramar]->click();
     v.CmdProgramarLeer[FrmFabrica::kBotonLeer]->click();
-    EXPECT_EQ(dialogos.texts(), QStringList({"Error " + kFin + T(93) + kFin + T(94) + kFin + T(13) + kFin + T(266) + kFin,
+    EXPECT_EQ(dialogos.texts(), QStringList({"Error " + kFin + T(93) + kFin + T(94) + kFin + T(13) + kFin + T(642) + kFin,
                                              "Error " + kFin + T(93) + kFin + T(94) + kFin + T(13) + kFin}));
     EXPECT_EQ(meter.requestCount(), 0);
 }

@@ -250,7 +250,7 @@ TEST_F(PlanEscritura, FaultsComeInTheirOrderEachOnItsOwnLine)
     listas_.LstDisplayProgramados.clear();
     valores_.TxtSerialNumber = QStringLiteral("12.5");
     const VerificacionProgramacion v = verificar();
-    EXPECT_EQ(v.fallos, "L501" + kSalto + "L506" + kSalto + " - L089 (24)" + kSalto + "L321 Display" + kSalto +
+    EXPECT_EQ(v.fallos, "L501" + kSalto + "L506" + kSalto + " - L089 (24)" + kSalto + "L645 Display" + kSalto +
                             "Error Valor Password (0~65535)" + kSalto + "Error Valor Nº de serie (0~9999999)");
     EXPECT_FALSE(v.tramasCambio);
 }
@@ -292,7 +292,7 @@ TEST_F(PlanEscritura, DisplayPagesBecomeBytesOrStopTheWriteWithTheirName)
         {1, {"005B - Voltage"}, {}, Bytes({36}), 14},
         {2, {"005B - Voltage"}, {}, Bytes({96}), 30},
         {2, {"2102 - Date", "ABCD - Unknown"}, "L419 ABCD - Unknown", {}, 0},
-        {2, {}, "L321 Display", {}, 0},
+        {2, {}, "L645 Display", {}, 0},
         {1, QStringList(15, "2102 - Date"), "L319 14", {}, 0},
     };
     marcar({GrupoEscritura::Display});

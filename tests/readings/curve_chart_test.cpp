@@ -4,6 +4,7 @@
 // hides the chart while the list is rebuilt and goes once the page has reloaded.
 // This executable has its own main: the scheme must be registered before the
 // application exists.
+#include "support/text_keys_dump.h"
 #include "readings/curve_window.h"
 
 #include "core/program_state.h"
@@ -169,5 +170,5 @@ int main(int argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return quelvo::test::TerminarPrueba(RUN_ALL_TESTS(), argv[0]);
 }

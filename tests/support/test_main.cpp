@@ -1,5 +1,7 @@
 // Shared main of the test executables: a QApplication on the offscreen platform
 // (unless the caller chose another), so window tests drive real widgets.
+#include "support/text_keys_dump.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -14,5 +16,5 @@ int main(int argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return quelvo::test::TerminarPrueba(RUN_ALL_TESTS(), argv[0]);
 }

@@ -2,6 +2,7 @@
 // takes its texts and the meter list from the service and sends prices back.
 // This executable has its own main: the scheme must be registered before the
 // application exists.
+#include "support/text_keys_dump.h"
 #include "web/web_window.h"
 #include "web/web_fixture.h"
 #include "platform/clock.h"
@@ -200,5 +201,5 @@ int main(int argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return quelvo::test::TerminarPrueba(RUN_ALL_TESTS(), argv[0]);
 }
