@@ -114,6 +114,9 @@ FrmTablasDias::FrmTablasDias(core::TablasDia& tablas, core::Festivos& festivos, 
     rejillaFestivos->addWidget(LstTouI, 1, 0, 1, 2);
     rejillaFestivos->addWidget(TxtFecha, 2, 0);
     rejillaFestivos->addWidget(CmdFestivos, 2, 1);
+    // The date box shows a whole holiday ("dd/mm/yy" or "dd/mm/**") and takes the room left by the button.
+    TxtFecha->setMinimumWidth(TxtFecha->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00")) + 16);
+    rejillaFestivos->setColumnStretch(0, 1);
     connect(CmdFestivos, &QPushButton::clicked, this, &FrmTablasDias::AnadirFestivoLista);
     connect(LstTouI, &QListWidget::itemClicked, this, &FrmTablasDias::SeleccionFestivo);
 

@@ -107,6 +107,25 @@ TEST_F(DisplayPagesWindow, OpeningReadsSevenRegistersOfASinglePhaseMeter)
     EXPECT_FALSE(w->Ocupado());
 }
 
+TEST_F(DisplayPagesWindow, PictureButtonsShowPicturesAndEscapePressesExit)
+{
+    auto w = Abrir(kMono);
+    for (int i : {FrmRegDisplay::kLeerFichero, FrmRegDisplay::kGrabarFichero, FrmRegDisplay::kVaciar}) {
+        SCOPED_TRACE(i);
+        QPushButton* b = w->CmdDisplay[i];
+        EXPECT_FALSE(b->icon().isNull());
+        EXPECT_FALSE(b->icon().pixmap(16, 16).isNull());
+        EXPECT_FALSE(b->toolTip().trimmed().isEmpty());
+    }
+    // The exit button's caption came after the window was built: Escape still presses it.
+    EXPECT_FALSE(w->CmdDisplay[FrmRegDisplay::kSalir]->text().isEmpty());
+    w->show();
+    w->activateWindow();
+    QTest::keyClick(w.get(), Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(cierres, 1);
+}
+
 TEST_F(DisplayPagesWindow, FailedReadLeavesTheListEmpty)
 {
     meter.pushFault(test::Fault::exceptionCode(2));

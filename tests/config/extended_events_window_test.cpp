@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,26 @@ TEST_F(ExtendedEventsWindow, ClosingDuringARunStopsItFirst)
     EXPECT_EQ(cierres, 1);
     EXPECT_FALSE(w->Ocupado());
     w->close();
+    EXPECT_EQ(cierres, 1);
+}
+
+TEST_F(ExtendedEventsWindow, ClearButtonsShowPicturesAndEscapePressesClose)
+{
+    auto w = Abrir();
+    ASSERT_EQ(w->CmdFichaEquipo.size(), 15u);
+    for (QPushButton* b : w->CmdFichaEquipo) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        EXPECT_FALSE(b->icon().isNull());
+        EXPECT_FALSE(b->icon().pixmap(16, 16).isNull());
+        EXPECT_FALSE(b->toolTip().trimmed().isEmpty());
+    }
+    // Single clears and line clears show different pictures.
+    EXPECT_NE(w->CmdFichaEquipo[0]->icon().cacheKey(), w->CmdFichaEquipo[kNumEventos]->icon().cacheKey());
+
+    w->show();
+    w->activateWindow();
+    QTest::keyClick(w.get(), Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(cierres, 1);
 }
 

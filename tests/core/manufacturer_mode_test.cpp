@@ -1,0 +1,95 @@
+// Manufacturer mode set up as the README says: the program built with
+// QUELVO_MANUFACTURER_CODE_SHA256 set to the SHA-256 of a code (this executable
+// links the start-up hooks of such a build) and that code in key CLAVE of section
+// FABRICANTE of quelvo.INI. Then the main window shows its factory button, and the
+// button opens the factory window in its place.
+#include "app/program_hooks.h"
+#include "core/database.h"
+#include "core/program_state.h"
+#include "core/settings.h"
+#include "core/startup.h"
+#include "records/main_window.h"
+#include "support/fixtures/program_folder.h"
+#include "support/fixtures/test_database.h"
+#include "support/scripted_dialogs.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QPushButton>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <quelvo_deploy.h>
+
+using namespace quelvo;
+
+namespace {
+
+QWidget* topLevel(const QString& name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name)
+            return w;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(ManufacturerMode, DocumentedStepsShowTheFactoryButtonThatOpensTheFactoryWindow)
+{
+    const QString codigo = QStringLiteral(QUELVO_TEST_MANUFACTURER_CODE);
+    // The hash the README's sha256sum line gives for the code.
+    const QString hash =
+        QString::fromLatin1(QCryptographicHash::hash(codigo.toUtf8(), QCryptographicHash::Sha256).toHex());
+    const core::StartupHooks base = app::HooksPrograma({QStringLiteral("quelvo")}, app::OpcionesPrograma{});
+    ASSERT_EQ(base.codigoFabricanteSha256, hash);
+    // The ordinary build carries no code.
+    EXPECT_EQ(QString::fromLatin1(deploy::kManufacturerCodeSha256), QString());
+
+    test::BaseDatosPrueba bd;
+    ASSERT_TRUE(bd.ok()) << bd.error().toStdString();
+    ASSERT_GT(bd.anadirEquipo(test::BaseDatosPrueba::equipo(QStringLiteral("Contador A"))), 0);
+    test::CarpetaPrograma carpeta(bd.fichero(), {QStringLiteral("IDIOMA01.TXT")});
+    ASSERT_TRUE(carpeta.ok()) << carpeta.error().toStdString();
+    const QString ini = carpeta.ini();
+    ASSERT_TRUE(core::EscribirIniFichero(QStringLiteral("I"), QStringLiteral("N"), QStringLiteral("1"), ini));
+    // Blanks around the code are allowed.
+    ASSERT_TRUE(core::EscribirIniFichero(QStringLiteral("FABRICANTE"), QStringLiteral("CLAVE"),
+                                         QStringLiteral(" ") + codigo + QStringLiteral(" "), ini));
+
+    test::ScriptedDialogs dialogs;
+    core::programa() = core::Programa{};
+    app::OpcionesPrograma opciones;
+    opciones.puertoXml = 0;
+    opciones.conNavegador = false;
+    core::StartupHooks hooks = app::HooksPrograma({QStringLiteral("quelvo"), QStringLiteral("x")}, opciones);
+    hooks.rutaApp = carpeta.raiz();
+    hooks.nombreInstancia = QStringLiteral("quelvo_core_fabricante_%1").arg(QCoreApplication::applicationPid());
+    QList<int> exits;
+    hooks.terminar = [&exits](int code) { exits << code; };
+
+    ASSERT_TRUE(core::Main(hooks)) << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(core::programa().ModoFabricante);
+    auto* fichas = qobject_cast<records::FrmFichas*>(topLevel(QStringLiteral("FrmFichas")));
+    ASSERT_NE(fichas, nullptr);
+    ASSERT_TRUE(fichas->isVisible());
+    QPushButton* fabrica = fichas->CmdFichaEquipo.at(7);
+    EXPECT_TRUE(fabrica->isVisible());
+    EXPECT_TRUE(fabrica->isEnabled());
+
+    fabrica->click();
+    QWidget* ventana = topLevel(QStringLiteral("FrmFabrica"));
+    ASSERT_NE(ventana, nullptr);
+    EXPECT_TRUE(ventana->isVisible());
+    EXPECT_FALSE(fichas->isVisible());
+    ventana->close();
+    EXPECT_TRUE(fichas->isVisible());
+
+    fichas->close();
+    EXPECT_EQ(exits, QList<int>{0});
+    for (QWidget* w : QApplication::topLevelWidgets())
+        delete w;
+    core::baseDatos().cerrar();
+    core::programa() = core::Programa{};
+}
