@@ -77,6 +77,7 @@ FrmTablasDias::FrmTablasDias(core::TablasDia& tablas, core::Festivos& festivos, 
             TxtHora[ti] = new QLineEdit(marco);
             TxtHora[ti]->setObjectName(QStringLiteral("TxtHora_%1").arg(t));
             TxtHora[ti]->setMaxLength(5);
+            TxtHora[ti]->setMinimumWidth(TxtHora[ti]->fontMetrics().horizontalAdvance(QStringLiteral("00:00")) + 16);
             core::AplicarFiltroTeclas(TxtHora[ti], core::kFiltroHora);
             TxtTarifa[ti] = new QLineEdit(marco);
             TxtTarifa[ti]->setObjectName(QStringLiteral("TxtTarifa_%1").arg(t));

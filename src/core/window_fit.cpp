@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -55,6 +56,14 @@ private:
                          QSize(m.left() + m.right(), m.top() + m.bottom()) +
                          QSize(2 * area->frameWidth(), 2 * area->frameWidth());
             }
+        }
+        // A scroll bar that cutting one side brings takes room from the other side.
+        if (QScrollArea* area = AreaDesplazable(ventana_)) {
+            const int barra = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
+            if (tamano.width() > cabe.width())
+                tamano.rheight() += barra;
+            if (tamano.height() > cabe.height())
+                tamano.rwidth() += barra;
         }
         tamano = tamano.boundedTo(cabe).expandedTo(ventana_->minimumSize());
         if (tamano != ventana_->size())

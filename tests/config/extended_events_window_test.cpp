@@ -4,11 +4,13 @@
 
 #include "comms/sender_fixture.h"
 #include "config/config_test_support.h"
+#include "config/window_checks.h"
 #include "support/scripted_dialogs.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -120,18 +122,12 @@ TEST_F(ExtendedEventsWindow, ClearButtonsShowPicturesAndEscapePressesClose)
 {
     auto w = Abrir();
     ASSERT_EQ(w->CmdFichaEquipo.size(), 15u);
-    for (QPushButton* b : w->CmdFichaEquipo) {
-        SCOPED_TRACE(b->objectName().toStdString());
-        EXPECT_FALSE(b->icon().isNull());
-        EXPECT_FALSE(b->icon().pixmap(16, 16).isNull());
-        EXPECT_FALSE(b->toolTip().trimmed().isEmpty());
-    }
+    for (QPushButton* b : w->CmdFichaEquipo)
+        test::ComprobarBotonConDibujo(b);
     // Single clears and line clears show different pictures.
     EXPECT_NE(w->CmdFichaEquipo[0]->icon().cacheKey(), w->CmdFichaEquipo[kNumEventos]->icon().cacheKey());
 
-    w->show();
-    w->activateWindow();
-    QTest::keyClick(w.get(), Qt::Key_Escape);
+    test::PulsarEscape(w.get());
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(cierres, 1);
 }

@@ -11,11 +11,13 @@
 #include "records/main_window.h"
 #include "support/fixtures/program_folder.h"
 #include "support/fixtures/test_database.h"
+#include "support/program_start.h"
 #include "support/scripted_dialogs.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QPointer>
 #include <QPushButton>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -24,17 +26,7 @@
 
 using namespace quelvo;
 
-namespace {
-
-QWidget* topLevel(const QString& name)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name)
-            return w;
-    return nullptr;
-}
-
-}  // namespace
+using test::VentanaSuperior;
 
 TEST(ManufacturerMode, DocumentedStepsShowTheFactoryButtonThatOpensTheFactoryWindow)
 {
@@ -59,19 +51,13 @@ TEST(ManufacturerMode, DocumentedStepsShowTheFactoryButtonThatOpensTheFactoryWin
                                          QStringLiteral(" ") + codigo + QStringLiteral(" "), ini));
 
     test::ScriptedDialogs dialogs;
-    core::programa() = core::Programa{};
-    app::OpcionesPrograma opciones;
-    opciones.puertoXml = 0;
-    opciones.conNavegador = false;
-    core::StartupHooks hooks = app::HooksPrograma({QStringLiteral("quelvo"), QStringLiteral("x")}, opciones);
-    hooks.rutaApp = carpeta.raiz();
-    hooks.nombreInstancia = QStringLiteral("quelvo_core_fabricante_%1").arg(QCoreApplication::applicationPid());
     QList<int> exits;
-    hooks.terminar = [&exits](int code) { exits << code; };
+    const core::StartupHooks hooks =
+        test::HooksProgramaPrueba(carpeta.raiz(), QStringLiteral("quelvo_core_fabricante_"), exits);
 
     ASSERT_TRUE(core::Main(hooks)) << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(core::programa().ModoFabricante);
-    auto* fichas = qobject_cast<records::FrmFichas*>(topLevel(QStringLiteral("FrmFichas")));
+    auto* fichas = qobject_cast<records::FrmFichas*>(VentanaSuperior(QStringLiteral("FrmFichas")));
     ASSERT_NE(fichas, nullptr);
     ASSERT_TRUE(fichas->isVisible());
     QPushButton* fabrica = fichas->CmdFichaEquipo.at(7);
@@ -79,7 +65,7 @@ TEST(ManufacturerMode, DocumentedStepsShowTheFactoryButtonThatOpensTheFactoryWin
     EXPECT_TRUE(fabrica->isEnabled());
 
     fabrica->click();
-    QWidget* ventana = topLevel(QStringLiteral("FrmFabrica"));
+    QWidget* ventana = VentanaSuperior(QStringLiteral("FrmFabrica"));
     ASSERT_NE(ventana, nullptr);
     EXPECT_TRUE(ventana->isVisible());
     EXPECT_FALSE(fichas->isVisible());
@@ -88,8 +74,12 @@ TEST(ManufacturerMode, DocumentedStepsShowTheFactoryButtonThatOpensTheFactoryWin
 
     fichas->close();
     EXPECT_EQ(exits, QList<int>{0});
+    // Deleting the main window deletes the factory window with it.
+    QList<QPointer<QWidget>> ventanas;
     for (QWidget* w : QApplication::topLevelWidgets())
-        delete w;
+        ventanas << w;
+    for (const QPointer<QWidget>& w : ventanas)
+        delete w.data();
     core::baseDatos().cerrar();
     core::programa() = core::Programa{};
 }

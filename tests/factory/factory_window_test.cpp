@@ -297,4 +297,13 @@ TEST_F(Fabrica, FileAndStopButtonsShowPictures)
     }
     EXPECT_NE(v.CmdFabrica[FrmFabrica::kBotonCargarFichero]->icon().cacheKey(),
               v.CmdFabrica[FrmFabrica::kBotonGrabarFichero]->icon().cacheKey());
+    // No button of the window or its panels is blank, but the captionless bars
+    // and the panel's idle picture button.
+    const QStringList sinNada = {QStringLiteral("CmdTonto_0"), QStringLiteral("CmdTonto_1"), QStringLiteral("CmdTonto_2")};
+    for (QPushButton* b : v.findChildren<QPushButton*>()) {
+        if (sinNada.contains(b->objectName()))
+            continue;
+        SCOPED_TRACE(b->objectName().toStdString());
+        EXPECT_TRUE(!b->text().trimmed().isEmpty() || !b->icon().isNull());
+    }
 }
