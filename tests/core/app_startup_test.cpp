@@ -8,7 +8,6 @@
 #include "records/main_window.h"
 #include "support/fixtures/program_folder.h"
 #include "support/fixtures/test_database.h"
-#include "support/program_start.h"
 #include "support/scripted_dialogs.h"
 
 #include <QApplication>
@@ -21,7 +20,13 @@ using namespace quelvo;
 
 namespace {
 
-QWidget* topLevel(const QString& name) { return test::VentanaSuperior(name); }
+QWidget* topLevel(const QString& name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name)
+            return w;
+    return nullptr;
+}
 
 }  // namespace
 
@@ -40,9 +45,16 @@ TEST(ProgramStartup, MainWindowUpThenClosingItEndsTheProgram)
                                          root + QStringLiteral("quelvo.INI")));
 
     test::ScriptedDialogs dialogs;
-    QList<int> exits;
-    const core::StartupHooks hooks = test::HooksProgramaPrueba(root, QStringLiteral("quelvo_core_app_"), exits);
+    core::programa() = core::Programa{};
+    app::OpcionesPrograma opciones;
+    opciones.puertoXml = 0;
+    opciones.conNavegador = false;
+    core::StartupHooks hooks = app::HooksPrograma({QStringLiteral("quelvo"), QStringLiteral("x")}, opciones);
     EXPECT_EQ(hooks.lineaComando, QStringLiteral("x"));
+    hooks.rutaApp = root;
+    hooks.nombreInstancia = QStringLiteral("quelvo_core_app_%1").arg(QCoreApplication::applicationPid());
+    QList<int> exits;
+    hooks.terminar = [&exits](int code) { exits << code; };
 
     ASSERT_TRUE(core::Main(hooks)) << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QStringLiteral(" | ")).toStdString();

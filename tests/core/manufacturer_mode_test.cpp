@@ -4,29 +4,22 @@
 // FABRICANTE of quelvo.INI. Then the main window shows its factory button, and the
 // button opens the factory window in its place.
 #include "app/program_hooks.h"
-#include "core/database.h"
 #include "core/program_state.h"
 #include "core/settings.h"
-#include "core/startup.h"
+#include "factory/factory_window.h"
 #include "records/main_window.h"
 #include "support/fixtures/program_folder.h"
 #include "support/fixtures/test_database.h"
-#include "support/program_start.h"
+#include "support/program_run.h"
 #include "support/scripted_dialogs.h"
 
-#include <QApplication>
-#include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QPointer>
 #include <QPushButton>
-#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <quelvo_deploy.h>
 
 using namespace quelvo;
-
-using test::VentanaSuperior;
 
 TEST(ManufacturerMode, DocumentedStepsShowTheFactoryButtonThatOpensTheFactoryWindow)
 {
@@ -34,8 +27,7 @@ TEST(ManufacturerMode, DocumentedStepsShowTheFactoryButtonThatOpensTheFactoryWin
     // The hash the README's sha256sum line gives for the code.
     const QString hash =
         QString::fromLatin1(QCryptographicHash::hash(codigo.toUtf8(), QCryptographicHash::Sha256).toHex());
-    const core::StartupHooks base = app::HooksPrograma({QStringLiteral("quelvo")}, app::OpcionesPrograma{});
-    ASSERT_EQ(base.codigoFabricanteSha256, hash);
+    ASSERT_EQ(app::HooksPrograma({QStringLiteral("quelvo")}, app::OpcionesPrograma{}).codigoFabricanteSha256, hash);
     // The ordinary build carries no code.
     EXPECT_EQ(QString::fromLatin1(deploy::kManufacturerCodeSha256), QString());
 
@@ -51,13 +43,10 @@ TEST(ManufacturerMode, DocumentedStepsShowTheFactoryButtonThatOpensTheFactoryWin
                                          QStringLiteral(" ") + codigo + QStringLiteral(" "), ini));
 
     test::ScriptedDialogs dialogs;
-    QList<int> exits;
-    const core::StartupHooks hooks =
-        test::HooksProgramaPrueba(carpeta.raiz(), QStringLiteral("quelvo_core_fabricante_"), exits);
-
-    ASSERT_TRUE(core::Main(hooks)) << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
+    ASSERT_TRUE(test::ArrancarPrograma(carpeta.raiz(), QStringLiteral("quelvo_core_fabricante")))
+        << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(core::programa().ModoFabricante);
-    auto* fichas = qobject_cast<records::FrmFichas*>(VentanaSuperior(QStringLiteral("FrmFichas")));
+    auto* fichas = test::VentanaAbierta<records::FrmFichas>();
     ASSERT_NE(fichas, nullptr);
     ASSERT_TRUE(fichas->isVisible());
     QPushButton* fabrica = fichas->CmdFichaEquipo.at(7);
@@ -65,21 +54,11 @@ TEST(ManufacturerMode, DocumentedStepsShowTheFactoryButtonThatOpensTheFactoryWin
     EXPECT_TRUE(fabrica->isEnabled());
 
     fabrica->click();
-    QWidget* ventana = VentanaSuperior(QStringLiteral("FrmFabrica"));
+    auto* ventana = test::VentanaAbierta<factory::FrmFabrica>();
     ASSERT_NE(ventana, nullptr);
     EXPECT_TRUE(ventana->isVisible());
     EXPECT_FALSE(fichas->isVisible());
     ventana->close();
     EXPECT_TRUE(fichas->isVisible());
-
-    fichas->close();
-    EXPECT_EQ(exits, QList<int>{0});
-    // Deleting the main window deletes the factory window with it.
-    QList<QPointer<QWidget>> ventanas;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        ventanas << w;
-    for (const QPointer<QWidget>& w : ventanas)
-        delete w.data();
-    core::baseDatos().cerrar();
-    core::programa() = core::Programa{};
+    test::TerminarPrograma();
 }
