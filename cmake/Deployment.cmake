@@ -8,8 +8,18 @@ set(QUELVO_KEYWORD_SEARCH_SHA256 "4a7cfd25beb6f008343e36a9ab87520a79e27aae11006d
 set(QUELVO_LOOKUP_HOST "lookup.quelvo.invalid" CACHE STRING "Default IMEI lookup server")
 set(QUELVO_UPDATE_HOST "www.quelvo.invalid" CACHE STRING "Web server asked for the latest version")
 
+# quelvo_deploy_header(<dir> [MANUFACTURER_CODE_SHA256 <hex>]): writes <dir>/quelvo_deploy.h
+# from the values above; the tests use it for a build with a known manufacturer code.
+function(quelvo_deploy_header dir)
+  cmake_parse_arguments(D "" "MANUFACTURER_CODE_SHA256" "" ${ARGN})
+  if(DEFINED D_MANUFACTURER_CODE_SHA256)
+    set(QUELVO_MANUFACTURER_CODE_SHA256 "${D_MANUFACTURER_CODE_SHA256}")
+  endif()
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/quelvo_deploy.h.in ${dir}/quelvo_deploy.h @ONLY)
+endfunction()
+
 set(QUELVO_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
-configure_file(${CMAKE_SOURCE_DIR}/cmake/quelvo_deploy.h.in ${QUELVO_GENERATED_DIR}/quelvo_deploy.h @ONLY)
+quelvo_deploy_header(${QUELVO_GENERATED_DIR})
 
 add_library(quelvo_deploy INTERFACE)
 target_include_directories(quelvo_deploy INTERFACE ${QUELVO_GENERATED_DIR})

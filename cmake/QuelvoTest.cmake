@@ -1,7 +1,9 @@
-# quelvo_add_test(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <s>] [TEXTS_CHECK] [MADE_UP_TEXTS])
+# quelvo_add_test(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <s>] [SCREEN <json>]
+#                 [TEXTS_CHECK] [MADE_UP_TEXTS])
 # One GoogleTest executable, one ctest entry, always under a time limit so a hung
 # exchange cannot stall the suite. The shared main in tests/support starts a
-# QApplication on the offscreen platform.
+# QApplication on the offscreen platform; SCREEN names a screen description in
+# tests/support/screens/ (e.g. laptop_1366x768.json) for that platform.
 #
 # Every test writes the numbers of the language texts it asked for into
 # QUELVO_TEXT_KEYS_DIR; the fixture `text_keys` empties that folder first and the
@@ -11,14 +13,18 @@
 set(QUELVO_TEXT_KEYS_DIR ${CMAKE_BINARY_DIR}/text_keys)
 
 function(quelvo_add_test name)
-  cmake_parse_arguments(T "TEXTS_CHECK;MADE_UP_TEXTS" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "TEXTS_CHECK;MADE_UP_TEXTS" "TIMEOUT;SCREEN" "SOURCES;LIBS" ${ARGN})
+  set(platform "offscreen")
+  if(T_SCREEN)
+    set(platform "offscreen:configfile=${CMAKE_SOURCE_DIR}/tests/support/screens/${T_SCREEN}")
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 180)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE quelvo_test_main ${T_LIBS} GTest::gtest GTest::gmock)
   add_test(NAME ${name} COMMAND ${name})
-  set(environment "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QUELVO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  set(environment "QT_QPA_PLATFORM=${platform};QTWEBENGINE_DISABLE_SANDBOX=1;QUELVO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
   if(NOT T_MADE_UP_TEXTS)
     list(APPEND environment "QUELVO_TEXT_KEYS_DIR=${QUELVO_TEXT_KEYS_DIR}")
   endif()

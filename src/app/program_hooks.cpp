@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
+#include <quelvo_deploy.h>
 
 #include <memory>
 
@@ -144,6 +145,7 @@ core::StartupHooks HooksPrograma(const QStringList& argumentos, const OpcionesPr
 
     core::StartupHooks h;
     h.lineaComando = records::LineaComandoPrograma(argumentos);
+    h.codigoFabricanteSha256 = QString::fromLatin1(deploy::kManufacturerCodeSha256);
     h.procesarLineaComando = [principal](const QString& linea, bool actuar) {
         return records::ProcesarLineaComando(linea, actuar, principal->data());
     };

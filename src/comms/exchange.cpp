@@ -160,7 +160,9 @@ std::optional<QString> TextoCausa(Causa causa, int excepcion, const QString& raz
         const QString& separador = ord == kFuncionEscritura ? textos.separadorEscritura : textos.separador;
         return textos.excepcionOtra + separador + QString::number(excepcion);
     }
-    case Causa::PuertoNoAbierto: return textos.sinPuerto;
+    case Causa::PuertoNoAbierto:
+        // The device and the reason follow, when the transport told them.
+        return razon.isEmpty() ? textos.sinPuerto : textos.sinPuerto + QStringLiteral(" (") + razon + QLatin1Char(')');
     case Causa::PuertoPerdido: return textos.puertoPerdido;
     case Causa::Cancelada: return textos.cancelada;
     case Causa::PeticionRechazada:

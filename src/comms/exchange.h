@@ -57,7 +57,7 @@ struct ResultadoEnvio {
     QString TxtRespuesta;   // the status text, made from the causes by the table of texts
     Causa causa = Causa::Ninguna;  // cause of the last try
     int excepcion = 0;             // the meter's exception code (Causa::Excepcion, Causa::Ocupado)
-    QString razon;                 // the system's words (port not opened or lost, run-time error)
+    QString razon;                 // port not opened: "<device>: <reason>"; port lost, run-time error: the system's words
     int intentos = 0;              // tries made
 
     bool exito() const { return codigo == kResultadoExito; }

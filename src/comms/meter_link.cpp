@@ -2,6 +2,7 @@
 
 #include "comms/tcp_frame.h"
 #include "comms/trace_window.h"
+#include "core/language.h"
 #include "platform/clock.h"
 #include "platform/ini_file.h"
 
@@ -19,6 +20,19 @@
 #include <unistd.h>
 
 namespace quelvo::comms {
+
+QString TextoFalloApertura(const QString& dispositivo, FalloApertura fallo, const QString& sistema)
+{
+    QString razon;
+    switch (fallo) {
+    case FalloApertura::SinDispositivo: razon = core::TextoIdioma(620); break;
+    case FalloApertura::SinPermiso: razon = core::TextoIdioma(621); break;
+    case FalloApertura::Rechazada: razon = core::TextoIdioma(622); break;
+    case FalloApertura::SinRespuesta: razon = core::TextoIdioma(623); break;
+    case FalloApertura::Otro: razon = sistema; break;
+    }
+    return dispositivo + QStringLiteral(": ") + razon;
+}
 namespace {
 
 constexpr int kPausaSerie = 10;
@@ -182,6 +196,8 @@ bool Enlace::AbrirDispositivo(int puerto, const QString& ConfigPuerto)
     const QString dispositivo = DispositivoCom(ajustes_().ficheroPuertos, puerto);
     if (dispositivo.isEmpty() || !LeerAjustesSerie(ConfigPuerto, a)) {
         razonApertura_ = QStringLiteral("Invalid argument");
+        detalleApertura_ = TextoFalloApertura(dispositivo.isEmpty() ? QStringLiteral("COM%1").arg(puerto) : dispositivo,
+                                              FalloApertura::Otro, razonApertura_);
         return false;
     }
     serie_->setPortName(dispositivo);
@@ -200,8 +216,15 @@ bool Enlace::AbrirDispositivo(int puerto, const QString& ConfigPuerto)
              serie_->setFlowControl(QSerialPort::NoFlowControl);
         ok = ok || pseudoTerminal;
     }
-    if (!ok)
+    if (!ok) {
         razonApertura_ = serie_->errorString();
+        const QSerialPort::SerialPortError e = serie_->error();
+        detalleApertura_ = TextoFalloApertura(dispositivo,
+                                              e == QSerialPort::DeviceNotFoundError ? FalloApertura::SinDispositivo
+                                              : e == QSerialPort::PermissionError   ? FalloApertura::SinPermiso
+                                                                                    : FalloApertura::Otro,
+                                              razonApertura_);
+    }
     platform::pause(kPausaSerie);
     return ok;
 }
@@ -275,6 +298,8 @@ bool Enlace::ABRE_PUERTO_IP(const QString& ip, int puerto, bool msgPresenta)
     if (puerto < 1 || puerto > 65535 || ip.trimmed().isEmpty()) {
         // The socket refuses the arguments outright: a run-time error.
         razonApertura_ = QStringLiteral("Invalid argument");
+        detalleApertura_ = TextoFalloApertura(ip.trimmed() + QLatin1Char(':') + QString::number(puerto),
+                                              FalloApertura::Otro, razonApertura_);
         if (msgPresenta && aviso_)
             aviso_(razonApertura_);
         platform::processEvents();
@@ -290,9 +315,15 @@ bool Enlace::ABRE_PUERTO_IP(const QString& ip, int puerto, bool msgPresenta)
     platform::waitFor([this] { return SocketConectado(); }, static_cast<int>(std::max<qint64>(1, limite - ahora)));
     const bool ok = SocketConectado();
     if (!ok) {
-        razonApertura_ = socket_->error() == QAbstractSocket::UnknownSocketError
-                             ? QStringLiteral("Connection timed out")
-                             : socket_->errorString();
+        const QAbstractSocket::SocketError e = socket_->error();
+        const bool sinRespuesta = e == QAbstractSocket::UnknownSocketError || e == QAbstractSocket::SocketTimeoutError;
+        razonApertura_ = e == QAbstractSocket::UnknownSocketError ? QStringLiteral("Connection timed out")
+                                                                  : socket_->errorString();
+        detalleApertura_ = TextoFalloApertura(ip.trimmed() + QLatin1Char(':') + QString::number(puerto),
+                                              sinRespuesta                                    ? FalloApertura::SinRespuesta
+                                              : e == QAbstractSocket::ConnectionRefusedError ? FalloApertura::Rechazada
+                                                                                              : FalloApertura::Otro,
+                                              razonApertura_);
         socket_->abort();
     }
     platform::processEvents();

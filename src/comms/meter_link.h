@@ -38,6 +38,20 @@ struct AjustesEnlace {
     QString ficheroPuertos;       // settings file whose section PUERTOS names the COM devices
 };
 
+// Why a serial device or a connection could not be opened.
+enum class FalloApertura {
+    Otro,            // told in the system's words
+    SinDispositivo,  // no such device
+    SinPermiso,      // permission denied: the user is not in group dialout
+    Rechazada,       // the peer refused the connection
+    SinRespuesta,    // the peer did not answer within the connection wait
+};
+
+// "<device>: <reason>": the device ("/dev/ttyUSB0", or "address:port" for a
+// connection) and the reason as language text 620 to 623, or the system's words
+// for any other failure.
+QString TextoFalloApertura(const QString& dispositivo, FalloApertura fallo, const QString& sistema);
+
 class Enlace : public QObject {
     Q_OBJECT
 public:
@@ -82,6 +96,9 @@ public:
     bool ABRE_PUERTO_IP(const QString& ip, int puerto, bool msgPresenta);
     // The system's words for the last opening that failed (serial or TCP).
     QString RazonApertura() const { return razonApertura_; }
+    // The same failure told to the user: the device (or address and port) and the
+    // reason in the program's language (TextoFalloApertura).
+    QString DetalleApertura() const { return detalleApertura_; }
     bool SocketConectado() const;
     // Socket state as the numbers the program has always used for it.
     static constexpr int kSocketCerrado = 0;
@@ -181,6 +198,7 @@ private:
     bool seriePerdida_ = false;
     QString razonPerdida_;
     QString razonApertura_;
+    QString detalleApertura_;
 };
 
 // The program's one link, with the program's settings (program_link.cpp).

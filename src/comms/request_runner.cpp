@@ -86,10 +86,10 @@ void TratarComoCortada(ResultadoEnvio& r)
     r.TxtRespuesta = core::TextoIdioma(378);
 }
 
-QString TextoFalloComunicacion(int codigo, const QString& TxtRespuesta)
+QString TextoFalloComunicacion(int codigo, const QString& TxtRespuesta, const QString& razon)
 {
     if (codigo == kResultadoSinPuerto)
-        return core::TextoIdioma(65);
+        return razon.isEmpty() ? core::TextoIdioma(65) : core::TextoIdioma(65) + core::kSaltoLinea + razon;
     return core::TextoIdioma(65) + core::kSaltoLinea + TxtRespuesta;
 }
 
@@ -144,7 +144,7 @@ EjecutorPeticiones::Desenlace EjecutorPeticiones::Fila(const ConexionMedidor& c,
     if (r.codigo == kResultadoExito && !RespuestaCompleta(fila, r.DatosRecib))
         TratarComoCortada(r);
     if (r.codigo != kResultadoExito) {
-        Caja(TextoFalloComunicacion(r.codigo, r.TxtRespuesta));
+        Caja(TextoFalloComunicacion(r.codigo, r.TxtRespuesta, r.razon));
         return Desenlace::Fallo;
     }
     if (fila.IdRespuesta == kIdRespuestaEspera) {

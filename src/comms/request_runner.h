@@ -101,9 +101,10 @@ FuncionConsultaDns ConsultaDnsPrograma();
 // L378. Decoders never read beyond what the meter sent.
 void TratarComoCortada(ResultadoEnvio& r);
 
-// Text of the communication-failure box: text L065, and for any result but 100
-// (port or socket not opened) a line break and the sender's status text.
-QString TextoFalloComunicacion(int codigo, const QString& TxtRespuesta);
+// Text of the communication-failure box: text L065, then a line break and, for
+// result 100 (port or socket not opened), the device and the reason (the
+// result's razon; nothing when it is empty), for any other the sender's status text.
+QString TextoFalloComunicacion(int codigo, const QString& TxtRespuesta, const QString& razon = QString());
 
 // ---- The runner -----------------------------------------------------------------
 

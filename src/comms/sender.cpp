@@ -22,7 +22,7 @@ TransporteEnvio TransporteDe(Enlace& enlace, const DestinoEnvio& destino, Entram
     t.abrir = [&enlace, destino, red] {
         const bool ok = red ? enlace.ABRE_PUERTO_IP(destino.ip, destino.puerto, true)
                             : enlace.ABRE_PUERTO_Serie(destino.puerto, destino.ConfigPuerto);
-        return Apertura{ok, ok ? QString() : enlace.RazonApertura()};
+        return Apertura{ok, ok ? QString() : enlace.DetalleApertura()};
     };
     t.comenzar = [&enlace](int ms) { enlace.ComenzarIntento(ms); };
     t.enviar = [&enlace, red, entramado](const QByteArray& trama) {

@@ -4,6 +4,7 @@
 
 #include "config/frame_stack.h"
 #include "core/key_filter.h"
+#include "core/window_fit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -151,7 +152,7 @@ void FrmConfig::construir()
     centro->addLayout(abajo);
     columnas->addLayout(centro, 1);
 
-    auto* todo = new QVBoxLayout(this);
+    auto* todo = core::DisposicionDesplazable(this);
     todo->addLayout(columnas);
     construirFuera();
     todo->addWidget(Frame3);
@@ -196,6 +197,7 @@ QWidget* FrmConfig::construirIzquierda()
         QLabel* l = LblC[31 + k];
         l->setParent(PicFichaEquipoImagen);
         l->setText(QLatin1String(disenos[k]));
+        l->adjustSize();
         l->move(etiquetas[k]);
     }
     ProgressBar1 = new QProgressBar(PicFichaEquipoImagen);

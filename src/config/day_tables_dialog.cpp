@@ -77,6 +77,7 @@ FrmTablasDias::FrmTablasDias(core::TablasDia& tablas, core::Festivos& festivos, 
             TxtHora[ti] = new QLineEdit(marco);
             TxtHora[ti]->setObjectName(QStringLiteral("TxtHora_%1").arg(t));
             TxtHora[ti]->setMaxLength(5);
+            TxtHora[ti]->setMinimumWidth(TxtHora[ti]->fontMetrics().horizontalAdvance(QStringLiteral("00:00")) + 16);
             core::AplicarFiltroTeclas(TxtHora[ti], core::kFiltroHora);
             TxtTarifa[ti] = new QLineEdit(marco);
             TxtTarifa[ti]->setObjectName(QStringLiteral("TxtTarifa_%1").arg(t));
@@ -114,6 +115,9 @@ FrmTablasDias::FrmTablasDias(core::TablasDia& tablas, core::Festivos& festivos, 
     rejillaFestivos->addWidget(LstTouI, 1, 0, 1, 2);
     rejillaFestivos->addWidget(TxtFecha, 2, 0);
     rejillaFestivos->addWidget(CmdFestivos, 2, 1);
+    // The date box shows a whole holiday ("dd/mm/yy" or "dd/mm/**") and takes the room left by the button.
+    TxtFecha->setMinimumWidth(TxtFecha->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00")) + 16);
+    rejillaFestivos->setColumnStretch(0, 1);
     connect(CmdFestivos, &QPushButton::clicked, this, &FrmTablasDias::AnadirFestivoLista);
     connect(LstTouI, &QListWidget::itemClicked, this, &FrmTablasDias::SeleccionFestivo);
 

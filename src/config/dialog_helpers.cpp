@@ -4,10 +4,14 @@
 #include "core/program_state.h"
 #include "platform/dialogs.h"
 
+#include <QApplication>
 #include <QFontDatabase>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShortcut>
+#include <QStyle>
 
 namespace quelvo::config {
 
@@ -23,6 +27,37 @@ QPushButton* BotonSinDefecto(QWidget* padre, const QString& nombre)
     b->setAutoDefault(false);
     b->setDefault(false);
     return b;
+}
+
+void PonerDibujo(QPushButton* boton, Dibujo dibujo)
+{
+    struct Fuente {
+        const char* tema;
+        QStyle::StandardPixmap estilo;
+    };
+    static constexpr Fuente kFuentes[] = {
+        {"document-open", QStyle::SP_DialogOpenButton},      // AbrirFichero
+        {"document-save", QStyle::SP_DialogSaveButton},      // GrabarFichero
+        {"edit-clear", QStyle::SP_DialogResetButton},        // Vaciar
+        {"edit-delete", QStyle::SP_DialogDiscardButton},     // Borrar
+        {"edit-clear-all", QStyle::SP_TrashIcon},            // BorrarTodo
+        {"process-stop", QStyle::SP_BrowserStop},            // Parar
+    };
+    const Fuente& f = kFuentes[static_cast<int>(dibujo)];
+    QIcon icono = QIcon::fromTheme(QString::fromLatin1(f.tema));
+    if (icono.isNull())
+        icono = boton->style()->standardIcon(f.estilo, nullptr, boton);
+    boton->setIcon(icono);
+}
+
+void BotonCancelar(QWidget* ventana, QPushButton* boton)
+{
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), ventana);
+    escape->setContext(Qt::WindowShortcut);
+    QObject::connect(escape, &QShortcut::activated, boton, [boton] {
+        if (boton->isEnabled())
+            boton->click();
+    });
 }
 
 QStringList TextosLista(const QListWidget* lista)

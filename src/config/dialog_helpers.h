@@ -20,6 +20,17 @@ QFont FuenteFija();
 // A push button that Enter in a dialog's box never presses.
 QPushButton* BotonSinDefecto(QWidget* padre, const QString& nombre);
 
+// What a picture button does, told by its picture.
+enum class Dibujo { AbrirFichero, GrabarFichero, Vaciar, Borrar, BorrarTodo, Parar };
+
+// Gives a button the picture of the icon theme for that action, or the style's
+// own picture where the theme has none. The button's caption and tool tip stay.
+void PonerDibujo(QPushButton* boton, Dibujo dibujo);
+
+// Escape anywhere in the window presses its cancel button. (A button's own
+// shortcut would not do: every new caption replaces it with the caption's mnemonic.)
+void BotonCancelar(QWidget* ventana, QPushButton* boton);
+
 QStringList TextosLista(const QListWidget* lista);
 void PonerTextosLista(QListWidget* lista, const QStringList& textos);
 

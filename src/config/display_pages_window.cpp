@@ -140,7 +140,10 @@ FrmRegDisplay::FrmRegDisplay(comms::ServiciosEnvio servicios, QString ficheroCat
     connect(CmdDisplay[kProgramar], &QPushButton::clicked, this, [this] { VerificarDisplay(); });
     connect(CmdDisplay[kLeer], &QPushButton::clicked, this, [this] { LecturaParamDisplay(false); });
     connect(CmdDisplay[kSalir], &QPushButton::clicked, this, [this] { close(); });
-    CmdDisplay[kSalir]->setShortcut(Qt::Key_Escape);
+    BotonCancelar(this, CmdDisplay[kSalir]);
+    PonerDibujo(CmdDisplay[kLeerFichero], Dibujo::AbrirFichero);
+    PonerDibujo(CmdDisplay[kGrabarFichero], Dibujo::GrabarFichero);
+    PonerDibujo(CmdDisplay[kVaciar], Dibujo::Vaciar);
     LstDisplayProgramados->installEventFilter(this);
 
     comms::ParametrosEnvio parametros;

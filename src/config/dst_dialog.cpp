@@ -13,6 +13,8 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QStyle>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -73,11 +75,25 @@ FrmCambioFechas::FrmCambioFechas(QWidget* owner)
         CmdFichaEquipoTablaFichero[i] = BotonSinDefecto(this, QStringLiteral("CmdFichaEquipoTablaFichero_%1").arg(i));
     CmdFichaEquipoTablaFichero[kAnadir]->setText(QStringLiteral("+"));
 
+    // The headings stand over the characters of the rows: the first column is as
+    // wide as its heading's text (the rows' second date starts right after it),
+    // and both start where the list draws the text of a row.
+    auto* cabecera = new QGridLayout;
+    cabecera->setHorizontalSpacing(0);
+    const int sangria = LstCambiosFecha->frameWidth() +
+                        style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, LstCambiosFecha) + 1;
+    cabecera->setContentsMargins(sangria, 0, 0, 0);
+    const int primera = QFontMetrics(FuenteFija()).horizontalAdvance(LblC[0]->text());
+    for (QLabel* l : {LblC[0], LblC[3]})
+        l->setFixedWidth(primera);
+    LblC[3]->setWordWrap(true);
+    cabecera->addWidget(LblC[3], 0, 0);
+    cabecera->addWidget(LblC[4], 0, 1);
+    cabecera->addWidget(LblC[0], 1, 0);
+    cabecera->addWidget(LblC[1], 1, 1);
+    cabecera->setColumnStretch(2, 1);
     auto* raiz = new QGridLayout(this);
-    raiz->addWidget(LblC[3], 0, 0);
-    raiz->addWidget(LblC[4], 0, 1);
-    raiz->addWidget(LblC[0], 1, 0);
-    raiz->addWidget(LblC[1], 1, 1);
+    raiz->addLayout(cabecera, 0, 0, 2, 2);
     raiz->addWidget(LstCambiosFecha, 2, 0, 1, 2);
     auto* cajas = new QHBoxLayout;
     for (int i = 0; i < 10; ++i) {

@@ -104,7 +104,10 @@ FrmEventosAmpliados::FrmEventosAmpliados(EscalaEventos escala, comms::ServiciosE
         if (!ocupado_)
             SalVentana();
     });
-    CmdFichaEventosExtendidos[kCerrar]->setShortcut(Qt::Key_Escape);
+    BotonCancelar(this, CmdFichaEventosExtendidos[kCerrar]);
+    // One event's clear, and a whole line's clear.
+    for (int n = 0; n < static_cast<int>(CmdFichaEquipo.size()); ++n)
+        PonerDibujo(CmdFichaEquipo[n], n >= kNumEventos ? Dibujo::BorrarTodo : Dibujo::Borrar);
 
     comms::ParametrosEnvio parametros;
     parametros.PausaLectura = kPausaLectura;

@@ -15,6 +15,8 @@ namespace {
 using core::TextoIdioma;
 
 constexpr int kTextoRelacionNoValida = 344;
+// Digits a ratio may be typed with, leading zeros included.
+constexpr int kCifrasRelacion = 9;
 constexpr int kTextoPreguntaRelacion = 341;
 constexpr int kTextoEscribeRelacion = 342;
 constexpr int kTextoLeeRelaciones = 343;
@@ -53,10 +55,11 @@ FinProgramacion programarRelacion(const EnvioTabla& enviar, const QString& texto
 
 std::optional<int> RelacionTecleada(const QString& texto)
 {
-    const double v = core::ValorNumerico(texto);
-    if (v <= 0 || v > kRelacionMaxima || v != std::floor(v))
+    // A pasted "12abc" or "1e3" is no ratio: the box is a number as a whole or nothing.
+    const std::optional<int> v = NumeroTecleado(texto, kRelacionMaxima, kCifrasRelacion);
+    if (!v || *v <= 0)
         return std::nullopt;
-    return static_cast<int>(v);
+    return v;
 }
 
 PlanProgramacion PlanRelacion(const QString& texto, int registro)

@@ -30,8 +30,8 @@ inline constexpr int kRegistroBorrarEnergia = 624;
 inline constexpr int kValorBorrarEnergia = 0xFF00;
 inline constexpr int kRegistroMuestrasCurva = 0x4002;  // 0 samples recorded clears the curve
 
-// The ratio of a box as typed: its numeric value when it is a whole number above
-// 0 and at most 5000.
+// The ratio of a box as typed: its value when the text (blanks around it
+// dropped) is wholly ASCII digits making a number above 0 and at most 5000.
 std::optional<int> RelacionTecleada(const QString& texto);
 
 // The write of the ratio into `registro` (539 or 540) and the read-back of both

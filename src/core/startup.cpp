@@ -210,7 +210,7 @@ bool Main(const StartupHooks& entrada)
 
     // 6. Manufacturer mode: the access code is known only by its hash.
     p.ModoFabricante = CoincideClave(LeerIni(QStringLiteral("FABRICANTE"), QStringLiteral("CLAVE")),
-                                     QString::fromLatin1(deploy::kManufacturerCodeSha256), false);
+                                     h.codigoFabricanteSha256, false);
 
     // 7. A long command line gives the language (parsed without acting).
     QString lineaSinComillas = linea;

@@ -29,6 +29,10 @@ struct StartupHooks {
     QString lineaComando;
     // Name of the single-copy lock (one per program).
     QString nombreInstancia = QStringLiteral("quelvo");
+    // SHA-256 (hex) of the manufacturer access code that key CLAVE of section
+    // FABRICANTE must match; empty: manufacturer mode stays off. The program
+    // passes the value of its build (QUELVO_MANUFACTURER_CODE_SHA256).
+    QString codigoFabricanteSha256;
 
     // Builds the display register code table. Default: CargarCodigosDisplay().
     std::function<void()> cargarCodigosDisplay;

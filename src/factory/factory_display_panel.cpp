@@ -60,9 +60,9 @@ PanelDisplayFabrica::PanelDisplayFabrica(std::function<QString(int)> textos, QSt
         CmdDisplay[static_cast<size_t>(i)] = b;
     }
     CmdDisplay[kCopiar]->setText(QStringLiteral(">>"));
-    CmdDisplay[kGrabar]->setText(QStringLiteral(">"));
-    CmdDisplay[kCargar]->setText(QStringLiteral("<"));
-    CmdDisplay[kVaciar]->setText(QStringLiteral("x"));
+    config::PonerDibujo(CmdDisplay[kGrabar], config::Dibujo::GrabarFichero);
+    config::PonerDibujo(CmdDisplay[kCargar], config::Dibujo::AbrirFichero);
+    config::PonerDibujo(CmdDisplay[kVaciar], config::Dibujo::Vaciar);
     CmdTonto0 = config::BotonSinDefecto(Marco, QStringLiteral("CmdTonto_0"));
     CmdTonto0->setEnabled(false);
     medio->addStretch(1);

@@ -82,7 +82,8 @@ PanelTablasFabrica::PanelTablasFabrica(const core::TablasDia& tablas, std::funct
         CmdDiscriminaHorariaModifReg[ki]->setText(QStringLiteral("+"));
         CmdDiscriminaHorariaLeeGraba[ki] =
             config::BotonSinDefecto(DosTablas, QStringLiteral("CmdDiscriminaHorariaLeeGraba_%1").arg(k));
-        CmdDiscriminaHorariaLeeGraba[ki]->setText(k == 0 ? QStringLiteral("<") : QStringLiteral(">"));
+        config::PonerDibujo(CmdDiscriminaHorariaLeeGraba[ki],
+                            k == 0 ? config::Dibujo::AbrirFichero : config::Dibujo::GrabarFichero);
         connect(CmdDiscriminaHorariaModifReg[ki], &QPushButton::clicked, this,
                 [this, k] { CmdDiscriminaHorariaModifReg_Click(k); });
         connect(CmdDiscriminaHorariaLeeGraba[ki], &QPushButton::clicked, this, [this, k] {

@@ -3,6 +3,7 @@
 
 #include "config/dialog_helpers.h"
 #include "core/key_filter.h"
+#include "core/window_fit.h"
 #include "factory/factory_display_panel.h"
 #include "factory/factory_dst_panel.h"
 #include "factory/factory_tables_panel.h"
@@ -80,7 +81,7 @@ void FrmFabrica::construir()
     // The stop button belongs to the window itself: it stays usable while a run
     // has both areas disabled, and Escape presses it.
     CmdFabrica[kBotonParar] = config::BotonSinDefecto(this, QStringLiteral("CmdFabrica_2"));
-    CmdFabrica[kBotonParar]->setText(QStringLiteral("■"));
+    config::PonerDibujo(CmdFabrica[kBotonParar], config::Dibujo::Parar);
     connect(CmdFabrica[kBotonParar], &QPushButton::clicked, this, [this] { CmdFabrica_Click(kBotonParar); });
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, [this] { CmdFabrica_Click(kBotonParar); });
@@ -88,7 +89,7 @@ void FrmFabrica::construir()
     abajo->addStretch(1);
     abajo->addWidget(CmdFabrica[kBotonParar]);
 
-    auto* todo = new QVBoxLayout(this);
+    auto* todo = core::DisposicionDesplazable(this);
     todo->addLayout(areas, 1);
     todo->addLayout(abajo);
 }
@@ -164,7 +165,7 @@ QWidget* FrmFabrica::construirIzquierda()
     }
     for (int i : {kBotonCargarFichero, kBotonGrabarFichero}) {
         auto* b = config::BotonSinDefecto(Picture1, QStringLiteral("CmdFabrica_%1").arg(i));
-        b->setText(i == kBotonCargarFichero ? QStringLiteral("<") : QStringLiteral(">"));
+        config::PonerDibujo(b, i == kBotonCargarFichero ? config::Dibujo::AbrirFichero : config::Dibujo::GrabarFichero);
         connect(b, &QPushButton::clicked, this, [this, i] { CmdFabrica_Click(i); });
         CmdFabrica[static_cast<size_t>(i)] = b;
         botones->addWidget(b);

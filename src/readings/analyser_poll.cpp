@@ -96,7 +96,7 @@ void SondeoAnalizador::Pidiendo()
             if (peticion != PeticionAnalizador::Relacion)
                 vista_.Mostrar(valores_);
         } else {
-            Caja(comms::TextoFalloComunicacion(r.codigo, r.TxtRespuesta));
+            Caja(comms::TextoFalloComunicacion(r.codigo, r.TxtRespuesta, r.razon));
             detener_ = true;
         }
         if (detener_)

@@ -248,18 +248,24 @@ FrmAnaliz::FrmAnaliz(ServiciosAnalizador servicios, QWidget* parent)
     // Middle row: apparent power, reactive power, power factor with the angles.
     g->addWidget(PanelLineas(NuevoValor(20), NuevoValor(21), NuevoValor(22), QStringLiteral("kVA")), 1, 0);
     g->addWidget(PanelLineas(NuevoValor(23), NuevoValor(24), NuevoValor(25), QStringLiteral("kvar")), 1, 1);
-    auto factor = [this](int fp, int angulo) {
+    // The angle of L1 stands above its power factor (at the top of the panel),
+    // the angles of L2 and L3 under theirs (at the bottom).
+    auto factor = [this](int fp, int angulo, bool anguloArriba) {
         auto* w = new QWidget;
         auto* v = new QVBoxLayout(w);
         v->setContentsMargins(0, 0, 0, 0);
-        v->addWidget(NuevoValor(angulo));
         auto* h = new QHBoxLayout;
         h->addWidget(NuevoValor(fp));
         h->addWidget(NuevaMarca(fp));
+        if (anguloArriba)
+            v->addWidget(NuevoValor(angulo));
         v->addLayout(h);
+        if (!anguloArriba)
+            v->addWidget(NuevoValor(angulo));
         return w;
     };
-    g->addWidget(PanelLineas(factor(26, 29), factor(27, 30), factor(28, 31), QStringLiteral("Cos")), 1, 2);
+    g->addWidget(PanelLineas(factor(26, 29, true), factor(27, 30, false), factor(28, 31, false), QStringLiteral("Cos")),
+                 1, 2);
     // Bottom left: the totals; bottom right: the voltages between lines.
     auto* totales = new QFrame;
     totales->setObjectName(QStringLiteral("panel"));

@@ -6,6 +6,7 @@
 #include "core/meter_kinds.h"
 #include "core/numbers.h"
 #include "core/program_state.h"
+#include "core/window_fit.h"
 #include "core/stores.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -294,6 +295,7 @@ void FrmCurva::construir()
 {
     const bool tres = estado_.tresPorUno();
     resize(1100, 760);
+    core::AjustarAPantalla(this);
     auto* principal = new QVBoxLayout(this);
     principal->setContentsMargins(8, 8, 8, 8);
     principal->setSpacing(6);
@@ -332,7 +334,11 @@ void FrmCurva::construir()
             contenedor->addWidget(OpMagnitud[i]);
         }
         OpMagnitud[0]->setChecked(true);
-        connect(grupo, &QButtonGroup::idClicked, this, [this](int i) {
+        // The option's checked state chooses, however it was set: a click, the
+        // keyboard or the accessibility layer's toggle.
+        connect(grupo, &QButtonGroup::idToggled, this, [this](int i, bool marcada) {
+            if (!marcada)
+                return;
             magnitud_ = i;
             ListView1_Ini();
         });

@@ -3,6 +3,7 @@
 
 #include "comms/sender.h"
 #include "comms/lookup.h"
+#include "comms/request_runner.h"
 #include "core/helpers.h"
 #include "core/language.h"
 #include "core/program_state.h"
@@ -41,6 +42,7 @@ ResultadoTest EjecutarTest(const DatosConexion& datos, const FuncionEnviador& en
     QString host = datos.host;
     int puerto = datos.puerto;
     QString estado;
+    QString razon;  // a port or connection not opened: the device and the reason
     bool consultada = true;
     if (datos.conexion == core::TipoConexion::Imei) {
         Mensa(mensa, QStringLiteral("Solicitando Ip DNS "));
@@ -56,6 +58,7 @@ ResultadoTest EjecutarTest(const DatosConexion& datos, const FuncionEnviador& en
         r.resultado = e.codigo;
         recibido = e.DatosRecib;
         estado = e.TxtRespuesta;
+        razon = e.razon;
         // An answer that passed the sender but carries no model code is a
         // failed exchange, not a model of its own.
         if (e.exito() && recibido.size() < 2) {
@@ -80,7 +83,7 @@ ResultadoTest EjecutarTest(const DatosConexion& datos, const FuncionEnviador& en
             break;
         }
     } else if (r.resultado == comms::kResultadoSinPuerto) {
-        r.texto = TextoIdioma(65);
+        r.texto = comms::TextoFalloComunicacion(r.resultado, estado, razon);
     } else {
         r.texto = TextoIdioma(65) + kSaltoLinea + estado;
     }
@@ -148,7 +151,7 @@ ResultadoBusqueda EjecutarBusqueda(const DatosConexion& datos, const FuncionEnvi
         ++r.preguntadas;
         if (!AnotarDireccion(r, n, e)) {
             abierto = false;
-            r.aviso = TextoIdioma(65);
+            r.aviso = comms::TextoFalloComunicacion(e.codigo, e.TxtRespuesta, e.razon);
         }
         Mensa(mensa, QString());
         if (cancelar)

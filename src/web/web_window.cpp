@@ -1,6 +1,7 @@
 #include "web/web_window.h"
 
 #include "core/program_state.h"
+#include "core/window_fit.h"
 #include "platform/clock.h"
 
 #include <QBuffer>
@@ -150,6 +151,7 @@ MF::MF(Opciones opciones, QWidget* parent)
     pal.setColor(QPalette::Window, QColor(0xA1, 0xB3, 0xBC));
     setPalette(pal);
     resize(1380, 656);
+    core::AjustarAPantalla(this);
 
     crearControles();
     if (opciones_.conNavegador) {

@@ -99,13 +99,20 @@ TEST_F(SenderRtu, PortThatCannotOpenGives100WithoutTrace)
     ResultadoEnvio r = Enviar(1, kFuncionLectura, DatosLectura(537, 1), TipoConexion::Serie, 9);
     EXPECT_EQ(r.codigo, kResultadoSinPuerto);
     EXPECT_EQ(r.causa, Causa::PuertoNoAbierto);
-    EXPECT_FALSE(r.razon.isEmpty());  // the system's words
-    EXPECT_EQ(r.TxtRespuesta, L(386));
+    // The device and the reason, in the status text too.
+    const QString dispositivo = dir.filePath("no-such-device");
+    EXPECT_EQ(r.razon, dispositivo + ": " + L(620));
+    EXPECT_EQ(r.TxtRespuesta, L(386) + " (" + r.razon + ")");
+    EXPECT_FALSE(enlace.RazonApertura().isEmpty());  // the system's words
     EXPECT_TRUE(traza.empty());
     EXPECT_FALSE(enlace.SerieAbierta());
-    // Settings the port refuses count the same.
+    // The box of result 100 keeps its text and adds that line.
+    EXPECT_EQ(comms::TextoFalloComunicacion(r.codigo, r.TxtRespuesta, r.razon), L(65) + "\r\n" + r.razon);
+    EXPECT_EQ(comms::TextoFalloComunicacion(r.codigo, r.TxtRespuesta), L(65));
+    // Settings the port refuses count the same, told in the system's words.
     r = Enviar(1, kFuncionLectura, DatosLectura(537, 1), TipoConexion::Serie, kCom, {}, "9600,X,8,1");
     EXPECT_EQ(r.codigo, kResultadoSinPuerto);
+    EXPECT_TRUE(r.razon.endsWith(": Invalid argument")) << r.razon.toStdString();
     EXPECT_EQ(meter.requestCount(), 0);
 }
 
@@ -120,9 +127,26 @@ TEST_F(SenderRtu, ConnectionThatCannotOpenGives100WithoutTrace)
         const ResultadoEnvio r = Enviar(1, kFuncionLectura, DatosLectura(537, 1), tipo, puerto, "127.0.0.1");
         EXPECT_EQ(r.codigo, kResultadoSinPuerto);
         EXPECT_EQ(r.causa, Causa::PuertoNoAbierto);
-        EXPECT_FALSE(r.razon.isEmpty());
-        EXPECT_EQ(r.TxtRespuesta, L(386));
+        EXPECT_EQ(r.razon, QStringLiteral("127.0.0.1:%1: ").arg(puerto) + L(622));
+        EXPECT_EQ(r.TxtRespuesta, L(386) + " (" + r.razon + ")");
         EXPECT_TRUE(traza.empty());
+    }
+}
+
+TEST(OpeningFailure, NamesTheDeviceAndTheReason)
+{
+    const struct {
+        comms::FalloApertura fallo;
+        int texto;  // 0: the system's words
+    } casos[] = {{comms::FalloApertura::SinDispositivo, 620},
+                 {comms::FalloApertura::SinPermiso, 621},
+                 {comms::FalloApertura::Rechazada, 622},
+                 {comms::FalloApertura::SinRespuesta, 623},
+                 {comms::FalloApertura::Otro, 0}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        EXPECT_EQ(comms::TextoFalloApertura("/dev/ttyUSB0", c.fallo, "Some words"),
+                  QStringLiteral("/dev/ttyUSB0: ") + (c.texto ? core::TextoIdioma(c.texto) : QStringLiteral("Some words")));
     }
 }
 

@@ -159,6 +159,23 @@ TEST_F(Ventana, EmptyingKeepsTheAddressTag)
     EXPECT_FALSE(v.imgLedError[5]->isVisibleTo(&v));
 }
 
+TEST_F(Ventana, LineLabelsOverTheLampsShowTheirWholeText)
+{
+    // Emptying clears L2 and L3; reading a three-phase meter brings them back.
+    modelo(core::Modelo::Trifasico8423);
+    FrmConfig& v = abrir();
+    v.OnOffBotonesEtiquetas(false, true, false);
+    v.CmdFichaEquipo_Click(FrmConfig::kBotonLeer);
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        QLabel* l = v.LblC[34 + k];
+        EXPECT_EQ(l->text(), QStringLiteral("L%1").arg(k + 1));
+        EXPECT_GT(l->width(), 0);
+        EXPECT_GE(l->width(), l->sizeHint().width());
+        EXPECT_GE(l->height(), l->sizeHint().height());
+    }
+}
+
 TEST_F(Ventana, CommandsWithoutAnOperationDoNothing)
 {
     FrmConfig& v = abrir();

@@ -5,6 +5,7 @@
 #include "config/config_test_support.h"
 #include "support/scripted_dialogs.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -279,3 +280,14 @@ TEST_F(DayTablesDialog, LoadNamesTheEntriesItRefused)
 }
 
 }  // namespace
+
+TEST_F(DayTablesDialog, HolidayBoxShowsAWholeDate)
+{
+    dlg.show();
+    QApplication::processEvents();
+    dlg.TxtFecha->setText("25/12/**");
+    const int texto = dlg.TxtFecha->fontMetrics().horizontalAdvance(dlg.TxtFecha->text());
+    EXPECT_GT(dlg.TxtFecha->width(), texto);
+    EXPECT_GE(dlg.TxtFecha->width(), dlg.TxtFecha->minimumSizeHint().width());
+    dlg.hide();
+}

@@ -7,6 +7,7 @@
 #include "comms/modbus_codec.h"
 #include "comms/sender_fixture.h"
 #include "config/config_test_support.h"
+#include "config/window_checks.h"
 #include "config/dialog_helpers.h"
 #include "config/display_pages.h"
 #include "config/programming.h"
@@ -23,6 +24,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
+#include <QApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -105,6 +107,18 @@ TEST_F(DisplayPagesWindow, OpeningReadsSevenRegistersOfASinglePhaseMeter)
     ASSERT_EQ(dialogos.texts(), QStringList{QStringLiteral("L423")});
     EXPECT_EQ(Programadas(*w).size(), 3);
     EXPECT_FALSE(w->Ocupado());
+}
+
+TEST_F(DisplayPagesWindow, PictureButtonsShowPicturesAndEscapePressesExit)
+{
+    auto w = Abrir(kMono);
+    for (int i : {FrmRegDisplay::kLeerFichero, FrmRegDisplay::kGrabarFichero, FrmRegDisplay::kVaciar})
+        test::ComprobarBotonConDibujo(w->CmdDisplay[i]);
+    // The exit button's caption came after the window was built: Escape still presses it.
+    EXPECT_FALSE(w->CmdDisplay[FrmRegDisplay::kSalir]->text().isEmpty());
+    test::PulsarEscape(w.get());
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(cierres, 1);
 }
 
 TEST_F(DisplayPagesWindow, FailedReadLeavesTheListEmpty)

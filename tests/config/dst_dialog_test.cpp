@@ -5,7 +5,9 @@
 #include "config/config_test_support.h"
 #include "support/scripted_dialogs.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QStyle>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -310,3 +312,24 @@ TEST_F(DstHandshake, CancelEscapeOrCloseBoxProgramNothing)
 }
 
 }  // namespace
+
+TEST_F(DstDialog, HeadingsStandOverTheCharactersOfTheRows)
+{
+    dlg.CargarFechas({" 30/03/2025 02:00  -  26/10/2025 03:00"});
+    dlg.show();
+    QApplication::processEvents();
+    QListWidgetItem* fila = dlg.LstCambiosFecha->item(0);
+    ASSERT_NE(fila, nullptr);
+    // Where the list draws the row's text, and where its second date begins.
+    const int margen = dlg.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, dlg.LstCambiosFecha) + 1;
+    const QRect sitio = dlg.LstCambiosFecha->visualItemRect(fila);
+    const int inicio = dlg.LstCambiosFecha->viewport()->mapTo(&dlg, sitio.topLeft()).x() + margen;
+    const QFontMetrics fm(dlg.LstCambiosFecha->font());
+    const int segunda = inicio + fm.horizontalAdvance(fila->text().left(fila->text().indexOf("26/10")));
+    auto x = [this](int i) { return dlg.LblC[static_cast<size_t>(i)]->mapTo(&dlg, QPoint(0, 0)).x(); };
+    EXPECT_EQ(x(0), inicio);
+    EXPECT_EQ(x(3), inicio);
+    EXPECT_EQ(x(1), segunda);
+    EXPECT_EQ(x(4), segunda);
+    dlg.hide();
+}

@@ -4,6 +4,7 @@
 
 #include "comms/sender_fixture.h"
 #include "config/config_test_support.h"
+#include "config/window_checks.h"
 #include "support/scripted_dialogs.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QApplication>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -137,6 +140,20 @@ TEST_F(ExtendedEventsWindow, ClosingDuringARunStopsItFirst)
     EXPECT_EQ(cierres, 1);
     EXPECT_FALSE(w->Ocupado());
     w->close();
+    EXPECT_EQ(cierres, 1);
+}
+
+TEST_F(ExtendedEventsWindow, ClearButtonsShowPicturesAndEscapePressesClose)
+{
+    auto w = Abrir();
+    ASSERT_EQ(w->CmdFichaEquipo.size(), 15u);
+    for (QPushButton* b : w->CmdFichaEquipo)
+        test::ComprobarBotonConDibujo(b);
+    // Single clears and line clears show different pictures.
+    EXPECT_NE(w->CmdFichaEquipo[0]->icon().cacheKey(), w->CmdFichaEquipo[kNumEventos]->icon().cacheKey());
+
+    test::PulsarEscape(w.get());
+    EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(cierres, 1);
 }
 

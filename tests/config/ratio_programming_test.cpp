@@ -55,7 +55,8 @@ TEST_F(Relacion, PlansOfTheRatioAndTheClears)
 TEST_F(Relacion, RatioBoxIsCheckedBeforeTheQuestion)
 {
     FrmConfig& v = abrirModelo(core::Modelo::Transformador917);
-    for (const char* texto : {"", "   ", "0", "5001", "9999", "2.5"}) {
+    // Pasted texts that are not wholly a number are refused like any other bad ratio.
+    for (const char* texto : {"", "   ", "0", "5001", "9999", "2.5", "12abc", "1e3", "+5", "-5", "5 0"}) {
         SCOPED_TRACE(texto);
         test::ScriptedDialogs dialogos;
         v.Txt[13]->setText(QString::fromLatin1(texto));
@@ -68,6 +69,31 @@ TEST_F(Relacion, RatioBoxIsCheckedBeforeTheQuestion)
     EXPECT_FALSE(config::RelacionTecleada(QStringLiteral("0")));
     EXPECT_EQ(config::RelacionTecleada(QStringLiteral("5000")), 5000);
     EXPECT_EQ(config::RelacionTecleada(QStringLiteral("1")), 1);
+}
+
+TEST_F(Relacion, RatioBoxTakesOnlyAWholeNumberWithinItsLimits)
+{
+    const struct {
+        const char* texto;
+        int enviado;  // 0: refused with text 344
+    } casos[] = {{"12abc", 0}, {"1e3", 0}, {" 5", 5}, {"5 ", 5}, {"5000", 5000}, {"05000", 5000}, {"5001", 0},
+                 {"0", 0}, {"", 0}, {"5.0", 0}, {"\xd9\xa5", 0}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        const QString texto = QString::fromUtf8(c.texto);
+        const config::PlanProgramacion plan = config::PlanRelacion(texto, 540);
+        if (c.enviado == 0) {
+            EXPECT_FALSE(config::RelacionTecleada(texto));
+            EXPECT_EQ(plan.error, T(344));
+            EXPECT_TRUE(plan.escrituras.empty());
+            continue;
+        }
+        EXPECT_EQ(config::RelacionTecleada(texto), c.enviado);
+        ASSERT_TRUE(plan.error.isEmpty());
+        ASSERT_EQ(plan.escrituras.size(), 1u);
+        EXPECT_EQ(plan.escrituras[0].datos,
+                  QByteArray::fromHex("021c000102") + test::Bytes({c.enviado >> 8, c.enviado & 0xFF}));
+    }
 }
 
 TEST_F(Relacion, NewRatioWithoutClearingReadsEverythingAgain)

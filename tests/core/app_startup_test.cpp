@@ -40,6 +40,9 @@ TEST(ProgramStartup, MainWindowUpThenClosingItEndsTheProgram)
     const QString root = carpeta.raiz();
     ASSERT_TRUE(core::EscribirIniFichero(QStringLiteral("I"), QStringLiteral("N"), QStringLiteral("1"),
                                          root + QStringLiteral("quelvo.INI")));
+    // A build without a manufacturer code: no CLAVE turns manufacturer mode on.
+    ASSERT_TRUE(core::EscribirIniFichero(QStringLiteral("FABRICANTE"), QStringLiteral("CLAVE"), QStringLiteral("x"),
+                                         root + QStringLiteral("quelvo.INI")));
 
     test::ScriptedDialogs dialogs;
     core::programa() = core::Programa{};
@@ -63,6 +66,7 @@ TEST(ProgramStartup, MainWindowUpThenClosingItEndsTheProgram)
     ASSERT_NE(principal, nullptr);
     EXPECT_TRUE(principal->isVisible());
     EXPECT_EQ(core::EquipoSeleccionado().Descripcion.trimmed(), QStringLiteral("Contador A"));
+    EXPECT_FALSE(core::programa().ModoFabricante);
     QWidget* web = topLevel(QStringLiteral("MF"));
     ASSERT_NE(web, nullptr);
     EXPECT_FALSE(web->isVisible());

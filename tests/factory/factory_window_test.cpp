@@ -284,3 +284,26 @@ TEST_F(Fabrica, TheWholeFileIsSavedAndLoadedThroughTheWindowsButtons)
     EXPECT_EQ(dialogos.messages.size(), 1u);
     EXPECT_EQ(core::LeerIniFichero("TABLA0", "R0", ruta), "");
 }
+
+TEST_F(Fabrica, FileAndStopButtonsShowPictures)
+{
+    FrmFabrica& v = abrir();
+    for (int i : {FrmFabrica::kBotonCargarFichero, FrmFabrica::kBotonGrabarFichero, FrmFabrica::kBotonParar}) {
+        SCOPED_TRACE(i);
+        QPushButton* b = v.CmdFabrica[static_cast<size_t>(i)];
+        EXPECT_FALSE(b->icon().isNull());
+        EXPECT_FALSE(b->icon().pixmap(16, 16).isNull());
+        EXPECT_FALSE(b->toolTip().trimmed().isEmpty());
+    }
+    EXPECT_NE(v.CmdFabrica[FrmFabrica::kBotonCargarFichero]->icon().cacheKey(),
+              v.CmdFabrica[FrmFabrica::kBotonGrabarFichero]->icon().cacheKey());
+    // No button of the window or its panels is blank, but the captionless bars
+    // and the panel's idle picture button.
+    const QStringList sinNada = {QStringLiteral("CmdTonto_0"), QStringLiteral("CmdTonto_1"), QStringLiteral("CmdTonto_2")};
+    for (QPushButton* b : v.findChildren<QPushButton*>()) {
+        if (sinNada.contains(b->objectName()))
+            continue;
+        SCOPED_TRACE(b->objectName().toStdString());
+        EXPECT_TRUE(!b->text().trimmed().isEmpty() || !b->icon().isNull());
+    }
+}

@@ -153,7 +153,7 @@ TEST_F(Sondeo, FailedRequestEndsPollingWithTheBox)
     EXPECT_EQ(s.Valores().LblMag[17], "1.20") << "the values shown last stay";
     EXPECT_EQ(mostrados.size(), 3u);
 
-    // A port that does not open: the failure text alone, nothing sent.
+    // A port that does not open: the failure text and the device with the reason, nothing sent.
     dialogos.messages.clear();
     meter.clearLog();
     core::EquipoMostrado otro = Equipo(2);
@@ -162,7 +162,7 @@ TEST_F(Sondeo, FailedRequestEndsPollingWithTheBox)
     SondeoAnalizador sinPuerto(TipoAnalizador::Trifasico, *this, Servicios(otro));
     sinPuerto.Pidiendo();
     ASSERT_EQ(dialogos.messages.size(), 1u);
-    EXPECT_EQ(dialogos.messages[0].text, Texto(65));
+    EXPECT_EQ(dialogos.messages[0].text, Texto(65) + "\r\n" + dir.filePath("no-such-tty") + ": " + Texto(620));
     EXPECT_EQ(meter.requestCount(), 0);
 }
 

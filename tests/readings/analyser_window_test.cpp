@@ -195,3 +195,16 @@ TEST_F(Ventana, CornerDoubleClickOpensTheTraceOnlyInManufacturerMode)
 }
 
 }  // namespace
+
+TEST(ThreePhaseLayout, AngleOfL1AboveItsPowerFactorThoseOfL2AndL3Under)
+{
+    FrmAnaliz v(ServiciosAnalizador{});
+    v.show();
+    QApplication::processEvents();
+    auto arriba = [&v](int i) { return v.LblMag[static_cast<std::size_t>(i)]->mapTo(&v, QPoint(0, 0)).y(); };
+    // Power factors 26..28 and the angles 29..31 of lines L1..L3.
+    EXPECT_LT(arriba(29), arriba(26));
+    EXPECT_GT(arriba(30), arriba(27));
+    EXPECT_GT(arriba(31), arriba(28));
+    v.hide();
+}

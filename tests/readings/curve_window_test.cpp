@@ -33,6 +33,8 @@
 #include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTreeView>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -285,7 +287,13 @@ TEST_F(CurveWindow, ReadByDatesListsStoresAndCharts)
     EXPECT_EQ(xml, w.Web_SolicitarCurvaCargasLeida());
 
     // A second read of a narrower range of another curve replaces what it covers.
-    w.OpMagnitud[2]->click();
+    // The curve is chosen through the accessibility layer's toggle (no click):
+    // the option's checked state is what chooses.
+    QAccessibleInterface* opcion = QAccessible::queryAccessibleInterface(w.OpMagnitud[2]);
+    ASSERT_NE(opcion, nullptr);
+    ASSERT_NE(opcion->actionInterface(), nullptr);
+    opcion->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(w.OpMagnitud[2]->isChecked());
     EXPECT_TRUE(w.PicMascara->isVisible());
     EXPECT_TRUE(w.estado().lista.empty());
     w.DTPickerFechaHora[1]->setDateTime(QDateTime(QDate(2024, 10, 27), QTime(2, 37), Qt::UTC));

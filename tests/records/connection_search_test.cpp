@@ -375,7 +375,8 @@ TEST_F(Conexion, BusSearchEdges)
         editor->CmdFichaEquipo_Click(3);
         ASSERT_EQ(dialogos.messages.size(), 2u);
         EXPECT_EQ(dialogos.messages[0].icon, platform::BoxIcon::Critical);
-        EXPECT_EQ(dialogos.messages[0].text, QStringLiteral("T065"));
+        // The box names the device and the reason under its text.
+        EXPECT_EQ(dialogos.messages[0].text, QStringLiteral("T065\r\n/dev/ttyUSB15: T620"));
         EXPECT_EQ(dialogos.messages[1].text, QStringLiteral("T065"));
     }
 }

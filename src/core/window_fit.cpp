@@ -1,0 +1,120 @@
+#include "core/window_fit.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace quelvo::core {
+
+namespace {
+
+constexpr const char* kNombreArea = "AreaDesplazable";
+constexpr const char* kNombreAjuste = "AjusteVentana";
+
+// Room kept for a frame the window system has not drawn yet (title bar and borders).
+constexpr int kMarcoAncho = 16;
+constexpr int kMarcoAlto = 40;
+
+class AjusteVentana : public QObject {
+public:
+    explicit AjusteVentana(QWidget* ventana) : QObject(ventana), ventana_(ventana)
+    {
+        setObjectName(QString::fromLatin1(kNombreAjuste));
+    }
+
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        if (objeto == ventana_ && evento->type() == QEvent::Show)
+            ajustar();
+        return false;
+    }
+
+private:
+    void ajustar()
+    {
+        QScreen* pantalla = ventana_->screen();
+        if (!pantalla)
+            pantalla = QGuiApplication::primaryScreen();
+        if (!pantalla)
+            return;
+        const QRect libre = pantalla->availableGeometry();
+        QSize marco = ventana_->frameGeometry().size() - ventana_->geometry().size();
+        if (marco.width() <= 0 && marco.height() <= 0)
+            marco = QSize(kMarcoAncho, kMarcoAlto);
+        const QSize cabe = (libre.size() - marco).expandedTo(QSize(100, 100));
+
+        QSize tamano = ventana_->size();
+        if (!disenado_) {
+            disenado_ = true;
+            if (QScrollArea* area = AreaDesplazable(ventana_); area && area->widget()) {
+                const QMargins m = ventana_->layout() ? ventana_->layout()->contentsMargins() : QMargins();
+                tamano = area->widget()->sizeHint().expandedTo(area->widget()->minimumSizeHint()) +
+                         QSize(m.left() + m.right(), m.top() + m.bottom()) +
+                         QSize(2 * area->frameWidth(), 2 * area->frameWidth());
+            }
+        }
+        // A scroll bar that cutting one side brings takes room from the other side.
+        if (QScrollArea* area = AreaDesplazable(ventana_)) {
+            const int barra = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
+            if (tamano.width() > cabe.width())
+                tamano.rheight() += barra;
+            if (tamano.height() > cabe.height())
+                tamano.rwidth() += barra;
+        }
+        tamano = tamano.boundedTo(cabe).expandedTo(ventana_->minimumSize());
+        if (tamano != ventana_->size())
+            ventana_->resize(tamano);
+
+        QPoint origen = ventana_->pos();
+        const int derecha = libre.x() + libre.width() - marco.width() - tamano.width();
+        const int abajo = libre.y() + libre.height() - marco.height() - tamano.height();
+        origen.setX(qMax(libre.x(), qMin(origen.x(), derecha)));
+        origen.setY(qMax(libre.y(), qMin(origen.y(), abajo)));
+        if (origen != ventana_->pos())
+            ventana_->move(origen);
+    }
+
+    QWidget* ventana_;
+    bool disenado_ = false;
+};
+
+}  // namespace
+
+QVBoxLayout* DisposicionDesplazable(QWidget* ventana)
+{
+    auto* exterior = new QVBoxLayout(ventana);
+    exterior->setContentsMargins(0, 0, 0, 0);
+    auto* area = new QScrollArea(ventana);
+    area->setObjectName(QString::fromLatin1(kNombreArea));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    auto* contenido = new QWidget;
+    contenido->setObjectName(QStringLiteral("ContenidoDesplazable"));
+    contenido->setAutoFillBackground(false);
+    area->viewport()->setAutoFillBackground(false);
+    auto* interior = new QVBoxLayout(contenido);
+    area->setWidget(contenido);
+    exterior->addWidget(area);
+    AjustarAPantalla(ventana);
+    return interior;
+}
+
+QScrollArea* AreaDesplazable(QWidget* ventana)
+{
+    return ventana ? ventana->findChild<QScrollArea*>(QString::fromLatin1(kNombreArea), Qt::FindDirectChildrenOnly)
+                   : nullptr;
+}
+
+void AjustarAPantalla(QWidget* ventana)
+{
+    // (Found by name: the filter has no meta-object of its own to be found by type.)
+    if (!ventana || ventana->findChild<QObject*>(QString::fromLatin1(kNombreAjuste), Qt::FindDirectChildrenOnly))
+        return;
+    ventana->installEventFilter(new AjusteVentana(ventana));
+}
+
+}  // namespace quelvo::core

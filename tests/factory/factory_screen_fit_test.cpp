@@ -1,0 +1,34 @@
+// The factory window on a 1366 x 768 laptop screen, in every delivered language:
+// it opens within the screen and every control can be scrolled into view.
+#include "factory_window_fixture.h"
+
+#include "support/screen_fit.h"
+
+#include <QScrollArea>
+
+using namespace quelvo;
+
+namespace {
+
+using VentanaFabricaEnPortatil = test::VentanaFabricaFixture;
+
+}  // namespace
+
+TEST_F(VentanaFabricaEnPortatil, OpensWithinTheScreenAndScrollsToEveryControl)
+{
+    int mayorAncho = 0;
+    for (int idioma = 0; idioma <= 5; ++idioma) {
+        SCOPED_TRACE(testing::Message() << "language " << idioma);
+        ASSERT_TRUE(test::CargarIdiomaEntregado(idioma));
+        delete ventana.data();
+        factory::EnlaceFabrica e = enlace();
+        e.textos = [](int n) { return core::TextoIdioma(n); };
+        ventana = new factory::FrmFabrica(std::move(e));
+        ventana->show();
+        EXPECT_GT(test::ComprobarCabeEnPantalla(*ventana), 30);
+        mayorAncho = qMax(mayorAncho, core::AreaDesplazable(ventana)->widget()->sizeHint().width());
+        EXPECT_LE(ventana->minimumSizeHint().width(), test::kPantallaPortatil.width());
+        EXPECT_LE(ventana->minimumSizeHint().height(), test::kPantallaPortatil.height());
+    }
+    EXPECT_GT(mayorAncho, test::kPantallaPortatil.width());
+}
