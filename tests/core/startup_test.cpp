@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "core/startup.h"
 #include "platform/single_instance.h"
+#include "support/file_size_limit.h"
 #include "support/scripted_dialogs.h"
 
 #include <QApplication>
@@ -243,6 +244,21 @@ TEST_F(Startup, CommandLines)
         EXPECT_EQ(steps_.last(), QStringLiteral("show main"));
     }
     EXPECT_EQ(chooserItems_, -1);  // never shown for a non-empty line
+}
+
+TEST_F(Startup, LanguageWriteOnAFullDiskKeepsTheSettingsFile)
+{
+    // Start-up writes the language back at every start; on a full disk that write
+    // fails, says so, and leaves the settings file as it was.
+    hooks_.lineaComando = QStringLiteral("short");
+    const auto result = quelvo::test::runUnderFileSizeLimit(0, [this] {
+        return Main(hooks_) && dialogs_.messages.size() == 1 && dialogs_.messages[0].icon == BoxIcon::Warning
+               && dialogs_.messages[0].text == QStringLiteral("Cannot save") + kCrLf + root_ + QStringLiteral("quelvo.INI")
+               && steps_.last() == QStringLiteral("show main");
+    });
+    EXPECT_EQ(result, quelvo::test::ChildResult::True);
+    EXPECT_EQ(readFile(root_ + QStringLiteral("quelvo.INI")), ini_);
+    EXPECT_EQ(QDir(root_).entryList(QDir::Files), (QStringList{QStringLiteral("quelvo.INI"), QStringLiteral("quelvo.db")}));
 }
 
 TEST_F(Startup, LongCommandLineIgnoredWithoutCommandLineMode)
