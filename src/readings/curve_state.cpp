@@ -169,6 +169,7 @@ bool EstadoCurva::muestras(const QByteArray& datos, bool porLista)
         f.bruto = v.sinformato;
         f.clave = hora->Clave();
         f.fecha = hora->Texto();
+        f.hora = *hora;
         f.valor = v.valor;
         if (!tresPorUno() && v.ausente)
             f.marca = core::TextoIdioma(583);

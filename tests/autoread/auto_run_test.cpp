@@ -514,6 +514,28 @@ TEST_F(CurvaAutomaticaTest, TheWholeCurveIsReadInBlocksOf25AndStoredWithItsTimes
     EXPECT_EQ(pedidas.mid(2), (QList<std::pair<int, int>>{{banco, 25}, {banco + 25, 25}, {banco + 50, 10}}));
 }
 
+TEST_F(CurvaAutomaticaTest, SamplesBefore2000AreLeftOutAndLoggedAndOlderRowsStay)
+{
+    SimulatedMeter m(1, 8423);
+    const qint64 id = Medidor(m);
+    // The clock restarted at 01/01/00: of 60 samples up to 01/01/00 00:30, three
+    // fall in 2000 and 57 on 31/12/99.
+    m.setCurveHeader(kPeriodo, 9000, kRegistradas, {0, 1, 1, 0, 30, 0});
+    for (qint64 k : {2301010000LL, 2306151200LL, 2312312345LL})
+        ASSERT_TRUE(bd.anadirCurva(id, k, kMagnitud, 5));
+    Ejecutar(Curva());
+
+    EXPECT_EQ(Estado(1).right(14), QStringLiteral("e8c1111a111111"));
+    EXPECT_TRUE(lectura->LogPantalla().contains(QStringLiteral("    T124 OK\r\n    T600: 57\r\n")))
+        << lectura->LogPantalla().toStdString();
+    EXPECT_EQ(Curvas(id, kMagnitud), (std::map<qint64, qint64>{{1010000, 1000 + 7 * 57},
+                                                               {1010015, 1000 + 7 * 58},
+                                                               {1010030, 1000 + 7 * 59},
+                                                               {2301010000, 5},
+                                                               {2306151200, 5},
+                                                               {2312312345, 5}}));
+}
+
 TEST_F(CurvaAutomaticaTest, ASilentMeterMidReadStoresNothingAndLeavesTheFlag)
 {
     Incompleta(true);
