@@ -591,6 +591,22 @@ TEST_F(CurveWindow, LastSamplesRead)
     EXPECT_TRUE(w.PicMascara->isVisible());
 }
 
+TEST_F(CurveWindow, SamplesBefore2000AreLeftOutAndTheStatusSaysHowMany)
+{
+    // The clock restarted at 01/01/00: of the last 96 samples three fall in 2000.
+    meter_.setCurveHeader(15, 9000, 96, {0, 1, 1, 0, 30, 0});
+    ASSERT_TRUE(bd_.anadirCurva(kId, 2306151200, 0, 5));
+    FrmCurva& w = abrir();
+    ASSERT_TRUE(w.PedirInfoCurva(true));
+    w.TxtNumMuestras->setText(QStringLiteral("96"));
+    w.Intro2();
+    EXPECT_TRUE(dialogos_.messages.empty()) << dialogos_.texts().join(QStringLiteral(" | ")).toStdString();
+    ASSERT_EQ(w.estado().lista.size(), 96u);
+    EXPECT_EQ(w.LblMensa->text(), QStringLiteral("G600: 93"));
+    EXPECT_EQ(guardadas(0), (QStringList{QStringLiteral("1010000=93"), QStringLiteral("1010015=94"),
+                                         QStringLiteral("1010030=95"), QStringLiteral("2306151200=5")}));
+}
+
 TEST_F(CurveWindow, LogKeepsItsLastThousandCharactersPastThirtyThousand)
 {
     FrmCurva& w = abrir();
