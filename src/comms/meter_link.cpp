@@ -1,5 +1,6 @@
 #include "comms/meter_link.h"
 
+#include "comms/serial_loss.h"
 #include "comms/tcp_frame.h"
 #include "comms/trace_window.h"
 #include "platform/clock.h"
@@ -157,7 +158,7 @@ void Enlace::alErrorSerie(QSerialPort::SerialPortError e)
     // A device that went away (an unplugged adapter, a closed pseudo-terminal)
     // keeps signalling: the port is closed at once so nothing spins, and a
     // waiting exchange ends.
-    if (e != QSerialPort::ResourceError || !serie_->isOpen())
+    if (!DispositivoPerdido(e) || !serie_->isOpen())
         return;
     razonPerdida_ = serie_->errorString();
     seriePerdida_ = true;

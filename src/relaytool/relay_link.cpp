@@ -1,6 +1,7 @@
 #include "relaytool/relay_link.h"
 
 #include "comms/modbus_codec.h"
+#include "comms/serial_loss.h"
 #include "comms/tcp_frame.h"
 #include "platform/clock.h"
 #include "relaytool/tool_settings.h"
@@ -76,7 +77,7 @@ void EnlaceRele::alErrorSerie(QSerialPort::SerialPortError e)
 {
     // A device that went away (an unplugged adapter) keeps signalling: the port is
     // closed at once so nothing spins, and the running call ends.
-    if (e != QSerialPort::ResourceError || !serie_.isOpen())
+    if (!comms::DispositivoPerdido(e) || !serie_.isOpen())
         return;
     puertoPerdido_ = true;
     serie_.close();

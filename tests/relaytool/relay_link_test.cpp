@@ -6,6 +6,7 @@
 
 #include "meter/simulated_meter.h"
 #include "platform/clock.h"
+#include "support/cpu_time.h"
 #include "support/reference_frames.h"
 #include "support/sender_faults.h"
 
@@ -258,12 +259,15 @@ TEST_F(EnlaceTest, SerialDeviceThatGoesAwayEndsTheCallAtOnce)
     e.setConexion([] { return ConexionRele::Serie; });
     ASSERT_TRUE(e.ABRE_PUERTO_Serie(3));
     meter.setStandingFault(Fault::silence());
-    // The adapter is unplugged while the meter is being asked.
+    // The adapter is unplugged while the meter is being asked, on the real clock:
+    // the call ends at once, having idled (not spun) while it waited.
+    quelvo::platform::setTimeScale(1);
+    QTimer::singleShot(100, &meter, [this] { meter.close(); });
+    quelvo::comms::ResultadoEnvio r;
+    const quelvo::test::Coste coste = quelvo::test::Medir([&] { r = e.Enviar(1, 4, kLeerModelo); });
     quelvo::platform::setTimeScale(5);
-    QTimer::singleShot(quelvo::platform::realMs(300), &meter, [this] { meter.close(); });
-    const qint64 inicio = quelvo::platform::tickCount();
-    const quelvo::comms::ResultadoEnvio r = e.Enviar(1, 4, kLeerModelo);
-    EXPECT_LT(quelvo::platform::tickCount() - inicio, kTiempoRespuesta);  // no time-out ran out
+    EXPECT_LT(coste.realMs, kTiempoRespuesta / 2) << "no time-out ran out";
+    EXPECT_LT(coste.cpuMs, 600) << "the wait idled; " << coste.realMs << " ms took " << coste.cpuMs << " ms of CPU";
     EXPECT_EQ(r.codigo, kResultadoFallo);
     EXPECT_EQ(r.causa, Causa::PuertoPerdido);
     EXPECT_EQ(r.TxtRespuesta, QStringLiteral("ERROR Port lost"));
