@@ -207,8 +207,9 @@ DecisionDecodificador EstadoCurva::presenta_Datos(int etiqueta, const QByteArray
         if (!tresPorUno()) {
             if (const auto r = DecodificarRelacion(datos)) {
                 RelacionCurva = *r;
+                // The record keeps the ratio the samples are multiplied by.
                 if (guardarRelacion)
-                    guardarRelacion(*r);
+                    guardarRelacion(RelacionEfectiva(*r));
                 d.acepta = true;
             }
         }

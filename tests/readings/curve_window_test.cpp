@@ -443,10 +443,10 @@ TEST_F(CurveWindow, TransformerMeterReadsItsRatioAndKeepsIt)
     ASSERT_EQ(w.estado().lista.size(), 1u);
     EXPECT_EQ(w.estado().lista[0].valor, QStringLiteral("246.80"));  // 1234 / 1000 x 200
 
-    // A ratio of 0 counts as 1 for the values, and is kept as read.
+    // A ratio of 0 counts as 1 for the values and for the record.
     meter_.setRegister(540, 0);
     ASSERT_TRUE(w.PedirInfoCurva(false));
-    EXPECT_EQ(base_.LeerRelacion(kId), std::optional<qint64>(0));
+    EXPECT_EQ(base_.LeerRelacion(kId), std::optional<qint64>(1));
     w.DTPickerFechaHora[1]->setDateTime(QDateTime(QDate(2024, 10, 27), QTime(3, 15), Qt::UTC));
     w.CmdFichaEquipo[0]->click();
     ASSERT_EQ(w.estado().lista.size(), 1u);
