@@ -13,6 +13,8 @@
 #include <QTcpServer>
 #include <QTimer>
 
+#include <cerrno>
+
 using namespace quelvo;
 using namespace quelvo::comms;
 using core::TipoConexion;
@@ -216,7 +218,13 @@ TEST_F(SenderRtu, SerialDeviceThatGoesAwayEndsTheExchangeAtOnceAndIsReopenedWhen
     // the exchange ends at once, having idled (not spun) while it waited.
     platform::setTimeScale(1);
     tiempos.espera = 4000;
-    QTimer::singleShot(100, &meter, [this] { meter.close(); });
+    // A read that meets end-of-file leaves errno as it was, so the port's error is
+    // whatever an earlier call left there; with nothing left it reads as a plain
+    // read error (the simulated meter's own reads would otherwise leave EAGAIN).
+    QTimer::singleShot(100, &meter, [this] {
+        meter.close();
+        errno = 0;
+    });
     ResultadoEnvio r;
     const test::Coste coste = test::Medir([&] { r = EnviarSerie(1, kFuncionLectura, DatosLectura(537, 1)); });
     platform::setTimeScale(20);

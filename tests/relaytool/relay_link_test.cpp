@@ -16,6 +16,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 using namespace quelvo::relaytool;
 using quelvo::comms::Causa;
 using quelvo::test::Bytes;
@@ -262,7 +264,13 @@ TEST_F(EnlaceTest, SerialDeviceThatGoesAwayEndsTheCallAtOnce)
     // The adapter is unplugged while the meter is being asked, on the real clock:
     // the call ends at once, having idled (not spun) while it waited.
     quelvo::platform::setTimeScale(1);
-    QTimer::singleShot(100, &meter, [this] { meter.close(); });
+    // A read that meets end-of-file leaves errno as it was, so the port's error is
+    // whatever an earlier call left there; with nothing left it reads as a plain
+    // read error (the simulated meter's own reads would otherwise leave EAGAIN).
+    QTimer::singleShot(100, &meter, [this] {
+        meter.close();
+        errno = 0;
+    });
     quelvo::comms::ResultadoEnvio r;
     const quelvo::test::Coste coste = quelvo::test::Medir([&] { r = e.Enviar(1, 4, kLeerModelo); });
     quelvo::platform::setTimeScale(5);
