@@ -7,6 +7,7 @@
 // or not stored at all.
 #include "autoread/auto_run.h"
 
+#include "comms/crc16.h"
 #include "comms/sender.h"
 #include "modem/fake_modem.h"
 #include "platform/codepage.h"
@@ -160,6 +161,28 @@ TEST_F(LecturaAutomaticaTest, TcpMetersAreReadStoredAndLogged)
     EXPECT_EQ(a.requestCount(), 3);
     EXPECT_EQ(c.requestCount(), 4);
     EXPECT_FALSE(enlace->SocketConectado());
+}
+
+TEST_F(LecturaAutomaticaTest, LateBytesOnAKeptLinkDoNotFailTheNextMeter)
+{
+    // Two meters behind one converter: one host and port, addresses 1 and 2.
+    SimulatedMeter bus(1, 8423);
+    bus.addAddress(2, 8423);
+    const quint16 puerto = bus.listenTcpRtu();
+    const qint64 idA = Anadir(QStringLiteral("A"), TipoConexion::Tcp, puerto, kLocal, Modelo::Trifasico8423, 1);
+    const qint64 idB = Anadir(QStringLiteral("B"), TipoConexion::Tcp, puerto, kLocal, Modelo::Trifasico8423, 2);
+    // A's last answer is followed on the line by bytes that read as meter 2's
+    // answer to the model check, with another model's code.
+    const QByteArray ruido = comms::AnadirCRC(QByteArray::fromHex("0204021234"));
+    bus.pushFaults({Fault::none(), Fault::none(), Fault::lateBytes(ruido, 5)});
+
+    Ejecutar(Energias({0}));
+
+    EXPECT_EQ(Estado(1), QStringLiteral("Eq%1Mo02En00e8c1111a111111").arg(idA, 4, 10, QChar('0')));
+    EXPECT_EQ(Estado(2), QStringLiteral("Eq%1Mo02En00e8c1111a111111").arg(idB, 4, 10, QChar('0')));
+    EXPECT_EQ(Fila(idB, 0, 2701), Esperado(bus, -1, 0, 0, 1, 2));
+    EXPECT_EQ(bus.connectionsAccepted(), 1) << "the link was kept for the second meter";
+    EXPECT_EQ(bus.requestCount(), 6);
 }
 
 TEST_F(LecturaAutomaticaTest, EveryFailureEndsItsNodeWithItsState)
