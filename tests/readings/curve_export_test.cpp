@@ -34,6 +34,18 @@ FilaMuestra fila(const char* fecha, const char* valor, int posicion, const char*
     return f;
 }
 
+// Stored curve rows of meter 7, magnitude 1: "FECHA=VALOR" ascending by time.
+QStringList guardadas(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    QStringList leidas;
+    if (!q.exec(QStringLiteral("SELECT FECHA, VALOR FROM CURVACARGAS WHERE IDEQUIPO=7 AND MAGNITUD=1 ORDER BY FECHA ASC")))
+        return {QStringLiteral("query failed")};
+    while (q.next())
+        leidas << q.value(0).toString() + u'=' + q.value(1).toString();
+    return leidas;
+}
+
 QByteArray leer(const QString& ruta)
 {
     QFile f(ruta);
@@ -172,13 +184,7 @@ TEST_F(CurveExport, StoredRowsKeepBothSamplesOfTheRepeatedHourInTheirOrder)
     ASSERT_TRUE(core::GuardarCurvaCargas(bd.db(), 7, 1, filas));
     // Stored again: replaced, not doubled.
     ASSERT_TRUE(core::GuardarCurvaCargas(bd.db(), 7, 1, filas));
-    QSqlQuery q(bd.db());
-    ASSERT_TRUE(q.exec(QStringLiteral("SELECT FECHA, VALOR FROM CURVACARGAS WHERE IDEQUIPO=7 AND MAGNITUD=1 "
-                                      "ORDER BY FECHA ASC")));
-    QStringList leidas;
-    while (q.next())
-        leidas << q.value(0).toString() + u'=' + q.value(1).toString();
-    EXPECT_EQ(leidas, (QStringList{QStringLiteral("2410270145=100"), QStringLiteral("2410270200=200"),
+    EXPECT_EQ(guardadas(bd.db()), (QStringList{QStringLiteral("2410270145=100"), QStringLiteral("2410270200=200"),
                                    QStringLiteral("2410270200=400"), QStringLiteral("2410270215=300")}));
 }
 
@@ -223,13 +229,7 @@ TEST_F(CurveExport, SamplesBefore2000AreLeftOutAndCountedAndStoredRowsOf2023Stay
     EXPECT_EQ(almacen.muestras[0].fecha, QStringLiteral("0001010000"));
 
     ASSERT_TRUE(core::GuardarCurvaCargas(bd.db(), 7, 1, almacen.muestras));
-    QSqlQuery q(bd.db());
-    ASSERT_TRUE(q.exec(QStringLiteral("SELECT FECHA, VALOR FROM CURVACARGAS WHERE IDEQUIPO=7 AND MAGNITUD=1 "
-                                      "ORDER BY FECHA ASC")));
-    QStringList leidas;
-    while (q.next())
-        leidas << q.value(0).toString() + u'=' + q.value(1).toString();
-    EXPECT_EQ(leidas, (QStringList{QStringLiteral("1010000=102"), QStringLiteral("1010015=103"),
+    EXPECT_EQ(guardadas(bd.db()), (QStringList{QStringLiteral("1010000=102"), QStringLiteral("1010015=103"),
                                    QStringLiteral("2301010000=9"), QStringLiteral("2306151200=9"),
                                    QStringLiteral("2312312345=9")}));
 }
