@@ -4,6 +4,7 @@
 #include "comms/modbus_codec.h"
 #include "comms/rtu_frame.h"
 
+#include <QStringList>
 #include <gtest/gtest.h>
 
 #include <deque>
