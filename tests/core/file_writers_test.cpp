@@ -80,7 +80,8 @@ std::vector<Writer> writers()
          [](const QString& p) { return config::GrabarFicheroDisplay(p, {QStringLiteral("0101 - Energy")}); }},
         {"factory file",
          [listas](const QString& p) { return !factory::GrabarFicheroFabrica(p, listas, factory::kFicheroCompleto).fallo; }},
-        {"energies CSV", [](const QString& p) { return readings::EscribirCsvEnergias(p, QStringLiteral("a;b\r\n1;2")); }},
+        {"energies CSV",
+         [](const QString& p) { return readings::EscribirCsvEnergias(p, QStringLiteral("Month;Total\r\n2401;1234.5")); }},
         {"web CSV export", [](const QString& p) { return web::EscribirCsvWeb(p, QStringLiteral("date;value;tariff")); }},
         {"web tariff export", [](const QString& p) { return web::EscribirFicheroBinario(p, QByteArray(13, '\x01')); }},
     };
