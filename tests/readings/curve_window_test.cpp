@@ -598,7 +598,8 @@ TEST_F(CurveWindow, SamplesBefore2000AreLeftOutAndTheStatusSaysHowMany)
     meter_.setCurveHeader(15, 9000, 96, {0, 1, 1, 0, 30, 0});
     ASSERT_TRUE(bd_.anadirCurva(kId, 2306151200, 0, 5));
     FrmCurva& w = abrir();
-    ASSERT_TRUE(w.PedirInfoCurva(true));
+    // The header alone: the last samples are stamped back from the newest.
+    ASSERT_TRUE(w.PedirInfoCurva(false)) << dialogos_.texts().join(QStringLiteral(" | ")).toStdString();
     w.TxtNumMuestras->setText(QStringLiteral("96"));
     w.Intro2();
     EXPECT_TRUE(dialogos_.messages.empty()) << dialogos_.texts().join(QStringLiteral(" | ")).toStdString();
