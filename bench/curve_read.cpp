@@ -147,7 +147,8 @@ int main(int argc, char** argv)
             // Parts done again alone: the store of the list and the order-6 answer.
             QElapsedTimer t;
             t.start();
-            const bool guardado = core::GuardarCurvaCargas(base.db(), 1, 0, MuestrasAlmacen(w.estado())).ok();
+            const bool guardado =
+                core::GuardarCurvaCargas(base.db(), 1, 0, MuestrasAlmacen(w.estado()).muestras).ok();
             const qint64 almacen = t.nsecsElapsed();
             t.restart();
             const QString xml = w.Web_SolicitarCurvaCargasLeida();
@@ -204,7 +205,7 @@ int main(int argc, char** argv)
         // The store of the list, done again alone: part of our time above.
         QElapsedTimer t;
         t.start();
-        core::GuardarCurvaCargas(base.db(), 1, 0, MuestrasAlmacen(w.estado()));
+        core::GuardarCurvaCargas(base.db(), 1, 0, MuestrasAlmacen(w.estado()).muestras);
         const double almacen = ms(t.nsecsElapsed());
         // Runs: the header alone, then the blocks; 100 ms before every row but a run's first.
         const int bloques = (kLeidas + kRegistrosPorBloque - 1) / kRegistrosPorBloque;

@@ -103,6 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                QString::number(tar.size()));
     CsvCurva(e, QStringLiteral("meter"), {u';', u',', u'/', u':'});
     quelvo::web::Web_SolicitarCurvaCargasLeida(FilasCurvaLeida(e));
-    MuestrasAlmacen(e);
+    // Every listed sample is stored or counted as left out.
+    const MuestrasParaAlmacen almacen = MuestrasAlmacen(e);
+    FUZZ_CHECK(almacen.muestras.size() + almacen.anterioresA2000 == static_cast<qsizetype>(e.lista.size()),
+               QString::number(almacen.anterioresA2000));
     return 0;
 }

@@ -250,6 +250,7 @@ void LecturaAutomatica::LeerNodo(int, EstadoLectura& estado, const core::TipoEqu
         mensa(solicitando + kSaltoLinea + titulo);
         presenta_MenLog(kCuatroBlancos + titulo);
         errorBD_.clear();
+        notaLectura_.clear();
         const bool ok = lectura();
         if (ok)
             pendiente = false;
@@ -258,6 +259,8 @@ void LecturaAutomatica::LeerNodo(int, EstadoLectura& estado, const core::TipoEqu
         presenta_MenLog(QLatin1Char(' ') + palabra + kSaltoLinea);
         if (!errorBD_.isEmpty())
             presenta_MenLog(kCuatroBlancos + QStringLiteral("B.D. Error ") + errorBD_ + kSaltoLinea);
+        if (!notaLectura_.isEmpty())
+            presenta_MenLog(kCuatroBlancos + notaLectura_ + kSaltoLinea);
     };
     for (int m = 0; m < kMagnitudesAcumulados; ++m)
         leer(estado.energiaPendiente[m], TituloAcumulado(m),
@@ -501,9 +504,12 @@ bool LecturaAutomatica::LecturaCurvaCargasAutomatico(const core::TipoEquipo& e, 
     curva_ = nullptr;
     if (!leida)
         return false;
-    // A curve is stored whole or not at all.
+    // A curve is stored whole or not at all (but for samples dated before 2000,
+    // which no key can hold: the log says how many).
+    const readings::MuestrasParaAlmacen almacen = readings::MuestrasAlmacen(estado);
     const core::ResultadoBaseDatos r =
-        core::GuardarCurvaCargas(servicios_.base->db(), e.IdEquipo, magnitud, readings::MuestrasAlmacen(estado));
+        core::GuardarCurvaCargas(servicios_.base->db(), e.IdEquipo, magnitud, almacen.muestras);
+    notaLectura_ = readings::TextoMuestrasOmitidas(almacen.anterioresA2000);
     return Guardado(r);
 }
 

@@ -171,6 +171,7 @@ private:
     readings::EstadoCurva* curva_ = nullptr;  // the curve being read: its answers go there
     bool modeloLeido_ = false;
     QString errorBD_;  // why the last store failed
+    QString notaLectura_;  // what the last store left out, for the log
 };
 
 }  // namespace quelvo::autoread

@@ -113,7 +113,7 @@ void Anotar(ResultadoEnvio& r, const Intento& i, int ord, const TextosEnvio& tex
         r.TxtRespuesta = *texto;
 }
 
-// One try: open, start, frame, send and wait, end.
+// One try: open, drop what waits, start, frame, send and wait, end.
 Intento UnIntento(const PeticionEnvio& p, const TiemposEnlace& tiempos, const TransporteEnvio& t)
 {
     Intento r;
@@ -125,6 +125,8 @@ Intento UnIntento(const PeticionEnvio& p, const TiemposEnlace& tiempos, const Tr
             return r;
         }
     }
+    if (t.descartar)
+        t.descartar();
     t.comenzar(tiempos.espera);
     if (t.interrupcion) {
         if (const Interrupcion i = t.interrupcion(); i != Interrupcion::Ninguna) {

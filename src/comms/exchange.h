@@ -7,7 +7,7 @@
 //
 // A call goes: the frame is built (an address or function that does not fit is
 // refused before anything is opened); for each try: open the link when the
-// transport opens it, start the try (answer timer armed, buffer emptied), send,
+// transport opens it, drop what waits at it, start the try (answer timer armed, buffer emptied), send,
 // wait until the answer check decides or the time-out comes, end the try; the
 // outcome is a cause (Causa) and, through the table, the try's text; a success,
 // an exception other than busy, a port that does not open, a lost port, a stop
@@ -101,6 +101,10 @@ enum class Interrupcion { Ninguna, PuertoPerdido, Cancelada };
 struct TransporteEnvio {
     // Opens or reuses the link before each try; empty when the caller opened it.
     std::function<Apertura()> abrir;
+    // Drops what already waits at the link before a request goes out: a late
+    // answer to an earlier request, or another meter's noise on a link kept open
+    // for the next meter. Empty: nothing can wait.
+    std::function<void()> descartar;
     // Starts a try: answer timer armed for `ms`, buffer emptied.
     std::function<void(int ms)> comenzar;
     // Sends the frame; false when the link could not take it.

@@ -1,5 +1,6 @@
 #include "comms/meter_link.h"
 
+#include "comms/link_device.h"
 #include "comms/tcp_frame.h"
 #include "comms/trace_window.h"
 #include "core/language.h"
@@ -62,26 +63,6 @@ bool escribirDirecto(QIODevice* dispositivo, int fd, const QByteArray& bytes, bo
     if (hecho == bytes.size())
         return true;
     return dispositivo->write(bytes.constData() + hecho, bytes.size() - hecho) == bytes.size() - hecho;
-}
-
-// True when bytes wait to be read, in the device's buffer or at its descriptor.
-bool BytesPendientes(const QIODevice* dispositivo, qintptr fd)
-{
-    if (dispositivo->bytesAvailable() > 0)
-        return true;
-    int n = 0;
-    return fd >= 0 && ::ioctl(static_cast<int>(fd), FIONREAD, &n) == 0 && n > 0;
-}
-
-// On a link kept open from one request to the next, bytes that came after the
-// last exchange ended (a late answer, a stray echo) are read and dropped here,
-// before the next request is written, so they cannot be taken for its answer.
-// With nothing waiting, the event pass is left to the answer wait, which follows
-// at once and keeps the windows alive.
-void PasarPendientes(const QIODevice* dispositivo, qintptr fd)
-{
-    if (BytesPendientes(dispositivo, fd))
-        platform::processEvents();
 }
 
 }  // namespace
@@ -171,7 +152,7 @@ void Enlace::alErrorSerie(QSerialPort::SerialPortError e)
     // A device that went away (an unplugged adapter, a closed pseudo-terminal)
     // keeps signalling: the port is closed at once so nothing spins, and a
     // waiting exchange ends.
-    if (e != QSerialPort::ResourceError || !serie_->isOpen())
+    if (!DispositivoPerdido(e) || !serie_->isOpen())
         return;
     razonPerdida_ = serie_->errorString();
     seriePerdida_ = true;
@@ -431,6 +412,14 @@ void Enlace::LeerDe(QIODevice* dispositivo)
     }
     emit recibido();
     platform::wakeWaits();
+}
+
+void Enlace::DescartarPendientes(bool red)
+{
+    if (red && SocketConectado())
+        PasarPendientes(socket_.get(), socket_->socketDescriptor());
+    else if (!red && serie_->isOpen())
+        PasarPendientes(serie_.get(), serie_->handle());
 }
 
 void Enlace::VaciarRecepcion()

@@ -125,6 +125,9 @@ public:
     void AcumularRecibido(const QByteArray& bytes);
     // Empties the buffer; bytes are gathered from now on until T_1 is switched off.
     void VaciarRecepcion();
+    // Reads and drops whatever already waits at the socket (red) or the serial
+    // port, outside an exchange: called before every request is sent.
+    void DescartarPendientes(bool red);
 
     // T_1 off, interval `ms`, T_1 on; buffer emptied; TiempoAgotado False; bytes
     // are gathered from now on.

@@ -24,6 +24,7 @@ TransporteEnvio TransporteDe(Enlace& enlace, const DestinoEnvio& destino, Entram
                             : enlace.ABRE_PUERTO_Serie(destino.puerto, destino.ConfigPuerto);
         return Apertura{ok, ok ? QString() : enlace.DetalleApertura()};
     };
+    t.descartar = [&enlace, red] { enlace.DescartarPendientes(red); };
     t.comenzar = [&enlace](int ms) { enlace.ComenzarIntento(ms); };
     t.enviar = [&enlace, red, entramado](const QByteArray& trama) {
         if (!(red ? enlace.SocketConectado() : enlace.SerieAbierta()))

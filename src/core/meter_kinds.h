@@ -2,6 +2,8 @@
 // Named kinds shared by both programs: how a record reaches its meter, and the
 // table of meter models with what each one has. Nothing else in the tree holds
 // a bare connection-kind number, model index or model code.
+#include <QtGlobal>
+
 #include <array>
 #include <optional>
 
@@ -121,5 +123,13 @@ constexpr bool EsModelo(int indice, Modelo modelo)
 // and the current-transformer ratio of the models that have one.
 inline constexpr int kRegistroModelo = 537;
 inline constexpr int kRegistroRelacion = 540;
+
+// The ratio values are multiplied by, and the one a record keeps: the ratio read
+// from kRegistroRelacion, 0 counting as 1 (a meter that reports no ratio must
+// not turn every value into 0).
+constexpr qint64 RelacionSinCero(qint64 leida)
+{
+    return leida == 0 ? 1 : leida;
+}
 
 }  // namespace quelvo::core

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 namespace quelvo::core {
@@ -26,10 +27,11 @@ qint64 enteroListado(const QString& texto, double escala = 1.0)
 // bound values per statement.
 constexpr int kFilasPorSentencia = 100;
 
-// Deletes the range [desde, hasta] of one meter and code and adds the new rows in
-// one transaction. filas gives, per row, FECHA and the value columns.
+// Deletes the rows of one meter and code whose FECHA is one of the new rows' and
+// adds the new rows, in one transaction. filas gives, per row, FECHA and the value
+// columns. Rows of other times stay, whatever lies between the new ones.
 ResultadoBaseDatos reemplazar(QSqlDatabase& db, const QString& tabla, const QStringList& columnasValor,
-                              qint64 idEquipo, int magnitud, qint64 desde, qint64 hasta, const QVector<qint64>& fechas,
+                              qint64 idEquipo, int magnitud, const QVector<qint64>& fechas,
                               const QVector<QVector<qint64>>& valores)
 {
     // A savepoint: the store is all or nothing, also inside a caller's transaction.
@@ -44,30 +46,16 @@ ResultadoBaseDatos reemplazar(QSqlDatabase& db, const QString& tabla, const QStr
             fallo = ErrorDe(q.lastError());
         return hecho;
     };
-    {
-        QSqlQuery borrar(db);
-        if (paso(borrar.prepare(QStringLiteral("DELETE FROM %1 WHERE IDEQUIPO=? AND FECHA>=? AND FECHA<=? AND "
-                                               "MAGNITUD=?")
-                                    .arg(tabla)),
-                 borrar)) {
-            borrar.addBindValue(idEquipo);
-            borrar.addBindValue(desde);
-            borrar.addBindValue(hasta);
-            borrar.addBindValue(magnitud);
-            paso(borrar.exec(), borrar);
-        }
-        // Several rows per statement, each statement prepared once and reused.
-        const int columnas = static_cast<int>(columnasValor.size()) + 3;
-        const QString fila = QLatin1Char('(') + QStringList(columnas, QStringLiteral("?")).join(u',') + QLatin1Char(')');
+    // Runs a statement of `filas` groups of `grupo` (a "(?,...)" text or one "?")
+    // for every kFilasPorSentencia rows, each statement prepared once and reused;
+    // `cabeza` is bound first, then `ligar` binds row i's values from position k on.
+    const auto porBloques = [&](const QString& plantilla, const QVariantList& cabeza, const QString& grupo, int total,
+                                const std::function<void(QSqlQuery&, int&, int)>& ligar) {
         auto preparar = [&](QSqlQuery& q, int filas) {
-            return paso(q.prepare(QStringLiteral("INSERT INTO %1 (FECHA, IDEQUIPO, MAGNITUD, %2) VALUES %3")
-                                      .arg(tabla, columnasValor.join(QStringLiteral(", ")),
-                                           QStringList(filas, fila).join(u','))),
-                        q);
+            return paso(q.prepare(plantilla.arg(QStringList(filas, grupo).join(u','))), q);
         };
         QSqlQuery lleno(db);
         QSqlQuery resto(db);
-        const int total = static_cast<int>(fechas.size());
         const int restantes = total % kFilasPorSentencia;
         if (!fallo && total >= kFilasPorSentencia)
             preparar(lleno, kFilasPorSentencia);
@@ -77,15 +65,33 @@ ResultadoBaseDatos reemplazar(QSqlDatabase& db, const QString& tabla, const QStr
             const int filas = std::min(kFilasPorSentencia, total - inicio);
             QSqlQuery& q = filas == kFilasPorSentencia ? lleno : resto;
             int k = 0;
-            for (int i = inicio; i < inicio + filas; ++i) {
-                q.bindValue(k++, fechas[i]);
-                q.bindValue(k++, idEquipo);
-                q.bindValue(k++, magnitud);
-                for (qint64 v : valores[i])
-                    q.bindValue(k++, v);
-            }
+            for (const QVariant& v : cabeza)
+                q.bindValue(k++, v);
+            for (int i = inicio; i < inicio + filas; ++i)
+                ligar(q, k, i);
             paso(q.exec(), q);
         }
+    };
+    {
+        // Each time once: a repeated hour lists two samples under one key.
+        QVector<qint64> claves = fechas;
+        std::sort(claves.begin(), claves.end());
+        claves.erase(std::unique(claves.begin(), claves.end()), claves.end());
+        porBloques(QStringLiteral("DELETE FROM %1 WHERE IDEQUIPO=? AND MAGNITUD=? AND FECHA IN (%2)")
+                       .arg(tabla, QStringLiteral("%1")),
+                   {idEquipo, magnitud}, QStringLiteral("?"), static_cast<int>(claves.size()),
+                   [&](QSqlQuery& q, int& k, int i) { q.bindValue(k++, claves[i]); });
+        const int columnas = static_cast<int>(columnasValor.size()) + 3;
+        porBloques(QStringLiteral("INSERT INTO %1 (FECHA, IDEQUIPO, MAGNITUD, %2) VALUES %3")
+                       .arg(tabla, columnasValor.join(QStringLiteral(", ")), QStringLiteral("%1")),
+                   {}, QLatin1Char('(') + QStringList(columnas, QStringLiteral("?")).join(u',') + QLatin1Char(')'),
+                   static_cast<int>(fechas.size()), [&](QSqlQuery& q, int& k, int i) {
+                       q.bindValue(k++, fechas[i]);
+                       q.bindValue(k++, idEquipo);
+                       q.bindValue(k++, magnitud);
+                       for (qint64 v : valores[i])
+                           q.bindValue(k++, v);
+                   });
     }
     if (fallo)
         transaccion.rollback();
@@ -109,11 +115,8 @@ ResultadoBaseDatos guardarCurva(QSqlDatabase db, qint64 idEquipo, int magnitud, 
         fechas.push_back(enteroListado(m.fecha));
         valores.push_back({enteroListado(m.valor)});
     }
-    // The window lists the newest sample first; the range is taken from the values
-    // themselves so that a list in any order replaces exactly what it covers.
-    const auto [menor, mayor] = std::minmax_element(fechas.cbegin(), fechas.cend());
-    return reemplazar(db, QStringLiteral("CURVACARGAS"), {QStringLiteral("VALOR")}, idEquipo, magnitud, *menor,
-                      *mayor, fechas, valores);
+    return reemplazar(db, QStringLiteral("CURVACARGAS"), {QStringLiteral("VALOR")}, idEquipo, magnitud, fechas,
+                      valores);
 }
 
 }  // namespace
@@ -132,11 +135,10 @@ ResultadoBaseDatos GuardarAcumulados(QSqlDatabase db, qint64 idEquipo, int magni
             v.push_back(enteroListado(t, 10.0));
         valores.push_back(v);
     }
-    const auto [menor, mayor] = std::minmax_element(fechas.cbegin(), fechas.cend());
     return reemplazar(db, QStringLiteral("ACUMULADOS"),
                       {QStringLiteral("T"), QStringLiteral("T1"), QStringLiteral("T2"), QStringLiteral("T3"),
                        QStringLiteral("T4")},
-                      idEquipo, magnitud, *menor, *mayor, fechas, valores);
+                      idEquipo, magnitud, fechas, valores);
 }
 
 ResultadoBaseDatos GuardarCurvaCargas(QSqlDatabase db, qint64 idEquipo, int magnitud,

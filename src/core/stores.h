@@ -1,9 +1,9 @@
 #pragma once
 // Stores of what the reading windows list: the thirteen monthly energy rows and
-// the load-curve samples. Each store replaces the rows of the same meter and
-// magnitude code between the oldest and the newest listed entry (both included)
-// and adds the listed ones, all in one transaction: a store that fails leaves the
-// table as it was.
+// the load-curve samples. Each store deletes the rows of the same meter and
+// magnitude code whose time is one of the listed entries' (the rows it replaces,
+// never a range: rows between two listed times stay) and adds the listed ones,
+// all in one transaction: a store that fails leaves the table as it was.
 #include "core/database.h"
 
 #include <QSqlDatabase>

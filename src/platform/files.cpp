@@ -11,7 +11,10 @@ bool writeFileReplacing(const QString& path, const QByteArray& bytes)
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    if (f.write(bytes) != bytes.size()) {
+    // Content smaller than the device's buffer reaches the disk only when it is
+    // flushed, and a flush that fails inside commit() is not reported: flush
+    // first and replace the old file only when every byte is out.
+    if (f.write(bytes) != bytes.size() || !f.flush() || f.error() != QFileDevice::NoError) {
         f.cancelWriting();
         return false;
     }

@@ -4,8 +4,9 @@
 
 namespace quelvo::platform {
 
-// Replaces the file with bytes through a temporary file: a failed write leaves
-// the old file as it was. True on success.
+// Replaces the file with bytes through a temporary file: a failed write (a full
+// disk, a size limit) leaves the old file as it was, byte for byte, and gives
+// false. True only when every byte was written and the file replaced.
 bool writeFileReplacing(const QString& path, const QByteArray& bytes);
 
 // Appends bytes at the end of the file, creating it when missing. True only when

@@ -61,14 +61,25 @@ QByteArray TarCurva(const EstadoCurva& e)
     return tar;
 }
 
-QVector<core::MuestraCurva> MuestrasAlmacen(const EstadoCurva& e)
+MuestrasParaAlmacen MuestrasAlmacen(const EstadoCurva& e)
 {
-    QVector<core::MuestraCurva> v;
+    MuestrasParaAlmacen m;
     const auto filas = e.FilasAscendentes();
-    v.reserve(static_cast<int>(filas.size()));
-    for (const FilaMuestra* f : filas)
-        v.push_back({f->bruto, f->clave});
-    return v;
+    m.muestras.reserve(static_cast<int>(filas.size()));
+    for (const FilaMuestra* f : filas) {
+        if (f->hora.anio() < 2000)
+            ++m.anterioresA2000;
+        else
+            m.muestras.push_back({f->bruto, f->clave});
+    }
+    return m;
+}
+
+QString TextoMuestrasOmitidas(int anterioresA2000)
+{
+    if (anterioresA2000 <= 0)
+        return {};
+    return core::TextoIdioma(600) + QStringLiteral(": ") + QString::number(anterioresA2000);
 }
 
 QVector<web::FilaCurvaLeida> FilasCurvaLeida(const EstadoCurva& e)

@@ -32,8 +32,18 @@ QByteArray TarCurva(const EstadoCurva& estado);
 
 // The rows for CURVACARGAS: the raw word and the time key, ascending by time
 // and, within one time, in bank order, so both samples of a repeated hour are
-// stored in the order the meter took them.
-QVector<core::MuestraCurva> MuestrasAlmacen(const EstadoCurva& estado);
+// stored in the order the meter took them. A sample dated before 2000 (a meter
+// whose clock restarted at 01/01/00 stamps its older samples 31/12/99) is left
+// out: its two-digit key would read as 2099. How many were left out is counted.
+struct MuestrasParaAlmacen {
+    QVector<core::MuestraCurva> muestras;
+    int anterioresA2000 = 0;
+};
+MuestrasParaAlmacen MuestrasAlmacen(const EstadoCurva& estado);
+
+// The note of a store that left samples out: L600, ": " and the count; empty
+// when none was left out.
+QString TextoMuestrasOmitidas(int anterioresA2000);
 
 // The list as order 6 reads it: time text and value of each row in list order.
 QVector<web::FilaCurvaLeida> FilasCurvaLeida(const EstadoCurva& estado);

@@ -169,6 +169,7 @@ bool EstadoCurva::muestras(const QByteArray& datos, bool porLista)
         f.bruto = v.sinformato;
         f.clave = hora->Clave();
         f.fecha = hora->Texto();
+        f.hora = *hora;
         f.valor = v.valor;
         if (!tresPorUno() && v.ausente)
             f.marca = core::TextoIdioma(583);
@@ -206,8 +207,9 @@ DecisionDecodificador EstadoCurva::presenta_Datos(int etiqueta, const QByteArray
         if (!tresPorUno()) {
             if (const auto r = DecodificarRelacion(datos)) {
                 RelacionCurva = *r;
+                // The record keeps the ratio the samples are multiplied by.
                 if (guardarRelacion)
-                    guardarRelacion(*r);
+                    guardarRelacion(RelacionEfectiva(*r));
                 d.acepta = true;
             }
         }

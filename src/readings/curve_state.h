@@ -54,6 +54,7 @@ struct FilaMuestra {
     QString fecha;
     QString valor;
     QString marca;
+    HoraCurva hora;    // the sample time (its year whole: a key holds two digits)
     int posicion = 0;  // order of arrival in its read (the bank order): breaks ties
     const QString& Columna(int c) const;
 };

@@ -1,5 +1,6 @@
 #include "readings/curve_times.h"
 
+#include "core/meter_kinds.h"
 #include "core/numbers.h"
 
 #include <algorithm>
@@ -256,7 +257,7 @@ HoraCurva FechaRegistroCurvaCalculado(HoraCurva ultima, int periodo, qint64 indi
 
 qint64 RelacionEfectiva(qint64 relacion)
 {
-    return relacion == 0 ? 1 : relacion;
+    return core::RelacionSinCero(relacion);
 }
 
 ValorMuestra formatearValorMagnitud(quint16 palabra, double divisor, qint64 relacion, bool marcarAusentes)

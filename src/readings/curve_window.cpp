@@ -822,11 +822,12 @@ void FrmCurva::Intro()
         mostrarEstado();
         const TramoRegistros t = RegistrosRango(CurvaElegida(), r.RegI, r.RegF);
         estado_.IndiceMuestra = r.RegI;
+        QString nota;
         if (Enviando(PlanMuestras(t.primero, t.ultimo, EtiquetaCurva::MuestrasLista)))
-            ordenarYGuardar();
+            nota = ordenarYGuardar();
         estado_.QuitarMascara = true;
         RecargarWeb();
-        mensa(QString(), 0);
+        mensa(nota, 0);
     }
     terminarLectura();
 }
@@ -856,30 +857,33 @@ void FrmCurva::Intro2()
             const TramoRegistros t =
                 RegistrosUltimas(CurvaElegida(), n, estado_.MuestrasRegistradas, estado_.CapacidadCurva);
             estado_.IndiceMuestra = n - 1;
+            QString nota;
             if (Enviando(PlanMuestras(t.primero, t.ultimo, EtiquetaCurva::MuestrasCalculadas)))
-                ordenarYGuardar();
+                nota = ordenarYGuardar();
             MascaraOnOff(false);
             RecargarWeb();
-            mensa(QString(), 0);
+            mensa(nota, 0);
         }
     }
     terminarLectura();
 }
 
-void FrmCurva::ordenarYGuardar()
+QString FrmCurva::ordenarYGuardar()
 {
     mensa(TextoIdioma(173), 0);
     estado_.OrdenarNuevasPrimero();
     modelo_->Recargar();
     mensa(TextoIdioma(174), 0);
-    guardarLista();
+    return guardarLista();
 }
 
-void FrmCurva::guardarLista()
+QString FrmCurva::guardarLista()
 {
     const qint64 id = core::ValorEntero(equipo().IdEquipo);
     // Errors of the store are not reported; a failed store changes nothing.
-    core::GuardarCurvaCargas(base().db(), id, CurvaElegida(), MuestrasAlmacen(estado_));
+    const MuestrasParaAlmacen almacen = MuestrasAlmacen(estado_);
+    core::GuardarCurvaCargas(base().db(), id, CurvaElegida(), almacen.muestras);
+    return TextoMuestrasOmitidas(almacen.anterioresA2000);
 }
 
 void FrmCurva::Exportar()

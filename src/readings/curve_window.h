@@ -212,8 +212,8 @@ private:
     void terminarLectura();
     QString tituloCaja() const;
     core::BaseDatosEquipos& base() const;
-    void ordenarYGuardar();
-    void guardarLista();
+    QString ordenarYGuardar();  // the note of what the store left out, or empty
+    QString guardarLista();
     void fijarFlecha(int columna, bool mostrar);
 
     EstadoCurva estado_;

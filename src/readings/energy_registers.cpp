@@ -78,7 +78,7 @@ std::optional<quint16> PrimerRegistro(const QByteArray& datos)
 
 quint32 RelacionEnergias(quint16 registro)
 {
-    return registro == 0 ? 1u : registro;
+    return static_cast<quint32>(core::RelacionSinCero(registro));
 }
 
 QString TextoEnergia(quint32 valor, quint32 relacion)

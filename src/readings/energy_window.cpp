@@ -403,8 +403,9 @@ bool FrmEnergias::presenta_Datos(int IdRespuesta, const QByteArray& datos)
         if (!lectura_.Decodificar(IdRespuesta, datos))
             return false;
         RelacionLeida = lectura_.relacion;
-        // The record keeps the ratio as the meter gave it, whatever the blocks do.
-        servicios_.guardarRelacion(*lectura_.relacionLeida);
+        // The record keeps the ratio the values are multiplied by (a 0 read counts
+        // as 1, as everywhere), whatever the blocks do.
+        servicios_.guardarRelacion(lectura_.relacion);
         return true;
     }
     lectura_.relacion = RelacionLeida;

@@ -1,6 +1,7 @@
 #include "relaytool/relay_link.h"
 
 #include "comms/modbus_codec.h"
+#include "comms/link_device.h"
 #include "comms/tcp_frame.h"
 #include "platform/clock.h"
 #include "relaytool/tool_settings.h"
@@ -76,7 +77,7 @@ void EnlaceRele::alErrorSerie(QSerialPort::SerialPortError e)
 {
     // A device that went away (an unplugged adapter) keeps signalling: the port is
     // closed at once so nothing spins, and the running call ends.
-    if (e != QSerialPort::ResourceError || !serie_.isOpen())
+    if (!comms::DispositivoPerdido(e) || !serie_.isOpen())
         return;
     puertoPerdido_ = true;
     serie_.close();
@@ -165,7 +166,16 @@ void EnlaceRele::PausaEntreIntentos(int ms)
 comms::TransporteEnvio EnlaceRele::Transporte()
 {
     comms::TransporteEnvio t;
-    // The run opens the link: the senders never open or close it.
+    // The run opens the link: the senders never open or close it. What waits at
+    // it is delivered first, and the try's start empties it away.
+    t.descartar = [this] {
+        if (conexion_() == ConexionRele::Serie) {
+            if (serie_.isOpen())
+                comms::PasarPendientes(&serie_, serie_.handle());
+        } else if (SocketConectado()) {
+            comms::PasarPendientes(&socket_, socket_.socketDescriptor());
+        }
+    };
     t.comenzar = [this](int ms) {
         ArmarT1(ms);
         buffer_.clear();

@@ -7,6 +7,7 @@
 // or not stored at all.
 #include "autoread/auto_run.h"
 
+#include "comms/crc16.h"
 #include "comms/sender.h"
 #include "modem/fake_modem.h"
 #include "platform/codepage.h"
@@ -160,6 +161,28 @@ TEST_F(LecturaAutomaticaTest, TcpMetersAreReadStoredAndLogged)
     EXPECT_EQ(a.requestCount(), 3);
     EXPECT_EQ(c.requestCount(), 4);
     EXPECT_FALSE(enlace->SocketConectado());
+}
+
+TEST_F(LecturaAutomaticaTest, LateBytesOnAKeptLinkDoNotFailTheNextMeter)
+{
+    // Two meters behind one converter: one host and port, addresses 1 and 2.
+    SimulatedMeter bus(1, 8423);
+    bus.addAddress(2, 8423);
+    const quint16 puerto = bus.listenTcpRtu();
+    const qint64 idA = Anadir(QStringLiteral("A"), TipoConexion::Tcp, puerto, kLocal, Modelo::Trifasico8423, 1);
+    const qint64 idB = Anadir(QStringLiteral("B"), TipoConexion::Tcp, puerto, kLocal, Modelo::Trifasico8423, 2);
+    // A's last answer is followed on the line by bytes that read as meter 2's
+    // answer to the model check, with another model's code.
+    const QByteArray ruido = comms::AnadirCRC(QByteArray::fromHex("0204021234"));
+    bus.pushFaults({Fault::none(), Fault::none(), Fault::lateBytes(ruido, 5)});
+
+    Ejecutar(Energias({0}));
+
+    EXPECT_EQ(Estado(1), QStringLiteral("Eq%1Mo02En00e8c1111a111111").arg(idA, 4, 10, QChar('0')));
+    EXPECT_EQ(Estado(2), QStringLiteral("Eq%1Mo02En00e8c1111a111111").arg(idB, 4, 10, QChar('0')));
+    EXPECT_EQ(Fila(idB, 0, 2701), Esperado(bus, -1, 0, 0, 1, 2));
+    EXPECT_EQ(bus.connectionsAccepted(), 1) << "the link was kept for the second meter";
+    EXPECT_EQ(bus.requestCount(), 6);
 }
 
 TEST_F(LecturaAutomaticaTest, EveryFailureEndsItsNodeWithItsState)
@@ -512,6 +535,28 @@ TEST_F(CurvaAutomaticaTest, TheWholeCurveIsReadInBlocksOf25AndStoredWithItsTimes
     ASSERT_EQ(pedidas.size(), 5);
     EXPECT_EQ(pedidas[1], std::make_pair(SimulatedMeter::kCurveHeader, 6));
     EXPECT_EQ(pedidas.mid(2), (QList<std::pair<int, int>>{{banco, 25}, {banco + 25, 25}, {banco + 50, 10}}));
+}
+
+TEST_F(CurvaAutomaticaTest, SamplesBefore2000AreLeftOutAndLoggedAndOlderRowsStay)
+{
+    SimulatedMeter m(1, 8423);
+    const qint64 id = Medidor(m);
+    // The clock restarted at 01/01/00: of 60 samples up to 01/01/00 00:30, three
+    // fall in 2000 and 57 on 31/12/99.
+    m.setCurveHeader(kPeriodo, 9000, kRegistradas, {0, 1, 1, 0, 30, 0});
+    for (qint64 k : {2301010000LL, 2306151200LL, 2312312345LL})
+        ASSERT_TRUE(bd.anadirCurva(id, k, kMagnitud, 5));
+    Ejecutar(Curva());
+
+    EXPECT_EQ(Estado(1).right(14), QStringLiteral("e8c1111a111111"));
+    EXPECT_TRUE(lectura->LogPantalla().contains(QStringLiteral("    T124 OK\r\n    T600: 57\r\n")))
+        << lectura->LogPantalla().toStdString();
+    EXPECT_EQ(Curvas(id, kMagnitud), (std::map<qint64, qint64>{{1010000, 1000 + 7 * 57},
+                                                               {1010015, 1000 + 7 * 58},
+                                                               {1010030, 1000 + 7 * 59},
+                                                               {2301010000, 5},
+                                                               {2306151200, 5},
+                                                               {2312312345, 5}}));
 }
 
 TEST_F(CurvaAutomaticaTest, ASilentMeterMidReadStoresNothingAndLeavesTheFlag)

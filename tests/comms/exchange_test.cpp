@@ -4,6 +4,7 @@
 #include "comms/modbus_codec.h"
 #include "comms/rtu_frame.h"
 
+#include <QStringList>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -214,4 +215,28 @@ TEST(Exchange, TraceMasksOnlyTheValuesOfAWrite)
         SCOPED_TRACE(c.nombre);
         EXPECT_EQ(TramaConValoresOcultos(c.trama, c.entramado).toHex(), c.vista.toHex());
     }
+}
+
+TEST(Exchange, WhatWaitsAtTheLinkIsDroppedBeforeEveryRequest)
+{
+    // A late answer to an earlier request, or noise a meter left on a link kept
+    // for the next one, must be gone before a try starts its wait.
+    TransportePrueba t;
+    t.respuestas = {QByteArray(), hex("01040220E5617B")};
+    QStringList pasos;
+    TransporteEnvio hooks = t.Hooks();
+    hooks.abrir = [&pasos] {
+        pasos << QStringLiteral("open");
+        return Apertura{true, {}};
+    };
+    hooks.descartar = [&pasos] { pasos << QStringLiteral("drop"); };
+    hooks.comenzar = [&pasos](int) { pasos << QStringLiteral("start"); };
+    const auto enviar = hooks.enviar;
+    hooks.enviar = [&pasos, enviar](const QByteArray& trama) {
+        pasos << QStringLiteral("send");
+        return enviar(trama);
+    };
+    const ResultadoEnvio r = EnviarConIntentos(Lectura(), kTiempos, hooks, Textos());
+    EXPECT_TRUE(r.exito());
+    EXPECT_EQ(pasos, (QStringList{"open", "drop", "start", "send", "open", "drop", "start", "send"}));
 }

@@ -7,10 +7,13 @@
 #include "comms/modbus_codec.h"
 #include "core/language.h"
 #include "sender_fixture.h"
+#include "support/cpu_time.h"
 #include "support/sender_faults.h"
 
 #include <QTcpServer>
 #include <QTimer>
+
+#include <cerrno>
 
 using namespace quelvo;
 using namespace quelvo::comms;
@@ -235,12 +238,22 @@ TEST_F(SenderRtu, SerialDeviceThatGoesAwayEndsTheExchangeAtOnceAndIsReopenedWhen
     meter.setStandingFault(Fault::silence());
     ASSERT_EQ(EnviarSerie(1, kFuncionLectura, DatosLectura(537, 1)).causa, Causa::Silencio);
     ASSERT_TRUE(enlace.SerieAbierta());
-    // The adapter is unplugged while the meter is being asked.
-    tiempos.espera = 10000;
-    QTimer::singleShot(platform::realMs(300), &meter, [this] { meter.close(); });
-    const qint64 antes = platform::tickCount();
-    ResultadoEnvio r = EnviarSerie(1, kFuncionLectura, DatosLectura(537, 1));
-    EXPECT_LT(platform::tickCount() - antes, tiempos.espera);  // no time-out ran out
+    // The adapter is unplugged while the meter is being asked, on the real clock:
+    // the exchange ends at once, having idled (not spun) while it waited.
+    platform::setTimeScale(1);
+    tiempos.espera = 4000;
+    // A read that meets end-of-file leaves errno as it was, so the port's error is
+    // whatever an earlier call left there; with nothing left it reads as a plain
+    // read error (the simulated meter's own reads would otherwise leave EAGAIN).
+    QTimer::singleShot(100, &meter, [this] {
+        meter.close();
+        errno = 0;
+    });
+    ResultadoEnvio r;
+    const test::Coste coste = test::Medir([&] { r = EnviarSerie(1, kFuncionLectura, DatosLectura(537, 1)); });
+    platform::setTimeScale(20);
+    EXPECT_LT(coste.realMs, 1500) << "no time-out ran out";
+    EXPECT_LT(coste.cpuMs, 600) << "the wait idled; " << coste.realMs << " ms took " << coste.cpuMs << " ms of CPU";
     EXPECT_EQ(r.codigo, kResultadoFallo);
     EXPECT_EQ(r.causa, Causa::PuertoPerdido);
     EXPECT_EQ(r.intentos, 1);

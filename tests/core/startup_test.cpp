@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "core/startup.h"
 #include "platform/single_instance.h"
+#include "support/file_size_limit.h"
 #include "support/scripted_dialogs.h"
 
 #include <QApplication>
@@ -243,6 +244,28 @@ TEST_F(Startup, CommandLines)
         EXPECT_EQ(steps_.last(), QStringLiteral("show main"));
     }
     EXPECT_EQ(chooserItems_, -1);  // never shown for a non-empty line
+}
+
+TEST_F(Startup, LanguageWriteOnAFullDiskKeepsTheSettingsFile)
+{
+    // Start-up writes the language back at every start; on a full disk that write
+    // fails, says so, and leaves the settings file as it was. (The disk still
+    // takes the few bytes of the single-instance lock; the settings file, with
+    // the serial ports and prices a user keeps there, is larger.)
+    ini_ += "[PUERTOS]\r\nCOM1=/dev/ttyS0\r\nCOM2=/dev/ttyS1\r\n[TARIFASP]\r\nT1=0.125\r\nT2=0.25\r\nT3=0.5\r\n"
+            "T4=0.75\r\n[DNS]\r\nDIR=192.168.100.200\r\nPORT=9115\r\n[FABRICANTE]\r\nCLAVE=the user's key\r\n";
+    writeFile(root_ + QStringLiteral("quelvo.INI"), ini_);
+    ASSERT_GT(ini_.size(), 200);
+    hooks_.lineaComando = QStringLiteral("short");
+    const auto result = quelvo::test::runUnderFileSizeLimit(150, [this] {
+        return Main(hooks_) && dialogs_.messages.size() == 1 && dialogs_.messages[0].icon == BoxIcon::Warning
+               && dialogs_.messages[0].text == QStringLiteral("Cannot save") + kCrLf + root_ + QStringLiteral("quelvo.INI")
+               && steps_.last() == QStringLiteral("show main");
+    });
+    EXPECT_EQ(result, quelvo::test::ChildResult::True);
+    EXPECT_EQ(readFile(root_ + QStringLiteral("quelvo.INI")), ini_);
+    EXPECT_EQ(QDir(root_).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase),
+              (QStringList{QStringLiteral("quelvo.db"), QStringLiteral("quelvo.INI")}));
 }
 
 TEST_F(Startup, LongCommandLineIgnoredWithoutCommandLineMode)

@@ -99,7 +99,7 @@ TEST_F(StoresTest, CurveStoredTwiceKeepsOneRowPerSampleWithTheNewValues)
     EXPECT_EQ(m.at({2412310000LL, 0}), 5);
 }
 
-TEST_F(StoresTest, ShorterCurveReplacesOnlyItsOwnRangeMagnitudeAndMeter)
+TEST_F(StoresTest, ShorterCurveReplacesOnlyItsOwnTimesMagnitudeAndMeter)
 {
     ASSERT_TRUE(GuardarCurvaCargas(db_, 7, 0, dia(QStringLiteral("240101"), 0, 24, 0)));
     ASSERT_TRUE(GuardarCurvaCargas(db_, 7, 1, dia(QStringLiteral("240101"), 0, 24, 0)));
@@ -114,11 +114,50 @@ TEST_F(StoresTest, ShorterCurveReplacesOnlyItsOwnRangeMagnitudeAndMeter)
     EXPECT_EQ(m.at({2401010945LL, 0}), 945);        // before the range: kept
     EXPECT_EQ(m.at({2401011000LL, 0}), 11000);      // inside: replaced
     EXPECT_EQ(m.at({2401011145LL, 0}), 11145);
-    EXPECT_EQ(m.count({2401011130LL, 0}), 0u);      // inside the range but not listed: gone
+    EXPECT_EQ(m.at({2401011130LL, 0}), 1130);       // between listed times but not listed: kept
     EXPECT_EQ(m.at({2401011200LL, 0}), 1200);       // after the range: kept
     EXPECT_EQ(m.at({2401011000LL, 1}), 1000);       // other magnitude untouched
     EXPECT_EQ(m.at({2401011000LL, 2}), 1000);       // 3x1 line 2 untouched
     EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM CURVACARGAS WHERE IDEQUIPO=8")), 96);
+}
+
+TEST_F(StoresTest, KeysFarApartDeleteNothingBetweenThem)
+{
+    // Rows of 2023 of one meter and magnitude; then a curve whose keys run from
+    // "99..." (a clock restarted at 01/01/00 stamps its older samples 31/12/99)
+    // to "00...": the smallest and largest key span every row of 2023.
+    QVector<MuestraCurva> de2023;
+    for (const char* k : {"2301010000", "2306151200", "2312312345"})
+        de2023.push_back({QStringLiteral("7"), QString::fromLatin1(k)});
+    ASSERT_TRUE(GuardarCurvaCargas(db_, 7, 0, de2023));
+    const QVector<MuestraCurva> cambio{{QStringLiteral("1"), QStringLiteral("9912312345")},
+                                       {QStringLiteral("2"), QStringLiteral("0001010000")},
+                                       {QStringLiteral("3"), QStringLiteral("0001010015")}};
+    ASSERT_TRUE(GuardarCurvaCargas(db_, 7, 0, cambio));
+    const auto m = curva(7);
+    EXPECT_EQ(m.size(), 6u);
+    for (qint64 k : {2301010000LL, 2306151200LL, 2312312345LL})
+        EXPECT_EQ(m.at({k, 0}), 7) << k;
+    EXPECT_EQ(m.at({1010015LL, 0}), 3);
+
+    // The same for the monthly energies: 9912 and 0001 leave 2306 alone.
+    const std::array<QString, 5> v{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"),
+                                   QStringLiteral("1")};
+    ASSERT_TRUE(GuardarAcumulados(db_, 7, 0, {{QStringLiteral("2306"), v}}));
+    ASSERT_TRUE(GuardarAcumulados(db_, 7, 0, {{QStringLiteral("9912"), v}, {QStringLiteral("0001"), v}}));
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM ACUMULADOS WHERE IDEQUIPO=7 AND MAGNITUD=0")), 3);
+}
+
+TEST_F(StoresTest, ALongCurveStoredTwiceReplacesEveryKey)
+{
+    // More keys than one statement holds: the deletes run in several statements.
+    auto dosDias = [](int base) { return dia(QStringLiteral("240102"), 0, 24, base) + dia(QStringLiteral("240101"), 0, 24, base); };
+    ASSERT_TRUE(GuardarCurvaCargas(db_, 7, 0, dosDias(0)));
+    ASSERT_TRUE(GuardarCurvaCargas(db_, 7, 0, dosDias(50000)));
+    const auto m = curva(7);
+    ASSERT_EQ(m.size(), 192u);
+    for (const auto& [clave, valor] : m)
+        EXPECT_GE(valor, 50000) << clave.first;
 }
 
 TEST_F(StoresTest, StoreInsideACallersTransactionIsKeptWithIt)

@@ -185,7 +185,7 @@ TEST_F(CurveDecoder, RatioIsKeptAndZeroCountsAsOne)
     ASSERT_TRUE(e.presenta_Datos(3, palabra(200), 6, HoraCurva()).acepta);
     EXPECT_EQ(e.RelacionCurva, 200);
     ASSERT_TRUE(e.presenta_Datos(3, palabra(0), 6, HoraCurva()).acepta);
-    EXPECT_EQ(guardadas, (QList<qint64>{200, 0}));  // kept in the record as read
+    EXPECT_EQ(guardadas, (QList<qint64>{200, 1}));  // the record keeps the ratio the samples use
 
     e.ultima = h("01/02/24 10:00");
     e.PeriodoCurva = 15;

@@ -26,11 +26,24 @@ FilaMuestra fila(const char* fecha, const char* valor, int posicion, const char*
     FilaMuestra f;
     f.fecha = h->Texto();
     f.clave = h->Clave();
+    f.hora = *h;
     f.valor = QString::fromLatin1(valor);
     f.bruto = QString::fromLatin1(bruto);
     f.marca = QString::fromLatin1(marca);
     f.posicion = posicion;
     return f;
+}
+
+// Stored curve rows of meter 7, magnitude 1: "FECHA=VALOR" ascending by time.
+QStringList guardadas(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    QStringList leidas;
+    if (!q.exec(QStringLiteral("SELECT FECHA, VALOR FROM CURVACARGAS WHERE IDEQUIPO=7 AND MAGNITUD=1 ORDER BY FECHA ASC")))
+        return {QStringLiteral("query failed")};
+    while (q.next())
+        leidas << q.value(0).toString() + u'=' + q.value(1).toString();
+    return leidas;
 }
 
 QByteArray leer(const QString& ruta)
@@ -159,7 +172,10 @@ TEST_F(CurveExport, StoredRowsKeepBothSamplesOfTheRepeatedHourInTheirOrder)
     EstadoCurva e;
     e.lista = {fila("27/10/24 02:15", "3.00", 2, "300"), fila("27/10/24 02:00", "4.00", 3, "400"),
                fila("27/10/24 02:00", "2.00", 1, "200"), fila("27/10/24 01:45", "1.00", 0, "100")};
-    const auto filas = MuestrasAlmacen(e);
+    const auto almacen = MuestrasAlmacen(e);
+    EXPECT_EQ(almacen.anterioresA2000, 0);
+    EXPECT_EQ(TextoMuestrasOmitidas(almacen.anterioresA2000), QString());
+    const auto& filas = almacen.muestras;
     ASSERT_EQ(filas.size(), 4);
     EXPECT_EQ(filas[1].fecha, QStringLiteral("2410270200"));
     EXPECT_EQ(filas[1].valor, QStringLiteral("200"));
@@ -168,13 +184,7 @@ TEST_F(CurveExport, StoredRowsKeepBothSamplesOfTheRepeatedHourInTheirOrder)
     ASSERT_TRUE(core::GuardarCurvaCargas(bd.db(), 7, 1, filas));
     // Stored again: replaced, not doubled.
     ASSERT_TRUE(core::GuardarCurvaCargas(bd.db(), 7, 1, filas));
-    QSqlQuery q(bd.db());
-    ASSERT_TRUE(q.exec(QStringLiteral("SELECT FECHA, VALOR FROM CURVACARGAS WHERE IDEQUIPO=7 AND MAGNITUD=1 "
-                                      "ORDER BY FECHA ASC")));
-    QStringList leidas;
-    while (q.next())
-        leidas << q.value(0).toString() + u'=' + q.value(1).toString();
-    EXPECT_EQ(leidas, (QStringList{QStringLiteral("2410270145=100"), QStringLiteral("2410270200=200"),
+    EXPECT_EQ(guardadas(bd.db()), (QStringList{QStringLiteral("2410270145=100"), QStringLiteral("2410270200=200"),
                                    QStringLiteral("2410270200=400"), QStringLiteral("2410270215=300")}));
 }
 
@@ -192,3 +202,34 @@ TEST_F(CurveExport, OrderSixAnswerFromTheList)
 }
 
 }  // namespace
+
+TEST_F(CurveExport, SamplesBefore2000AreLeftOutAndCountedAndStoredRowsOf2023Stay)
+{
+    test::BaseDatosPrueba bd;
+    ASSERT_TRUE(bd.ok()) << bd.error().toStdString();
+    for (qint64 k : {2301010000LL, 2306151200LL, 2312312345LL})
+        ASSERT_TRUE(bd.anadirCurva(7, k, 1, 9));
+    // A meter whose clock restarted at 01/01/00: 31/12/99 23:30 to 01/01/00 00:15.
+    EstadoCurva e;
+    for (int i = 0; i < 4; ++i) {
+        FilaMuestra f;
+        f.hora = HoraCurva::DeMinutos(-30 + 15 * i);
+        f.clave = f.hora.Clave();
+        f.fecha = f.hora.Texto();
+        f.bruto = QString::number(100 + i);
+        f.valor = f.bruto;
+        f.posicion = i;
+        e.lista.push_back(f);
+    }
+    ASSERT_EQ(e.lista[0].clave, QStringLiteral("9912312330"));
+    const auto almacen = MuestrasAlmacen(e);
+    EXPECT_EQ(almacen.anterioresA2000, 2);
+    EXPECT_EQ(TextoMuestrasOmitidas(almacen.anterioresA2000), QStringLiteral("G600: 2"));
+    ASSERT_EQ(almacen.muestras.size(), 2);
+    EXPECT_EQ(almacen.muestras[0].fecha, QStringLiteral("0001010000"));
+
+    ASSERT_TRUE(core::GuardarCurvaCargas(bd.db(), 7, 1, almacen.muestras));
+    EXPECT_EQ(guardadas(bd.db()), (QStringList{QStringLiteral("1010000=102"), QStringLiteral("1010015=103"),
+                                   QStringLiteral("2301010000=9"), QStringLiteral("2306151200=9"),
+                                   QStringLiteral("2312312345=9")}));
+}

@@ -23,6 +23,7 @@
 #include <QDateTimeEdit>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -451,10 +452,10 @@ TEST_F(CurveWindow, TransformerMeterReadsItsRatioAndKeepsIt)
     ASSERT_EQ(w.estado().lista.size(), 1u);
     EXPECT_EQ(w.estado().lista[0].valor, QStringLiteral("246.80"));  // 1234 / 1000 x 200
 
-    // A ratio of 0 counts as 1 for the values, and is kept as read.
+    // A ratio of 0 counts as 1 for the values and for the record.
     meter_.setRegister(540, 0);
     ASSERT_TRUE(w.PedirInfoCurva(false));
-    EXPECT_EQ(base_.LeerRelacion(kId), std::optional<qint64>(0));
+    EXPECT_EQ(base_.LeerRelacion(kId), std::optional<qint64>(1));
     w.DTPickerFechaHora[1]->setDateTime(QDateTime(QDate(2024, 10, 27), QTime(3, 15), Qt::UTC));
     w.CmdFichaEquipo[0]->click();
     ASSERT_EQ(w.estado().lista.size(), 1u);
@@ -597,6 +598,23 @@ TEST_F(CurveWindow, LastSamplesRead)
     EXPECT_EQ(dialogos_.texts(), QStringList{QStringLiteral("G17550 )")});
     EXPECT_EQ(pedidas(), QList<QByteArray>{lectura(0x4000, 6)});
     EXPECT_TRUE(w.PicMascara->isVisible());
+}
+
+TEST_F(CurveWindow, SamplesBefore2000AreLeftOutAndTheStatusSaysHowMany)
+{
+    // The clock restarted at 01/01/00: of the last 96 samples three fall in 2000.
+    meter_.setCurveHeader(15, 9000, 96, {0, 1, 1, 0, 30, 0});
+    ASSERT_TRUE(bd_.anadirCurva(kId, 2306151200, 0, 5));
+    FrmCurva& w = abrir();
+    // The header alone: the last samples are stamped back from the newest.
+    ASSERT_TRUE(w.PedirInfoCurva(false)) << dialogos_.texts().join(QStringLiteral(" | ")).toStdString();
+    w.TxtNumMuestras->setText(QStringLiteral("96"));
+    w.Intro2();
+    EXPECT_TRUE(dialogos_.messages.empty()) << dialogos_.texts().join(QStringLiteral(" | ")).toStdString();
+    ASSERT_EQ(w.estado().lista.size(), 96u);
+    EXPECT_EQ(w.LblMensa->text(), QStringLiteral("G600: 93"));
+    EXPECT_EQ(guardadas(0), (QStringList{QStringLiteral("1010000=93"), QStringLiteral("1010015=94"),
+                                         QStringLiteral("1010030=95"), QStringLiteral("2306151200=5")}));
 }
 
 TEST_F(CurveWindow, LogKeepsItsLastThousandCharactersPastThirtyThousand)

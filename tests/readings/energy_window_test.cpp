@@ -278,12 +278,14 @@ TEST_F(EnergyWindow, RatioMultipliesShownAndStoredValues)
     EXPECT_TRUE(xml.contains(QStringLiteral("a3='400000000.0'"))) << xml.toStdString();
     EXPECT_EQ(base.LeerRelacion(id).value_or(-1), 100);
 
-    // A ratio of 0 counts as 1: the months are stored as read, never as zeros.
+    // A ratio of 0 counts as 1: the months are stored as read, never as zeros,
+    // and the record keeps the ratio 1 they were multiplied by.
     meter.setRegister(540, 0);
     leer(0);
     EXPECT_EQ(filaMostrada(0)[1], QStringLiteral("123.5"));
     EXPECT_EQ(guardado("T", 2501, 0), 1235);
-    EXPECT_EQ(relaciones.back(), 0);
+    EXPECT_EQ(relaciones.back(), 1);
+    EXPECT_EQ(base.LeerRelacion(id).value_or(-1), 1);
     // A ratio beyond a signed 16-bit number is used whole.
     meter.setRegister(540, 40000);
     leer(0);

@@ -6,6 +6,7 @@
 
 #include "meter/simulated_meter.h"
 #include "platform/clock.h"
+#include "support/cpu_time.h"
 #include "support/reference_frames.h"
 #include "support/sender_faults.h"
 
@@ -14,6 +15,8 @@
 #include <QTimer>
 #include <QFile>
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 using namespace quelvo::relaytool;
 using quelvo::comms::Causa;
@@ -258,12 +261,21 @@ TEST_F(EnlaceTest, SerialDeviceThatGoesAwayEndsTheCallAtOnce)
     e.setConexion([] { return ConexionRele::Serie; });
     ASSERT_TRUE(e.ABRE_PUERTO_Serie(3));
     meter.setStandingFault(Fault::silence());
-    // The adapter is unplugged while the meter is being asked.
+    // The adapter is unplugged while the meter is being asked, on the real clock:
+    // the call ends at once, having idled (not spun) while it waited.
+    quelvo::platform::setTimeScale(1);
+    // A read that meets end-of-file leaves errno as it was, so the port's error is
+    // whatever an earlier call left there; with nothing left it reads as a plain
+    // read error (the simulated meter's own reads would otherwise leave EAGAIN).
+    QTimer::singleShot(100, &meter, [this] {
+        meter.close();
+        errno = 0;
+    });
+    quelvo::comms::ResultadoEnvio r;
+    const quelvo::test::Coste coste = quelvo::test::Medir([&] { r = e.Enviar(1, 4, kLeerModelo); });
     quelvo::platform::setTimeScale(5);
-    QTimer::singleShot(quelvo::platform::realMs(300), &meter, [this] { meter.close(); });
-    const qint64 inicio = quelvo::platform::tickCount();
-    const quelvo::comms::ResultadoEnvio r = e.Enviar(1, 4, kLeerModelo);
-    EXPECT_LT(quelvo::platform::tickCount() - inicio, kTiempoRespuesta);  // no time-out ran out
+    EXPECT_LT(coste.realMs, kTiempoRespuesta / 2) << "no time-out ran out";
+    EXPECT_LT(coste.cpuMs, 600) << "the wait idled; " << coste.realMs << " ms took " << coste.cpuMs << " ms of CPU";
     EXPECT_EQ(r.codigo, kResultadoFallo);
     EXPECT_EQ(r.causa, Causa::PuertoPerdido);
     EXPECT_EQ(r.TxtRespuesta, QStringLiteral("ERROR Port lost"));

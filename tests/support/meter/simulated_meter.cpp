@@ -685,8 +685,11 @@ void SimulatedMeter::send(Stream& stream, const QByteArray& answer, const Fault&
         const int from = size * i / pieces;
         const int to = size * (i + 1) / pieces;
         writeLater(stream, answer.mid(from, to - from), delay);
-        delay += 1000LL * fault.gapMs;
+        if (i + 1 < pieces)
+            delay += 1000LL * fault.gapMs;
     }
+    if (!fault.late.isEmpty())
+        writeLater(stream, fault.late, delay + 1000LL * std::max(1, fault.lateMs));
 }
 
 void SimulatedMeter::writeLater(Stream& stream, const QByteArray& piece, qint64 programUs)

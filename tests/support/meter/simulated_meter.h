@@ -51,6 +51,8 @@ struct Fault {
     bool wrongTransaction = false;  // Modbus TCP: transaction id + 1
     bool wrongUnit = false;         // answer from address / unit + 1
     bool wrongByteCount = false;    // read answer claims one register more and carries it
+    QByteArray late;              // bytes sent on their own after the answer (a late echo,
+    int lateMs = 0;               // noise of the line) lateMs program ms after its last piece
 
     static Fault none() { return {}; }
     static Fault silence() { Fault f; f.silent = true; return f; }
@@ -65,6 +67,7 @@ struct Fault {
     static Fault otherTransaction() { Fault f; f.wrongTransaction = true; return f; }
     static Fault otherUnit() { Fault f; f.wrongUnit = true; return f; }
     static Fault byteCount() { Fault f; f.wrongByteCount = true; return f; }
+    static Fault lateBytes(const QByteArray& bytes, int ms) { Fault f; f.late = bytes; f.lateMs = ms; return f; }
 };
 
 class SimulatedMeter : public QObject {

@@ -1,0 +1,122 @@
+// Every file the programs write, written on a full disk: the old file stays byte
+// for byte and the writer says it failed. The disk is made full by a file-size
+// limit in a child process (support/file_size_limit.h).
+#include "config/day_tables.h"
+#include "config/display_pages.h"
+#include "config/dst_dates.h"
+#include "config/two_tables.h"
+#include "core/settings.h"
+#include "factory/factory_file.h"
+#include "platform/files.h"
+#include "platform/ini_file.h"
+#include "readings/energy_list.h"
+#include "relaytool/tool_settings.h"
+#include "settings/settings_dialog.h"
+#include "support/file_size_limit.h"
+#include "web/web_exports.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace quelvo;
+using test::ChildResult;
+using test::runUnderFileSizeLimit;
+
+namespace {
+
+QByteArray readAll(const QString& p)
+{
+    QFile f(p);
+    if (!f.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return f.readAll();
+}
+
+void writeAll(const QString& p, const QByteArray& b)
+{
+    QFile f(p);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(b), b.size());
+}
+
+struct Writer {
+    const char* name;
+    std::function<bool(const QString&)> write;
+};
+
+// Each writer with content of its own; all of them are small (the case Qt's
+// commit() lets through) except the large one, which is written directly.
+std::vector<Writer> writers()
+{
+    config::ContenidoTablas tablas;
+    tablas.tablas[0] = QStringList{QStringLiteral("00:00 - T1"), QStringLiteral("08:00 - T2")};
+    tablas.festivos = QStringList{QStringLiteral("**1225")};
+    const config::DosTablas dos{QStringList{QStringLiteral("00:00 - T1")}, QStringList{QStringLiteral("12:00 - T3")}};
+    factory::ListasFabrica listas;
+    listas.LstTou[0] = QStringList{QStringLiteral("00:00 - T1")};
+    listas.LstCambiosFecha = QStringList{QStringLiteral("31/03/2024 02:00 - 27/10/2024 03:00")};
+    listas.LstDisplayProgramados = QStringList{QStringLiteral("0101 - Energy")};
+    return {
+        {"small replace", [](const QString& p) { return platform::writeFileReplacing(p, "new content of the file"); }},
+        {"large replace", [](const QString& p) { return platform::writeFileReplacing(p, QByteArray(100000, 'n')); }},
+        {"settings key", [](const QString& p) { return platform::iniWrite(p, "I", "N", "02"); }},
+        {"settings key, program's own call",
+         [](const QString& p) { return core::EscribirIniFichero("CONFIG", "ASDU0", "3000", p); }},
+        {"program settings dialog",
+         [](const QString& p) { return settings::EscribirConfigPro(settings::ValoresPorDefectoConfigPro(), p); }},
+        {"relay tool settings",
+         [](const QString& p) { return relaytool::GrabarAjustes(p, "10.0.0.1", "502", 1, "5"); }},
+        {"day-table file", [tablas](const QString& p) { return config::GrabarFicheroTablas(p, tablas); }},
+        {"two-table file", [dos](const QString& p) { return config::GrabarFicheroDosTablas(p, dos); }},
+        {"daylight-saving file",
+         [](const QString& p) {
+             return config::GrabarFicheroCambios(p, {QStringLiteral("31/03/2024 02:00 - 27/10/2024 03:00")});
+         }},
+        {"display-program file",
+         [](const QString& p) { return config::GrabarFicheroDisplay(p, {QStringLiteral("0101 - Energy")}); }},
+        {"factory file",
+         [listas](const QString& p) { return !factory::GrabarFicheroFabrica(p, listas, factory::kFicheroCompleto).fallo; }},
+        {"energies CSV",
+         [](const QString& p) { return readings::EscribirCsvEnergias(p, QStringLiteral("Month;Total\r\n2401;1234.5")); }},
+        {"web CSV export", [](const QString& p) { return web::EscribirCsvWeb(p, QStringLiteral("date;value;tariff")); }},
+        {"web tariff export", [](const QString& p) { return web::EscribirFicheroBinario(p, QByteArray(13, '\x01')); }},
+    };
+}
+
+}  // namespace
+
+TEST(FileWriters, AFullDiskKeepsTheOldFileAndReportsFailure)
+{
+    const QByteArray old = "[OLD]\r\nKEY=the user's value\r\nCOM1=/dev/ttyS4\r\n";
+    // 0: nothing can be written; 10: the new content is cut part-way.
+    for (const rlim_t limit : {rlim_t{0}, rlim_t{10}}) {
+        for (const Writer& w : writers()) {
+            SCOPED_TRACE(std::string(w.name) + ", limit " + std::to_string(limit));
+            QTemporaryDir dir;
+            const QString path = dir.filePath(QStringLiteral("target.INI"));
+            writeAll(path, old);
+            EXPECT_EQ(runUnderFileSizeLimit(limit, [&] { return w.write(path); }), ChildResult::False);
+            EXPECT_EQ(readAll(path), old);
+            // No temporary file is left beside it.
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("target.INI")});
+        }
+    }
+}
+
+TEST(FileWriters, WithRoomEveryWriterReplacesTheFile)
+{
+    const QByteArray old = "[OLD]\r\nKEY=the user's value\r\n";
+    for (const Writer& w : writers()) {
+        SCOPED_TRACE(w.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("target.INI"));
+        writeAll(path, old);
+        // The same child set-up with a limit far above what is written.
+        EXPECT_EQ(runUnderFileSizeLimit(1 << 20, [&] { return w.write(path); }), ChildResult::True);
+        EXPECT_NE(readAll(path), old);
+    }
+}
