@@ -816,11 +816,11 @@ void FrmCurva::Intro()
         mostrarEstado();
         const TramoRegistros t = RegistrosRango(CurvaElegida(), r.RegI, r.RegF);
         estado_.IndiceMuestra = r.RegI;
-        if (Enviando(PlanMuestras(t.primero, t.ultimo, EtiquetaCurva::MuestrasLista)))
-            ordenarYGuardar();
+        const bool completa = Enviando(PlanMuestras(t.primero, t.ultimo, EtiquetaCurva::MuestrasLista));
+        const QString final = terminarMuestras(completa, t.ultimo - t.primero + 1);
         estado_.QuitarMascara = true;
         RecargarWeb();
-        mensa(QString(), 0);
+        mensa(final, 0);
     }
     terminarLectura();
 }
@@ -850,11 +850,11 @@ void FrmCurva::Intro2()
             const TramoRegistros t =
                 RegistrosUltimas(CurvaElegida(), n, estado_.MuestrasRegistradas, estado_.CapacidadCurva);
             estado_.IndiceMuestra = n - 1;
-            if (Enviando(PlanMuestras(t.primero, t.ultimo, EtiquetaCurva::MuestrasCalculadas)))
-                ordenarYGuardar();
+            const bool completa = Enviando(PlanMuestras(t.primero, t.ultimo, EtiquetaCurva::MuestrasCalculadas));
+            const QString final = terminarMuestras(completa, n);
             MascaraOnOff(false);
             RecargarWeb();
-            mensa(QString(), 0);
+            mensa(final, 0);
         }
     }
     terminarLectura();
@@ -867,6 +867,19 @@ void FrmCurva::ordenarYGuardar()
     modelo_->Recargar();
     mensa(TextoIdioma(174), 0);
     guardarLista();
+}
+
+QString FrmCurva::terminarMuestras(bool completa, int pedidas)
+{
+    if (completa) {
+        ordenarYGuardar();
+        return QString();
+    }
+    // Nothing of a read that stopped is stored; what came is shown as a whole
+    // read's rows are, so the chart runs forward in time.
+    estado_.OrdenarNuevasPrimero();
+    modelo_->Recargar();
+    return TextoLecturaDetenida(static_cast<int>(estado_.lista.size()), pedidas);
 }
 
 void FrmCurva::guardarLista()

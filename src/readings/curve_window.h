@@ -213,6 +213,10 @@ private:
     QString tituloCaja() const;
     core::BaseDatosEquipos& base() const;
     void ordenarYGuardar();
+    // After a sample run: sorted newest first (list and chart in time order) and,
+    // when complete, stored. Returns the status line to show: empty, or for a run
+    // that stopped, how many of the `pedidas` samples came.
+    QString terminarMuestras(bool completa, int pedidas);
     void guardarLista();
     void fijarFlecha(int columna, bool mostrar);
 
