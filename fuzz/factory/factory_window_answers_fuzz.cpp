@@ -1,0 +1,129 @@
+// The factory window's decoding by answer tag (its presenta_Datos): a fresh
+// window of a model index, then a run of answers (a tag of the factory reads or
+// any other, data bytes of any length) as its runs hand them on.
+// Asserts: every answer is taken (the factory decoder refuses none); after each
+// answer the window's day-table, daylight-saving and display lists and the
+// shared day tables and holidays are what the decoder alone makes of the same
+// answers with the window's model and catalogue; the curve period keeps a choice
+// of its list.
+#include "core/language.h"
+#include "core/program_state.h"
+#include "factory/answer_decoder.h"
+#include "factory/factory_display_panel.h"
+#include "factory/factory_dst_panel.h"
+#include "factory/factory_tables_panel.h"
+#include "factory/factory_window.h"
+#include "factory/read_plan.h"
+#include "support/fixtures/test_database.h"
+#include "support/fuzz_input.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
+
+using namespace quelvo;
+using namespace quelvo::factory;
+using quelvo::fuzz::FuzzInput;
+
+namespace {
+
+const int kEtiquetas[] = {
+    Numero(IdFabrica::Modelo),         Numero(IdFabrica::Firmware),     Numero(IdFabrica::Curva),
+    Numero(IdFabrica::Reloj),          Numero(IdFabrica::TablaLista0),  Numero(IdFabrica::TablaLista1),
+    Numero(IdFabrica::CambiosBase),    Numero(IdFabrica::CambiosFilas), Numero(IdFabrica::Display),
+    Numero(IdFabrica::BorradoEnergia), Numero(IdFabrica::Tabla2),       Numero(IdFabrica::Festivos),
+    Numero(IdFabrica::Estacion),       Numero(IdFabrica::DiaSemana),    Numero(IdFabrica::NumeroSerie),
+};
+constexpr int kNumEtiquetas = static_cast<int>(std::size(kEtiquetas));
+
+QStringList Items(const QListWidget* l)
+{
+    QStringList s;
+    for (int i = 0; i < l->count(); ++i)
+        s << l->item(i)->text();
+    return s;
+}
+
+QString Texto(int n)
+{
+    return QStringLiteral("T%1").arg(n, 3, 10, QChar('0'));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    // Lives as long as the process: Qt's own clean-up at exit must not find the
+    // application already gone.
+    static auto* app = new QApplication(*argc, *argv);
+    (void)app;
+    QStringList t;
+    for (int n = 0; n <= core::kUltimoTextoIdioma; ++n)
+        t << Texto(n);
+    core::programa().TextosIdioma = t;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzInput in(data, size);
+    const int modelo = static_cast<int>(in.entre(0, core::kModeloMaximo));
+    const QDateTime ahora(QDate(2024, 3, 5), QTime(14, 7, 9));
+    core::TablasDia tablas{};
+    core::Festivos festivos{};
+    EnlaceFabrica e;
+    e.mostrarPrincipal = [] {};
+    e.mostrarTraza = [] {};
+    e.modoFabricante = [] { return true; };
+    e.ficheroCatalogo = [] { return test::CarpetaFuentes() + QStringLiteral("/data/LANG/DISPLAY01.TXT"); };
+    e.ahora = [ahora] { return ahora; };
+    e.textos = Texto;
+    e.titulo = QStringLiteral("Q");
+    e.modelos = {QStringLiteral("-")};
+    for (const core::ModeloMedidor& m : core::kModelos)
+        e.modelos << QStringLiteral("M%1").arg(m.codigo);
+    e.leerIni = [modelo](const QString&, const QString& clave) {
+        return clave == QStringLiteral("MODELO") ? QString::number(modelo) : QString();
+    };
+    e.escribirIni = [](const QString&, const QString&, const QString&) {};
+    e.enviar = [](const comms::PeticionMedidor&) { return comms::ResultadoEnvio{}; };
+    e.pausa = [](int) {};
+    e.tablas = &tablas;
+    e.festivos = &festivos;
+    FrmFabrica v(e);
+
+    // The decoder alone, on copies of its own.
+    ResultadoLectura r;
+    ListasFabrica l;
+    core::TablasDia tablasSolas{};
+    core::Festivos festivosSolos{};
+    DestinoLectura destino{r, l, tablasSolas, festivosSolos};
+
+    for (int n = 0; n < 24 && !in.vacia(); ++n) {
+        const int elegida = static_cast<int>(in.entre(0, kNumEtiquetas + 1));
+        const int tag = elegida < kNumEtiquetas ? kEtiquetas[elegida] + static_cast<int>(in.entre(0, 11))
+                                                : static_cast<int>(in.entre(-2, 3000));
+        const QByteArray datos = in.trozo(64);
+        const QString que =
+            QStringLiteral("model %1 tag %2 data %3").arg(modelo).arg(tag).arg(quelvo::fuzz::Hex(datos));
+
+        ContextoDecodificador c;
+        c.indiceModelo = std::max(0, v.CboFichaEquipoModelos->currentIndex());
+        const QStringList catalogo = v.PanelDisplay().Catalogo();
+        c.catalogo = &catalogo;
+        c.ahora = ahora;
+        presenta_Datos(tag, datos, c, Texto, destino);
+        FUZZ_CHECK(v.presenta_Datos(tag, datos), que);
+
+        FUZZ_CHECK(Items(v.PanelTablas().LstTou[0]) == l.LstTou[0] && Items(v.PanelTablas().LstTou[1]) == l.LstTou[1],
+                   que + QStringLiteral(" tariff lists ") + Items(v.PanelTablas().LstTou[0]).join(u','));
+        FUZZ_CHECK(Items(v.PanelCambios().LstCambiosFecha) == l.LstCambiosFecha,
+                   que + QStringLiteral(" change rows ") + Items(v.PanelCambios().LstCambiosFecha).join(u','));
+        FUZZ_CHECK(Items(v.PanelDisplay().LstDisplayProgramados) == l.LstDisplayProgramados,
+                   que + QStringLiteral(" pages ") + Items(v.PanelDisplay().LstDisplayProgramados).join(u','));
+        FUZZ_CHECK(tablas == tablasSolas && festivos == festivosSolos, que + QStringLiteral(" tables"));
+        FUZZ_CHECK(v.LstTipoCurva->currentIndex() >= 0 && v.LstTipoCurva->currentIndex() < v.LstTipoCurva->count(),
+                   que);
+    }
+    return 0;
+}
