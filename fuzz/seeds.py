@@ -669,17 +669,24 @@ def autoread_run():
     escribir("autoread_run", "wrong_model_and_failures", e.bytes())
 
 
+def respuestas_ventana(modelos, etiquetas, modelo, pares):
+    """A window's model index, then its answers: the choice among its `etiquetas`
+    tags (or, past them, any tag), the step within the tag's range or the tag
+    itself, the data bytes (fuzz/support/window_answers.h)."""
+    e = Enc().entre(0, modelos, modelo)
+    for elegida, desplazamiento, datos in pares:
+        e.entre(0, etiquetas + 1, elegida)
+        if elegida < etiquetas:
+            e.entre(0, 11, desplazamiento)
+        else:
+            e.entre(-2, 3000, desplazamiento)
+        e.trozo(64, bytes(datos))
+    return e.bytes()
+
+
 def config_window_answers():
     def respuestas(modelo, pares):
-        e = Enc().entre(0, 8, modelo)
-        for elegida, desplazamiento, datos in pares:
-            e.entre(0, 27, elegida)
-            if elegida < 26:
-                e.entre(0, 11, desplazamiento)
-            else:
-                e.entre(-2, 3000, desplazamiento)
-            e.trozo(64, bytes(datos))
-        return e.bytes()
+        return respuestas_ventana(8, 26, modelo, pares)
 
     cambios = bytes([30, 3, 2, 0, 26, 10, 3, 0] * 5)
     escribir("config_window_answers", "three_phase_read", respuestas(2, [
@@ -703,15 +710,7 @@ def config_window_answers():
 
 def factory_window_answers():
     def respuestas(modelo, pares):
-        e = Enc().entre(0, 7, modelo)
-        for elegida, desplazamiento, datos in pares:
-            e.entre(0, 16, elegida)
-            if elegida < 15:
-                e.entre(0, 11, desplazamiento)
-            else:
-                e.entre(-2, 3000, desplazamiento)
-            e.trozo(64, bytes(datos))
-        return e.bytes()
+        return respuestas_ventana(7, 15, modelo, pares)
 
     bloque = bytes([30, 3, 2, 0, 26, 10, 3, 0]) * 5
     escribir("factory_window_answers", "configuration", respuestas(2, [

@@ -10,12 +10,10 @@
 #include "config/day_tables.h"
 #include "config/dst_dates.h"
 #include "config/read_plans.h"
-#include "core/language.h"
-#include "core/program_state.h"
 #include "support/fixtures/test_database.h"
 #include "support/fuzz_input.h"
+#include "support/window_answers.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QListWidget>
 
@@ -37,7 +35,6 @@ const int kEtiquetas[] = {
     Numero(IdRespuesta::Saldos),         Numero(IdRespuesta::PrepagoEstado),   Numero(IdRespuesta::Historial),
     Numero(IdRespuesta::NumeroSerie),    Numero(IdRespuesta::UnidadDisplay),
 };
-constexpr int kNumEtiquetas = static_cast<int>(std::size(kEtiquetas));
 
 bool Periodo(const QString& p)
 {
@@ -55,14 +52,7 @@ bool Entero(const QString& t)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    // Lives as long as the process: Qt's own clean-up at exit must not find the
-    // application already gone.
-    static auto* app = new QApplication(*argc, *argv);
-    (void)app;
-    QStringList t;
-    for (int n = 0; n <= core::kUltimoTextoIdioma; ++n)
-        t << QStringLiteral("T%1").arg(n, 3, 10, QChar('0'));
-    core::programa().TextosIdioma = t;
+    quelvo::fuzz::IniciarVentanas(argc, argv);
     return 0;
 }
 
@@ -85,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     e.modoFabricante = [] { return false; };
     e.ficheroCatalogo = [] { return test::CarpetaFuentes() + QStringLiteral("/data/LANG/DISPLAY01.TXT"); };
     e.ahora = [] { return QDateTime(QDate(2024, 5, 6), QTime(10, 0)); };
-    e.textos = [](int n) { return core::TextoIdioma(n); };
+    e.textos = quelvo::fuzz::TextoMarcado;
     e.titulo = QStringLiteral("quelvo");
     e.servicios.enviar = [](const comms::PeticionMedidor&) { return comms::ResultadoEnvio{}; };
     e.servicios.conexion = [] { return comms::ConexionMedidor{}; };
@@ -96,9 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FrmConfig v(e);
 
     for (int n = 0; n < 24 && !in.vacia(); ++n) {
-        const int elegida = static_cast<int>(in.entre(0, kNumEtiquetas + 1));
-        int tag = elegida < kNumEtiquetas ? kEtiquetas[elegida] + static_cast<int>(in.entre(0, 11))
-                                          : static_cast<int>(in.entre(-2, 3000));
+        const int tag = quelvo::fuzz::EtiquetaRespuesta(in, kEtiquetas);
         const QByteArray datos = in.trozo(64);
         const QString que = QStringLiteral("model %1 tag %2 data %3").arg(equipo.Modelo).arg(tag).arg(quelvo::fuzz::Hex(datos));
         FUZZ_CHECK(v.presenta_Datos(tag, datos), que);

@@ -6,8 +6,6 @@
 // shared day tables and holidays are what the decoder alone makes of the same
 // answers with the window's model and catalogue; the curve period keeps a choice
 // of its list.
-#include "core/language.h"
-#include "core/program_state.h"
 #include "factory/answer_decoder.h"
 #include "factory/factory_display_panel.h"
 #include "factory/factory_dst_panel.h"
@@ -16,8 +14,8 @@
 #include "factory/read_plan.h"
 #include "support/fixtures/test_database.h"
 #include "support/fuzz_input.h"
+#include "support/window_answers.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QListWidget>
 
@@ -34,7 +32,6 @@ const int kEtiquetas[] = {
     Numero(IdFabrica::BorradoEnergia), Numero(IdFabrica::Tabla2),       Numero(IdFabrica::Festivos),
     Numero(IdFabrica::Estacion),       Numero(IdFabrica::DiaSemana),    Numero(IdFabrica::NumeroSerie),
 };
-constexpr int kNumEtiquetas = static_cast<int>(std::size(kEtiquetas));
 
 QStringList Items(const QListWidget* l)
 {
@@ -44,23 +41,11 @@ QStringList Items(const QListWidget* l)
     return s;
 }
 
-QString Texto(int n)
-{
-    return QStringLiteral("T%1").arg(n, 3, 10, QChar('0'));
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    // Lives as long as the process: Qt's own clean-up at exit must not find the
-    // application already gone.
-    static auto* app = new QApplication(*argc, *argv);
-    (void)app;
-    QStringList t;
-    for (int n = 0; n <= core::kUltimoTextoIdioma; ++n)
-        t << Texto(n);
-    core::programa().TextosIdioma = t;
+    quelvo::fuzz::IniciarVentanas(argc, argv);
     return 0;
 }
 
@@ -77,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     e.modoFabricante = [] { return true; };
     e.ficheroCatalogo = [] { return test::CarpetaFuentes() + QStringLiteral("/data/LANG/DISPLAY01.TXT"); };
     e.ahora = [ahora] { return ahora; };
-    e.textos = Texto;
+    e.textos = quelvo::fuzz::TextoMarcado;
     e.titulo = QStringLiteral("Q");
     e.modelos = {QStringLiteral("-")};
     for (const core::ModeloMedidor& m : core::kModelos)
@@ -100,9 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     DestinoLectura destino{r, l, tablasSolas, festivosSolos};
 
     for (int n = 0; n < 24 && !in.vacia(); ++n) {
-        const int elegida = static_cast<int>(in.entre(0, kNumEtiquetas + 1));
-        const int tag = elegida < kNumEtiquetas ? kEtiquetas[elegida] + static_cast<int>(in.entre(0, 11))
-                                                : static_cast<int>(in.entre(-2, 3000));
+        const int tag = quelvo::fuzz::EtiquetaRespuesta(in, kEtiquetas);
         const QByteArray datos = in.trozo(64);
         const QString que =
             QStringLiteral("model %1 tag %2 data %3").arg(modelo).arg(tag).arg(quelvo::fuzz::Hex(datos));
@@ -112,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const QStringList catalogo = v.PanelDisplay().Catalogo();
         c.catalogo = &catalogo;
         c.ahora = ahora;
-        presenta_Datos(tag, datos, c, Texto, destino);
+        presenta_Datos(tag, datos, c, quelvo::fuzz::TextoMarcado, destino);
         FUZZ_CHECK(v.presenta_Datos(tag, datos), que);
 
         FUZZ_CHECK(Items(v.PanelTablas().LstTou[0]) == l.LstTou[0] && Items(v.PanelTablas().LstTou[1]) == l.LstTou[1],
