@@ -10,7 +10,6 @@
 #include "config/day_tables.h"
 #include "config/dst_dates.h"
 #include "config/read_plans.h"
-#include "support/fixtures/test_database.h"
 #include "support/fuzz_input.h"
 #include "support/window_answers.h"
 
@@ -69,14 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     e.equipo = [equipo] { return equipo; };
     e.guardarEquipo = [](const core::TipoEquipo& f) { return f.IdEquipo; };
     e.recargarYMostrar = [](const QString&) {};
-    e.mostrarPrincipal = [] {};
+    quelvo::fuzz::ProgramaFijo(e, QDateTime(QDate(2024, 5, 6), QTime(10, 0)), false);
     e.ocultarPrincipal = [] {};
-    e.mostrarTraza = [] {};
-    e.modoFabricante = [] { return false; };
-    e.ficheroCatalogo = [] { return test::CarpetaFuentes() + QStringLiteral("/data/LANG/DISPLAY01.TXT"); };
-    e.ahora = [] { return QDateTime(QDate(2024, 5, 6), QTime(10, 0)); };
-    e.textos = quelvo::fuzz::TextoMarcado;
-    e.titulo = QStringLiteral("quelvo");
     e.servicios.enviar = [](const comms::PeticionMedidor&) { return comms::ResultadoEnvio{}; };
     e.servicios.conexion = [] { return comms::ConexionMedidor{}; };
     e.servicios.pausa = [](int) {};

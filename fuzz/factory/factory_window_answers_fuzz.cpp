@@ -12,7 +12,6 @@
 #include "factory/factory_tables_panel.h"
 #include "factory/factory_window.h"
 #include "factory/read_plan.h"
-#include "support/fixtures/test_database.h"
 #include "support/fuzz_input.h"
 #include "support/window_answers.h"
 
@@ -57,13 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     core::TablasDia tablas{};
     core::Festivos festivos{};
     EnlaceFabrica e;
-    e.mostrarPrincipal = [] {};
-    e.mostrarTraza = [] {};
-    e.modoFabricante = [] { return true; };
-    e.ficheroCatalogo = [] { return test::CarpetaFuentes() + QStringLiteral("/data/LANG/DISPLAY01.TXT"); };
-    e.ahora = [ahora] { return ahora; };
-    e.textos = quelvo::fuzz::TextoMarcado;
-    e.titulo = QStringLiteral("Q");
+    quelvo::fuzz::ProgramaFijo(e, ahora, true);
     e.modelos = {QStringLiteral("-")};
     for (const core::ModeloMedidor& m : core::kModelos)
         e.modelos << QStringLiteral("M%1").arg(m.codigo);
