@@ -1,5 +1,6 @@
-// The configuration window's decoding by answer tag (its presenta_Datos): a
-// fresh window of a model index, then a run of answers (a tag of the window's
+// The configuration window's decoding by answer tag (its presenta_Datos): the
+// window started over (lists, tables and holidays emptied) for a model index,
+// then a run of answers (a tag of the window's
 // read plans or any other, data bytes of any length) as its runs hand them on.
 // Asserts: every answer is taken (the window never refuses one); daylight-saving
 // rows of two-digit fields read back as rows of the window's list; the two-table
@@ -15,6 +16,8 @@
 
 #include <QComboBox>
 #include <QListWidget>
+
+#include <memory>
 
 using namespace quelvo;
 using namespace quelvo::config;
@@ -47,25 +50,27 @@ bool Entero(const QString& t)
     return ok;
 }
 
+// One window for the whole run (building one takes a quarter of a second): each
+// input starts it over with empty lists, tables and holidays and its own model.
+struct Ventana {
+    core::TablasDia tablas{};
+    core::Festivos festivos{};
+    core::EquipoMostrado equipo;
+    std::unique_ptr<FrmConfig> v;
+};
+
+Ventana* g_ventana = nullptr;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     quelvo::fuzz::IniciarVentanas(argc, argv);
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    FuzzInput in(data, size);
-    core::TablasDia tablas{};
-    core::Festivos festivos{};
-    core::EquipoMostrado equipo;
-    equipo.IdEquipo = QStringLiteral("5");
-    equipo.Direccion = QStringLiteral("1");
-    equipo.Modelo = static_cast<int>(in.entre(0, 8));
+    g_ventana = new Ventana;
+    g_ventana->equipo.IdEquipo = QStringLiteral("5");
+    g_ventana->equipo.Direccion = QStringLiteral("1");
     EnlaceConfig e;
-    e.equipo = [equipo] { return equipo; };
+    e.equipo = [] { return g_ventana->equipo; };
     e.guardarEquipo = [](const core::TipoEquipo& f) { return f.IdEquipo; };
     e.recargarYMostrar = [](const QString&) {};
     quelvo::fuzz::ProgramaFijo(e, QDateTime(QDate(2024, 5, 6), QTime(10, 0)), false);
@@ -74,9 +79,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     e.servicios.conexion = [] { return comms::ConexionMedidor{}; };
     e.servicios.pausa = [](int) {};
     e.consultaDns = [](QString&, int&, QString&) { return 1; };
-    e.tablas = &tablas;
-    e.festivos = &festivos;
-    FrmConfig v(e);
+    e.tablas = &g_ventana->tablas;
+    e.festivos = &g_ventana->festivos;
+    g_ventana->v = std::make_unique<FrmConfig>(e);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzInput in(data, size);
+    core::TablasDia& tablas = g_ventana->tablas;
+    core::Festivos& festivos = g_ventana->festivos;
+    const core::EquipoMostrado& equipo = g_ventana->equipo;
+    FrmConfig& v = *g_ventana->v;
+    tablas = {};
+    festivos = {};
+    g_ventana->equipo.Modelo = static_cast<int>(in.entre(0, 8));
+    v.LstCambiosFecha->clear();
+    for (QListWidget* l : v.LstTou)
+        l->clear();
+    v.AnoBaseCambios = 0;
 
     for (int n = 0; n < 24 && !in.vacia(); ++n) {
         const int tag = quelvo::fuzz::EtiquetaRespuesta(in, kEtiquetas);

@@ -1,5 +1,6 @@
-// The factory window's decoding by answer tag (its presenta_Datos): a fresh
-// window of a model index, then a run of answers (a tag of the factory reads or
+// The factory window's decoding by answer tag (its presenta_Datos): the window
+// started over (its model index chosen, lists, tables and holidays emptied as
+// before a read), then a run of answers (a tag of the factory reads or
 // any other, data bytes of any length) as its runs hand them on.
 // Asserts: every answer is taken (the factory decoder refuses none); after each
 // answer the window's day-table, daylight-saving and display lists and the
@@ -17,6 +18,8 @@
 
 #include <QComboBox>
 #include <QListWidget>
+
+#include <memory>
 
 using namespace quelvo;
 using namespace quelvo::factory;
@@ -40,39 +43,61 @@ QStringList Items(const QListWidget* l)
     return s;
 }
 
+// One window for the whole run (building one takes most of a second): each
+// input starts it over with its model, empty lists, tables and holidays.
+struct Ventana {
+    core::TablasDia tablas{};
+    core::Festivos festivos{};
+    int modelo = 0;
+    std::unique_ptr<FrmFabrica> v;
+};
+
+Ventana* g_ventana = nullptr;
+const QDateTime kAhora(QDate(2024, 3, 5), QTime(14, 7, 9));
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     quelvo::fuzz::IniciarVentanas(argc, argv);
+    g_ventana = new Ventana;
+    EnlaceFabrica e;
+    quelvo::fuzz::ProgramaFijo(e, kAhora, true);
+    e.modelos = {QStringLiteral("-")};
+    for (const core::ModeloMedidor& m : core::kModelos)
+        e.modelos << QStringLiteral("M%1").arg(m.codigo);
+    e.leerIni = [](const QString&, const QString&) { return QString(); };
+    e.escribirIni = [](const QString&, const QString&, const QString&) {};
+    e.enviar = [](const comms::PeticionMedidor&) { return comms::ResultadoEnvio{}; };
+    e.pausa = [](int) {};
+    e.tablas = &g_ventana->tablas;
+    e.festivos = &g_ventana->festivos;
+    g_ventana->v = std::make_unique<FrmFabrica>(e);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzInput in(data, size);
+    FrmFabrica& v = *g_ventana->v;
+    core::TablasDia& tablas = g_ventana->tablas;
+    core::Festivos& festivos = g_ventana->festivos;
+    const QDateTime& ahora = kAhora;
     const int modelo = static_cast<int>(in.entre(0, core::kModeloMaximo));
-    const QDateTime ahora(QDate(2024, 3, 5), QTime(14, 7, 9));
-    core::TablasDia tablas{};
-    core::Festivos festivos{};
-    EnlaceFabrica e;
-    quelvo::fuzz::ProgramaFijo(e, ahora, true);
-    e.modelos = {QStringLiteral("-")};
-    for (const core::ModeloMedidor& m : core::kModelos)
-        e.modelos << QStringLiteral("M%1").arg(m.codigo);
-    e.leerIni = [modelo](const QString&, const QString& clave) {
-        return clave == QStringLiteral("MODELO") ? QString::number(modelo) : QString();
-    };
-    e.escribirIni = [](const QString&, const QString&, const QString&) {};
-    e.enviar = [](const comms::PeticionMedidor&) { return comms::ResultadoEnvio{}; };
-    e.pausa = [](int) {};
-    e.tablas = &tablas;
-    e.festivos = &festivos;
-    FrmFabrica v(e);
+    if (modelo != g_ventana->modelo || v.CboFichaEquipoModelos->currentIndex() != modelo) {
+        g_ventana->modelo = modelo;
+        v.CboFichaEquipoModelos->setCurrentIndex(modelo);
+        v.CboFichaEquipoModelos_Click();
+    }
+    tablas = {};
+    festivos = {};
+    v.PonerListas(ListasFabrica{}, kFicheroCompleto);
+    v.ResetValoresAntesDeLeer();
 
-    // The decoder alone, on copies of its own.
+    // The decoder alone, on copies of its own, started over as the window was.
     ResultadoLectura r;
     ListasFabrica l;
+    ResetValoresAntesDeLeer(r, l);
     core::TablasDia tablasSolas{};
     core::Festivos festivosSolos{};
     DestinoLectura destino{r, l, tablasSolas, festivosSolos};
