@@ -101,9 +101,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     if (!g_mundo->bd.abrirYCargar(g_mundo->base))
         abort();
     // Every store commits: without waiting for the disk, many more runs a second.
-    QSqlQuery rapido(g_mundo->base.db());
-    rapido.exec(QStringLiteral("PRAGMA synchronous=OFF"));
-    rapido.exec(QStringLiteral("PRAGMA journal_mode=MEMORY"));
+    for (QSqlDatabase db : {g_mundo->base.db(), g_mundo->bd.db()}) {
+        QSqlQuery rapido(db);
+        rapido.exec(QStringLiteral("PRAGMA synchronous=OFF"));
+        rapido.exec(QStringLiteral("PRAGMA journal_mode=MEMORY"));
+    }
     return 0;
 }
 

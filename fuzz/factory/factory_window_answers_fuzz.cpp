@@ -92,6 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     tablas = {};
     festivos = {};
     v.PonerListas(ListasFabrica{}, kFicheroCompleto);
+    // What an earlier input read stays in the window until a read overwrites it.
+    v.IndiceModeloLeido = 0;
+    v.AnoBaseCambios = 0;
     v.ResetValoresAntesDeLeer();
 
     // The decoder alone, on copies of its own, started over as the window was.
