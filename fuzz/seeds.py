@@ -566,9 +566,171 @@ def factory_connection():
     caso("not_numbers", 7, ["x", "1.5", " 4 ", "12a", "1e1"], " 12 ", "+3", 2, True, False, 4)
 
 
+def autoread_setup():
+    def claves(e, ident, modelo, linea, texto):
+        return (e.entre(0, 3, 0).u32((ident >> 32) & 0xFFFFFFFF).u32(ident & 0xFFFFFFFF)
+                .entre(-1000, 1000, modelo).entre(-5, 105, linea).trozo(40, texto))
+
+    e = Enc()
+    claves(e, 12, 5, 3, "Eq0012Mo05En03")
+    claves(e, 1234567890123456789, 3, 0, "Eq1234567890123456789Mo03En00")
+    claves(e, (1 << 63) - 1, 5, 1, "Eq9223372036854775807Mo05En01")
+    claves(e, (1 << 64) - 7, 1, 0, "Eq-007Mo01En00")
+    claves(e, 10000, 2, 0, "Eq00012Mo02En00")
+    escribir("autoread_setup", "node_keys", e.bytes())
+
+    e = Enc()
+    for texto in ["15/01/2027 10:00", "29/02/2028 23:59", "31/02/2027 10:00", "15/01/2027 24:00", "1/01/2027 10:00"]:
+        e.entre(0, 3, 1).trozo(20, texto)
+    escribir("autoread_setup", "activation_times", e.bytes())
+
+    # A client of three meters, the middle one a 3x1 meter: root, A, B, B's lines, C.
+    def arbol(nombre, registros, clics, curvas, acumulados, fecha, intentos, con_arbol):
+        e = Enc().entre(0, 3, 2).entre(0, 12, len(registros))
+        cuenta = 1
+        for ident, modelo, descripcion in registros:
+            e.u32(ident + 100).entre(0, 8, modelo).trozo(8, descripcion).trozo(4, "L1")
+            cuenta += 4 if modelo == 5 else 1
+        e.trozo(8, "Cliente").entre(0, 20, len(clics))
+        for indice, marcado in clics:
+            e.entre(0, cuenta - 1, indice).flag(marcado)
+        for c in curvas + acumulados:
+            e.flag(c)
+        e.trozo(20, fecha).trozo(3, intentos).flag(con_arbol)
+        escribir("autoread_setup", nombre, e.bytes())
+
+    registros = [(12, 2, "A"), (13, 5, "B"), (14, 7, "C")]
+    arbol("tree_armed", registros, [(0, True), (3, False), (4, False)], [1, 0, 0, 0], [1, 1, 0, 0, 0, 0],
+          "15/01/2027 10:00", "3", True)
+    arbol("tree_curves_of_3x1_only", registros, [(4, True)], [1, 0, 0, 0], [0] * 6, "15/01/2027 10:00", "1", True)
+    arbol("tree_nothing_ticked", registros, [(0, True), (0, False)], [0] * 4, [0] * 6, "bad", "12", True)
+    arbol("root_only", [], [(0, True)], [0] * 4, [1] * 6, "15/01/2027 10:00", "3", True)
+
+    e = Enc().entre(0, 3, 3).entre(0, 30, 9)
+    e.entre(0, 4, 0).flag(1)                                        # armed
+    e.entre(0, 4, 1).entre(-3600, 3600, -60).flag(1).entre(-3600, 3600, 0)   # waiting
+    e.entre(0, 4, 1).entre(-3600, 3600, 0).flag(1).entre(-3600, 3600, 0)     # the instant: the run starts
+    e.entre(0, 4, 2)                                                # reading
+    e.entre(0, 4, 4)                                                # stop asked
+    e.entre(0, 4, 3)                                                # mode off
+    e.entre(0, 4, 0).flag(0)                                        # a failed check does not arm
+    e.entre(0, 4, 0).flag(1).entre(0, 4, 0).flag(1)                 # armed, then the stop click
+    e.entre(0, 4, 1).entre(-3600, 3600, 0).flag(0)                  # the tick honours it
+    escribir("autoread_setup", "switch", e.bytes())
+
+
+def autoread_run():
+    # Each request's answer: the sender's result (0 answered), then the data bytes.
+    def bien(e, datos):
+        return e.entre(0, 3, 0).trozo(60, datos)
+
+    def peticion(e, codigo, relacion=None):
+        bien(e.entre(0, 2, 0), palabras([codigo]))
+        if relacion is not None:
+            bien(e, palabras([relacion]))
+        return e
+
+    def energia(e, magnitud, linea, bloques):
+        e.entre(0, 2, 1).entre(1, 5000, 40).entre(0, 5, magnitud).entre(0, 3, linea)
+        for b in bloques:
+            bien(e, b)
+        return e
+
+    def curva(e, magnitud, muestras):
+        e.entre(0, 2, 2).entre(1, 5000, 1).entre(-1, 4, magnitud)
+        bien(e, palabras([15, 9000, muestras]) + bytes([27, 1, 15, 9, 45, 0]))
+        for inicio in range(0, muestras, 25):
+            bien(e, palabras(range(inicio, min(inicio + 25, muestras))))
+        return e
+
+    bloque = b"".join(struct.pack(">I", v) for v in [123456, 60000, 30000, 20000, 13456])
+    e = Enc().entre(0, 6, 1)
+    peticion(e, 8423)
+    energia(e, 0, 0, [bloque, bloque])
+    curva(e, 1, 30)
+    escribir("autoread_run", "three_phase_meter", e.bytes())
+    e = Enc().entre(0, 6, 5)
+    peticion(e, 917, 40)
+    energia(e, 2, 0, [bloque, bloque[:13]])
+    curva(e, 0, 60)
+    escribir("autoread_run", "transformer_meter_short_block", e.bytes())
+    e = Enc().entre(0, 6, 4)
+    peticion(e, 8421)
+    energia(e, 1, 2, [bloque, bloque])
+    e.entre(0, 2, 2).entre(1, 5000, 1).entre(-1, 4, 3)
+    bien(e, palabras([15, 9000, 40]) + bytes([27, 1, 15, 9, 45, 0]))
+    bien(e, palabras(range(25)))
+    e.entre(0, 3, 2)  # the second block goes unanswered
+    escribir("autoread_run", "three_by_one_meter_curve_cut", e.bytes())
+    e = Enc().entre(0, 6, 0)
+    peticion(e, 20417)            # another model's code
+    e.entre(0, 2, 0).entre(0, 3, 3)  # the port does not open
+    e.entre(0, 2, 2).entre(1, 5000, 1).entre(-1, 4, 4)
+    escribir("autoread_run", "wrong_model_and_failures", e.bytes())
+
+
+def respuestas_ventana(modelos, etiquetas, modelo, pares):
+    """A window's model index, then its answers: the choice among its `etiquetas`
+    tags (or, past them, any tag), the step within the tag's range or the tag
+    itself, the data bytes (fuzz/support/window_answers.h)."""
+    e = Enc().entre(0, modelos, modelo)
+    for elegida, desplazamiento, datos in pares:
+        e.entre(0, etiquetas + 1, elegida)
+        if elegida < etiquetas:
+            e.entre(0, 11, desplazamiento)
+        else:
+            e.entre(-2, 3000, desplazamiento)
+        e.trozo(64, bytes(datos))
+    return e.bytes()
+
+
+def config_window_answers():
+    def respuestas(modelo, pares):
+        return respuestas_ventana(8, 26, modelo, pares)
+
+    cambios = bytes([30, 3, 2, 0, 26, 10, 3, 0] * 5)
+    escribir("config_window_answers", "three_phase_read", respuestas(2, [
+        (0, 0, [24, 3, 31, 2, 30, 15]), (1, 0, palabras([1, 3, 0, 0, 1, 2, 0, 5, 0x2601, 8423])),
+        (13, 0, palabras([0x2601, 8423])), (6, 0, palabras([15, 9000, 200]) + bytes([24, 10, 27, 3, 15, 0])),
+        (9, 0, palabras([0, 2, 30, 10])), (12, 0, palabras([1, 40])), (10, 0, palabras([0, 24])),
+        (11, 0, cambios), (11, 4, cambios), (17, 0, [24, 1, 15, 10, 0, 0]),
+        (18, 0, palabras([5000]) + bytes([23, 12, 31, 0, 0, 0])), (20, 0, palabras([3]) + bytes([24, 6, 1, 12, 0, 0])),
+        (24, 0, bytes([0, 0x98, 0x96, 0x7F])), (25, 0, palabras([1]))]))
+    escribir("config_window_answers", "tables_holidays_seasons", respuestas(1, [
+        (16, 0, [0, 0, 3, 8, 0, 1, 22, 30, 4] + [0] * 15), (16, 7, [6, 0, 1] + [0] * 21),
+        (15, 0, [6, 255, 1, 24] + [0] * 46), (15, 11, [25, 24] + [0] * 48),
+        (2, 0, [3, 25]), (3, 0, [10, 1]), (4, 0, [0, 0, 3, 8, 0, 1, 22, 30, 4, 0, 0, 0]),
+        (5, 0, [0, 0, 1]), (7, 0, [24, 1, 15, 10, 0, 0]), (8, 0, palabras([2301]) + bytes([24, 2, 29, 23, 59, 59])),
+        (8, 4, palabras([2305]) + bytes([24, 2, 29, 23, 59, 59]))]))
+    escribir("config_window_answers", "three_by_one_prepayment", respuestas(5, [
+        (14, 0, palabras([30, 10, 1, 0, 1, 1, 2, 3])), (21, 0, bytes([0, 0, 1, 0, 255, 255, 255, 255, 0, 0, 0, 0x20])),
+        (23, 0, [0, 0, 0x13, 0x88, 24, 1, 2, 3, 4, 5] * 4), (23, 2, [0] * 4 + [255] * 6),
+        (26, 2810, [0, 1]), (27, 98, []), (26, 99, []), (27, 2999, [1, 2, 3])]))
+
+
+def factory_window_answers():
+    def respuestas(modelo, pares):
+        return respuestas_ventana(7, 15, modelo, pares)
+
+    bloque = bytes([30, 3, 2, 0, 26, 10, 3, 0]) * 5
+    escribir("factory_window_answers", "configuration", respuestas(2, [
+        (0, 0, struct.pack(">H", 8423)), (2, 0, struct.pack(">H", 15)), (3, 0, [24, 3, 5, 14, 7, 9]),
+        (9, 0, [24, 1, 2, 3, 4, 5]), (1, 0, [0x26, 0x01]), (12, 0, struct.pack(">H", 0xFF00)),
+        (13, 0, struct.pack(">HH", 3, 1)), (14, 0, struct.pack(">I", 9999999))]))
+    escribir("factory_window_answers", "tables_and_holidays", respuestas(5, [
+        (0, 0, struct.pack(">H", 8421)), (4, 0, bytes([8, 0, 1, 0, 0, 0, 22, 0, 2]) + bytes(15)),
+        (5, 0, bytes([0, 0, 4]) + bytes(21)), (10, 0, bytes([7, 30, 3]) + bytes(21)),
+        (11, 0, bytes([6, 255, 1, 24]) + bytes(46)), (11, 11, bytes([25, 24]) + bytes(48))]))
+    escribir("factory_window_answers", "change_dates_and_pages", respuestas(7, [
+        (0, 0, struct.pack(">H", 4906)), (6, 0, struct.pack(">H", 25)), (7, 0, bloque), (7, 1, bloque),
+        (7, 2, bloque), (7, 3, bloque), (7, 4, bloque), (8, 0, bytes([3, 36, 1]) + b"\xff" * 11),
+        (15, 98, b""), (16, 2999, b"\x01")]))
+
+
 if __name__ == "__main__":
     for f in [rtu_answer, tcp_answer, exchange, modbus_codec, numbers, display_codes, ini_file, day_tables, two_tables, dst_dates,
               display_pages, meter_pages_answers, analyser, curve_answers, curve_times, xml_service, update_answer,
               command_line, relay_command_line, lookup_answer, modem_answer, config_answers, energies, importacion,
-              factory_answers, factory_file, factory_connection]:
+              factory_answers, factory_file, factory_connection, autoread_setup, autoread_run, config_window_answers,
+              factory_window_answers]:
         f()

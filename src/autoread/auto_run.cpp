@@ -26,6 +26,14 @@ using core::TipoConexion;
 
 const QString kCuatroBlancos = QStringLiteral("    ");
 
+// The cause after a FAIL of the log: " (no answer from the meter)"; nothing when
+// there is none to tell.
+QString ConCausa(const QString& causa)
+{
+    const QString t = causa.simplified();
+    return t.isEmpty() ? QString() : QStringLiteral(" (") + t + QLatin1Char(')');
+}
+
 QString TituloAcumulado(int m)
 {
     return TextoIdioma(142 + m);
@@ -197,7 +205,9 @@ void LecturaAutomatica::IniciarAutomatizacion(ArbolMedidores& arbol, const Datos
                 estado.estado = EstadoNodo::SinFicha;
             else
                 LeerNodo(i, estado, servicios_.base->Equipos()[indice], indice);
-            const QString linea = kCuatroBlancos + LineaNodo(estado.estado) + kSaltoLinea;
+            const QString linea = kCuatroBlancos + LineaNodo(estado.estado) +
+                                  (estado.estado == EstadoNodo::SinRespuesta ? ConCausa(causaFallo_) : QString()) +
+                                  kSaltoLinea;
             fichero_log(linea);
             presenta_log(linea);
             mensa(TextoNodoActual + QLatin1Char(' ') +
@@ -251,12 +261,13 @@ void LecturaAutomatica::LeerNodo(int, EstadoLectura& estado, const core::TipoEqu
         presenta_MenLog(kCuatroBlancos + titulo);
         errorBD_.clear();
         notaLectura_.clear();
+        causaFallo_.clear();
         const bool ok = lectura();
         if (ok)
             pendiente = false;
         const QString palabra = ok ? QStringLiteral("OK") : QStringLiteral("FAIL");
         mensa(TextoNodoActual + kSaltoLinea + titulo + kSaltoLinea + palabra);
-        presenta_MenLog(QLatin1Char(' ') + palabra + kSaltoLinea);
+        presenta_MenLog(QLatin1Char(' ') + palabra + (ok ? QString() : ConCausa(causaFallo_)) + kSaltoLinea);
         if (!errorBD_.isEmpty())
             presenta_MenLog(kCuatroBlancos + QStringLiteral("B.D. Error ") + errorBD_ + kSaltoLinea);
         if (!notaLectura_.isEmpty())
@@ -377,8 +388,13 @@ ResultadoPeticion LecturaAutomatica::PETICION(const core::TipoEquipo& e)
 
     RelacionActual = 1;
     modeloLeido_ = false;
-    if (!Enviar(comms::FilaLectura(core::kRegistroModelo, 1, readings::kIdRespuestaModelo)) || !modeloLeido_)
+    causaFallo_.clear();
+    if (!Enviar(comms::FilaLectura(core::kRegistroModelo, 1, readings::kIdRespuestaModelo)))
         return ResultadoPeticion::SinRespuesta;
+    if (!modeloLeido_) {
+        causaFallo_ = TextoIdioma(384);
+        return ResultadoPeticion::SinRespuesta;
+    }
     if (core::VerificarModelo(ModeloLeido, e.Modelo) != 1)
         return ResultadoPeticion::ModeloIncorrecto;
     const core::ModeloMedidor* modelo = core::ModeloPorIndice(e.Modelo);
@@ -400,7 +416,22 @@ void LecturaAutomatica::CerrarUltimaConexionEstablecida()
 
 bool LecturaAutomatica::Enviar(const comms::FilaPeticion& fila)
 {
-    return ejecutor_.Enviando({fila});
+    if (ejecutor_.Enviando({fila}))
+        return true;
+    causaFallo_ = ejecutor_.UltimaCausa();
+    return false;
+}
+
+bool LecturaAutomatica::LeerBloque(const comms::FilaPeticion& fila)
+{
+    bloqueCompleto_ = false;
+    if (!Enviar(fila))
+        return false;
+    if (!bloqueCompleto_)
+        causaFallo_ = TextoIdioma(384);  // an answer the decoder could not take whole
+    else if (PararSolicitado)
+        causaFallo_ = TextoIdioma(465);
+    return bloqueCompleto_ && !PararSolicitado;
 }
 
 bool LecturaAutomatica::presenta_Datos(int IdRespuesta, const QByteArray& datos)
@@ -453,11 +484,8 @@ bool LecturaAutomatica::LecturaTotalizadoresAutomatico(const core::TipoEquipo& e
         mensa(TextoNodoActual + kSaltoLinea + TituloAcumulado(magnitud) + kSaltoLinea + TextoIdioma(150 + mes));
         if (avisos_.hora)
             avisos_.hora(Ahora(QStringLiteral("dd/MM/yyyy HH:mm")));
-        bloqueCompleto_ = false;
-        const bool ok = Enviar(comms::FilaLectura(readings::RegistroBloqueEnergia(magnitud, linea, mes),
-                                                  readings::kRegistrosBloqueEnergia,
-                                                  readings::IdRespuestaBloqueEnergia(mes)));
-        if (!ok || !bloqueCompleto_ || PararSolicitado)
+        if (!LeerBloque(comms::FilaLectura(readings::RegistroBloqueEnergia(magnitud, linea, mes),
+                                           readings::kRegistrosBloqueEnergia, readings::IdRespuestaBloqueEnergia(mes))))
             return false;
         if (avisos_.lecturas)
             avisos_.lecturas(filas_);
@@ -478,13 +506,9 @@ bool LecturaAutomatica::LecturaCurvaCargasAutomatico(const core::TipoEquipo& e, 
     estado.RelacionCurva = RelacionActual;
     estado.PrepararLista(e.Modelo, magnitud);
     curva_ = &estado;
-    const auto leer = [&](const comms::FilaPeticion& fila) {
-        bloqueCompleto_ = false;
-        return Enviar(fila) && bloqueCompleto_ && !PararSolicitado;
-    };
     const bool leida = [&] {
         mensa(QLatin1Char(' ') + TextoIdioma(178));
-        if (!leer(readings::PlanCabeceraMuestras(readings::EtiquetaCurva::Cabecera).front()))
+        if (!LeerBloque(readings::PlanCabeceraMuestras(readings::EtiquetaCurva::Cabecera).front()))
             return false;
         const int n = estado.MuestrasRegistradas;
         const readings::TramoRegistros t = readings::RegistrosUltimas(magnitud, n, n, estado.CapacidadCurva);
@@ -496,7 +520,7 @@ bool LecturaAutomatica::LecturaCurvaCargasAutomatico(const core::TipoEquipo& e, 
         for (int k = 0; k < plan.size(); ++k) {
             mensa(TextoNodoActual + kSaltoLinea + TituloCurva(magnitud) + kSaltoLinea + QString::number(k) +
                   QStringLiteral(" de ") + ultima);
-            if (!leer(plan[k]))
+            if (!LeerBloque(plan[k]))
                 return false;
         }
         return true;

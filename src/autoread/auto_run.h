@@ -145,7 +145,11 @@ private:
 
     bool presenta_Datos(int IdRespuesta, const QByteArray& datos);
 
+    // One row through the runner; a failure leaves its cause in causaFallo_.
     bool Enviar(const comms::FilaPeticion& fila);
+    // One energy or curve block: sent, answered, taken whole by the decoder and
+    // the run not stopped; otherwise false with its cause in causaFallo_.
+    bool LeerBloque(const comms::FilaPeticion& fila);
     // True when the store kept the rows; otherwise its reason goes to the log.
     bool Guardado(const core::ResultadoBaseDatos& r);
     DestinoMedidor DestinoDe(const core::TipoEquipo& e) const;
@@ -172,6 +176,7 @@ private:
     bool modeloLeido_ = false;
     QString errorBD_;  // why the last store failed
     QString notaLectura_;  // what the last store left out, for the log
+    QString causaFallo_;  // why the last request or block failed, for the log line
 };
 
 }  // namespace quelvo::autoread

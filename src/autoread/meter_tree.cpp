@@ -19,17 +19,20 @@ QString TextoClave(const ClaveNodo& c)
 
 std::optional<ClaveNodo> LeerClave(const QString& clave)
 {
-    static const QRegularExpression forma(QStringLiteral("^Eq(\\d{4,18})Mo(\\d{2})En(\\d{2})$"));
+    static const QRegularExpression forma(QStringLiteral("^Eq(-?\\d+)Mo(-?\\d+)En(-?\\d+)$"));
     const QRegularExpressionMatch m = forma.match(clave);
     if (!m.hasMatch())
         return std::nullopt;
     ClaveNodo c;
-    bool ok = false;
-    c.idEquipo = m.captured(1).toLongLong(&ok);
-    if (!ok)
+    bool ok[3] = {};
+    c.idEquipo = m.captured(1).toLongLong(&ok[0]);
+    c.modelo = m.captured(2).toInt(&ok[1]);
+    c.linea = m.captured(3).toInt(&ok[2]);
+    // Only a key that reads back whole, as TextoClave writes it, names a node: any
+    // id of the record field (19 digits and a sign at most), any model and line
+    // the record holds, no number cut short.
+    if (!ok[0] || !ok[1] || !ok[2] || TextoClave(c) != clave)
         return std::nullopt;
-    c.modelo = m.captured(2).toInt();
-    c.linea = m.captured(3).toInt();
     return c;
 }
 

@@ -7,7 +7,8 @@
 // A node key reads "Eq", the record id (four digits at least, more when the id
 // needs them), "Mo", the model index (two digits), "En" and the line (two
 // digits, 00 for a whole meter): "Eq0012Mo05En03". Keys are read from their end,
-// so ids of any size stay apart.
+// so ids of any size stay apart, and read back whole: a text that TextoClave
+// would not write is no key.
 #include "core/database.h"
 
 #include <QSqlDatabase>

@@ -199,10 +199,11 @@ QByteArray TramaConValoresOcultos(const QByteArray& trama, Entramado entramado)
     const int valores = funcion + 6;
     if (trama.size() <= valores || static_cast<quint8>(trama.at(funcion)) != kFuncionEscritura)
         return trama;
+    // Everything from the values on: an RTU frame's CRC would give the values
+    // back at once, so it is masked with them.
     QByteArray oculta = trama;
-    const int n = std::min<int>(static_cast<quint8>(trama.at(valores - 1)), trama.size() - valores);
-    for (int i = 0; i < n; ++i)
-        oculta[valores + i] = '*';
+    for (qsizetype i = valores; i < oculta.size(); ++i)
+        oculta[i] = '*';
     return oculta;
 }
 

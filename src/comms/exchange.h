@@ -131,8 +131,9 @@ enum class Entramado {
     ModbusTcp,  // transaction header, no CRC; a try the link did not take ends at once
 };
 
-// A request frame as the trace may show it: the values of a function-16 frame
-// replaced by '*' bytes (the rest, CRC included, as sent); other frames as they are.
+// A request frame as the trace may show it: every byte of a function-16 frame
+// from its values on (the values and an RTU frame's CRC, from which the values
+// follow) replaced by '*'; the header as sent; other frames as they are.
 QByteArray TramaConValoresOcultos(const QByteArray& trama, Entramado entramado);
 
 

@@ -144,6 +144,7 @@ EjecutorPeticiones::Desenlace EjecutorPeticiones::Fila(const ConexionMedidor& c,
     if (r.codigo == kResultadoExito && !RespuestaCompleta(fila, r.DatosRecib))
         TratarComoCortada(r);
     if (r.codigo != kResultadoExito) {
+        ultimaCausa_ = r.TxtRespuesta;
         Caja(TextoFalloComunicacion(r.codigo, r.TxtRespuesta, r.razon));
         return Desenlace::Fallo;
     }
@@ -152,7 +153,8 @@ EjecutorPeticiones::Desenlace EjecutorPeticiones::Fila(const ConexionMedidor& c,
     } else if (fila.IdRespuesta != kIdRespuestaSinDatos) {
         const bool aceptada = vista_.presenta_Datos(fila.IdRespuesta, r.DatosRecib);
         if (!aceptada && parametros_.VeredictoDecodificador) {
-            Caja(QStringLiteral("Error ") + fila.estado);
+            ultimaCausa_ = QStringLiteral("Error ") + fila.estado;
+            Caja(ultimaCausa_);
             return Desenlace::Fallo;
         }
     }
@@ -165,6 +167,7 @@ bool EjecutorPeticiones::Enviando(const TablaPeticiones& tabla)
     if (enCurso_ || (parametros_.IndicadorOcupado && *parametros_.IndicadorOcupado))
         return false;
     ultimoFallo_.clear();
+    ultimaCausa_.clear();
     fin_ = EjecutarTabla(tabla);
     platform::processEvents();
     if (std::function<void()> cerrar = std::exchange(cerrar_, {}))

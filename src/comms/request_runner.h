@@ -201,6 +201,11 @@ public:
     // The text of the box the last failed row showed (or would have shown with
     // SinCajas); empty after a run that did not fail.
     const QString& UltimoFallo() const { return ultimoFallo_; }
+    // Why the last failed row failed, in a few words: the sender's status text
+    // (no answer, CRC error, exception n, port lost...), or "Error " and the row's
+    // status text for an answer the decoder refused; empty after a run that did
+    // not fail.
+    const QString& UltimaCausa() const { return ultimaCausa_; }
 
 private:
     enum class Desenlace { Bien, Fallo };
@@ -217,6 +222,7 @@ private:
     FinEnvio fin_ = FinEnvio::Completo;
     std::function<void()> cerrar_;
     QString ultimoFallo_;
+    QString ultimaCausa_;
 };
 
 }  // namespace quelvo::comms

@@ -1,6 +1,7 @@
 #pragma once
-// Detects another running copy of a program: the first copy holds a lock file in
-// the temporary folder until it ends.
+// Detects another running copy of a program: the first copy holds a lock file
+// until it ends. The lock is the user's own: another user of the same machine
+// runs a copy of their own.
 #include <QString>
 
 #include <memory>
@@ -9,15 +10,20 @@ class QLockFile;
 
 namespace quelvo::platform {
 
+// The lock file of a program for the user running it: in the user's runtime
+// folder (XDG_RUNTIME_DIR) when there is one, else in the temporary folder;
+// its name carries the user id either way.
+QString instanceLockPath(const QString& name);
+
 class SingleInstance {
 public:
-    // name: the program's name (one lock per program).
+    // name: the program's name (one lock per program and user).
     explicit SingleInstance(const QString& name);
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    // True when no other running copy holds the lock (this copy now holds it).
+    // True when no other running copy of this user holds the lock (this copy now holds it).
     bool acquire();
     bool held() const { return held_; }
 

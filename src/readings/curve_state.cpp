@@ -33,6 +33,11 @@ const QString& FilaMuestra::Columna(int c) const
     }
 }
 
+QString TextoLecturaDetenida(int leidas, int pedidas)
+{
+    return core::TextoIdioma(610) + QStringLiteral(" %1 / %2").arg(leidas).arg(pedidas);
+}
+
 int IndiceOpcionPeriodo(int periodo)
 {
     for (std::size_t i = 0; i < kPeriodoDeOpcion.size(); ++i)

@@ -59,6 +59,10 @@ struct FilaMuestra {
     const QString& Columna(int c) const;
 };
 
+// The status line after a sample run that stopped (cancelled or failed): text
+// L610, then the samples read and the samples asked for, "L610 50 / 96".
+QString TextoLecturaDetenida(int leidas, int pedidas);
+
 // Option buttons of the periods: OpPeriodo(3) 5 min., (0) 15, (1) 30, (2) 60.
 int IndiceOpcionPeriodo(int periodo);  // -1 for another period
 

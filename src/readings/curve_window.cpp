@@ -822,12 +822,11 @@ void FrmCurva::Intro()
         mostrarEstado();
         const TramoRegistros t = RegistrosRango(CurvaElegida(), r.RegI, r.RegF);
         estado_.IndiceMuestra = r.RegI;
-        QString nota;
-        if (Enviando(PlanMuestras(t.primero, t.ultimo, EtiquetaCurva::MuestrasLista)))
-            nota = ordenarYGuardar();
+        const bool completa = Enviando(PlanMuestras(t.primero, t.ultimo, EtiquetaCurva::MuestrasLista));
+        const QString final = terminarMuestras(completa, t.ultimo - t.primero + 1);
         estado_.QuitarMascara = true;
         RecargarWeb();
-        mensa(nota, 0);
+        mensa(final, 0);
     }
     terminarLectura();
 }
@@ -857,12 +856,11 @@ void FrmCurva::Intro2()
             const TramoRegistros t =
                 RegistrosUltimas(CurvaElegida(), n, estado_.MuestrasRegistradas, estado_.CapacidadCurva);
             estado_.IndiceMuestra = n - 1;
-            QString nota;
-            if (Enviando(PlanMuestras(t.primero, t.ultimo, EtiquetaCurva::MuestrasCalculadas)))
-                nota = ordenarYGuardar();
+            const bool completa = Enviando(PlanMuestras(t.primero, t.ultimo, EtiquetaCurva::MuestrasCalculadas));
+            const QString final = terminarMuestras(completa, n);
             MascaraOnOff(false);
             RecargarWeb();
-            mensa(nota, 0);
+            mensa(final, 0);
         }
     }
     terminarLectura();
@@ -875,6 +873,17 @@ QString FrmCurva::ordenarYGuardar()
     modelo_->Recargar();
     mensa(TextoIdioma(174), 0);
     return guardarLista();
+}
+
+QString FrmCurva::terminarMuestras(bool completa, int pedidas)
+{
+    if (completa)
+        return ordenarYGuardar();
+    // Nothing of a read that stopped is stored; what came is shown as a whole
+    // read's rows are, so the chart runs forward in time.
+    estado_.OrdenarNuevasPrimero();
+    modelo_->Recargar();
+    return TextoLecturaDetenida(static_cast<int>(estado_.lista.size()), pedidas);
 }
 
 QString FrmCurva::guardarLista()

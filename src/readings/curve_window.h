@@ -213,6 +213,10 @@ private:
     QString tituloCaja() const;
     core::BaseDatosEquipos& base() const;
     QString ordenarYGuardar();  // the note of what the store left out, or empty
+    // After a sample run: sorted newest first (list and chart in time order) and,
+    // when complete, stored. Returns the status line to show: the store's note for a
+    // complete run, or for a run that stopped, how many of the `pedidas` samples came.
+    QString terminarMuestras(bool completa, int pedidas);
     QString guardarLista();
     void fijarFlecha(int columna, bool mostrar);
 

@@ -17,7 +17,9 @@ int main(int argc, char** argv)
     quelvo::relaytool::Programa programa;
     QObject::connect(&programa, &quelvo::relaytool::Programa::terminado, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
+    // A failed unattended run ends with a non-zero status, for the caller's script.
     if (!programa.Main(argumentos))
-        return 0;
-    return app.exec();
+        return programa.CodigoSalida();
+    const int r = app.exec();
+    return r != 0 ? r : programa.CodigoSalida();
 }

@@ -450,7 +450,7 @@ bool FrmPrincipal::presenta_Datos(const QString& i, const QByteArray& t)
     return r.rechazada;
 }
 
-void FrmPrincipal::Solicitando()
+bool FrmPrincipal::Solicitando()
 {
     const int eq = DireccionPeticion(TxtFichaEquipoDireccion->text());
     std::array<EleccionRele, 3> reles;
@@ -467,15 +467,16 @@ void FrmPrincipal::Solicitando()
             EscribirLog((rechazada ? QStringLiteral("  Fail ") : QStringLiteral("  OK ")) + fila.texto +
                         QChar(' ') + TextoRespuesta);
             if (rechazada)
-                break;
+                return false;
         } else {
             EscribirLog(QStringLiteral("  Error ") + TxtRespuesta);
-            break;
+            return false;
         }
         platform::processEvents();
         if (enlace_.Detenido())
-            break;
+            return &fila == &plan.back();
     }
+    return true;
 }
 
 void FrmPrincipal::IniciarPeticion()
@@ -484,12 +485,12 @@ void FrmPrincipal::IniciarPeticion()
     OnEstado(false);
     Mensa(QStringLiteral("Abriendo conexión"));
     QString m = VerificarDatos();
+    bool correcta = false;
     if (m.isEmpty()) {
         EscribirLog(SelloTiempo() + g_.TituloPeticion);
         const bool abierto = AperturaPuerto(m);
         EscribirLog(m);
-        if (abierto)
-            Solicitando();
+        correcta = abierto && Solicitando();
     } else {
         EscribirLog(SelloTiempo() + g_.TituloPeticion + kSalto + QStringLiteral("   ") + m + kSalto);
     }
@@ -497,8 +498,10 @@ void FrmPrincipal::IniciarPeticion()
     Mensa(QString());
     enlace_.Cerrar();
     OnEstado(true);
-    if (g_.ModoAutomatico)
+    if (g_.ModoAutomatico) {
+        g_.FalloAutomatico = g_.FalloAutomatico || !correcta;
         FinalizarPeticion();
+    }
 }
 
 void FrmPrincipal::PausaAutomatica(int ms)

@@ -83,7 +83,8 @@ public:
 
     QString VerificarDatos();
     bool AperturaPuerto(QString& t);
-    void Solicitando();
+    // Sends the relay plan; true when every row was answered and accepted.
+    bool Solicitando();
     bool presenta_Datos(const QString& i, const QByteArray& t);
 
     void Mensa(const QString& a);

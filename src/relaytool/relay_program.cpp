@@ -43,6 +43,7 @@ bool Programa::Main(const QStringList& argumentos)
         if (g_.MostrarVentana)
             ventana_->show();
         if (!r.errores.isEmpty()) {
+            g_.FalloAutomatico = true;
             ventana_->EscribirLog(SelloTiempo() + g_.TituloPeticion + kSalto + QStringLiteral("   ") + r.errores +
                                   kSalto + QStringLiteral("   ") + comando);
             ventana_->FinalizarPeticion();

@@ -28,6 +28,9 @@ public:
     bool Main(const QStringList& argumentos);
 
     bool Terminado() const { return terminado_; }
+    // The program's exit status: 0, or 1 after an unattended start whose command
+    // line was refused or one of whose runs failed.
+    int CodigoSalida() const { return g_.ModoAutomatico && g_.FalloAutomatico ? 1 : 0; }
     Globales& Valores() { return g_; }
     FrmPrincipal* Ventana() { return ventana_.get(); }
 

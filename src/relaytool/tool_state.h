@@ -26,6 +26,10 @@ struct Globales {
     bool PausaActiva = false;          // a PAUSE item was given
     int SegundosPausa = 0;             // seconds to wait after an unattended run
     QString TituloPeticion = kTituloManual;
+    // An unattended start whose command line was refused or one of whose runs
+    // failed (data check, opening, a request unanswered, refused or cut short):
+    // the program then ends with a non-zero exit status.
+    bool FalloAutomatico = false;
 };
 
 // Fills the paths from the program folder (a '/' is appended unless the folder

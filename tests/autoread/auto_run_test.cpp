@@ -225,10 +225,11 @@ TEST_F(LecturaAutomaticaTest, EveryFailureEndsItsNodeWithItsState)
     EXPECT_TRUE(Estado(6).endsWith(QStringLiteral("a101111")));
     const QString log = lectura->LogPantalla();
     for (const char* linea : {" -1 modelo\r\n    Conexión con Dispositivo FAIL, modelo incorrecto\r\n",
-                              " -2 mudo\r\n    Conexión con Dispositivo FAIL\r\n",
-                              " -3 ocupado\r\n    Conexión con Dispositivo FAIL\r\n",
+                              // A failed request says why: the runner's cause.
+                              " -2 mudo\r\n    Conexión con Dispositivo FAIL (T385)\r\n",
+                              " -3 ocupado\r\n    Conexión con Dispositivo FAIL (T382)\r\n",
                               " -4 cerrado\r\n    Conexión FAIL\r\n",
-                              " -5 parcial\r\n    Conexión dispositivo OK\r\n    T142 OK\r\n    T143 FAIL\r\n"
+                              " -5 parcial\r\n    Conexión dispositivo OK\r\n    T142 OK\r\n    T143 FAIL (T385)\r\n"
                               "    Lectura INCOMPLETA\r\n",
                               " -6 sin enlace\r\n    Conexión FAIL\r\n",
                               " -7 nuevo\r\n    Conexión con Dispositivo FAIL, B.D. Error\r\n"})
@@ -488,7 +489,12 @@ protected:
         Ejecutar(Curva());
 
         EXPECT_TRUE(Estado(1).endsWith(QStringLiteral("e1c1011a111111"))) << Estado(1).toStdString();
-        EXPECT_TRUE(lectura->LogPantalla().contains(QStringLiteral("    T124 FAIL\r\n")));
+        // The log line says why: no answer, or the run stopped.
+        const QString linea = QStringLiteral("    T124 FAIL (T%1)\r\n").arg(silencio ? 385 : 465);
+        EXPECT_TRUE(lectura->LogPantalla().contains(linea)) << lectura->LogPantalla().toStdString();
+        // The log file takes the caption and the result as lines of their own.
+        EXPECT_TRUE(QString::fromLatin1(Fichero()).contains(QStringLiteral("    T124\r\n") + linea.mid(8)))
+            << Fichero().toStdString();
         EXPECT_EQ(Curvas(id, kMagnitud), (std::map<qint64, qint64>{{2701150900, 5}}));
         // Model check, header, the first block, and the second one only when not stopped.
         EXPECT_EQ(Lecturas(m).size(), silencio ? 4 : 3);

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace quelvo;
 using namespace quelvo::autoread;
 
@@ -58,6 +60,14 @@ TEST(ClaveNodo, KeysOfEveryRecordIdReadBackWhole)
         // Ids beyond four digits widen the key and stay apart from each other.
         {{10000, 2, 0}, QStringLiteral("Eq10000Mo02En00")},
         {{123456789, 5, 2}, QStringLiteral("Eq123456789Mo05En02")},
+        // Every id the record field holds, 19 digits and a sign included.
+        {{1234567890123456789, 3, 0}, QStringLiteral("Eq1234567890123456789Mo03En00")},
+        {{std::numeric_limits<qint64>::max(), 5, 1}, QStringLiteral("Eq9223372036854775807Mo05En01")},
+        {{-7, 1, 0}, QStringLiteral("Eq-007Mo01En00")},
+        {{std::numeric_limits<qint64>::min(), 1, 0}, QStringLiteral("Eq-9223372036854775808Mo01En00")},
+        // A model index out of the table, as a record may hold one.
+        {{12, -5, 0}, QStringLiteral("Eq0012Mo-5En00")},
+        {{12, 123, 0}, QStringLiteral("Eq0012Mo123En00")},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.texto.toStdString());
@@ -66,8 +76,14 @@ TEST(ClaveNodo, KeysOfEveryRecordIdReadBackWhole)
         ASSERT_TRUE(leida);
         EXPECT_EQ(*leida, c.clave);
     }
-    for (const QString& malo : {QStringLiteral("T"), QStringLiteral("Eq12Mo05En00"), QStringLiteral("Eq0012Mo5En00"),
-                                QStringLiteral("Eq0012Mo05En00x"), QString()})
+    // Texts no key is written as: too short, cut or padded numbers, an id beyond
+    // the field (20 digits), signs where none is written.
+    for (const QString& malo :
+         {QStringLiteral("T"), QStringLiteral("Eq12Mo05En00"), QStringLiteral("Eq0012Mo5En00"),
+          QStringLiteral("Eq0012Mo05En00x"), QString(), QStringLiteral("Eq00012Mo05En00"),
+          QStringLiteral("Eq12345678901234567890Mo05En00"), QStringLiteral("Eq9223372036854775808Mo05En00"),
+          QStringLiteral("Eq+012Mo05En00"), QStringLiteral("Eq-0007Mo05En00"), QStringLiteral("Eq0012Mo-05En00"),
+          QStringLiteral("Eq0012Mo05En003"), QStringLiteral("Eq0012Mo99999999999En00")})
         EXPECT_FALSE(LeerClave(malo)) << malo.toStdString();
 }
 

@@ -1,5 +1,6 @@
 // The exchange core with a transport of its own: how tries end, what the result
 // code becomes, and the one cause-to-text function.
+#include "comms/crc16.h"
 #include "comms/exchange.h"
 #include "comms/modbus_codec.h"
 #include "comms/rtu_frame.h"
@@ -186,7 +187,7 @@ TEST(Exchange, CauseToText)
     EXPECT_FALSE(TextoCausa(Causa::OtraTransaccion, 0, {}, kFuncionLectura, t).has_value());
 }
 
-TEST(Exchange, TraceMasksOnlyTheValuesOfAWrite)
+TEST(Exchange, TraceMasksTheValuesAndTheCrcOfAWrite)
 {
     struct Caso {
         const char* nombre;
@@ -194,16 +195,19 @@ TEST(Exchange, TraceMasksOnlyTheValuesOfAWrite)
         QByteArray trama;
         QByteArray vista;
     };
-    const QByteArray crc = QByteArray::fromHex("ABCD");  // carried through as it is
+    // The enable row with its real CRC: from the header and the CRC alone the two
+    // value bytes would follow at once, so neither is shown.
+    const QByteArray clave = QByteArray::fromHex("011002010001025A3C");
+    const QByteArray crcClave = QByteArray::fromHex("BEF0");  // CRC-16/MODBUS of the bytes above (0xF0BE), low byte first
     const Caso casos[] = {
-        {"rtu write", Entramado::Rtu, QByteArray::fromHex("0110020200010200 2A") + crc,
-         QByteArray::fromHex("01100202000102") + "**" + crc},
-        {"rtu two registers", Entramado::Rtu, QByteArray::fromHex("011002010002045A3C0009") + crc,
-         QByteArray::fromHex("01100201000204") + "****" + crc},
+        {"rtu write", Entramado::Rtu, QByteArray::fromHex("0110020200010200 2A ABCD"),
+         QByteArray::fromHex("01100202000102") + "****"},
+        {"rtu enable row", Entramado::Rtu, clave + crcClave, clave.left(7) + "****"},
+        {"rtu two registers", Entramado::Rtu, QByteArray::fromHex("011002010002045A3C0009 ABCD"),
+         QByteArray::fromHex("01100201000204") + "******"},
         {"gateway write", Entramado::ModbusTcp, QByteArray::fromHex("000500000009011002020001020042"),
          QByteArray::fromHex("0005000000090110020200010200").left(13) + "**"},
-        {"rtu read", Entramado::Rtu, QByteArray::fromHex("010402200003") + crc,
-         QByteArray::fromHex("010402200003") + crc},
+        {"rtu read", Entramado::Rtu, QByteArray::fromHex("010402200003ABCD"), QByteArray::fromHex("010402200003ABCD")},
         {"gateway read", Entramado::ModbusTcp, QByteArray::fromHex("00050000000601040220 0003"),
          QByteArray::fromHex("000500000006010402200003")},
         {"byte count beyond the frame", Entramado::Rtu, QByteArray::fromHex("0110020200010400"),
@@ -215,6 +219,9 @@ TEST(Exchange, TraceMasksOnlyTheValuesOfAWrite)
         SCOPED_TRACE(c.nombre);
         EXPECT_EQ(TramaConValoresOcultos(c.trama, c.entramado).toHex(), c.vista.toHex());
     }
+    // The CRC above is the frame's real one (checked against the sum itself, not
+    // the masking), so the case shows what a trace would otherwise give away.
+    EXPECT_EQ(AnadirCRC(clave).toHex(), (clave + crcClave).toHex());
 }
 
 TEST(Exchange, WhatWaitsAtTheLinkIsDroppedBeforeEveryRequest)

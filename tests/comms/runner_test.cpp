@@ -294,9 +294,12 @@ TEST_F(RunnerTest, UnattendedRunsFailWithoutABoxAndKeepItsText)
     EXPECT_EQ(peticiones.size(), 2u);
     EXPECT_TRUE(dialogos.messages.empty());
     EXPECT_EQ(e.UltimoFallo(), core::TextoIdioma(65) + core::kSaltoLinea + QStringLiteral("El equipo no responde"));
+    // The cause alone, for a log line: the sender's words.
+    EXPECT_EQ(e.UltimaCausa(), QStringLiteral("El equipo no responde"));
     // The next run that succeeds forgets it.
     EXPECT_TRUE(e.Enviando({Leer(528, 1, 1)}));
     EXPECT_TRUE(e.UltimoFallo().isEmpty());
+    EXPECT_TRUE(e.UltimaCausa().isEmpty());
 }
 
 TEST_F(RunnerTest, DecoderVerdictStopsOnlyWhenTheWindowAsksForIt)
@@ -314,6 +317,7 @@ TEST_F(RunnerTest, DecoderVerdictStopsOnlyWhenTheWindowAsksForIt)
     EXPECT_EQ(peticiones.size(), 2u);
     ASSERT_EQ(dialogos.messages.size(), 1u);
     EXPECT_EQ(dialogos.messages[0].text, QStringLiteral("Error Leyendo cabecera"));
+    EXPECT_EQ(conVeredicto.UltimaCausa(), QStringLiteral("Error Leyendo cabecera"));
 }
 
 TEST_F(RunnerTest, PreviousStepGoesFirstAndDecidesWhetherRowsAreSent)

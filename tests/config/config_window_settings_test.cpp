@@ -272,13 +272,14 @@ TEST_F(Ventana, PasswordThroughItsPromptNeverShownAgain)
     dialogos.promptAnswers = {QStringLiteral("0042")};
     v.CmdFichaEquipo_Click(FrmConfig::kBotonClaveUsuario);
     EXPECT_EQ(escrituras(meter), (Escrituras{kDesbloqueo, {514, {42}}}));
-    // The meter gets the key and the password; the trace shows neither.
+    // The meter gets the key and the password; the trace shows neither, nor the
+    // CRC from which the two value bytes follow.
     ASSERT_EQ(trazadas.size(), 2);
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
+        ASSERT_EQ(trazadas[i].size(), meter.requests()[i].size());
         EXPECT_EQ(trazadas[i].left(7), meter.requests()[i].left(7));
-        EXPECT_EQ(trazadas[i].mid(7, 2), QByteArray("**"));
-        EXPECT_EQ(trazadas[i].right(2), meter.requests()[i].right(2));
+        EXPECT_EQ(trazadas[i].mid(7), QByteArray("****"));
     }
     EXPECT_FALSE(comms::enlace().ValoresOcultos());
     // Other frames are traced as they are.

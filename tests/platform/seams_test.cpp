@@ -3,14 +3,18 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUuid>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace quelvo;
 
@@ -23,6 +27,65 @@ TEST(SingleInstance, SecondCopyIsRefusedUntilTheFirstEnds)
     EXPECT_FALSE(second.acquire());
     first.reset();
     EXPECT_TRUE(second.acquire());
+}
+
+// Sets XDG_RUNTIME_DIR (or unsets it for an empty value) for one scope.
+class RuntimeDir {
+public:
+    explicit RuntimeDir(const QString& dir) : antes_(qEnvironmentVariable("XDG_RUNTIME_DIR")), habia_(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
+    {
+        if (dir.isEmpty())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", dir.toLocal8Bit());
+    }
+    ~RuntimeDir()
+    {
+        if (habia_)
+            qputenv("XDG_RUNTIME_DIR", antes_.toLocal8Bit());
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+    }
+
+private:
+    QString antes_;
+    bool habia_;
+};
+
+TEST(SingleInstance, LockIsTheUsersOwn)
+{
+    const QString name = "quelvo-test-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString uid = QString::number(::getuid());
+    QTemporaryDir usuarioA, usuarioB;
+    {
+        // Each user's copy holds a lock in that user's runtime folder, so a copy of
+        // one user does not refuse another user's; a user's second copy is refused.
+        RuntimeDir a(usuarioA.path());
+        EXPECT_EQ(platform::instanceLockPath(name), usuarioA.filePath(name + "." + uid + ".instance.lock"));
+        platform::SingleInstance primeraA(name);
+        ASSERT_TRUE(primeraA.acquire());
+        platform::SingleInstance segundaA(name);
+        EXPECT_FALSE(segundaA.acquire());
+        RuntimeDir b(usuarioB.path());
+        platform::SingleInstance primeraB(name);
+        EXPECT_TRUE(primeraB.acquire());
+    }
+    struct Caso {
+        const char* nombre;
+        QString runtime;
+    };
+    const Caso sinCarpeta[] = {{"no runtime folder", QString()}, {"runtime folder missing", usuarioA.filePath("gone")}};
+    for (const Caso& c : sinCarpeta) {
+        SCOPED_TRACE(c.nombre);
+        // In the shared temporary folder the name carries the user id, and a lock
+        // left there under the program's bare name (another user's) blocks nothing.
+        RuntimeDir r(c.runtime);
+        EXPECT_EQ(platform::instanceLockPath(name), QDir::temp().filePath(name + "." + uid + ".instance.lock"));
+        QLockFile otro(QDir::temp().filePath(name + ".instance.lock"));
+        ASSERT_TRUE(otro.tryLock(0));
+        platform::SingleInstance copia(name);
+        EXPECT_TRUE(copia.acquire());
+    }
 }
 
 TEST(DialogSeam, ScriptAnswersAndRecords)

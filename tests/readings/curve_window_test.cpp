@@ -38,6 +38,7 @@
 #include <QAccessibleActionInterface>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -308,7 +309,7 @@ TEST_F(CurveWindow, ReadByDatesListsStoresAndCharts)
     EXPECT_EQ(guardadas(0).size(), 96);
 }
 
-TEST_F(CurveWindow, AFailedBlockStoresNothingAndKeepsTheRowsUnsorted)
+TEST_F(CurveWindow, AFailedBlockStoresNothingAndShowsTheRowsInTimeOrder)
 {
     FrmCurva& w = abrir();
     ASSERT_TRUE(w.PedirInfoCurva(true));
@@ -320,14 +321,25 @@ TEST_F(CurveWindow, AFailedBlockStoresNothingAndKeepsTheRowsUnsorted)
     w.CmdFichaEquipo[0]->click();
     ASSERT_EQ(dialogos_.messages.size(), 1u);
     EXPECT_EQ(dialogos_.messages[0].text, QStringLiteral("G65\r\nG385"));
+    // What arrived, newest first as after a whole read; nothing stored; the status
+    // line tells the read stopped with 50 of the 96 samples.
     ASSERT_EQ(w.estado().lista.size(), 50u);
-    EXPECT_EQ(w.estado().lista.front().fecha, QStringLiteral("26/10/24 04:30"));  // as received
+    EXPECT_EQ(w.estado().lista.front().fecha, QStringLiteral("26/10/24 16:45"));
+    EXPECT_EQ(w.estado().lista.back().fecha, QStringLiteral("26/10/24 04:30"));
+    EXPECT_EQ(w.ListView1->model()->index(0, kColumnaFecha).data().toString(), QStringLiteral("26/10/24 16:45"));
+    EXPECT_EQ(w.LblMensa->text(), QStringLiteral("G610 50 / 96"));
     EXPECT_TRUE(guardadas(0).isEmpty());
     EXPECT_TRUE(platform::waitFor([&] { return cargas > 0; }, 2000)) << "the chart is reloaded after a failed read";
     EXPECT_TRUE(w.CmdFichaEquipo[0]->isEnabled());
-    // Order 6 after such a read: the newest of what arrived first.
-    EXPECT_TRUE(w.Web_SolicitarCurvaCargasLeida().startsWith(
-        QStringLiteral("<respuesta>   <id>6</id>   <datos>   <d c='26/10 16:45' v='0.49' />")));
+    // Order 6 after such a read: the chart runs forward in time, oldest first.
+    const QString xml = w.Web_SolicitarCurvaCargasLeida();
+    EXPECT_TRUE(xml.startsWith(QStringLiteral("<respuesta>   <id>6</id>   <datos>   <d c='26/10 04:30' v='0.00' />")))
+        << xml.toStdString();
+    EXPECT_TRUE(xml.endsWith(QStringLiteral("<d c=' 16:45' v='0.49' />   </datos> </respuesta>"))) << xml.toStdString();
+    // The next read that completes leaves the status line empty.
+    w.CmdFichaEquipo[0]->click();
+    EXPECT_EQ(w.estado().lista.size(), 96u);
+    EXPECT_EQ(w.LblMensa->text(), QString());
 }
 
 TEST_F(CurveWindow, CancelStopsAfterTheRequestInProgressAndStoresNothing)
@@ -350,6 +362,18 @@ TEST_F(CurveWindow, CancelStopsAfterTheRequestInProgressAndStoresNothing)
     EXPECT_EQ(w.estado().lista.size(), 50u);
     EXPECT_TRUE(guardadas(0).isEmpty());
     EXPECT_FALSE(w.estado().PeticionEnCurso);
+    // The two blocks that came, in time order in the list and on the chart, and
+    // the status line says the read stopped at 50 of 96 samples.
+    const QStringList f = fechas(w);
+    EXPECT_EQ(f.front(), QStringLiteral("26/10/24 16:45"));
+    EXPECT_EQ(f.back(), QStringLiteral("26/10/24 04:30"));
+    EXPECT_TRUE(std::is_sorted(w.estado().lista.begin(), w.estado().lista.end(),
+                               [](const FilaMuestra& a, const FilaMuestra& b) { return a.clave > b.clave; }));
+    EXPECT_EQ(w.LblMensa->text(), QStringLiteral("G610 50 / 96"));
+    const QString xml = w.Web_SolicitarCurvaCargasLeida();
+    EXPECT_TRUE(xml.startsWith(QStringLiteral("<respuesta>   <id>6</id>   <datos>   <d c='26/10 04:30' v='0.00' />")))
+        << xml.toStdString();
+    EXPECT_TRUE(xml.endsWith(QStringLiteral("<d c=' 16:45' v='0.49' />   </datos> </respuesta>"))) << xml.toStdString();
 }
 
 TEST_F(CurveWindow, ClosingDuringAReadStopsItThenCloses)

@@ -12,12 +12,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -175,6 +178,7 @@ TEST_F(ProgramaTest, RefusedCommandLineLogsPausesSavesAndEnds)
     EXPECT_EQ(l[2], QStringLiteral("   EQUIPMENT=7,CONNECTION=TCPIP,IP=10.0.0.256, PORT=502,PAUSE=1001"));
     EXPECT_EQ(LeerIni(), QByteArray("[CONFIG]\r\nIP=\r\nPO=502\r\nCO=1\r\nEQ=7\r\n"));
     EXPECT_EQ(meter.connectionsAccepted(), 0);
+    EXPECT_EQ(p.CodigoSalida(), 1);
 }
 
 TEST_F(ProgramaTest, UnattendedRunOverTcpSwitchesRelaysReadsBackLogsAndSaves)
@@ -217,6 +221,7 @@ TEST_F(ProgramaTest, UnattendedRunOverTcpSwitchesRelaysReadsBackLogsAndSaves)
     // The command line's connection is the next start's.
     EXPECT_EQ(LeerIni(), QByteArray("[CONFIG]\r\nIP=127.0.0.1\r\nPO=") + QByteArray::number(puerto) +
                              "\r\nCO=1\r\nEQ=1\r\n");
+    EXPECT_EQ(p.CodigoSalida(), 0);
 }
 
 TEST_F(ProgramaTest, UnattendedRunsOverTheSerialLineAndTheGateway)
@@ -300,6 +305,7 @@ TEST_F(ProgramaTest, FailuresStopThePlanWithTheirLogLines)
         EXPECT_EQ(l.mid(2, c.pasos.size()), c.pasos);
         EXPECT_EQ(l.last(), QString());
         EXPECT_EQ(meter.requestCount(), c.peticiones);
+        EXPECT_EQ(p.CodigoSalida(), 1);
     }
     meter.setStandingFault(Fault::none());
 }
@@ -456,4 +462,65 @@ TEST_F(ProgramaTest, AnUnwritableLogFileDoesNotStopTheRun)
     EXPECT_EQ(meter.requestCount(), 3);
     const QString caja = p.Ventana()->TxtLog->toPlainText();
     EXPECT_TRUE(caja.contains(QStringLiteral("  OK Reading State Relay  L1:ON  L2:ON  L3:ON \n"))) << caja.toStdString();
+}
+
+// The real program, copied into a folder of its own (its program folder), started
+// unattended as a caller's script would: its exit status tells the outcome.
+TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
+{
+    SimulatedMeter meter;
+    const quint16 puerto = meter.listenTcpRtu();
+    // A port that refuses connections: one the system gave and then took back.
+    quint16 cerrado = 0;
+    {
+        QTcpServer s;
+        ASSERT_TRUE(s.listen(QHostAddress::LocalHost));
+        cerrado = s.serverPort();
+    }
+    const QString base = QStringLiteral("EQUIPMENT=1,CONNECTION=TCPIP,IP=127.0.0.1,PORT=");
+    struct Caso {
+        const char* nombre;
+        QString linea;
+        std::function<void()> preparar;
+        int estado;
+        QString paso;  // a line the log holds
+    };
+    const std::vector<Caso> casos = {
+        {"refused command line", QStringLiteral("EQUIPMENT=1000,CONNECTION=TCPIP,IP=127.0.0.1,PORT=502"), [] {}, 1,
+         QStringLiteral("   ** ERROR COMMANDS   EQUIPMENT ")},
+        {"port that does not open", base + QString::number(cerrado), [] {}, 1,
+         QStringLiteral(" Error Opening connection")},
+        {"refused answer", base + QString::number(puerto) + QStringLiteral(",DATA=L1:ON"),
+         [&] { meter.setRegister(537, 7315); }, 1, QStringLiteral("  Fail Model checking  (  7315 ) ")},
+        {"unanswered request", base + QString::number(puerto), [&] { meter.pushFaults({Fault::crc(), Fault::crc()}); },
+         1, QStringLiteral("  Error Wrong Crc")},
+        {"every step done", base + QString::number(puerto) + QStringLiteral(",DATA=L2:OFF"), [] {}, 0,
+         QStringLiteral("  OK Relay L2: OFF ")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        meter.clearFaults();
+        meter.setRegister(537, 8421);
+        c.preparar();
+        QTemporaryDir carpeta;
+        ASSERT_TRUE(carpeta.isValid());
+        const QString programa = carpeta.filePath(QStringLiteral("quelvorele"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVORELE_EXE), programa));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        QEventLoop espera;
+        QObject::connect(&p, &QProcess::finished, &espera, &QEventLoop::quit);
+        QTimer::singleShot(60000, &espera, &QEventLoop::quit);
+        p.start(programa, {c.linea});
+        ASSERT_TRUE(p.waitForStarted());
+        espera.exec();  // the simulated meter answers meanwhile
+        ASSERT_EQ(p.state(), QProcess::NotRunning);
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), c.estado);
+        QFile log(carpeta.filePath(QStringLiteral("quelvorele Log.txt")));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(QString::fromLatin1(log.readAll()).split(QStringLiteral("\r\n")).contains(c.paso));
+    }
 }
