@@ -10,6 +10,7 @@
 #include "core/program_state.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/paint_pacing.h"
 
 #include <algorithm>
 #include <climits>
@@ -194,6 +195,9 @@ FinEnvio EjecutorPeticiones::EjecutarTabla(const TablaPeticiones& tabla)
         EnCurso(const EnCurso&) = delete;
         EnCurso& operator=(const EnCurso&) = delete;
     } enCurso(*this);
+    // The window paints a few times a second, inside the waits, never between the
+    // end of a pause and its request; its last state paints once the run is over.
+    platform::PintadoEspaciado pintado(vista_.Padre());
 
     ConexionMedidor c = servicios_.conexion();
     if (c.conexion == core::NumeroConexion(core::TipoConexion::Imei) && parametros_.DestinoResuelto) {
@@ -230,8 +234,8 @@ FinEnvio EjecutorPeticiones::EjecutarTabla(const TablaPeticiones& tabla)
             break;
         // The pause before a row depends on that row's own function.
         const bool escritura = tabla[static_cast<std::size_t>(i)].funcion == kFuncionEscritura;
+        // The pause runs the window's events until its end; the row goes at once.
         servicios_.pausa(escritura ? parametros_.PausaEscritura : parametros_.PausaLectura);
-        platform::processEvents();
     }
 
     vista_.Progreso(0, maximo, false);

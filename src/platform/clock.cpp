@@ -71,6 +71,8 @@ int realMs(int ms)
     return std::max(1, static_cast<int>(std::lround(ms / state().scale)));
 }
 
+int waitDepth() { return static_cast<int>(state().running); }
+
 void processEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 namespace {

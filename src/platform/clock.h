@@ -21,6 +21,9 @@ double timeScale();
 // Real milliseconds that a span of the program's clock lasts (at least 1 for ms > 0).
 int realMs(int ms);
 
+// Waits (pause, waitFor) running now, nested ones counted: 0 outside any wait.
+int waitDepth();
+
 // One pass over pending events.
 void processEvents();
 
