@@ -166,9 +166,8 @@ int main(int argc, char** argv)
                         static_cast<long long>(xml.size()));
             propios.push_back(ms(propio + orden6));
         }
-        std::sort(propios.begin(), propios.end());
         std::printf("(a) our own time for the whole curve and its order-6 answer: median %.1f ms (target < 1000 ms)\n",
-                    propios[propios.size() / 2]);
+                    bench::Mediana(propios));
     }
 
     // ---- (b) 1000 samples, real pauses, 9600 8N1 ------------------------------------

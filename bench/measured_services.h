@@ -6,13 +6,36 @@
 #include "core/program_state.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace quelvo::bench {
 
 // Nanoseconds as milliseconds, for the printed figures.
 inline double ms(qint64 ns) { return ns / 1e6; }
+
+// The median of a benchmark's runs (the mean of the middle two for an even
+// count): the figure it reports, never the best run.
+inline double Mediana(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The machine's load averages over 1, 5 and 15 minutes, printed beside the figures.
+inline QString CargaMedia()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown");
+    return QString::fromLatin1(f.readLine()).section(QLatin1Char(' '), 0, 2);
+}
 
 // The program's settings file in `carpeta` and language texts that name their
 // key ("L065").
