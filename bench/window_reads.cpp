@@ -73,14 +73,12 @@ public:
         t.start();
         const bool r = QApplication::notify(receptor, evento);
         pintado += t.nsecsElapsed();
-        ++pintados;
         if (platform::waitDepth() == 0)
             fuera += t.nsecsElapsed();
         return r;
     }
     qint64 pintado = 0;  // time in paint passes
     qint64 fuera = 0;    // of which outside any wait
-    int pintados = 0;
 };
 
 comms::ServiciosEnvio ServiciosMedidos(comms::ServiciosEnvio s, const core::EquipoMostrado& equipo, Medidas& m)
@@ -114,12 +112,11 @@ double Medir(const char* nombre, int vueltas, int corridas, int pausa, Medidas& 
     Medidas ultima;
     std::vector<double> pintado;
     std::vector<double> fuera;
-    std::vector<double> pintados;
     for (int v = 0; v < vueltas; ++v) {
         if (antes)
             antes();
         m = Medidas{};
-        app.pintado = app.fuera = app.pintados = 0;
+        app.pintado = app.fuera = 0;
         QElapsedTimer reloj;
         reloj.start();
         const bool entera = leer();
@@ -135,7 +132,6 @@ double Medir(const char* nombre, int vueltas, int corridas, int pausa, Medidas& 
         propias.push_back(ms(pared - m.envios - m.pausas));
         pintado.push_back(ms(app.pintado));
         fuera.push_back(ms(app.fuera));
-        pintados.push_back(app.pintados);
         ultima = m;
     }
     const double pared = bench::Mediana(paredes);
@@ -144,10 +140,10 @@ double Medir(const char* nombre, int vueltas, int corridas, int pausa, Medidas& 
         lista += (lista.empty() ? "" : " ") + std::to_string(static_cast<int>(p + 0.5));
     std::printf("%s: %d exchanges, wall median %.1f ms (runs %s), floor %.1f ms (pauses %.0f + wire %.1f for %d bytes), "
                 "ratio %.3f\n    last run: exchanges %.1f ms more than the wire, pauses %.1f ms more than asked; "
-                "medians: own time %.1f ms, painting %.0f passes %.1f ms (%.1f ms outside the waits)\n",
+                "medians: own time %.1f ms, painting %.1f ms (%.1f ms outside the waits)\n",
                 nombre, ultima.peticiones, pared, lista.c_str(), suelo, pausas, cable, ultima.bytes, pared / suelo,
                 ms(ultima.envios) - cable, ms(ultima.pausas) - pausas, bench::Mediana(propias),
-                bench::Mediana(pintados), bench::Mediana(pintado), bench::Mediana(fuera));
+                bench::Mediana(pintado), bench::Mediana(fuera));
     return pared / suelo;
 }
 

@@ -166,8 +166,14 @@ bool EjecutorPeticiones::Enviando(const TablaPeticiones& tabla)
     if (enCurso_ || (parametros_.IndicadorOcupado && *parametros_.IndicadorOcupado))
         return false;
     ultimoFallo_.clear();
-    fin_ = EjecutarTabla(tabla);
-    platform::processEvents();
+    {
+        // The window paints a few times a second, inside the waits, never between
+        // the end of a pause and its request; its last state paints at the first
+        // pass over the events after the run (a following run's first wait).
+        platform::PintadoEspaciado pintado(vista_.Padre());
+        fin_ = EjecutarTabla(tabla);
+        platform::processEvents();
+    }
     if (std::function<void()> cerrar = std::exchange(cerrar_, {}))
         cerrar();
     return fin_ == FinEnvio::Completo;
@@ -195,9 +201,6 @@ FinEnvio EjecutorPeticiones::EjecutarTabla(const TablaPeticiones& tabla)
         EnCurso(const EnCurso&) = delete;
         EnCurso& operator=(const EnCurso&) = delete;
     } enCurso(*this);
-    // The window paints a few times a second, inside the waits, never between the
-    // end of a pause and its request; its last state paints once the run is over.
-    platform::PintadoEspaciado pintado(vista_.Padre());
 
     ConexionMedidor c = servicios_.conexion();
     if (c.conexion == core::NumeroConexion(core::TipoConexion::Imei) && parametros_.DestinoResuelto) {

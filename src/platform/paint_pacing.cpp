@@ -14,16 +14,31 @@ PintadoEspaciado::PintadoEspaciado(QWidget* control, int intervaloMs)
 {
     reintento_.setSingleShot(true);
     connect(&reintento_, &QTimer::timeout, this, [this] { pedirPintado(); });
-    if (ventana_)
-        ventana_->installEventFilter(this);
+    if (!ventana_)
+        return;
+    ventana_->installEventFilter(this);
+    gancho_ = addWaitStartHook([this] { alEmpezarEspera(); });
 }
 
 PintadoEspaciado::~PintadoEspaciado()
 {
+    if (gancho_)
+        removeWaitStartHook(gancho_);
     if (!ventana_)
         return;
     ventana_->removeEventFilter(this);
     pedirPintado();
+}
+
+qint64 PintadoEspaciado::restante() const
+{
+    return ultimo_.isValid() ? std::max<qint64>(0, intervaloMs_ - ultimo_.elapsed()) : 0;
+}
+
+void PintadoEspaciado::alEmpezarEspera()
+{
+    if (restante() == 0)
+        pedirPintado();
 }
 
 void PintadoEspaciado::pedirPintado()
@@ -37,9 +52,8 @@ bool PintadoEspaciado::eventFilter(QObject* objeto, QEvent* evento)
 {
     if (evento->type() != QEvent::UpdateRequest || objeto != ventana_)
         return false;
-    const qint64 pasado = ultimo_.isValid() ? ultimo_.elapsed() : intervaloMs_;
     const bool esperando = waitDepth() > profundidad_ || QApplication::activeModalWidget() != nullptr;
-    if (pasado >= intervaloMs_ && esperando) {
+    if (restante() == 0 && esperando) {
         ultimo_.start();
         pendiente_ = false;
         reintento_.stop();
@@ -49,7 +63,7 @@ bool PintadoEspaciado::eventFilter(QObject* objeto, QEvent* evento)
     ++retenidos_;
     pendiente_ = true;
     if (!reintento_.isActive())
-        reintento_.start(static_cast<int>(std::max<qint64>(1, intervaloMs_ - pasado)));
+        reintento_.start(static_cast<int>(restante() + intervaloMs_));
     return true;
 }
 

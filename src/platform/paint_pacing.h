@@ -6,8 +6,10 @@
 // alive, the window is painted at most once every `intervaloMs` of real time and
 // only inside a wait that began after it (a pause or the wait for an answer) or
 // while a modal box is up, never from a bare pass over the events: what the
-// controls hold changes at once, only their painting waits. Its end lets the last
-// state paint at the next pass over the events.
+// controls hold changes at once, only their painting waits. A held paint goes at
+// the start of the first wait after its interval, so it is done long before that
+// wait ends (a wait that outlasts another interval paints during it). Its end lets
+// the last state paint at the next pass over the events.
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
@@ -37,10 +39,13 @@ protected:
 
 private:
     void pedirPintado();
+    qint64 restante() const;  // ms of the interval still to pass
+    void alEmpezarEspera();
 
     QPointer<QWidget> ventana_;
     int intervaloMs_;
     int profundidad_;  // waits running when pacing began
+    int gancho_ = 0;   // the clock's wait-start hook
     QElapsedTimer ultimo_;
     QTimer reintento_;
     bool pendiente_ = false;  // a paint was held back

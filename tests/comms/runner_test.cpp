@@ -483,9 +483,10 @@ TEST_F(RunnerTest, AWindowPaintsAFewTimesASecondAndNeverBetweenAPauseAndItsReque
     reloj.start();
     ASSERT_TRUE(e.Enviando(tabla));
     const qint64 duracion = reloj.elapsed();
+    platform::processEvents();
 
     EXPECT_EQ(w.pintadosTrasPausa, 0) << w.pintados.join(u',').toStdString();
-    // The run shows its progress, a few times a second, and its end.
+    // The run shows its progress, a few times a second, and its end once over.
     ASSERT_GE(w.pintados.size(), 2);
     EXPECT_LE(w.pintados.size() - 1, 1 + duracion / platform::PintadoEspaciado::kIntervaloMs)
         << w.pintados.join(u',').toStdString();
