@@ -99,12 +99,7 @@ int main(int argc, char** argv)
         std::printf("cannot create the database\n");
         return 0;
     }
-    core::EquipoMostrado equipo;
-    equipo.IdEquipo = QStringLiteral("1");
-    equipo.Descripcion = QStringLiteral("Bench");
-    equipo.Direccion = QStringLiteral("1");
-    equipo.Modelo = 2;
-    equipo.Velopar = QStringLiteral("9600,N,8,1");
+    core::EquipoMostrado equipo = bench::EquipoBench(kCom);
 
     // ---- (a) the whole curve, clock compressed --------------------------------------
     {

@@ -3,6 +3,8 @@
 // and inside the pauses, the number of requests and the bytes their RTU frames
 // put on the wire. The wrappers below time a sender and a pause.
 #include "comms/request_runner.h"
+#include "core/database.h"
+#include "core/meter_kinds.h"
 #include "core/program_state.h"
 
 #include <QElapsedTimer>
@@ -46,6 +48,21 @@ inline void PrepararPrograma(const QString& carpeta)
     p.TextosIdioma.clear();
     for (int i = 0; i <= 590; ++i)
         p.TextosIdioma << QStringLiteral("L%1").arg(i, 3, 10, QLatin1Char('0'));
+}
+
+// The benchmarks' meter as the main window shows it: record 1, "Bench", address 1,
+// a three-phase 8423 on serial port COM `com` at 9600,N,8,1.
+inline core::EquipoMostrado EquipoBench(int com)
+{
+    core::EquipoMostrado e;
+    e.IdEquipo = QStringLiteral("1");
+    e.Descripcion = QStringLiteral("Bench");
+    e.Direccion = QStringLiteral("1");
+    e.Modelo = core::IndiceModelo(core::Modelo::Trifasico8423);
+    e.Conexion = core::NumeroConexion(core::TipoConexion::Serie);
+    e.Puerto = QString::number(com);
+    e.Velopar = QStringLiteral("9600,N,8,1");
+    return e;
 }
 
 struct Medidas {

@@ -184,14 +184,7 @@ int main(int argc, char** argv)
         std::printf("cannot create the database\n");
         return 0;
     }
-    core::EquipoMostrado equipo;
-    equipo.IdEquipo = QStringLiteral("1");
-    equipo.Descripcion = QStringLiteral("Bench");
-    equipo.Direccion = QStringLiteral("1");
-    equipo.Modelo = core::IndiceModelo(core::Modelo::Trifasico8423);
-    equipo.Conexion = core::NumeroConexion(core::TipoConexion::Serie);
-    equipo.Puerto = QString::number(kCom);
-    equipo.Velopar = QStringLiteral("9600,N,8,1");
+    const core::EquipoMostrado equipo = bench::EquipoBench(kCom);
 
     std::printf("windows %s, load average at start: %s\n", oculta ? "hidden" : "shown",
                 qPrintable(bench::CargaMedia()));
