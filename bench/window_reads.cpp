@@ -7,11 +7,14 @@
 //   load curve     the load-curve window's read of 1000 samples by dates (header,
 //                  40 blocks), its chart page loaded
 //
-// Each read runs once untimed, then kVueltas times. For each window it prints the
-// median wall time, the floor (the pauses between the rows of each run, none
-// before a run's first row, plus the wire time of every request and answer byte)
-// and their ratio; the last line is "ratio <worst of the three>". Target: 1.03 or
-// less. With --hidden the windows read hidden, to show what painting costs.
+// Each read runs once untimed, then five times (the curve three times). For each
+// window it prints the median wall time, the floor (the pauses between the rows of
+// each run, none before a run's first row, plus the wire time of every request and
+// answer byte) and their ratio, with where the time beyond the floor went (the
+// exchanges, the pauses, our own time, the painting, the store of the energies);
+// the last line is "ratio <worst of the three>". Target: 1.03 or less. With
+// --hidden the windows read hidden, to show what painting costs. The database is
+// in the temporary folder (TMPDIR): its commits sync to that disk.
 #include "comms/meter_link.h"
 #include "comms/request_runner.h"
 #include "config/config_window.h"
