@@ -156,8 +156,7 @@ int main(int argc, char** argv)
                         ms(propio - almacen - registro) / kMedidores);
             propios.push_back(ms(propio) / kMedidores);
         }
-        std::sort(propios.begin(), propios.end());
-        std::printf("(a) our own time a meter: median %.2f ms\n", propios[propios.size() / 2]);
+        std::printf("(a) our own time a meter: median %.2f ms\n", bench::Mediana(propios));
     }
 
     // ---- (b) 3 meters, real pauses, 9600 8N1 ------------------------------------

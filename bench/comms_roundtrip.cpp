@@ -4,6 +4,7 @@
 // 1000 requests each, in alternating blocks after a warm-up. Prints both medians per
 // link, the processor share of an idle answer wait and of an idle pause, and last
 // the worse of the two ratios as "ratio <ours/libmodbus>".
+#include "measured_services.h"
 #include "meter_process.h"
 
 #include "comms/meter_link.h"
@@ -33,12 +34,6 @@ namespace {
 int kPeticiones = 1000;  // a second argument changes it (profiling)
 constexpr int kRegistro = 10;
 constexpr int kCuenta = 10;
-
-double mediana(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 // Times of one request each, in microseconds.
 double cpuMs();
@@ -113,8 +108,8 @@ bool pedirLibmodbus(modbus_t* ctx)
 
 double informe(const char* enlace, const Resultado& r)
 {
-    const double ours = mediana(r.nuestro);
-    const double lib = mediana(r.libmodbus);
+    const double ours = bench::Mediana(r.nuestro);
+    const double lib = bench::Mediana(r.libmodbus);
     const double ratio = lib > 0 ? ours / lib : 0;
     std::printf("%s  ours median %.1f us (%d failed, cpu %.1f us)  libmodbus median %.1f us (%d failed, cpu %.1f us)"
                 "  ratio %.2f\n",

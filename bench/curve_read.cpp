@@ -99,12 +99,7 @@ int main(int argc, char** argv)
         std::printf("cannot create the database\n");
         return 0;
     }
-    core::EquipoMostrado equipo;
-    equipo.IdEquipo = QStringLiteral("1");
-    equipo.Descripcion = QStringLiteral("Bench");
-    equipo.Direccion = QStringLiteral("1");
-    equipo.Modelo = 2;
-    equipo.Velopar = QStringLiteral("9600,N,8,1");
+    core::EquipoMostrado equipo = bench::EquipoBench(kCom);
 
     // ---- (a) the whole curve, clock compressed --------------------------------------
     {
@@ -167,9 +162,8 @@ int main(int argc, char** argv)
                         static_cast<long long>(xml.size()));
             propios.push_back(ms(propio + orden6));
         }
-        std::sort(propios.begin(), propios.end());
         std::printf("(a) our own time for the whole curve and its order-6 answer: median %.1f ms (target < 1000 ms)\n",
-                    propios[propios.size() / 2]);
+                    bench::Mediana(propios));
     }
 
     // ---- (b) 1000 samples, real pauses, 9600 8N1 ------------------------------------

@@ -10,6 +10,7 @@
 //      daylight-saving rows, then a programming command (enable, clock write with
 //      its wait, password write, read-back).
 //   2. Ten polling cycles of the three-phase analyser (70-78, 79-98).
+#include "measured_services.h"
 #include "meter_process.h"
 
 #include "comms/meter_link.h"
@@ -175,8 +176,7 @@ int main(int argc, char** argv)
             std::printf("the table failed\n");
         Informe(("table #" + std::to_string(vez)).c_str(), paredes.back(), sueloTabla);
     }
-    std::sort(paredes.begin(), paredes.end());
-    double peor = Informe("table", paredes[paredes.size() / 2], sueloTabla);
+    double peor = Informe("table", bench::Mediana(paredes), sueloTabla);
 
     // 2. Ten cycles of the three-phase analyser.
     core::EquipoMostrado equipo;

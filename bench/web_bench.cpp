@@ -7,6 +7,7 @@
 #include "core/database.h"
 #include "core/program_state.h"
 #include "core/stores.h"
+#include "measured_services.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <vector>
 
 using namespace quelvo;
 
@@ -57,7 +59,7 @@ QVector<core::MuestraCurva> curva(int n, int base)
     return v;
 }
 
-double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+double ms(const QElapsedTimer& t) { return bench::ms(t.nsecsElapsed()); }
 
 }  // namespace
 
@@ -77,17 +79,19 @@ int main(int argc, char** argv)
 
         // ---- Store of 9000 samples ------------------------------------------------
         const auto muestras = curva(9000, 0);
-        double mejor = 1e9;
+        std::vector<double> tiempos;
         for (int i = 0; i < 5; ++i) {
             const auto lista = curva(9000, i);  // each run replaces the rows of the one before
             QElapsedTimer t;
             t.start();
             const bool bien = core::GuardarCurvaCargas(db, 1, 0, lista).ok();
-            mejor = std::min(mejor, ms(t));
+            tiempos.push_back(ms(t));
             if (!bien)
                 std::printf("store failed\n");
         }
-        std::printf("store of 9000 load-curve samples (one transaction, prepared):  %8.2f ms  (target < 50 ms)\n", mejor);
+        std::printf("store of 9000 load-curve samples (one transaction, prepared):  %8.2f ms  (target < 50 ms, median of "
+                    "%zu)\n",
+                    bench::Mediana(tiempos), tiempos.size());
 
         QElapsedTimer t;
         t.start();
@@ -146,11 +150,16 @@ int main(int argc, char** argv)
     QElapsedTimer u;
     u.start();
     int filas = 0;
-    for (int id = 1; id <= 200; ++id)
+    std::vector<double> cada;
+    for (int id = 1; id <= 200; ++id) {
+        QElapsedTimer una;
+        una.start();
         filas += servicio.procesa(peticion(id)).texto.count(QStringLiteral("<r "));
+        cada.push_back(ms(una));
+    }
     const double total = ms(u);
-    std::printf("order-3 answer, table of 200 meters x 13 months x 6 magnitudes: %8.3f ms each (target < 20 ms)\n",
-                total / 200);
+    std::printf("order-3 answer, table of 200 meters x 13 months x 6 magnitudes: %8.3f ms each, median (target < 20 ms)\n",
+                bench::Mediana(cada));
     std::printf("  all 200 meters one after another (%d rows):                   %8.2f ms\n", filas, total);
 
     QElapsedTimer r;

@@ -10,6 +10,7 @@
 #include "core/program_state.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/paint_pacing.h"
 
 #include <algorithm>
 #include <climits>
@@ -168,8 +169,14 @@ bool EjecutorPeticiones::Enviando(const TablaPeticiones& tabla)
         return false;
     ultimoFallo_.clear();
     ultimaCausa_.clear();
-    fin_ = EjecutarTabla(tabla);
-    platform::processEvents();
+    {
+        // The window paints a few times a second, inside the waits, never between
+        // the end of a pause and its request; its last state paints at the first
+        // pass over the events after the run (a following run's first wait).
+        platform::PintadoEspaciado pintado(vista_.Padre());
+        fin_ = EjecutarTabla(tabla);
+        platform::processEvents();
+    }
     if (std::function<void()> cerrar = std::exchange(cerrar_, {}))
         cerrar();
     return fin_ == FinEnvio::Completo;
@@ -233,8 +240,8 @@ FinEnvio EjecutorPeticiones::EjecutarTabla(const TablaPeticiones& tabla)
             break;
         // The pause before a row depends on that row's own function.
         const bool escritura = tabla[static_cast<std::size_t>(i)].funcion == kFuncionEscritura;
+        // The pause runs the window's events until its end; the row goes at once.
         servicios_.pausa(escritura ? parametros_.PausaEscritura : parametros_.PausaLectura);
-        platform::processEvents();
     }
 
     vista_.Progreso(0, maximo, false);

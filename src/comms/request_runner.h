@@ -7,7 +7,9 @@
 // text). One run sends the rows in order through the request sender, shows
 // progress and status through the window's VistaEnvio, hands each answer to the
 // window's decoder and pauses before every row but the first: PausaEscritura
-// before a write row, PausaLectura before any other. It stops at the first row
+// before a write row, PausaLectura before any other. The window's controls change
+// at once, but during a run it paints only a few times a second and only inside
+// the waits, so a row is sent as soon as its pause ends. It stops at the first row
 // that fails, with the communication-failure box, and answers true only when
 // every row succeeded.
 //

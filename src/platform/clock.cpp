@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <vector>
 
 namespace quelvo::platform {
@@ -30,10 +31,12 @@ struct Level {
 struct ClockState {
     QElapsedTimer real;
     double scale = 1.0;
-    qint64 realBase = 0;     // real ms at the last scale change
+    double realBase = 0;     // real ms at the last scale change
     double virtualBase = 0;  // program ms at the last scale change
     std::vector<Level*> levels;   // by nesting depth
     std::size_t running = 0;      // waits running (the first `running` levels)
+    std::vector<std::pair<int, std::function<void()>>> startHooks;
+    int lastHook = 0;
 
     ClockState() { real.start(); }
 };
@@ -44,21 +47,24 @@ ClockState& state()
     return s;
 }
 
+// The program's clock in milliseconds, with their fraction.
+double exactTick(const ClockState& s)
+{
+    return s.virtualBase + (s.real.nsecsElapsed() / 1e6 - s.realBase) * s.scale;
+}
+
 }  // namespace
 
 qint64 tickCount()
 {
-    auto& s = state();
-    const qint64 now = s.real.elapsed();
-    return static_cast<qint64>(s.virtualBase + (now - s.realBase) * s.scale);
+    return static_cast<qint64>(std::floor(exactTick(state())));
 }
 
 void setTimeScale(double speedup)
 {
     auto& s = state();
-    const qint64 now = s.real.elapsed();
-    s.virtualBase = s.virtualBase + (now - s.realBase) * s.scale;
-    s.realBase = now;
+    s.virtualBase = exactTick(s);
+    s.realBase = s.real.nsecsElapsed() / 1e6;
     s.scale = std::max(1.0, speedup);
 }
 
@@ -71,22 +77,30 @@ int realMs(int ms)
     return std::max(1, static_cast<int>(std::lround(ms / state().scale)));
 }
 
+int waitDepth() { return static_cast<int>(state().running); }
+
+int addWaitStartHook(std::function<void()> hook)
+{
+    auto& s = state();
+    s.startHooks.emplace_back(++s.lastHook, std::move(hook));
+    return s.lastHook;
+}
+
+void removeWaitStartHook(int id)
+{
+    auto& h = state().startHooks;
+    h.erase(std::remove_if(h.begin(), h.end(), [id](const auto& e) { return e.first == id; }), h.end());
+}
+
 void processEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 namespace {
 
-// Runs the event loop until done() holds or timeoutMs pass, checking done() at
-// least every `slice` ms of real time (0: only when woken or at the deadline).
-bool wait(const std::function<bool()>& done, int timeoutMs, qint64 slice)
+// Runs the event loop until done() holds or turn() gives 0, in turns that last
+// until wakeWaits() or the real milliseconds turn() gives at the start of each.
+bool wait(const std::function<bool()>& done, const std::function<qint64()>& turn)
 {
-    if (done())
-        return true;
-    if (timeoutMs == 0) {
-        processEvents();
-        return done();
-    }
     auto& s = state();
-    const qint64 end = timeoutMs > 0 ? tickCount() + timeoutMs : -1;
     if (s.running == s.levels.size())
         s.levels.push_back(new Level);
     Level& level = *s.levels[s.running];
@@ -101,20 +115,18 @@ bool wait(const std::function<bool()>& done, int timeoutMs, qint64 slice)
             --s.running;
         }
     } taken(s, level);
+    // A hook may add or remove hooks.
+    for (const auto& [id, hook] : std::vector(s.startHooks))
+        hook();
     bool ok = false;
     for (;;) {
         ok = done();
         if (ok)
             break;
-        qint64 left = slice;
-        if (end >= 0) {
-            const qint64 remaining = end - tickCount();
-            if (remaining <= 0)
-                break;
-            const qint64 real = realMs(static_cast<int>(std::min<qint64>(remaining, 1 << 30)));
-            left = slice > 0 ? std::min(real, slice) : real;
-        }
-        level.tick.start(static_cast<int>(std::max<qint64>(1, left)));
+        const qint64 left = turn();
+        if (left <= 0)
+            break;
+        level.tick.start(static_cast<int>(std::min<qint64>(left, 1 << 30)));
         level.loop.exec(QEventLoop::AllEvents);
     }
     return ok;
@@ -129,12 +141,44 @@ void pause(int ms)
         return;
     }
     // Only the clock ends a pause: it sleeps until its end (or a wakeWaits()),
-    // without waking every 50 ms.
-    const qint64 end = tickCount() + ms;
-    wait([end] { return tickCount() >= end; }, ms, 0);
+    // without waking every 50 ms. The event loop's timers wake on whole
+    // milliseconds and up to one late, so the loop runs while a whole real
+    // millisecond is left and the fraction after it is slept without events: the
+    // pause ends when asked, not up to a millisecond later. Events run at least once.
+    auto& s = state();
+    const double end = exactTick(s) + ms;
+    const auto left = [&s, end] { return (end - exactTick(s)) / s.scale; };  // real ms
+    if (left() < 1.0)
+        processEvents();
+    else
+        wait([&left] { return left() < 1.0; }, [&left] { return static_cast<qint64>(left()); });
+    if (const double fraction = left(); fraction > 0) {
+        const auto ns = static_cast<long>(fraction * 1e6);
+        timespec t{ns / 1000000000L, ns % 1000000000L};
+        ::nanosleep(&t, nullptr);
+    }
 }
 
-bool waitFor(const std::function<bool()>& done, int timeoutMs) { return wait(done, timeoutMs, 50); }
+bool waitFor(const std::function<bool()>& done, int timeoutMs)
+{
+    if (done())
+        return true;
+    if (timeoutMs == 0) {
+        processEvents();
+        return done();
+    }
+    // done() is looked at every 50 ms of real time at least.
+    static constexpr qint64 kTurn = 50;
+    const qint64 end = timeoutMs > 0 ? tickCount() + timeoutMs : -1;
+    return wait(done, [end] {
+        if (end < 0)
+            return kTurn;
+        const qint64 remaining = end - tickCount();
+        if (remaining <= 0)
+            return qint64{0};
+        return std::min<qint64>(realMs(static_cast<int>(std::min<qint64>(remaining, 1 << 30))), kTurn);
+    });
+}
 
 void wakeWaits()
 {

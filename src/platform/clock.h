@@ -21,6 +21,14 @@ double timeScale();
 // Real milliseconds that a span of the program's clock lasts (at least 1 for ms > 0).
 int realMs(int ms);
 
+// Waits (pause, waitFor) running now, nested ones counted: 0 outside any wait.
+int waitDepth();
+
+// `hook` runs at the start of every wait, before the wait's events, until
+// removeWaitStartHook() with the number this gives.
+int addWaitStartHook(std::function<void()> hook);
+void removeWaitStartHook(int id);
+
 // One pass over pending events.
 void processEvents();
 

@@ -7,10 +7,15 @@
 #include "core/language.h"
 #include "core/program_state.h"
 #include "platform/clock.h"
+#include "platform/paint_pacing.h"
 #include "sender_fixture.h"
 #include "support/scripted_dialogs.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -411,6 +416,88 @@ TEST_F(RunnerTest, RowTraceGetsEachStatusTextBeforeItIsSent)
     auto e = Ejecutor(p);
     EXPECT_TRUE(e.Enviando({Leer(1, 1, 1, "uno"), Leer(2, 1, 2, "dos")}));
     EXPECT_EQ(traza, QStringList({"uno@0", "dos@1"}));
+}
+
+// A shown window as the runner's view, its status line and progress bar set as the
+// windows set them; each paint of the status line is recorded, and counted apart
+// when it came after a pause had ended and before the next request went out.
+class VentanaPintada : public QWidget, public comms::VistaEnvio {
+public:
+    VentanaPintada()
+    {
+        auto* l = new QVBoxLayout(this);
+        linea = new QLabel;
+        barra = new QProgressBar;
+        l->addWidget(linea);
+        l->addWidget(barra);
+        linea->installEventFilter(this);
+    }
+    void Progreso(int valor, int maximo, bool visible) override
+    {
+        barra->setMaximum(maximo);
+        barra->setValue(valor);
+        barra->setVisible(visible);
+    }
+    void mensa(const QString& texto) override
+    {
+        linea->setText(texto);
+        platform::processEvents();
+    }
+    bool presenta_Datos(int, const QByteArray&) override { return true; }
+    QWidget* Padre() override { return this; }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o == linea && e->type() == QEvent::Paint) {
+            pintados << linea->text();
+            pintadosTrasPausa += trasPausa ? 1 : 0;
+        }
+        return false;
+    }
+
+    QLabel* linea = nullptr;
+    QProgressBar* barra = nullptr;
+    QStringList pintados;
+    int pintadosTrasPausa = 0;
+    bool trasPausa = false;
+};
+
+TEST_F(RunnerTest, AWindowPaintsAFewTimesASecondAndNeverBetweenAPauseAndItsRequest)
+{
+    VentanaPintada w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    platform::pause(20);
+    w.pintados.clear();
+    comms::ServiciosEnvio s = Servicios();
+    s.pausa = [&w](int ms) {
+        platform::pause(ms);
+        w.trasPausa = true;
+    };
+    s.enviar = [&w, enviar = s.enviar](const comms::PeticionMedidor& p) {
+        w.trasPausa = false;
+        return enviar(p);
+    };
+    TablaPeticiones tabla;
+    for (int i = 0; i < 40; ++i)
+        tabla.push_back(comms::FilaLectura(100 + i, 1, 1, QStringLiteral("row %1").arg(i)));
+    comms::ParametrosEnvio p;
+    p.PausaLectura = 10;
+    comms::EjecutorPeticiones e(p, w, s);
+    QElapsedTimer reloj;
+    reloj.start();
+    ASSERT_TRUE(e.Enviando(tabla));
+    const qint64 duracion = reloj.elapsed();
+    platform::processEvents();
+
+    EXPECT_EQ(w.pintadosTrasPausa, 0) << w.pintados.join(u',').toStdString();
+    // The run shows its progress, a few times a second, and its end once over.
+    ASSERT_GE(w.pintados.size(), 2);
+    EXPECT_LE(w.pintados.size() - 1, 1 + duracion / platform::PintadoEspaciado::kIntervaloMs)
+        << w.pintados.join(u',').toStdString();
+    EXPECT_TRUE(w.pintados.first().startsWith(QStringLiteral("row ")));
+    EXPECT_EQ(w.pintados.last(), QString());
+    EXPECT_TRUE(w.linea->text().isEmpty());
+    EXPECT_FALSE(w.barra->isVisible());
 }
 
 // ---- Against the simulated meter ---------------------------------------------------

@@ -114,3 +114,32 @@ TEST_F(ClockTest, DeepNestingAndThrowingConditions)
                      std::runtime_error);
     }
 }
+
+TEST_F(ClockTest, PausesNeverEndEarlyToTheMicrosecond)
+{
+    // Whole milliseconds run in the event loop and the last fraction is slept: a
+    // pause is never shorter than asked, however its start falls between ticks.
+    for (double scale : {1.0, 3.0}) {
+        setTimeScale(scale);
+        for (int ms : {1, 2, 3, 7, 10, 15}) {
+            SCOPED_TRACE(testing::Message() << ms << " ms at " << scale << "x");
+            QElapsedTimer real;
+            real.start();
+            pause(ms);
+            EXPECT_GE(real.nsecsElapsed(), static_cast<qint64>(ms / scale * 1e6));
+        }
+    }
+}
+
+TEST_F(ClockTest, WaitStartHooksRunInsideEachWaitUntilRemoved)
+{
+    std::vector<int> depths;
+    const int id = addWaitStartHook([&] { depths.push_back(waitDepth()); });
+    EXPECT_EQ(waitDepth(), 0);
+    pause(5);
+    QTimer::singleShot(0, [] { waitFor([] { return false; }, 5); });  // nested in the next wait
+    waitFor([] { return false; }, 30);
+    removeWaitStartHook(id);
+    pause(5);
+    EXPECT_EQ(depths, std::vector<int>({1, 1, 2}));
+}

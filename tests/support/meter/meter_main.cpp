@@ -1,13 +1,15 @@
 // The simulated meter as its own process, for benchmarks and manual trials:
 //   quelvo_sim_meter_app pty | tcp-rtu | modbus-tcp  [address ...] [--pace=BAUD] [--filled]
-//                        [--curve=N] [--model=CODE]
+//                        [--curve=N] [--model=CODE [--configuration]]
 // prints "PTY <device>" or "PORT <n>" on its first line, then serves until killed.
 // --pace paces the answers at that line speed, 8N1; --filled fills registers
 // 0..124 with r x 257 (the default register map stays otherwise); --curve gives
 // the meter a load curve of N quarter-hour samples in each of its four banks, the
 // newest at 27/10/24 03:15 (just after a change to winter time), with the
 // European daylight-saving table from 2020; --model sets the model code (537) of
-// every address.
+// every address, and with --configuration every configuration register of that
+// model (configuration_registers.h; a curve given with --curve keeps its header).
+#include "configuration_registers.h"
 #include "simulated_meter.h"
 
 #include <QCoreApplication>
@@ -23,6 +25,7 @@ int main(int argc, char** argv)
     int curve = 0;
     int model = 0;
     bool filled = false;
+    bool configuration = false;
     for (const QString& a : app.arguments()) {
         if (a.startsWith(QLatin1String("--pace=")))
             pace = a.mid(7).toInt();
@@ -32,6 +35,8 @@ int main(int argc, char** argv)
             model = a.mid(8).toInt();
         else if (a == QLatin1String("--filled"))
             filled = true;
+        else if (a == QLatin1String("--configuration"))
+            configuration = true;
         else
             args << a;
     }
@@ -43,8 +48,11 @@ int main(int argc, char** argv)
         for (int r = 0; r < 125; ++r)
             meter.setRegister(r, static_cast<quint16>(r * 257));
     if (model > 0)
-        for (int address : meter.addresses())
+        for (int address : meter.addresses()) {
+            if (configuration)
+                quelvo::test::SetConfigurationRegisters(meter, static_cast<quint16>(model), address);
             meter.setRegister(537, static_cast<quint16>(model), address);
+        }
     if (curve > 0) {
         using quelvo::test::SimulatedMeter;
         meter.setCurveHeader(15, SimulatedMeter::kCurveBankSize, curve, {24, 10, 27, 3, 15, 0});
