@@ -9,6 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libmodbus-dev socat
   xvfb xauth fonts-dejavu-core
   clang libclang-rt-14-dev llvm
+  ccache
 )
 
 install_packages() {
@@ -34,16 +35,20 @@ have_fuzz_compiler() {
   command -v clang++ >/dev/null 2>&1
 }
 
+# ccache, where the machine has it, keeps unchanged objects between builds.
+compiler_launcher() {
+  command -v ccache >/dev/null 2>&1 && echo "-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
+  return 0
+}
+
 build_fuzz() {
-  local launcher=()
-  command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   cmake -S "$ROOT" -B "$FUZZ_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_COMPILER=clang++ -DQUELVO_FUZZ=ON "${launcher[@]}"
+    -DCMAKE_CXX_COMPILER=clang++ -DQUELVO_FUZZ=ON $(compiler_launcher)
   cmake --build "$FUZZ_BUILD" --target quelvo_fuzzers --parallel "${QUELVO_JOBS:-$(nproc)}"
 }
 
 build_all() {
-  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(compiler_launcher)
   cmake --build "$BUILD" --parallel "$(nproc)"
   cmake --build "$BUILD" --target stage
 }
