@@ -376,7 +376,7 @@ ResultadoPeticion LecturaAutomatica::PETICION(const core::TipoEquipo& e)
     modeloLeido_ = false;
     if (!Enviar(comms::FilaLectura(core::kRegistroModelo, 1, readings::kIdRespuestaModelo)) || !modeloLeido_)
         return ResultadoPeticion::SinRespuesta;
-    if (core::VerificarModelo(ModeloLeido, e.Modelo) != 1)
+    if (core::VerificarModelo(ModeloLeido, e.Modelo) != core::VeredictoModelo::Coincide)
         return ResultadoPeticion::ModeloIncorrecto;
     const core::ModeloMedidor* modelo = core::ModeloPorIndice(e.Modelo);
     if (modelo && modelo->relacionEnergias &&

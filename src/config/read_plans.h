@@ -96,6 +96,7 @@ inline constexpr int kRegistroDemandaReactiva = 1248;
 inline constexpr int kRegistroFalloTension = 1264;
 inline constexpr int kRegistroSaldos = 256;
 inline constexpr int kRegistroCurva = 0x4000;
+inline constexpr int kRegistroMuestrasCurva = kRegistroCurva + 2;  // samples recorded: 0 empties the curve
 inline constexpr int kRegistrosFestivosMes = 25;    // from RegistroFestivosMes(month)
 inline constexpr int kRegistrosTablaDia = 12;       // from kRegistrosTablasDia[table]
 
