@@ -128,12 +128,6 @@ PlanLectura PlanLecturaConfig(int codigoModelo, const Textos& textos);
 // new ones.
 PlanLectura PlanEventos(bool antiguos, const Textos& textos);
 
-// The older full reads that no command runs: clock, configuration, load curve,
-// the last energy clear and the five old events, the single relay, the ratios,
-// with `conReles3x1` the relay block of the 3x1 meters, then the day tables and
-// the holidays; no model check, whatever the meter.
-PlanLectura PlanLecturaAntigua(bool conReles3x1, const Textos& textos);
-
 // Status text of the holiday read of month 1..12: the month's name and text L483.
 QString TextoFestivosMes(int mes, const Textos& textos);
 
