@@ -136,9 +136,7 @@ QString TextoAjustesSerie(int velocidad, int trama)
 
 std::optional<int> DecodificarModelo(const QByteArray& datos)
 {
-    if (datos.size() < 4)
-        return std::nullopt;
-    return PalabraEn(datos, 2);
+    return core::PalabraSiHay(datos, 2);
 }
 
 std::optional<InfoCurva> DecodificarCurva(const QByteArray& datos)
@@ -287,9 +285,7 @@ QStringList DecodificarFestivosMes(int mes, const QByteArray& datos)
 
 std::optional<int> DecodificarBaseCambios(const QByteArray& datos)
 {
-    if (datos.size() < 4)
-        return std::nullopt;
-    return PalabraEn(datos, 2);
+    return core::PalabraSiHay(datos, 2);
 }
 
 std::vector<FechaCambio> DecodificarFechasCambio(const QByteArray& datos, int primerAnio)

@@ -31,6 +31,13 @@ quint32 PalabraDobleEn(const QByteArray& datos, qsizetype desde)
     return static_cast<quint32>(PalabraEn(datos, desde)) << 16 | PalabraEn(datos, desde + 2);
 }
 
+std::optional<quint16> PalabraSiHay(const QByteArray& datos, qsizetype desde)
+{
+    if (!Contiene(datos, desde, 2))
+        return std::nullopt;
+    return PalabraEn(datos, desde);
+}
+
 QString TextoFechaMedidor(int dia, int mes, int anio, int hora, int minuto, std::optional<int> segundo)
 {
     QString t = dos(dia) + QLatin1Char('/') + dos(mes) + QLatin1Char('/') + dos(anio) + QLatin1Char(' ') + dos(hora) +

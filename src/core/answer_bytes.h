@@ -23,6 +23,8 @@ quint8 ByteEn(const QByteArray& datos, qsizetype desde);
 quint16 PalabraEn(const QByteArray& datos, qsizetype desde);
 // Four bytes, most significant first.
 quint32 PalabraDobleEn(const QByteArray& datos, qsizetype desde);
+// The word from `desde` when the data hold both its bytes, else nothing.
+std::optional<quint16> PalabraSiHay(const QByteArray& datos, qsizetype desde);
 
 // A meter time "dd/mm/yy hh:mm:ss", or "dd/mm/yy hh:mm" without the seconds: each
 // field its number in at least two digits (a field above 99 shows all its digits),

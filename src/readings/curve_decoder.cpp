@@ -70,16 +70,12 @@ VeredictoModeloCurva VerificarModeloCurva(const QByteArray& datos, int modeloSel
 
 std::optional<qint64> DecodificarRelacion(const QByteArray& datos)
 {
-    if (datos.size() < 2)
-        return std::nullopt;
-    return PalabraEn(datos, 0);
+    return core::PalabraSiHay(datos, 0);
 }
 
 std::optional<int> DecodificarAnoBase(const QByteArray& datos)
 {
-    if (datos.size() < 2)
-        return std::nullopt;
-    return PalabraEn(datos, 0);
+    return core::PalabraSiHay(datos, 0);
 }
 
 CambiosGrupo DecodificarCambios(int grupo, const QByteArray& datos, int anoBase, int anoReferencia)

@@ -65,9 +65,7 @@ BloqueEnergia DecodificarBloqueEnergia(const QByteArray& datos)
 
 std::optional<quint16> PrimerRegistro(const QByteArray& datos)
 {
-    if (!core::Contiene(datos, 0, 2))
-        return std::nullopt;
-    return core::PalabraEn(datos, 0);
+    return core::PalabraSiHay(datos, 0);
 }
 
 quint32 RelacionEnergias(quint16 registro)

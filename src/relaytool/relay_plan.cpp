@@ -68,11 +68,12 @@ RespuestaDecodificada DecodificarRespuesta(const QString& etiqueta, const QByteA
     if (etiqueta == QStringLiteral("0") || etiqueta == QStringLiteral("2")) {
         r.rechazada = false;
     } else if (etiqueta == QStringLiteral("1")) {
-        if (!core::Contiene(datos, 0, 2)) {
+        const std::optional<quint16> leido = core::PalabraSiHay(datos, 0);
+        if (!leido) {
             r.texto = QStringLiteral(" (  ?  ) ");
             return r;
         }
-        const int codigo = core::PalabraEn(datos, 0);
+        const int codigo = *leido;
         // Only the 3x1 meters have the relays.
         const core::ModeloMedidor* modelo = core::ModeloPorCodigo(codigo);
         r.rechazada = !(modelo && modelo->tresPorUno);

@@ -30,6 +30,11 @@ TEST(AnswerBytes, ValuesAreBigEndianAndBoundedByTheData)
         EXPECT_EQ(PalabraDobleEn(d, c.desde), c.doble);
     }
     EXPECT_EQ(PalabraEn(QByteArray(), 0), 0);
+    // The word only when both its bytes are there.
+    EXPECT_EQ(PalabraSiHay(d, 8), std::optional<quint16>(0xFFFE));
+    EXPECT_EQ(PalabraSiHay(d, 9), std::nullopt);
+    EXPECT_EQ(PalabraSiHay(d, -1), std::nullopt);
+    EXPECT_EQ(PalabraSiHay(QByteArray(), 0), std::nullopt);
 }
 
 TEST(AnswerBytes, ContieneTellsWhetherTheBytesAreThere)
