@@ -150,7 +150,7 @@ int main(int argc, char** argv)
 
     // The line is opened once, outside the timing.
     comms::ResultadoEnvio apertura = comms::Enviar(1, comms::kFuncionLectura, comms::DatosLectura(537, 1), kCom,
-                                                   conexion.config, conexion.conexion, {});
+                                                   conexion.config, core::ConexionDe(conexion.conexion), {});
     if (apertura.codigo != comms::kResultadoExito) {
         std::printf("the simulated meter does not answer: %s\n", qPrintable(apertura.TxtRespuesta));
         return 0;

@@ -1,5 +1,5 @@
-// The main program: start-up wires the windows of the subsystems that are built,
-// then the program lives in its windows until SalirPrograma ends it.
+// The main program: start-up wires the windows of the subsystems, then the
+// program lives in its windows until SalirPrograma ends it.
 #include "app/program_hooks.h"
 #include "core/startup.h"
 

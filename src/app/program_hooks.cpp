@@ -89,8 +89,6 @@ void ConectarVentanaConfiguracion(
                 if (p->MostrarTraza)
                     p->MostrarTraza();
             };
-            // The commands of the configuration features plug in here
-            // (FrmConfig::PonerComando and its kin).
             *ventana = new config::FrmConfig(std::move(e));
             if (copiarTablasFabrica)
                 (*ventana)->TablasDias().CopiarTablasFabrica = copiarTablasFabrica;

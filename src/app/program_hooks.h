@@ -1,6 +1,5 @@
 #pragma once
-// The start-up hooks of the main program, filled from the subsystem libraries
-// that are part of the build.
+// The start-up hooks of the main program, filled from the subsystem libraries.
 #include "core/startup.h"
 
 #include <QStringList>

@@ -395,7 +395,7 @@ ResultadoPeticion LecturaAutomatica::PETICION(const core::TipoEquipo& e)
         causaFallo_ = TextoIdioma(384);
         return ResultadoPeticion::SinRespuesta;
     }
-    if (core::VerificarModelo(ModeloLeido, e.Modelo) != 1)
+    if (core::VerificarModelo(ModeloLeido, e.Modelo) != core::VeredictoModelo::Coincide)
         return ResultadoPeticion::ModeloIncorrecto;
     const core::ModeloMedidor* modelo = core::ModeloPorIndice(e.Modelo);
     if (modelo && modelo->relacionEnergias &&

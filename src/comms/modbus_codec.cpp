@@ -1,5 +1,6 @@
 #include "comms/modbus_codec.h"
 
+#include "core/answer_bytes.h"
 #include "core/numbers.h"
 
 #include <QtEndian>
@@ -9,8 +10,6 @@
 
 namespace quelvo::comms {
 namespace {
-
-quint8 byteEn(const QByteArray& b, int i) { return static_cast<quint8>(b.at(i)); }
 
 void exigir(const QByteArray& b, int n, const char* quien)
 {
@@ -59,7 +58,7 @@ int RegistrosPedidos(const QByteArray& datosLectura)
 {
     if (datosLectura.size() != 4)
         return -1;
-    return byteEn(datosLectura, 2) * 256 + byteEn(datosLectura, 3);
+    return core::PalabraEn(datosLectura, 2);
 }
 
 QByteArray EnteroABytes(qint64 valor)
@@ -73,25 +72,25 @@ QByteArray EnteroABytes(qint64 valor)
 int BytesAPalabra(const QByteArray& b)
 {
     exigir(b, 2, "BytesAPalabra");
-    return byteEn(b, 0) * 256 + byteEn(b, 1);
+    return core::PalabraEn(b, 0);
 }
 
 int BytesAEntero(const QByteArray& b)
 {
     exigir(b, 2, "BytesAEntero");
-    return static_cast<qint16>(static_cast<quint16>(byteEn(b, 0) * 256 + byteEn(b, 1)));
+    return static_cast<qint16>(core::PalabraEn(b, 0));
 }
 
 quint32 BytesAPalabraDoble(const QByteArray& b)
 {
     exigir(b, 4, "BytesAPalabraDoble");
-    return qFromBigEndian<quint32>(b.constData());
+    return core::PalabraDobleEn(b, 0);
 }
 
 qint32 BytesALong(const QByteArray& b)
 {
     exigir(b, 4, "BytesALong");
-    return qFromBigEndian<qint32>(b.constData());
+    return static_cast<qint32>(core::PalabraDobleEn(b, 0));
 }
 
 QByteArray LongABytes(qint32 valor)
@@ -126,7 +125,7 @@ QByteArray SingleABytes(float valor)
 float BytesASingle(const QByteArray& b)
 {
     exigir(b, 4, "BytesASingle");
-    const quint32 bits = qFromBigEndian<quint32>(b.constData());
+    const quint32 bits = core::PalabraDobleEn(b, 0);
     float f = 0;
     std::memcpy(&f, &bits, sizeof f);
     return f;

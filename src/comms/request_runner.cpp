@@ -66,7 +66,8 @@ FuncionEnvio EnvioPrograma()
         Enlace& e = enlace();
         const bool antes = e.ValoresOcultos();
         e.setValoresOcultos(antes || p.secreto);
-        ResultadoEnvio r = Enviar(c.direccion, p.funcion, p.datos, c.puerto, c.config, c.conexion, c.host);
+        ResultadoEnvio r =
+            Enviar(c.direccion, p.funcion, p.datos, c.puerto, c.config, core::ConexionDe(c.conexion), c.host);
         e.setValoresOcultos(antes);
         return r;
     };

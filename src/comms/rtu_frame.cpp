@@ -2,13 +2,11 @@
 
 #include "comms/crc16.h"
 #include "comms/modbus_codec.h"
+#include "core/answer_bytes.h"
 
 namespace quelvo::comms {
-namespace {
 
-quint8 u8(const QByteArray& b, int i) { return static_cast<quint8>(b.at(i)); }
-
-}  // namespace
+using core::ByteEn;
 
 bool DireccionValida(int eq) { return eq >= kDireccionMinima && eq <= kDireccionMaxima; }
 
@@ -46,8 +44,8 @@ void ComprobarEcoRTU(const QByteArray& enviada, const QByteArray& recibido, Comp
 // Any other answer: byte count n, n data bytes and the CRC.
 void ComprobarDatosRTU(const QByteArray& enviada, const QByteArray& recibido, ComprobacionRespuesta& r)
 {
-    const int n = u8(recibido, 2);
-    if (u8(enviada, 1) == kFuncionLectura) {
+    const int n = ByteEn(recibido, 2);
+    if (ByteEn(enviada, 1) == kFuncionLectura) {
         // The byte count must be what was asked: a meter that answers fewer
         // or more registers would make the decoders read the wrong values.
         const int pedidos = RegistrosPedidos(enviada.mid(2, enviada.size() - 4));
@@ -69,8 +67,8 @@ void ComprobarDatosRTU(const QByteArray& enviada, const QByteArray& recibido, Co
 // An exception answer: exactly 5 bytes, the function + 128, the code and the CRC.
 void ComprobarExcepcionRTU(const QByteArray& enviada, const QByteArray& recibido, ComprobacionRespuesta& r)
 {
-    const bool excepcion = u8(recibido, 0) == u8(enviada, 0) && u8(recibido, 1) == (u8(enviada, 1) | 0x80) &&
-                           recibido.size() == 5;
+    const bool excepcion = ByteEn(recibido, 0) == ByteEn(enviada, 0) &&
+                           ByteEn(recibido, 1) == (ByteEn(enviada, 1) | 0x80) && recibido.size() == 5;
     if (!excepcion) {
         r.veredicto = Veredicto::Invalida;
         return;
@@ -80,7 +78,7 @@ void ComprobarExcepcionRTU(const QByteArray& enviada, const QByteArray& recibido
         return;
     }
     r.veredicto = Veredicto::Excepcion;
-    r.excepcion = u8(recibido, 2);
+    r.excepcion = ByteEn(recibido, 2);
 }
 
 }  // namespace
@@ -90,12 +88,12 @@ ComprobacionRespuesta ComprobarRespuestaRTU(const QByteArray& enviada, const QBy
     ComprobacionRespuesta r;
     if (enviada.size() < 4 || recibido.size() < 5)
         return r;
-    if (u8(recibido, 0) != u8(enviada, 0) || u8(recibido, 1) != u8(enviada, 1)) {
+    if (ByteEn(recibido, 0) != ByteEn(enviada, 0) || ByteEn(recibido, 1) != ByteEn(enviada, 1)) {
         ComprobarExcepcionRTU(enviada, recibido, r);
         return r;
     }
     r.comenzada = true;
-    if (u8(enviada, 1) == kFuncionEscritura)
+    if (ByteEn(enviada, 1) == kFuncionEscritura)
         ComprobarEcoRTU(enviada, recibido, r);
     else
         ComprobarDatosRTU(enviada, recibido, r);

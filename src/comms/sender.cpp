@@ -72,18 +72,6 @@ Entramado EntramadoDe(core::TipoConexion tipo)
     return tipo == core::TipoConexion::Pasarela ? Entramado::ModbusTcp : Entramado::Rtu;
 }
 
-int Clasico(const ResultadoEnvio& r, QByteArray& DatosRecib, QString& TxtRespuesta)
-{
-    DatosRecib = r.DatosRecib;
-    TxtRespuesta = r.TxtRespuesta;
-    return r.codigo;
-}
-
-DestinoEnvio Destino(int TipoConex, int puerto, const QString& ConfigPuerto, const QString& ip)
-{
-    return {core::ConexionDe(TipoConex), puerto, ConfigPuerto, ip};
-}
-
 }  // namespace
 
 TiemposEnlace TiemposPorConexion(core::TipoConexion tipo, const core::ConfiguracionComunicaciones& c,
@@ -143,34 +131,6 @@ ResultadoEnvio Enviar(int eq, int ord, const QByteArray& datos, int puerto, cons
                       core::TipoConexion tipo, const QString& ip)
 {
     return EnviarPor(enlace(), TiemposPorConexion(tipo), eq, ord, datos, {tipo, puerto, ConfigPuerto, ip});
-}
-
-ResultadoEnvio Enviar(int eq, int ord, const QByteArray& datos, int puerto, const QString& ConfigPuerto,
-                      int TipoConex, const QString& ip)
-{
-    return Enviar(eq, ord, datos, puerto, ConfigPuerto, core::ConexionDe(TipoConex), ip);
-}
-
-int Enviador(int eq, int ord, const QByteArray& datos, int puerto, const QString& ConfigPuerto, int TipoConex, int,
-             const QString& ip, QByteArray& DatosRecib, QString& TxtRespuesta)
-{
-    return Clasico(Enviar(eq, ord, datos, puerto, ConfigPuerto, TipoConex, ip), DatosRecib, TxtRespuesta);
-}
-
-int EnviadorTramaRTU(int eq, int ord, const QByteArray& datos, int puerto, const QString& ConfigPuerto,
-                     int TipoConex, int, const QString& ip, QByteArray& DatosRecib, QString& TxtRespuesta)
-{
-    const DestinoEnvio d = Destino(TipoConex, puerto, ConfigPuerto, ip);
-    return Clasico(EnviarEntramado(enlace(), TiemposPorConexion(d.tipo), eq, ord, datos, d, Entramado::Rtu),
-                   DatosRecib, TxtRespuesta);
-}
-
-int EnviadorTramaPASARELA(int eq, int ord, const QByteArray& datos, int puerto, const QString&, int, int,
-                          const QString& ip, QByteArray& DatosRecib, QString& TxtRespuesta)
-{
-    const DestinoEnvio d{core::TipoConexion::Pasarela, puerto, QString(), ip};
-    return Clasico(EnviarEntramado(enlace(), TiemposPorConexion(d.tipo), eq, ord, datos, d, Entramado::ModbusTcp),
-                   DatosRecib, TxtRespuesta);
 }
 
 }  // namespace quelvo::comms

@@ -56,20 +56,8 @@ ResultadoEnvio EnviarPor(Enlace& enlace, const TiemposEnlace& tiempos, int eq, i
 
 ResultadoEnvio Enviar(int eq, int ord, const QByteArray& datos, int puerto, const QString& ConfigPuerto,
                       core::TipoConexion tipo, const QString& ip);
-ResultadoEnvio Enviar(int eq, int ord, const QByteArray& datos, int puerto, const QString& ConfigPuerto,
-                      int TipoConex, const QString& ip);
 
 // The timings of a connection kind from the program's settings and modem state.
 TiemposEnlace TiemposPorConexion(core::TipoConexion tipo);
-
-// The classic forms: result code, data bytes and status text through the
-// arguments. MODELO is passed on and not used.
-int Enviador(int eq, int ord, const QByteArray& datos, int puerto, const QString& ConfigPuerto, int TipoConex,
-             int MODELO, const QString& ip, QByteArray& DatosRecib, QString& TxtRespuesta);
-int EnviadorTramaRTU(int eq, int ord, const QByteArray& datos, int puerto, const QString& ConfigPuerto,
-                     int TipoConex, int MODELO, const QString& ip, QByteArray& DatosRecib, QString& TxtRespuesta);
-int EnviadorTramaPASARELA(int eq, int ord, const QByteArray& datos, int puerto, const QString& ConfigPuerto,
-                          int TipoConex, int MODELO, const QString& ip, QByteArray& DatosRecib,
-                          QString& TxtRespuesta);
 
 }  // namespace quelvo::comms

@@ -1,15 +1,13 @@
 #include "comms/tcp_frame.h"
 
 #include "comms/modbus_codec.h"
+#include "core/answer_bytes.h"
 
 #include <cstring>
 
 namespace quelvo::comms {
-namespace {
 
-quint8 u8(const QByteArray& b, int i) { return static_cast<quint8>(b.at(i)); }
-
-}  // namespace
+using core::ByteEn;
 
 int SiguienteIdTransaccion(int actual)
 {
@@ -47,7 +45,7 @@ qsizetype SaltarAjenas(const QByteArray& enviada, const QByteArray& recibido, Co
     qsizetype inicio = 0;
     while (recibido.size() - inicio >= kCabeceraTCP &&
            std::memcmp(recibido.constData() + inicio, enviada.constData(), 4) != 0) {
-        const int largo = u8(recibido, inicio + 4) * 256 + u8(recibido, inicio + 5);
+        const int largo = core::PalabraEn(recibido, inicio + 4);
         if (largo < 2 || largo > kMaximoTCP - 6) {
             r.veredicto = Veredicto::OtraTransaccion;
             return -1;
@@ -63,16 +61,16 @@ qsizetype SaltarAjenas(const QByteArray& enviada, const QByteArray& recibido, Co
 // Judges the whole part of an own answer (unit, function, data) against the request.
 void ComprobarParte(const QByteArray& enviada, const QByteArray& parte, ComprobacionRespuesta& r)
 {
-    const quint8 eq = u8(enviada, 6);
-    const quint8 ord = u8(enviada, 7);
-    if (u8(parte, 0) != eq) {
+    const quint8 eq = ByteEn(enviada, 6);
+    const quint8 ord = ByteEn(enviada, 7);
+    if (ByteEn(parte, 0) != eq) {
         r.veredicto = Veredicto::OtraTransaccion;
         return;
     }
-    const quint8 funcion = u8(parte, 1);
+    const quint8 funcion = ByteEn(parte, 1);
     if (funcion == (ord | 0x80) && parte.size() >= 3) {
         r.veredicto = Veredicto::Excepcion;
-        r.excepcion = u8(parte, 2);
+        r.excepcion = ByteEn(parte, 2);
         return;
     }
     if (funcion != ord) {
@@ -84,9 +82,9 @@ void ComprobarParte(const QByteArray& enviada, const QByteArray& parte, Comproba
                                                                                  : Veredicto::EcoErroneo;
         return;
     }
-    const bool cuentaLargo = parte.size() >= 3 && u8(parte, 2) == parte.size() - 3;
+    const bool cuentaLargo = parte.size() >= 3 && ByteEn(parte, 2) == parte.size() - 3;
     const int pedidos = ord == kFuncionLectura ? RegistrosPedidos(enviada.mid(8)) : -1;
-    if (!cuentaLargo || (pedidos >= 0 && u8(parte, 2) != 2 * pedidos)) {
+    if (!cuentaLargo || (pedidos >= 0 && ByteEn(parte, 2) != 2 * pedidos)) {
         r.veredicto = Veredicto::Invalida;
         return;
     }
@@ -110,7 +108,7 @@ ComprobacionRespuesta ComprobarRespuestaTCP(const QByteArray& enviada, const QBy
     }
     r.ajena = false;
     r.comenzada = true;
-    const int largo = u8(recibido, inicio + 4) * 256 + u8(recibido, inicio + 5);
+    const int largo = core::PalabraEn(recibido, inicio + 4);
     if (largo < 2 || largo > kMaximoTCP - 6) {
         r.veredicto = Veredicto::Invalida;
         return r;

@@ -4,7 +4,7 @@
 #include "config/read_plans.h"
 
 #include "comms/modbus_codec.h"
-#include "core/helpers.h"
+#include "core/answer_bytes.h"
 #include "core/numbers.h"
 #include "core/program_state.h"
 
@@ -12,27 +12,13 @@ namespace quelvo::config {
 
 namespace {
 
-int byteEn(const QByteArray& datos, int i)
-{
-    return static_cast<quint8>(datos.at(i));
-}
-
-// The word at byte offset i (from 0).
-int palabra(const QByteArray& datos, int i)
-{
-    return byteEn(datos, i) * 256 + byteEn(datos, i + 1);
-}
+using core::ByteEn;
+using core::FechaMedidorEn;
+using core::PalabraEn;
 
 QString dos(int n)
 {
     return QStringLiteral("%1").arg(n, 2, 10, QChar('0'));
-}
-
-// The meter date of the six bytes at offset i (from 0).
-QString fecha(const QByteArray& datos, int i)
-{
-    int posicion = i + 1;
-    return core::FechaHoraTrama(datos, posicion);
 }
 
 // The index when it is 0..maximo, else 0.
@@ -91,7 +77,7 @@ std::optional<QString> DecodificarReloj(const QByteArray& datos)
 {
     if (datos.size() < 6)
         return std::nullopt;
-    return fecha(datos, 0);
+    return FechaMedidorEn(datos, 0);
 }
 
 bool RelojDesfasado(const QString& texto, const QDateTime& ahora)
@@ -119,15 +105,15 @@ std::optional<Configuracion> DecodificarConfiguracion(const QByteArray& datos)
     if (datos.size() < 2 * kRegistrosConfiguracion)
         return std::nullopt;
     Configuracion c;
-    c.direccion = palabra(datos, 0);
-    c.velocidad = indice(palabra(datos, 2), 3);
-    c.trama = indice(palabra(datos, 4), 2);
-    c.conexionado = indice(palabra(datos, 6), 1);
-    c.tension = indice(palabra(datos, 8), 3);
-    c.intensidad = indice(palabra(datos, 10), 2);
-    c.estado = palabra(datos, 14);
-    c.firmware = TextoFirmware(static_cast<quint8>(byteEn(datos, 16)), static_cast<quint8>(byteEn(datos, 17)));
-    c.modelo = palabra(datos, 18);
+    c.direccion = PalabraEn(datos, 0);
+    c.velocidad = indice(PalabraEn(datos, 2), 3);
+    c.trama = indice(PalabraEn(datos, 4), 2);
+    c.conexionado = indice(PalabraEn(datos, 6), 1);
+    c.tension = indice(PalabraEn(datos, 8), 3);
+    c.intensidad = indice(PalabraEn(datos, 10), 2);
+    c.estado = PalabraEn(datos, 14);
+    c.firmware = TextoFirmware(ByteEn(datos, 16), ByteEn(datos, 17));
+    c.modelo = PalabraEn(datos, 18);
     return c;
 }
 
@@ -150,9 +136,7 @@ QString TextoAjustesSerie(int velocidad, int trama)
 
 std::optional<int> DecodificarModelo(const QByteArray& datos)
 {
-    if (datos.size() < 4)
-        return std::nullopt;
-    return palabra(datos, 2);
+    return core::PalabraSiHay(datos, 2);
 }
 
 std::optional<InfoCurva> DecodificarCurva(const QByteArray& datos)
@@ -160,15 +144,15 @@ std::optional<InfoCurva> DecodificarCurva(const QByteArray& datos)
     if (datos.size() < 12)
         return std::nullopt;
     InfoCurva c;
-    switch (palabra(datos, 0)) {
+    switch (PalabraEn(datos, 0)) {
     case 5: c.periodo = 0; break;
     case 30: c.periodo = 2; break;
     case 60: c.periodo = 3; break;
     default: c.periodo = 1; break;
     }
-    c.capacidad = palabra(datos, 2);
-    c.muestras = palabra(datos, 4);
-    c.fecha = fecha(datos, 6);
+    c.capacidad = PalabraEn(datos, 2);
+    c.muestras = PalabraEn(datos, 4);
+    c.fecha = FechaMedidorEn(datos, 6);
     return c;
 }
 
@@ -177,11 +161,11 @@ std::optional<Rele> DecodificarRele(const QByteArray& datos)
     if (datos.size() < 8)
         return std::nullopt;
     Rele r;
-    r.estado = indiceEstadoRele(palabra(datos, 0));
-    const int modo = palabra(datos, 2);
+    r.estado = indiceEstadoRele(PalabraEn(datos, 0));
+    const int modo = PalabraEn(datos, 2);
     r.modo = modo == 1 ? 0 : modo == 2 ? 1 : 2;
-    r.tiempo = palabra(datos, 4);
-    r.intensidad = palabra(datos, 6);
+    r.tiempo = PalabraEn(datos, 4);
+    r.intensidad = PalabraEn(datos, 6);
     return r;
 }
 
@@ -190,11 +174,11 @@ std::optional<Reles3x1> DecodificarReles3x1(const QByteArray& datos)
     if (datos.size() < 16)
         return std::nullopt;
     Reles3x1 r;
-    r.tiempo = palabra(datos, 0);
-    r.intensidad = palabra(datos, 2);
+    r.tiempo = PalabraEn(datos, 0);
+    r.intensidad = PalabraEn(datos, 2);
     for (int k = 0; k < 3; ++k) {
-        r.estado[static_cast<size_t>(k)] = indiceEstadoRele(palabra(datos, 4 + 2 * k));
-        const int modo = palabra(datos, 10 + 2 * k);
+        r.estado[static_cast<size_t>(k)] = indiceEstadoRele(PalabraEn(datos, 4 + 2 * k));
+        const int modo = PalabraEn(datos, 10 + 2 * k);
         r.modo[static_cast<size_t>(k)] = modo >= 1 && modo <= 3 ? modo - 1 : 0;
     }
     return r;
@@ -204,14 +188,14 @@ std::optional<Relaciones> DecodificarRelaciones(const QByteArray& datos)
 {
     if (datos.size() < 4)
         return std::nullopt;
-    return Relaciones{palabra(datos, 0), palabra(datos, 2)};
+    return Relaciones{PalabraEn(datos, 0), PalabraEn(datos, 2)};
 }
 
 std::optional<int> DecodificarUnidadDisplay(const QByteArray& datos)
 {
     if (datos.size() < 2)
         return std::nullopt;
-    return indice(palabra(datos, 0), 1);
+    return indice(PalabraEn(datos, 0), 1);
 }
 
 std::optional<quint32> DecodificarNumeroSerie(const QByteArray& datos)
@@ -230,7 +214,7 @@ std::optional<Evento> DecodificarEventoMono(int n, const QByteArray& datos)
 {
     if (datos.size() < 8 || n < 0 || n >= kEventosMono)
         return std::nullopt;
-    const int w = palabra(datos, 0);
+    const int w = PalabraEn(datos, 0);
     QString valor;
     if (n == 0)
         valor = core::FormatoDecimal(w / 10.0, 1);
@@ -238,36 +222,36 @@ std::optional<Evento> DecodificarEventoMono(int n, const QByteArray& datos)
         valor = QString::number(w);
     else
         valor = core::FormatoDecimal(w / 100.0, 2);
-    return Evento{valor, fecha(datos, 2)};
+    return Evento{valor, FechaMedidorEn(datos, 2)};
 }
 
 std::optional<Evento> DecodificarDemanda(const QByteArray& datos, double divisor, double relacion)
 {
     if (datos.size() < 8 || divisor == 0)
         return std::nullopt;
-    return Evento{core::FormatoDecimal(palabra(datos, 0) / divisor * relacion, 2), fecha(datos, 2)};
+    return Evento{core::FormatoDecimal(PalabraEn(datos, 0) / divisor * relacion, 2), FechaMedidorEn(datos, 2)};
 }
 
 std::optional<Evento> DecodificarFalloTension(const QByteArray& datos)
 {
     if (datos.size() < 8)
         return std::nullopt;
-    return Evento{QString::number(palabra(datos, 0)), fecha(datos, 2)};
+    return Evento{QString::number(PalabraEn(datos, 0)), FechaMedidorEn(datos, 2)};
 }
 
 std::optional<QString> DecodificarInicioTemporada(const QByteArray& datos)
 {
     if (datos.size() < 2)
         return std::nullopt;
-    return dos(byteEn(datos, 1)) + QChar('/') + dos(byteEn(datos, 0));
+    return dos(ByteEn(datos, 1)) + QChar('/') + dos(ByteEn(datos, 0));
 }
 
 QStringList DecodificarTablaAntigua(const QByteArray& datos)
 {
     QStringList items;
     for (int i = 0; i + 3 <= datos.size(); i += 3)
-        if (byteEn(datos, i + 2) != 0)
-            items << periodo(byteEn(datos, i), byteEn(datos, i + 1), byteEn(datos, i + 2));
+        if (ByteEn(datos, i + 2) != 0)
+            items << periodo(ByteEn(datos, i), ByteEn(datos, i + 1), ByteEn(datos, i + 2));
     return items;
 }
 
@@ -275,9 +259,9 @@ QStringList DecodificarTablaDia(const QByteArray& datos)
 {
     QStringList periodos;
     for (int i = 0; i + 3 <= datos.size() && periodos.size() < 8; i += 3) {
-        const int tarifa = byteEn(datos, i + 2);
-        const int hora = byteEn(datos, i);
-        const int minuto = byteEn(datos, i + 1);
+        const int tarifa = ByteEn(datos, i + 2);
+        const int hora = ByteEn(datos, i);
+        const int minuto = ByteEn(datos, i + 1);
         // A field of three digits makes no period text: such a group is skipped
         // like one of another tariff, never kept as a text that no later step reads.
         if (tarifa >= 1 && tarifa <= 4 && hora <= kCampoDosCifras && minuto <= kCampoDosCifras)
@@ -290,8 +274,8 @@ QStringList DecodificarFestivosMes(int mes, const QByteArray& datos)
 {
     QStringList festivos;
     for (int i = 0; i + 2 <= datos.size() && festivos.size() < 25; i += 2) {
-        const int dia = byteEn(datos, i);
-        const int ano = byteEn(datos, i + 1);
+        const int dia = ByteEn(datos, i);
+        const int ano = ByteEn(datos, i + 1);
         if (dia == 0 || dia > kCampoDosCifras || (ano > kCampoDosCifras && ano != kAnoComodin))
             continue;
         festivos << (ano == kAnoComodin ? QStringLiteral("**") : dos(ano)) + dos(mes) + dos(dia);
@@ -301,9 +285,7 @@ QStringList DecodificarFestivosMes(int mes, const QByteArray& datos)
 
 std::optional<int> DecodificarBaseCambios(const QByteArray& datos)
 {
-    if (datos.size() < 4)
-        return std::nullopt;
-    return palabra(datos, 2);
+    return core::PalabraSiHay(datos, 2);
 }
 
 std::vector<FechaCambio> DecodificarFechasCambio(const QByteArray& datos, int primerAnio)
@@ -311,7 +293,7 @@ std::vector<FechaCambio> DecodificarFechasCambio(const QByteArray& datos, int pr
     std::vector<FechaCambio> fechas;
     for (int i = 0; i + 8 <= datos.size(); i += 8) {
         auto cambio = [&](int k) {
-            return CambioHora{byteEn(datos, k), byteEn(datos, k + 1), byteEn(datos, k + 2), byteEn(datos, k + 3)};
+            return CambioHora{ByteEn(datos, k), ByteEn(datos, k + 1), ByteEn(datos, k + 2), ByteEn(datos, k + 3)};
         };
         fechas.push_back({primerAnio + static_cast<int>(fechas.size()), cambio(i), cambio(i + 4)});
     }
@@ -343,10 +325,10 @@ std::optional<QString> DecodificarHistorial(const QByteArray& datos)
     QString texto = core::kSaltoLinea + core::kSaltoLinea;
     for (int e = 0; e < 5; ++e) {
         const int i = 10 * e;
-        if (byteEn(datos, i + 4) == 255)
+        if (ByteEn(datos, i + 4) == 255)
             continue;
         const QString valor = QString::number(comms::BytesALong(datos.mid(i, 4)));
-        texto += QChar(' ') + fecha(datos, i + 4) + QStringLiteral("  ") + valor.rightJustified(8, QChar(' ')) +
+        texto += QChar(' ') + FechaMedidorEn(datos, i + 4) + QStringLiteral("  ") + valor.rightJustified(8, QChar(' ')) +
                  QStringLiteral("  W.") + core::kSaltoLinea + core::kSaltoLinea;
     }
     return texto;

@@ -29,10 +29,6 @@ using core::kSaltoLinea;
 
 // Language texts of the window.
 constexpr int kTextoFalloComunicacion = 65;
-constexpr int kTextoOtroModelo1 = 467;
-constexpr int kTextoOtroModelo2 = 468;
-constexpr int kTextoModeloDesconocido1 = 469;
-constexpr int kTextoModeloDesconocido2 = 470;
 constexpr int kTextoFalloIdentidad = 471;
 constexpr int kTextoTablasSinLeer = 181;
 constexpr int kTextoEnviarTablas = 182;
@@ -242,22 +238,17 @@ void FrmConfig::Intro()
     const bool ok = Enviando(PlanIdentidad(enlace_.textos));
     if (Detenido())
         return;
-    int verificacion = 2;
+    core::VeredictoModelo verificacion = core::VeredictoModelo::Desconocido;
     if (ok) {
         verificacion = core::VerificarModelo(ModeloLeido, equipo_.Modelo);
         if (ModeloLeido == core::ModeloPorIndice(core::Modelo::Transformador917)->codigo &&
             core::EsModelo(equipo_.Modelo, core::Modelo::Transformador917))
             DivisorEscala = core::ModeloPorIndice(core::Modelo::Transformador917)->divisor;
         pilas_[Lugar::EventosArriba]->AlFrente(Frame2[9]);
-        const QString codigo = QStringLiteral("  ") + QString::number(ModeloLeido);
-        if (verificacion == 1)
+        if (verificacion == core::VeredictoModelo::Coincide)
             IntroX(ModeloLeido);
-        else if (verificacion == 0)
-            caja(platform::BoxIcon::Critical,
-                 texto(kTextoOtroModelo1) + codigo + texto(kTextoOtroModelo2));
         else
-            caja(platform::BoxIcon::Critical,
-                 texto(kTextoModeloDesconocido1) + codigo + texto(kTextoModeloDesconocido2));
+            caja(platform::BoxIcon::Critical, core::TextoVeredictoModelo(verificacion, ModeloLeido, 2, enlace_.textos));
         if (Detenido())
             return;
     } else {
@@ -265,7 +256,7 @@ void FrmConfig::Intro()
     }
     OnOffBotonesEtiquetas(ok, false, true);
     CmdFichaEquipo[kBotonLeer]->setEnabled(true);
-    if (verificacion != 1)
+    if (verificacion != core::VeredictoModelo::Coincide)
         CerrarVentana();
 }
 

@@ -124,10 +124,6 @@ public:
     void Intro();
     // The full read of the meter that reported `codigoModelo`.
     void IntroX(int codigoModelo);
-    // The older full reads that no command runs (without and with the relay block
-    // of the 3x1 meters): the window emptied, the plan run, the summaries redrawn.
-    void Intro2();
-    void Intro3();
 
     // --- Commands -------------------------------------------------------------
     void CmdFichaEquipo_Click(int index);

@@ -1,6 +1,5 @@
-// The command table of the configuration window: the commands that are built,
-// plugged into their buttons. The programming commands and the windows still to
-// come plug in here the same way (PonerComando and its kin).
+// The command table of the configuration window: every command plugged into its
+// button (PonerComando and its kin).
 #include "config/config_window.h"
 
 #include "config/day_tables_dialog.h"
@@ -60,16 +59,6 @@ void FrmConfig::ConectarComandos()
         const auto temporadas = [this] { return std::array<QString, 2>{Txt[3]->text(), Txt[4]->text()}; };
         Programar(enviar, OrdenTemporadas(temporadas, botones), enlace_.titulo, this);
     });
-}
-
-void FrmConfig::Intro2()
-{
-    leerPlan(PlanLecturaAntigua(false, enlace_.textos));
-}
-
-void FrmConfig::Intro3()
-{
-    leerPlan(PlanLecturaAntigua(true, enlace_.textos));
 }
 
 void FrmConfig::ProgramarCambiosHorarios(const TramasFechasCambio& tramas)

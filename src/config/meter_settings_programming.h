@@ -18,7 +18,6 @@ namespace quelvo::config {
 inline constexpr int kRegistroClaveUsuario = 514;
 inline constexpr int kRegistroDireccion = kRegistroConfiguracion;  // 528
 inline constexpr int kRegistroPeriodoCurva = kRegistroCurva;       // 0x4000, minutes
-inline constexpr int kRegistroMuestrasCurva = kRegistroCurva + 2;  // 0 empties the curve
 inline constexpr int kRegistrosReloj = 3;
 
 // Addresses the address command sends (1 is the factory's, 248 up are not

@@ -28,7 +28,6 @@ inline constexpr int kRegistroRelacionTension = kRegistroRelaciones;        // 5
 inline constexpr int kRegistroRelacionIntensidad = core::kRegistroRelacion;  // 540
 inline constexpr int kRegistroBorrarEnergia = 624;
 inline constexpr int kValorBorrarEnergia = 0xFF00;
-inline constexpr int kRegistroMuestrasCurva = 0x4002;  // 0 samples recorded clears the curve
 
 // The ratio of a box as typed: its value when the text (blanks around it
 // dropped) is wholly ASCII digits making a number above 0 and at most 5000.

@@ -53,23 +53,6 @@ void anadirTablasYFestivos(PlanLectura& plan, const Textos& textos)
 
 }  // namespace
 
-PlanLectura PlanLecturaAntigua(bool conReles3x1, const Textos& textos)
-{
-    PlanLectura plan{
-        FilaLeer(kRegistroReloj, 3, IdRespuesta::Reloj, textos(kTextoReloj)),
-        FilaLeer(kRegistroConfiguracion, kRegistrosConfiguracion, IdRespuesta::Configuracion, textos(kTextoConfiguracion)),
-        FilaLeer(kRegistroCurva, 6, IdRespuesta::Curva, textos(kTextoCurva)),
-    };
-    const PlanLectura eventos = PlanEventos(true, textos);
-    plan.insert(plan.end(), eventos.begin(), eventos.end());
-    plan.push_back(FilaLeer(kRegistroRele, 4, IdRespuesta::Rele, textos(kTextoRele)));
-    plan.push_back(FilaLeer(kRegistroRelaciones, 2, IdRespuesta::Relaciones, textos(kTextoRelaciones)));
-    if (conReles3x1)
-        plan.push_back(FilaLeer(kRegistroReles3x1, 9, IdRespuesta::Reles3x1, textos(kTextoRelaciones)));
-    anadirTablasYFestivos(plan, textos);
-    return plan;
-}
-
 PlanLectura PlanEventos(bool antiguos, const Textos& textos)
 {
     PlanLectura plan;

@@ -96,6 +96,7 @@ inline constexpr int kRegistroDemandaReactiva = 1248;
 inline constexpr int kRegistroFalloTension = 1264;
 inline constexpr int kRegistroSaldos = 256;
 inline constexpr int kRegistroCurva = 0x4000;
+inline constexpr int kRegistroMuestrasCurva = kRegistroCurva + 2;  // samples recorded: 0 empties the curve
 inline constexpr int kRegistrosFestivosMes = 25;    // from RegistroFestivosMes(month)
 inline constexpr int kRegistrosTablaDia = 12;       // from kRegistrosTablasDia[table]
 
@@ -126,12 +127,6 @@ PlanLectura PlanLecturaConfig(int codigoModelo, const Textos& textos);
 // the five old events of the single-phase models (`antiguos`), else the three
 // new ones.
 PlanLectura PlanEventos(bool antiguos, const Textos& textos);
-
-// The older full reads that no command runs: clock, configuration, load curve,
-// the last energy clear and the five old events, the single relay, the ratios,
-// with `conReles3x1` the relay block of the 3x1 meters, then the day tables and
-// the holidays; no model check, whatever the meter.
-PlanLectura PlanLecturaAntigua(bool conReles3x1, const Textos& textos);
 
 // Status text of the holiday read of month 1..12: the month's name and text L483.
 QString TextoFestivosMes(int mes, const Textos& textos);

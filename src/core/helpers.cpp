@@ -1,6 +1,5 @@
 #include "core/helpers.h"
 
-#include "core/meter_kinds.h"
 #include "platform/clock.h"
 
 #include <QCryptographicHash>
@@ -106,33 +105,6 @@ QString TextoAHex(const QString& texto, const QString& separador)
     for (const QChar c : texto)
         r += QStringLiteral("%1").arg(c.unicode() & 0xFF, 2, 16, QChar('0')).toUpper() + separador;
     return r;
-}
-
-int IndiceDeCodigoModelo(int codigo)
-{
-    const ModeloMedidor* m = ModeloPorCodigo(codigo);
-    return m ? m->indice : 0;
-}
-
-int VerificarModelo(int codigo, int indiceEsperado)
-{
-    const int indice = IndiceDeCodigoModelo(codigo);
-    if (indice == 0)
-        return 2;
-    return indice == indiceEsperado ? 1 : 0;
-}
-
-QString FechaHoraTrama(const QByteArray& trama, int& posicion)
-{
-    int v[6];
-    for (int k = 0; k < 6; ++k) {
-        const qsizetype i = static_cast<qsizetype>(posicion) - 1 + k;
-        v[k] = i >= 0 && i < trama.size() ? static_cast<unsigned char>(trama[i]) : 0;
-    }
-    posicion += 6;
-    auto d2 = [](int x) { return QStringLiteral("%1").arg(x, 2, 10, QChar('0')); };
-    return d2(v[2]) + QChar('/') + d2(v[1]) + QChar('/') + d2(v[0]) + QChar(' ') + d2(v[3]) + QChar(':') + d2(v[4])
-           + QChar(':') + d2(v[5]);
 }
 
 bool CoincideClave(const QString& texto, const QString& sha256Hex, bool mayusculas)

@@ -1,7 +1,8 @@
 #pragma once
 // Small helpers shared by every window of both programs: pauses that keep the
-// windows alive, file and folder tests, the IP-address check, hexadecimal text,
-// the meter model check and the meter date. None keeps state between calls.
+// windows alive, file and folder tests, the IP-address check, hexadecimal text
+// and the keyword check. None keeps state between calls. The meter model check
+// is in meter_kinds.h, the meter date in answer_bytes.h.
 #include <QByteArray>
 #include <QString>
 
@@ -30,17 +31,6 @@ int DireccionIPNoValida(const QString& texto);
 // the separator: bytes 2 and 96 with "," give "02,60,".
 QString TextoAHex(const QByteArray& texto, const QString& separador);
 QString TextoAHex(const QString& texto, const QString& separador);
-
-// Model index 1..7 of the model code of register 537, 0 when unknown.
-int IndiceDeCodigoModelo(int codigo);
-// 1 when the code is the model of the expected index, 0 when it is another known
-// model, 2 when the code is not a known model.
-int VerificarModelo(int codigo, int indiceEsperado);
-
-// A meter date of six bytes (year of two digits, month, day, hour, minute, second)
-// read at the 1-based position, as "dd/mm/yy hh:mm:ss"; the position moves past
-// the six bytes. Bytes beyond the end of the frame count as 0.
-QString FechaHoraTrama(const QByteArray& trama, int& posicion);
 
 // True when the text, without the blanks around it (and in upper case when
 // mayusculas is set), has the given SHA-256 (hex). An empty hash never matches.

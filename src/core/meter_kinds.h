@@ -1,10 +1,13 @@
 #pragma once
 // Named kinds shared by both programs: how a record reaches its meter, and the
-// table of meter models with what each one has. Nothing else in the tree holds
-// a bare connection-kind number, model index or model code.
+// table of meter models with what each one has, the model check and its message.
+// Nothing else in the tree holds a bare connection-kind number, model index or
+// model code. Target quelvo_models, linked by both programs.
+#include <QString>
 #include <QtGlobal>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 namespace quelvo::core {
@@ -118,6 +121,27 @@ constexpr bool EsModelo(int indice, Modelo modelo)
 {
     return indice == static_cast<int>(modelo);
 }
+
+// Model index 1..7 of the model code of register 537, 0 when unknown.
+int IndiceDeCodigoModelo(int codigo);
+
+// What the model code a meter reports says of the model its record expects; the
+// numbers are those of the classic check.
+enum class VeredictoModelo : int {
+    OtroModelo = 0,   // the code of another model of the table
+    Coincide = 1,     // the code of the expected model
+    Desconocido = 2,  // a code that no model of the table reports
+};
+
+VeredictoModelo VerificarModelo(int codigo, int indiceEsperado);
+
+// The message of a refused check: L467, `blancos` blanks, the code in decimal and
+// L468 for another model; L469, the blanks, the code and L470 for an unknown
+// code; empty when the model matches. `textos` gives language text n. The record
+// editor and the load-curve windows put one blank, the energy and configuration
+// windows two.
+QString TextoVeredictoModelo(VeredictoModelo veredicto, int codigo, int blancos,
+                             const std::function<QString(int)>& textos);
 
 // Input registers the reading windows share: the model code every meter reports,
 // and the current-transformer ratio of the models that have one.

@@ -2,7 +2,7 @@
 // Program-wide values of the main program, set at start-up and kept for its life.
 // Windows and services receive this object (programa()) instead of reaching for
 // scattered globals.
-#include "core/settings.h"
+#include "core/communication_settings.h"
 
 #include <QString>
 #include <QStringList>

@@ -10,8 +10,8 @@
 // nothing. SalirPrograma is the one orderly way out once the main window is up.
 //
 // The windows of the other subsystems are reached through StartupHooks, which
-// src/app/main.cpp fills from the libraries that are built; tests fill them with
-// fakes and a temporary program folder.
+// src/app/main.cpp fills from the subsystem libraries; tests fill them with fakes
+// and a temporary program folder.
 #include "core/database.h"
 
 #include <QString>

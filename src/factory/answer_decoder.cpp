@@ -4,7 +4,7 @@
 #include "config/answer_decoding.h"
 #include "config/display_pages.h"
 #include "config/dst_dates.h"
-#include "core/helpers.h"
+#include "core/answer_bytes.h"
 #include "core/meter_kinds.h"
 #include "factory/read_plan.h"
 
@@ -22,7 +22,7 @@ inline constexpr int kTiposDia = 4;
 
 int palabra(const QByteArray& datos, int desde = 0)
 {
-    return comms::BytesAPalabra(datos.mid(desde, 2));
+    return core::PalabraEn(datos, desde);
 }
 
 bool entre(int n, IdFabrica primero, int cuantos)

@@ -1,5 +1,6 @@
 #include "readings/curve_times.h"
 
+#include "core/answer_bytes.h"
 #include "core/meter_kinds.h"
 #include "core/numbers.h"
 
@@ -119,10 +120,9 @@ QString HoraCurva::Texto() const
 {
     const Civil c = civilDesdeDias(divSuelo(minutos_, kMinutosDia) + kDiasBase);
     const qint64 enDia = minutos_ - divSuelo(minutos_, kMinutosDia) * kMinutosDia;
-    QString t;
-    t.reserve(14);
-    t += dos(c.dia) + u'/' + dos(c.mes) + u'/' + dos(c.anio) + u' ' + dos(enDia / 60) + u':' + dos(enDia % 60);
-    return t;
+    const int anio = static_cast<int>((c.anio % 100 + 100) % 100);  // the two digits of the year
+    return core::TextoFechaMedidor(c.dia, c.mes, anio, static_cast<int>(enDia / 60), static_cast<int>(enDia % 60),
+                                   std::nullopt);
 }
 
 QString HoraCurva::Clave() const

@@ -1,17 +1,11 @@
 #include "readings/energy_registers.h"
 
+#include "core/answer_bytes.h"
+
 namespace quelvo::readings {
 namespace {
 
 constexpr int kColumnaEtiqueta = 100;
-
-quint32 palabraDoble(const QByteArray& datos, int desde)
-{
-    quint32 v = 0;
-    for (int i = 0; i < 4; ++i)
-        v = v << 8 | static_cast<quint8>(datos.at(desde + i));
-    return v;
-}
 
 }  // namespace
 
@@ -64,16 +58,14 @@ BloqueEnergia DecodificarBloqueEnergia(const QByteArray& datos)
 {
     BloqueEnergia b;
     for (int i = 0; i < kValoresBloque; ++i)
-        if (datos.size() >= 4 * (i + 1))
-            b.valores[static_cast<std::size_t>(i)] = palabraDoble(datos, 4 * i);
+        if (core::Contiene(datos, 4 * i, 4))
+            b.valores[static_cast<std::size_t>(i)] = core::PalabraDobleEn(datos, 4 * i);
     return b;
 }
 
 std::optional<quint16> PrimerRegistro(const QByteArray& datos)
 {
-    if (datos.size() < 2)
-        return std::nullopt;
-    return static_cast<quint16>(static_cast<quint8>(datos.at(0)) << 8 | static_cast<quint8>(datos.at(1)));
+    return core::PalabraSiHay(datos, 0);
 }
 
 quint32 RelacionEnergias(quint16 registro)

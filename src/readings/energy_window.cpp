@@ -465,11 +465,9 @@ bool FrmEnergias::comprobarYLeer()
             caja(TextoIdioma(471));
         return false;
     }
-    const int veredicto = core::VerificarModelo(ModeloLeido, e.Modelo);
-    if (veredicto != 1) {
-        const QString codigo = QStringLiteral("  ") + QString::number(ModeloLeido);
-        caja(veredicto == 0 ? TextoIdioma(467) + codigo + TextoIdioma(468)
-                            : TextoIdioma(469) + codigo + TextoIdioma(470));
+    const core::VeredictoModelo veredicto = core::VerificarModelo(ModeloLeido, e.Modelo);
+    if (veredicto != core::VeredictoModelo::Coincide) {
+        caja(core::TextoVeredictoModelo(veredicto, ModeloLeido, 2, TextoIdioma));
         return false;
     }
     leerEnergias(e.Modelo);

@@ -4,6 +4,7 @@
 #include "comms/sender.h"
 #include "comms/lookup.h"
 #include "comms/request_runner.h"
+#include "core/answer_bytes.h"
 #include "core/helpers.h"
 #include "core/language.h"
 #include "core/program_state.h"
@@ -20,11 +21,6 @@ QByteArray PeticionModelo()
 }
 
 namespace {
-
-int CodigoDe(const QByteArray& datos)
-{
-    return (static_cast<unsigned char>(datos[0]) << 8) | static_cast<unsigned char>(datos[1]);
-}
 
 void Mensa(const FuncionMensa& mensa, const QString& t)
 {
@@ -69,18 +65,13 @@ ResultadoTest EjecutarTest(const DatosConexion& datos, const FuncionEnviador& en
 
     r.icono = platform::BoxIcon::Critical;
     if (r.resultado == comms::kResultadoExito) {
-        r.codigo = CodigoDe(recibido);
-        switch (core::VerificarModelo(r.codigo, datos.modelo)) {
-        case 1:
+        r.codigo = core::PalabraEn(recibido, 0);
+        const core::VeredictoModelo veredicto = core::VerificarModelo(r.codigo, datos.modelo);
+        if (veredicto == core::VeredictoModelo::Coincide) {
             r.icono = platform::BoxIcon::Information;
             r.texto = TextoIdioma(64);
-            break;
-        case 0:
-            r.texto = TextoIdioma(467) + u' ' + QString::number(r.codigo) + TextoIdioma(468);
-            break;
-        default:
-            r.texto = TextoIdioma(469) + u' ' + QString::number(r.codigo) + TextoIdioma(470);
-            break;
+        } else {
+            r.texto = core::TextoVeredictoModelo(veredicto, r.codigo, 1, TextoIdioma);
         }
     } else if (r.resultado == comms::kResultadoSinPuerto) {
         r.texto = comms::TextoFalloComunicacion(r.resultado, estado, razon);
@@ -98,7 +89,7 @@ bool AnotarDireccion(ResultadoBusqueda& r, int n, const comms::ResultadoEnvio& e
 {
     const QString numero = QString::number(n);
     if (e.exito() && e.DatosRecib.size() >= 2) {
-        r.encontrados += numero + u'(' + QString::number(CodigoDe(e.DatosRecib)) + QStringLiteral("), ");
+        r.encontrados += numero + u'(' + QString::number(core::PalabraEn(e.DatosRecib, 0)) + QStringLiteral("), ");
     } else if (e.codigo == comms::kResultadoSinPuerto) {
         return false;
     } else if (e.causa == comms::Causa::Silencio) {

@@ -157,17 +157,6 @@ QStringList FilaEquipo(const core::TipoEquipo& e, const core::BaseDatosEquipos& 
     };
 }
 
-QString RutaImagenModelo(const QString& rutaImagenes, int modelo)
-{
-    const QString propia = rutaImagenes + QStringLiteral("%1.jpg").arg(modelo, 2, 10, QLatin1Char('0'));
-    if (core::ExisteFichero(propia))
-        return propia;
-    const QString comun = rutaImagenes + QStringLiteral("00.jpg");
-    if (core::ExisteFichero(comun))
-        return comun;
-    return {};
-}
-
 // ------------------------------------------------------------------ window
 
 FrmFichas::FrmFichas(core::BaseDatosEquipos& base, QWidget* parent) : QWidget(parent), base_(base)
@@ -396,9 +385,10 @@ void FrmFichas::colocar()
 
 void FrmFichas::habilitarBoton(int indice, bool habilitado)
 {
+    const BotonFichas* b = BotonFichasDe(indice);
     auto it = CmdFichaEquipo.find(indice);
-    if (it != CmdFichaEquipo.end())
-        it->second->setEnabled(habilitado && ComandoDisponible(indice));
+    if (b && it != CmdFichaEquipo.end())
+        it->second->setEnabled(habilitado && !b->desactivado);
 }
 
 void FrmFichas::seleccionar(QComboBox* combo, int indice)

@@ -8,8 +8,7 @@
 //
 // The command buttons CmdFichaEquipo (indexes 0..12 and 99) are created here from
 // the button table kBotonesFichas and connected to CmdFichaEquipo_Click(index);
-// the commands and the table live in main_window_commands.cpp. A button whose
-// window is not built yet stays disabled (ComandoDisponible).
+// the commands and the table live in main_window_commands.cpp.
 #include "core/database.h"
 #include "records/record_rules.h"
 
@@ -45,11 +44,13 @@ struct BotonFichas {
     void (*comando)(FrmFichas& v);   // what a click does; nullptr: nothing
     bool conRegistros;               // enabled only while the table holds records
     bool rechazadoConModem;          // refused while a modem call is up
-    bool disponible;                 // its window is part of this build
+    bool desactivado;                // always disabled: its window opens only from code
 };
 
 // The buttons, in index order: 0..12 and 99.
 extern const std::array<BotonFichas, 14> kBotonesFichas;
+// The button of an index; nullptr for an index without a button.
+const BotonFichas* BotonFichasDe(int indice);
 
 // Number of columns of the equipment list.
 inline constexpr int kColumnasLista = 17;
@@ -65,10 +66,6 @@ QStringList FilaEquipo(const core::TipoEquipo& e, const core::BaseDatosEquipos& 
 
 // Text right-aligned in 7 characters: the last 7 of nine blanks and the trimmed text.
 QString AlineadoDerecha7(const QString& texto);
-
-// Picture of a model: rutaImagenes + model index in two digits + ".jpg", else
-// "00.jpg" there, else empty (no picture).
-QString RutaImagenModelo(const QString& rutaImagenes, int modelo);
 
 class FrmFichas : public QWidget {
     Q_OBJECT
@@ -113,9 +110,6 @@ public:
     Qt::SortOrder OrdenLista() const { return orden_; }
     // Path of the picture shown, empty when none.
     QString RutaImagenMostrada() const { return rutaImagen_; }
-    // False for a button whose window is not part of this build (and for an index
-    // without a button); such a button stays disabled.
-    static bool ComandoDisponible(int indice);
     core::BaseDatosEquipos& Base() const { return base_; }
 
     // --- Commands of the buttons (main_window_commands.cpp) --------------------
@@ -157,8 +151,8 @@ public:
 
     // The manufacturer keyword of the record editor: the factory button gets the
     // opposite of its enabled state (its visibility untouched); answers the new
-    // state, or nothing when the program has no factory window.
-    std::optional<bool> AlternarFabrica();
+    // state.
+    bool AlternarFabrica();
 
     // The web window that button 99 shows in place of this one; set by the
     // program once both windows are loaded. Without one the button does nothing.

@@ -33,33 +33,33 @@ using core::kSaltoLinea;
 using core::programa;
 using core::TextoIdioma;
 
-// index, design caption, command, records, modem, available
+// index, design caption, command, records, modem, always disabled
 const std::array<BotonFichas, 14> kBotonesFichas{{
-    {0, "Nueva Ficha", [](FrmFichas& v) { v.NuevaEditarFicha(0); }, false, true, true},
-    {1, "Editar Ficha", [](FrmFichas& v) { v.NuevaEditarFicha(1); }, true, true, true},
-    {2, "Eliminar Ficha", [](FrmFichas& v) { v.eliminar(); }, true, true, true},
-    {3, "Configuración", [](FrmFichas& v) { v.Cargar_ConfigEq(); }, true, false, true},
-    {4, "Medidas instantaneas", [](FrmFichas& v) { v.VentanaAnalizador(); }, true, false, true},
-    {5, "Acumulados", [](FrmFichas& v) { v.VentanaEnergias(); }, true, false, true},
-    {6, "Curva de cargas", [](FrmFichas& v) { v.VentanaCurvaCargas(); }, true, false, true},
-    {7, "Programación Fábrica", [](FrmFichas& v) { v.VentanaFabrica(); }, false, false, true},
-    {8, nullptr, [](FrmFichas& v) { v.VentanaConfiguracionPrograma(); }, false, false, true},
-    {9, nullptr, [](FrmFichas& v) { v.VentanaGSM(); }, false, false, true},
-    {10, nullptr, nullptr, false, false, true},
-    {11, "Solicitud automática", [](FrmFichas& v) { v.VentanaAuomatica(); }, false, true, false},
-    {12, nullptr, [](FrmFichas& v) { ImportarFichas(&v); }, false, false, true},
-    {99, "Visualización Gráfica", [](FrmFichas& v) { v.VentanaWeb(); }, true, false, true},
+    {0, "Nueva Ficha", [](FrmFichas& v) { v.NuevaEditarFicha(0); }, false, true, false},
+    {1, "Editar Ficha", [](FrmFichas& v) { v.NuevaEditarFicha(1); }, true, true, false},
+    {2, "Eliminar Ficha", [](FrmFichas& v) { v.eliminar(); }, true, true, false},
+    {3, "Configuración", [](FrmFichas& v) { v.Cargar_ConfigEq(); }, true, false, false},
+    {4, "Medidas instantaneas", [](FrmFichas& v) { v.VentanaAnalizador(); }, true, false, false},
+    {5, "Acumulados", [](FrmFichas& v) { v.VentanaEnergias(); }, true, false, false},
+    {6, "Curva de cargas", [](FrmFichas& v) { v.VentanaCurvaCargas(); }, true, false, false},
+    {7, "Programación Fábrica", [](FrmFichas& v) { v.VentanaFabrica(); }, false, false, false},
+    {8, nullptr, [](FrmFichas& v) { v.VentanaConfiguracionPrograma(); }, false, false, false},
+    {9, nullptr, [](FrmFichas& v) { v.VentanaGSM(); }, false, false, false},
+    {10, nullptr, nullptr, false, false, false},
+    {11, "Solicitud automática", [](FrmFichas& v) { v.VentanaAuomatica(); }, false, true, true},
+    {12, nullptr, [](FrmFichas& v) { ImportarFichas(&v); }, false, false, false},
+    {99, "Visualización Gráfica", [](FrmFichas& v) { v.VentanaWeb(); }, true, false, false},
 }};
 
-namespace {
-
-const BotonFichas* Boton(int indice)
+const BotonFichas* BotonFichasDe(int indice)
 {
     for (const BotonFichas& b : kBotonesFichas)
         if (b.indice == indice)
             return &b;
     return nullptr;
 }
+
+namespace {
 
 // Boxes that name no title of their own show the program's name.
 QString NombrePrograma()
@@ -89,15 +89,9 @@ private:
 
 }  // namespace
 
-bool FrmFichas::ComandoDisponible(int indice)
-{
-    const BotonFichas* b = Boton(indice);
-    return b && b->disponible;
-}
-
 void FrmFichas::CmdFichaEquipo_Click(int index)
 {
-    const BotonFichas* b = Boton(index);
+    const BotonFichas* b = BotonFichasDe(index);
     if (!b)
         return;
     if (programa().ModemConectado && b->rechazadoConModem) {
@@ -131,11 +125,8 @@ FrmEditarFicha& FrmFichas::Editor()
     return *editor_;
 }
 
-std::optional<bool> FrmFichas::AlternarFabrica()
+bool FrmFichas::AlternarFabrica()
 {
-    // Without a factory window there is no button to switch.
-    if (!ComandoDisponible(7))
-        return std::nullopt;
     QPushButton* boton = CmdFichaEquipo.at(7);
     // Its own state, whatever its frame's: the button may be hidden.
     const bool activar = boton->testAttribute(Qt::WA_Disabled);

@@ -10,7 +10,6 @@
 #include "platform/dialogs.h"
 #include "quelvo_deploy.h"
 #include "records/connection_fields.h"
-#include "records/main_window.h"
 #include "records/record_rules.h"
 
 #include <QCloseEvent>

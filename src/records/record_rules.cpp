@@ -84,6 +84,17 @@ bool MuestraLineas(int modelo)
     return m && m->tresPorUno;
 }
 
+QString RutaImagenModelo(const QString& rutaImagenes, int modelo)
+{
+    const QString propia = rutaImagenes + QStringLiteral("%1.jpg").arg(modelo, 2, 10, QLatin1Char('0'));
+    if (core::ExisteFichero(propia))
+        return propia;
+    const QString comun = rutaImagenes + QStringLiteral("00.jpg");
+    if (core::ExisteFichero(comun))
+        return comun;
+    return {};
+}
+
 QStringList TextosConexion()
 {
     return {TextoIdioma(409), TextoIdioma(410), TextoIdioma(411), TextoIdioma(412), TextoIdioma(413),

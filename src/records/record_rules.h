@@ -1,7 +1,8 @@
 #pragma once
 // The rules of an equipment record, written once for every window that makes or
 // shows one: the record editor, the command line and its dialog, and the main
-// window's display. Pure functions: the language texts are the only outside input.
+// window's display. Pure functions: the language texts and the model pictures are
+// the only outside inputs.
 #include "core/meter_kinds.h"
 
 #include <QString>
@@ -72,6 +73,10 @@ bool GuardaLineas(const ReglasFicha& reglas, int modelo);
 
 // True for a model whose display and editors show the three line names.
 bool MuestraLineas(int modelo);
+
+// Picture of a model: rutaImagenes + model index in two digits + ".jpg", else
+// "00.jpg" there, else empty (no picture).
+QString RutaImagenModelo(const QString& rutaImagenes, int modelo);
 
 // The texts of the connection kinds, in kind order: L409 (none), L410 (serial),
 // L411 (TCP/IP), L412 (GSM), L413 (gateway) and L579 (IMEI lookup).

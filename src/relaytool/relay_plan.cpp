@@ -1,6 +1,7 @@
 #include "relaytool/relay_plan.h"
 
 #include "comms/modbus_codec.h"
+#include "core/answer_bytes.h"
 #include "core/helpers.h"
 #include "core/meter_kinds.h"
 #include "core/numbers.h"
@@ -67,11 +68,12 @@ RespuestaDecodificada DecodificarRespuesta(const QString& etiqueta, const QByteA
     if (etiqueta == QStringLiteral("0") || etiqueta == QStringLiteral("2")) {
         r.rechazada = false;
     } else if (etiqueta == QStringLiteral("1")) {
-        if (datos.size() < 2) {
+        const std::optional<quint16> leido = core::PalabraSiHay(datos, 0);
+        if (!leido) {
             r.texto = QStringLiteral(" (  ?  ) ");
             return r;
         }
-        const int codigo = comms::BytesAPalabra(datos);
+        const int codigo = *leido;
         // Only the 3x1 meters have the relays.
         const core::ModeloMedidor* modelo = core::ModeloPorCodigo(codigo);
         r.rechazada = !(modelo && modelo->tresPorUno);
@@ -80,12 +82,12 @@ RespuestaDecodificada DecodificarRespuesta(const QString& etiqueta, const QByteA
     } else if (etiqueta == QStringLiteral("3")) {
         for (int n = 1; n <= 3; ++n) {
             QString estado = QStringLiteral("? Error");
-            if (datos.size() >= 2 * n) {
-                const auto alto = static_cast<quint8>(datos.at(2 * n - 2));
-                const auto bajo = static_cast<quint8>(datos.at(2 * n - 1));
-                if (alto == 0xFF && bajo == 0)
+            const int desde = 2 * (n - 1);
+            if (core::Contiene(datos, desde, 2)) {
+                const quint16 palabra = core::PalabraEn(datos, desde);
+                if (palabra == kReleEncendido)
                     estado = QStringLiteral("ON");
-                else if (alto == 0 && bajo == 0)
+                else if (palabra == 0)
                     estado = QStringLiteral("OFF");
             }
             r.texto += QStringLiteral(" L%1:%2 ").arg(n).arg(estado);

@@ -66,8 +66,11 @@ protected:
 
     int Leer(int registro, QByteArray& datos, QString& texto)
     {
-        return Enviador(meter.firstAddress(), 4, DatosLectura(registro, 1), kCom, kAjustes, core::NumeroConexion(core::TipoConexion::Modem), 1, QString(), datos,
-                        texto);
+        const ResultadoEnvio r = Enviar(meter.firstAddress(), 4, DatosLectura(registro, 1), kCom, kAjustes,
+                                        core::TipoConexion::Modem, QString());
+        datos = r.DatosRecib;
+        texto = r.TxtRespuesta;
+        return r.codigo;
     }
 
     struct Traza {

@@ -368,14 +368,6 @@ TEST_F(SenderRtu, ProgramWideSenderChoosesTheTransportByConnectionKind)
         else
             EXPECT_EQ(meter.requests().at(0).left(2), hex("0104"));
     }
-    // The classic form gives the same through its arguments.
-    QByteArray datos;
-    QString texto;
-    EXPECT_EQ(Enviador(1, kFuncionLectura, DatosLectura(537, 1), kCom, "9600,N,8,1",
-                       core::NumeroConexion(TipoConexion::Serie), 0, {}, datos, texto),
-              kResultadoExito);
-    EXPECT_EQ(texto, kTextoEnviandoDatos);
-    EXPECT_EQ(BytesAPalabra(datos), 8421);
     // The program's trace window got every frame.
     EXPECT_TRUE(analizador().Texto().contains("Tx 01,04,02,19,00,01,E1,B5,"));
     comms::enlace().CerrarSerie();

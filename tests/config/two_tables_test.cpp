@@ -312,44 +312,4 @@ TEST_F(DosTablas, ButtonFiveWritesBothSeasonStarts)
     }
 }
 
-TEST_F(DosTablas, OlderFullReadsEmptyTheWindowAndReadWithoutAModelCheck)
-{
-    const std::vector<int> comunes{544, 528, 0x4000, 1024, 1040, 1056, 1072, 1088, 1104, 625, 539};
-    const std::vector<int> tablasYFestivos{592, 608, 656, 672, 688, 704, 720, 736, 2048, 2080, 2112, 2144,
-                                           2176, 2208, 2240, 2272, 2304, 2336, 2368, 2400};
-    for (const bool tres : {false, true}) {
-        SCOPED_TRACE(tres);
-        const config::PlanLectura plan = config::PlanLecturaAntigua(tres, textos);
-        ASSERT_EQ(plan.size(), tres ? 32u : 31u);
-        std::vector<int> esperados = comunes;
-        if (tres)
-            esperados.push_back(627);
-        esperados.insert(esperados.end(), tablasYFestivos.begin(), tablasYFestivos.end());
-        const int etiquetas[] = {1, 2, 7, 8, 9, 10, 11, 12, 13, 14, 21};
-        for (size_t i = 0; i < plan.size(); ++i) {
-            SCOPED_TRACE(i);
-            EXPECT_EQ(plan[i].funcion, 4);
-            EXPECT_EQ(comms::BytesAPalabra(plan[i].datos), esperados[i]);
-            if (i < std::size(etiquetas))
-                EXPECT_EQ(plan[i].IdRespuesta, etiquetas[i]);
-        }
-        EXPECT_EQ(plan[tres ? 11 : 10].estado, T(343));
-        EXPECT_EQ(plan.back().estado, T(162) + QStringLiteral(" ") + T(483));
-    }
-
-    // Run on a single-phase meter: every row answered, the lists emptied, the
-    // events and tables shown; nothing asked, nothing said.
-    FrmConfig& v = abrirModelo(core::Modelo::Monofasico7315);
-    v.LstTou[0]->addItem(QStringLiteral("08:00 - T1"));
-    test::ScriptedDialogs dialogos;
-    v.Intro2();
-    EXPECT_EQ(lecturas().size(), 31u);
-    EXPECT_TRUE(lista(v, 0).isEmpty());
-    EXPECT_FALSE(v.TxtEventoValor[13]->text().isEmpty());
-    EXPECT_FALSE(v.LblTablas[3]->text().isEmpty());
-    EXPECT_TRUE(dialogos.messages.empty());
-    EXPECT_TRUE(v.CmdFichaEquipo[FrmConfig::kBotonLeer]->isEnabled());
-    EXPECT_TRUE(v.CmdFichaEquipo[FrmConfig::kBotonDosTablas]->isEnabled());
-}
-
 }  // namespace

@@ -162,31 +162,6 @@ TEST(Helpers, TextToHex)
     EXPECT_EQ(TextoAHex(QString(QChar(0xE9)) + QChar('A'), QStringLiteral(" ")), QStringLiteral("E9 41 "));
 }
 
-TEST(Helpers, ModelCheck)
-{
-    struct Row { int code; int index; int result; };
-    const Row rows[] = {{917, 6, 1}, {917, 4, 0}, {1234, 4, 2}, {7315, 1, 1}, {8423, 2, 1}, {20417, 3, 1},
-                        {8422, 4, 1}, {8421, 5, 1}, {4906, 7, 1}, {4906, 1, 0}, {0, 0, 2}, {-1, 1, 2}};
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.code);
-        EXPECT_EQ(VerificarModelo(r.code, r.index), r.result);
-    }
-}
-
-TEST(Helpers, MeterDate)
-{
-    const QByteArray frame = QByteArray::fromHex("aa110c19080500ff") + QByteArray::fromHex("6401020304");
-    int pos = 2;
-    EXPECT_EQ(FechaHoraTrama(frame, pos), QStringLiteral("25/12/17 08:05:00"));
-    EXPECT_EQ(pos, 8);
-    // A byte above 99 shows with three digits; missing bytes count as 0.
-    EXPECT_EQ(FechaHoraTrama(frame, pos), QStringLiteral("01/100/255 02:03:04"));
-    EXPECT_EQ(pos, 14);
-    pos = 10;
-    EXPECT_EQ(FechaHoraTrama(frame, pos), QStringLiteral("03/02/01 04:00:00"));
-    EXPECT_EQ(pos, 16);
-}
-
 TEST(Helpers, KeywordHashes)
 {
     const QString hash = QString::fromLatin1(

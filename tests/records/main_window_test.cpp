@@ -213,9 +213,8 @@ TEST_F(FrmFichasTest, FieldsShownFollowTheConnectionKind)
         EXPECT_EQ(!ventana->CboSetting->isHidden(), c.ajustes);
         EXPECT_EQ(!ventana->TxtTELGSM->isHidden(), c.telefono);
         EXPECT_EQ(!ventana->Label1[7]->isHidden(), c.telefono);
-        // The modem dialog's button follows the GSM kind (when the commands are wired).
-        EXPECT_EQ(ventana->CmdFichaEquipo.at(9)->isEnabled(),
-                  c.kind == 3 && FrmFichas::ComandoDisponible(9));
+        // The modem dialog's button follows the GSM kind.
+        EXPECT_EQ(ventana->CmdFichaEquipo.at(9)->isEnabled(), c.kind == 3);
         // Hidden or not, the port and IMEI are in the boxes for the function windows.
         EXPECT_EQ(ventana->TxtFichaEquipoPuerto->text(), "7");
     }
