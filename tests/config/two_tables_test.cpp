@@ -330,8 +330,9 @@ TEST_F(DosTablas, OlderFullReadsEmptyTheWindowAndReadWithoutAModelCheck)
             SCOPED_TRACE(i);
             EXPECT_EQ(plan[i].funcion, 4);
             EXPECT_EQ(comms::BytesAPalabra(plan[i].datos), esperados[i]);
-            if (i < std::size(etiquetas))
+            if (i < std::size(etiquetas)) {
                 EXPECT_EQ(plan[i].IdRespuesta, etiquetas[i]);
+            }
         }
         EXPECT_EQ(plan[tres ? 11 : 10].estado, T(343));
         EXPECT_EQ(plan.back().estado, T(162) + QStringLiteral(" ") + T(483));
