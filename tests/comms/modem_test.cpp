@@ -333,11 +333,10 @@ TEST_F(ModemSesion, FailedDialCleansUpAndReports)
         // After the dial: a bare CR LF, the escape and the hang-up command.
         const QByteArray tras = enlace->escrito.mid(enlace->escrito.indexOf("ATDT600123451\r\n") + 15);
         EXPECT_EQ(tras, QByteArray("\r\n+++ATH\r\n"));
-        if (c.respuesta == R::NoCarrier) {
+        if (c.respuesta == R::NoCarrier)
             EXPECT_LT(duracion, 20000);  // the refusal ended the dial wait
         else
             EXPECT_GE(duracion, c.tiempo * 1000);
-        }
     }
 }
 

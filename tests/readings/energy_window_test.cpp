@@ -237,8 +237,8 @@ TEST_F(EnergyWindow, ReadSendsTheFramesOfEachModelAndLine)
         const int primerBloque = c.relacion ? 2 : 1;
         if (c.relacion) {
             EXPECT_TRUE(estados[1].isEmpty());  // the ratio read shows no status of its own
-        EXPECT_EQ(estados[primerBloque], prefijo + QStringLiteral("T150"));
         }
+        EXPECT_EQ(estados[primerBloque], prefijo + QStringLiteral("T150"));
         EXPECT_EQ(estados[primerBloque + 7], prefijo + QStringLiteral("7"));
         EXPECT_EQ(estados.last(), prefijo + QStringLiteral("12"));
         EXPECT_TRUE(ventana->LblMensa->text().isEmpty());
