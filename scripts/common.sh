@@ -31,6 +31,11 @@ install_packages() {
 # in a build folder of its own; only the fuzz targets are built.
 FUZZ_BUILD="${QUELVO_FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
 
+# QUELVO_WERROR=1 in the environment (set by .ci/run) makes every warning an error.
+werror_option() {
+  if [ "${QUELVO_WERROR:-0}" = 1 ]; then echo -DQUELVO_WERROR=ON; else echo -DQUELVO_WERROR=OFF; fi
+}
+
 have_fuzz_compiler() {
   command -v clang++ >/dev/null 2>&1
 }
@@ -43,12 +48,12 @@ compiler_launcher() {
 
 build_fuzz() {
   cmake -S "$ROOT" -B "$FUZZ_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_COMPILER=clang++ -DQUELVO_FUZZ=ON $(compiler_launcher)
+    -DCMAKE_CXX_COMPILER=clang++ -DQUELVO_FUZZ=ON "$(werror_option)" $(compiler_launcher)
   cmake --build "$FUZZ_BUILD" --target quelvo_fuzzers --parallel "${QUELVO_JOBS:-$(nproc)}"
 }
 
 build_all() {
-  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(compiler_launcher)
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$(werror_option)" $(compiler_launcher)
   cmake --build "$BUILD" --parallel "$(nproc)"
   cmake --build "$BUILD" --target stage
 }

@@ -16,6 +16,7 @@
 #include "readings/energy_registers.h"
 
 #include <climits>
+#include <cstddef>
 
 namespace quelvo::autoread {
 namespace {
@@ -517,7 +518,7 @@ bool LecturaAutomatica::LecturaCurvaCargasAutomatico(const core::TipoEquipo& e, 
         const readings::PlanCurva plan =
             readings::PlanMuestras(t.primero, t.ultimo, readings::EtiquetaCurva::MuestrasCalculadas);
         const QString ultima = QString::number(plan.size() - 1);
-        for (int k = 0; k < plan.size(); ++k) {
+        for (std::size_t k = 0; k < plan.size(); ++k) {
             mensa(TextoNodoActual + kSaltoLinea + TituloCurva(magnitud) + kSaltoLinea + QString::number(k) +
                   QStringLiteral(" de ") + ultima);
             if (!LeerBloque(plan[k]))

@@ -347,7 +347,7 @@ bool FrmConfig::presenta_Datos(int etiqueta, const QByteArray& datos)
         if (const auto r = DecodificarReloj(datos)) {
             Txt[0]->setText(*r);
             ponerRelojDesfasado(RelojDesfasado(*r, enlace_.ahora()));
-            platform::processEvents();
+            platform::processEvents();  // the clock check ends by letting pending events run
         }
         break;
     case IdRespuesta::Configuracion:

@@ -234,6 +234,7 @@ FrmCurva::FrmCurva(TipoCurva tipo, ServiciosCurva servicios, QWidget* parent)
 
     estado_.guardarRelacion = [this](qint64 relacion) {
         core::RelacionTransformacion(base(), equipo(), true, relacion);
+        // Two rounds of pending events after storing the ratio, as after every store.
         platform::processEvents();
         platform::processEvents();
     };
@@ -906,7 +907,7 @@ void FrmCurva::Exportar()
             ProgressBar1->setMaximum(std::max(1, maximo));
             ProgressBar1->setValue(valor);
             ProgressBar1->setVisible(valor < maximo);
-            platform::processEvents();
+            platform::processEvents();  // the export's progress is drawn as it goes
         },
         [this] { OrdenarPorFecha(); });
     ProgressBar1->setVisible(false);

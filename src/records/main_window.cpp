@@ -479,7 +479,7 @@ void FrmFichas::ListView1Anadir()
     for (const BotonFichas& b : kBotonesFichas)
         if (b.conRegistros)
             habilitarBoton(b.indice, hayEquipos);
-    platform::processEvents();
+    platform::processEvents();  // refilling the list ends by letting pending events run
 }
 
 bool FrmFichas::MostrarFicha(const QString& id)
@@ -545,6 +545,7 @@ void FrmFichas::CambioModelo()
 
 void FrmFichas::RecargarYMostrar(const QString& id)
 {
+    // Reload and refill, each followed by a round of pending events (the XML service may answer).
     base_.CargarEquipos();
     platform::processEvents();
     ListView1Anadir();

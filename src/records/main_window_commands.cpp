@@ -165,6 +165,7 @@ void FrmFichas::eliminar()
         platform::showMessage(platform::BoxIcon::Critical, programa().TituloPrograma, TextoIdioma(45), this);
         return;
     }
+    // Reload and refill, each followed by a round of pending events (the XML service may answer).
     Base().CargarEquipos();
     platform::processEvents();
     ListView1Anadir();

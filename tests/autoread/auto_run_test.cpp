@@ -45,8 +45,9 @@ protected:
                   const QString& cliente = test::kCliente)
     {
         // A test may load the lists itself first and change the table afterwards.
-        if (base.NumEquipos() == 0)
+        if (base.NumEquipos() == 0) {
             ASSERT_TRUE(Cargar());
+        }
         const auto equipos = EquiposDelCliente(base.db(), cliente);
         ASSERT_TRUE(equipos);
         arbol.Cargar(cliente, *equipos);

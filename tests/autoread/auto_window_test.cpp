@@ -35,8 +35,9 @@ class VentanaAutomatica : public test::EntornoAutomatico {
 protected:
     void Abrir()
     {
-        if (base.NumEquipos() == 0)
+        if (base.NumEquipos() == 0) {
             ASSERT_TRUE(Cargar());
+        }
         ServiciosVentanaAutomatico s;
         s.lectura = Servicios();
         s.modoFabricante = [this] { return fabricante; };

@@ -220,8 +220,9 @@ TEST_F(Link, SerialSettingsTexts)
     };
     const Caso casos[] = {
         {"9600,N,8,1", true, 9600, 'N', 8, 1}, {"19200,e,7,2", true, 19200, 'E', 7, 2},
-        {"4800,O,8,1.5", true, 4800, 'O', 8, 3}, {"9600,N,8", false}, {"9600,X,8,1", false},
-        {"abc,N,8,1", false},                    {"9600,N,9,1", false}, {"9600,N,8,3", false},
+        {"4800,O,8,1.5", true, 4800, 'O', 8, 3}, {"9600,N,8", false, 0, 0, 0, 0},
+        {"9600,X,8,1", false, 0, 0, 0, 0},       {"abc,N,8,1", false, 0, 0, 0, 0},
+        {"9600,N,9,1", false, 0, 0, 0, 0},       {"9600,N,8,3", false, 0, 0, 0, 0},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.texto);

@@ -481,8 +481,9 @@ TEST_F(ModemSesion, HangUpSessions)
             EXPECT_GE(duracion, 900 + 2000 + 1500);
             EXPECT_TRUE(modem->commands().contains("ATH"));
         }
-        if (c.exito)
+        if (c.exito) {
             EXPECT_FALSE(modem->inCall());
+        }
     }
 }
 

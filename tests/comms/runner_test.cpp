@@ -72,14 +72,23 @@ std::ostream& operator<<(std::ostream& o, const Evento& e)
     return o << "send " << s.direccion << '/' << s.funcion << '/' << s.datos.toHex().toStdString();
 }
 
+ResultadoEnvio Resultado(int codigo, const QByteArray& datos, const QString& texto)
+{
+    ResultadoEnvio r;
+    r.codigo = codigo;
+    r.DatosRecib = datos;
+    r.TxtRespuesta = texto;
+    return r;
+}
+
 ResultadoEnvio Exito(const QByteArray& datos = {})
 {
-    return {comms::kResultadoExito, datos, comms::kTextoEnviandoDatos};
+    return Resultado(comms::kResultadoExito, datos, comms::kTextoEnviandoDatos);
 }
 
 ResultadoEnvio Falla(int codigo, const QString& texto)
 {
-    return {codigo, {}, texto};
+    return Resultado(codigo, {}, texto);
 }
 
 class RunnerTest : public ::testing::Test {

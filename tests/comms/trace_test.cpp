@@ -101,8 +101,9 @@ TEST(TraceWindow, HiddenTraceReadsAsIfWrittenLineByLine)
         if (i % 11 == 0)
             anadir(QByteArray(i % 40, 'x'), 1, 99);
         // Read now and then: the text read becomes the written part.
-        if (i % 613 == 0 || i % 1409 == 700)
+        if (i % 613 == 0 || i % 1409 == 700) {
             ASSERT_EQ(v.Texto(), esperado);
+        }
     }
     EXPECT_EQ(v.Texto(), esperado);
     v.show();
@@ -117,8 +118,9 @@ TEST(TraceWindow, ToolbarCommandsAndCaptions)
     FrmAnalizador v;
     v.analiza(hex("0102"), 0, 0);
     v.Boton(9)->trigger();  // "copiar"
-    if (QApplication::clipboard())
+    if (QApplication::clipboard()) {
         EXPECT_EQ(QApplication::clipboard()->text(), "Tx 01,02,\r\n");
+    }
     v.Boton(7)->trigger();  // "borrar"
     EXPECT_TRUE(v.Texto().isEmpty());
     EXPECT_TRUE(v.Text1()->toPlainText().isEmpty());

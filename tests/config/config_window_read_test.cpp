@@ -12,6 +12,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <functional>
+#include <vector>
+
 using namespace quelvo;
 using config::FrmConfig;
 using test::Fault;
@@ -27,17 +30,192 @@ QColor fondo(QLineEdit* caja)
 
 const QColor kRojo(255, 128, 128);
 
+// The window's text boxes Txt(n), by what each shows.
+namespace caja {
+constexpr int Reloj = 0;
+constexpr int Direccion = 1;
+constexpr int CapacidadCurva = 2;
+constexpr int MuestrasCurva = 5;
+constexpr int FechaCurva = 6;
+constexpr int ReleTiempo = 7;
+constexpr int ReleIntensidad = 8;
+constexpr int Firmware = 9;
+constexpr int CodigoModelo = 10;
+constexpr int PuertoSerie = 11;
+constexpr int RelacionTension = 12;
+constexpr int RelacionIntensidad = 13;
+constexpr int Reles3x1Intensidad = 14;
+constexpr int Reles3x1Tiempo = 15;
+constexpr int SaldoL1 = 16;
+constexpr int SaldoL2 = 17;
+constexpr int SaldoL3 = 18;
+}  // namespace caja
+
+// Events of single-phase meters: TxtEventoFecha/TxtEventoValor(8) the energy
+// clear, (9..13) the five events. Of the other models: TxtEventoNFecha/
+// TxtEventoNValor(0) the energy clear, (1, 2) the active and reactive demands,
+// (3) the voltage failure.
+constexpr int kBorradoMono = 8;
+constexpr int kPrimerEventoMono = 9;
+constexpr int kBorrado = 0;
+constexpr int kDemandaActiva = 1;
+constexpr int kDemandaReactiva = 2;
+constexpr int kFalloTension = 3;
+// Frames of the events: Frame2(4) single-phase, Frame2(9) the others.
+constexpr int kMarcoEventosMono = 4;
+constexpr int kMarcoEventos = 9;
+
+// A control of the window, read as text, and what it shows after the read.
+struct Campo {
+    const char* nombre;
+    std::function<QString(FrmConfig&)> leer;
+    QString esperado;
+};
+using Campos = std::vector<Campo>;
+
+Campo Caja(const char* nombre, int n, const QString& esperado)
+{
+    return {nombre, [n](FrmConfig& v) { return v.Txt[n]->text(); }, esperado};
+}
+
+// The energy clear and the five events of a single-phase meter.
+Campos EventosMono()
+{
+    Campos c{{"energy clear date", [](FrmConfig& v) { return v.TxtEventoFecha[kBorradoMono]->text(); },
+              QStringLiteral("01/12/23 10:20:30")}};
+    const char* valores[5] = {"230.5", "12.34", "45.67", "8.90", "7"};
+    for (int n = 0; n < 5; ++n) {
+        const int i = kPrimerEventoMono + n;
+        c.push_back({"event value", [i](FrmConfig& v) { return v.TxtEventoValor[i]->text(); },
+                     QLatin1String(valores[n])});
+        c.push_back({"event date", [i](FrmConfig& v) { return v.TxtEventoFecha[i]->text(); },
+                     QStringLiteral("%1/02/24 11:12:13").arg(10 + n)});
+    }
+    return c;
+}
+
+// The energy clear, the demands (over the divisor times the ratio read in the
+// same run) and the voltage failure of the other models.
+Campos Eventos(const QString& activa, const QString& reactiva)
+{
+    return {
+        {"energy clear date", [](FrmConfig& v) { return v.TxtEventoNFecha[kBorrado]->text(); },
+         QStringLiteral("01/12/23 10:20:30")},
+        {"active demand", [](FrmConfig& v) { return v.TxtEventoNValor[kDemandaActiva]->text(); }, activa},
+        {"reactive demand", [](FrmConfig& v) { return v.TxtEventoNValor[kDemandaReactiva]->text(); }, reactiva},
+        {"active demand date", [](FrmConfig& v) { return v.TxtEventoNFecha[kDemandaActiva]->text(); },
+         QStringLiteral("20/02/24 08:15:00")},
+        {"voltage failures", [](FrmConfig& v) { return v.TxtEventoNValor[kFalloTension]->text(); },
+         QStringLiteral("3")},
+        {"voltage failure date", [](FrmConfig& v) { return v.TxtEventoNFecha[kFalloTension]->text(); },
+         QStringLiteral("22/02/24 23:59:59")},
+    };
+}
+
+Campos operator+(Campos a, const Campos& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The single relay of model 8423.
+Campos ReleUnico()
+{
+    return {
+        {"relay state", [](FrmConfig& v) { return v.LstReleEstado->currentText(); }, QStringLiteral("Off")},
+        {"relay reset mode", [](FrmConfig& v) { return QString::number(v.LstReleModoReposicion->currentIndex()); },
+         QStringLiteral("1")},
+        Caja("relay time", caja::ReleTiempo, QStringLiteral("30")),
+        Caja("relay current", caja::ReleIntensidad, QStringLiteral("63")),
+    };
+}
+
+// The relays of the three lines of the 3x1 models.
+Campos Reles3x1()
+{
+    return {
+        Caja("3x1 relay time", caja::Reles3x1Tiempo, QStringLiteral("7")),
+        Caja("3x1 relay current", caja::Reles3x1Intensidad, QStringLiteral("45")),
+        {"relay state L2", [](FrmConfig& v) { return v.LstReleEstado8421[1]->currentText(); }, QStringLiteral(" Off")},
+        {"relay state L3", [](FrmConfig& v) { return v.LstReleEstado8421[2]->currentText(); }, QStringLiteral(" On")},
+        {"relay reset mode L1",
+         [](FrmConfig& v) { return QString::number(v.LstReleModoReposicion8421[0]->currentIndex()); },
+         QStringLiteral("2")},
+        {"relay reset mode L2",
+         [](FrmConfig& v) { return QString::number(v.LstReleModoReposicion8421[1]->currentIndex()); },
+         QStringLiteral("1")},
+    };
+}
+
+// The prepaid balances of model 8422, also as the prepayment window reads them.
+Campos Saldos()
+{
+    return {
+        Caja("balance L1", caja::SaldoL1, QStringLiteral("123456")),
+        Caja("balance L2", caja::SaldoL2, QStringLiteral("-1500")),
+        Caja("balance L3", caja::SaldoL3, QStringLiteral("0")),
+        {"balance L2 passed on", [](FrmConfig& v) { return v.PasarReg(1, 0); }, QStringLiteral("-1500")},
+    };
+}
+
+// The ratios and display unit of the transformer-connected model 917.
+Campos Relaciones()
+{
+    return {
+        Caja("voltage ratio", caja::RelacionTension, QStringLiteral("110")),
+        Caja("current ratio", caja::RelacionIntensidad, QStringLiteral("40")),
+        {"current ratio kept", [](FrmConfig& v) { return QString::number(v.RelacionIntensidad); },
+         QStringLiteral("40")},
+        {"scale divisor", [](FrmConfig& v) { return QString::number(v.DivisorEscala); }, QStringLiteral("1000")},
+        {"display unit", [](FrmConfig& v) { return v.CboMagni917Display->currentText(); },
+         QStringLiteral("MWh/Mvarh")},
+    };
+}
+
+// What a full read of each model shows beyond what every model shows.
+struct LecturaModelo {
+    core::Modelo modelo;
+    int peticiones;       // the identity row and the model's read plan
+    QString estado;       // status bits 7 and 12 from the English catalogue; models 6 and 7 examine none
+    QString numeroSerie;  // read by the models that have one
+    int marcoEventos;     // the events frame in front
+    Campos campos;
+};
+
+// Requests: the identity row, clock, configuration and curve header, the
+// model's relay, balance and ratio rows, the events (6 single-phase, 4 the
+// others), 8 day tables and 12 months of holidays, display unit, serial number.
+const QString kEstadoLeido = QStringLiteral(" Overload, No voltage L1,  ");
+const QString kEstadoSinExaminar = QStringLiteral("  ");
+const QString kSerie = QStringLiteral("1234567");
+
+std::vector<LecturaModelo> LecturasModelos()
+{
+    const Campos eventos = Eventos(QStringLiteral("12.34"), QStringLiteral("5.67"));
+    return {
+        {core::Modelo::Monofasico7315, 1 + 3 + 6 + 20 + 1, kEstadoLeido, kSerie, kMarcoEventosMono, EventosMono()},
+        {core::Modelo::Trifasico8423, 1 + 3 + 1 + 4 + 20, kEstadoLeido, QString(), kMarcoEventos,
+         eventos + ReleUnico()},
+        {core::Modelo::Trifasico20417, 1 + 3 + 4 + 20 + 1, kEstadoLeido, kSerie, kMarcoEventos, eventos},
+        {core::Modelo::TresPorUno8422, 1 + 3 + 2 + 4 + 20, kEstadoLeido, QString(), kMarcoEventos,
+         eventos + Reles3x1() + Saldos()},
+        {core::Modelo::TresPorUno8421, 1 + 3 + 1 + 4 + 20, kEstadoLeido, QString(), kMarcoEventos,
+         eventos + Reles3x1()},
+        {core::Modelo::Transformador917, 1 + 3 + 1 + 4 + 20 + 2, kEstadoSinExaminar, kSerie, kMarcoEventos,
+         Eventos(QStringLiteral("49.36"), QStringLiteral("22.68")) + Relaciones()},
+        {core::Modelo::Monofasico4906, 1 + 3 + 6 + 20, kEstadoSinExaminar, QString(), kMarcoEventosMono,
+         EventosMono()},
+    };
+}
+
 }  // namespace
 
 TEST_F(Ventana, ReadsEveryModelWithItsPlan)
 {
     const QString clockText = QStringLiteral("06/05/24 10:00:21");
-    for (core::Modelo m : {core::Modelo::Monofasico7315, core::Modelo::Trifasico8423, core::Modelo::Trifasico20417,
-                           core::Modelo::TresPorUno8422, core::Modelo::TresPorUno8421,
-                           core::Modelo::Transformador917, core::Modelo::Monofasico4906}) {
-        const int indice = core::IndiceModelo(m);
-        SCOPED_TRACE(indice);
-        modelo(m);
+    for (const LecturaModelo& c : LecturasModelos()) {
+        SCOPED_TRACE(core::IndiceModelo(c.modelo));
+        modelo(c.modelo);
         test::SetMeterClock(meter, ahora.addSecs(21));
         meter.clearLog();
         test::ScriptedDialogs dialogos;
@@ -45,31 +223,25 @@ TEST_F(Ventana, ReadsEveryModelWithItsPlan)
 
         EXPECT_TRUE(dialogos.messages.empty()) << dialogos.texts().join(" | ").toStdString();
         EXPECT_TRUE(v.isVisible());
-        EXPECT_EQ(meter.requestCount(),
-                  1 + static_cast<int>(config::PlanLecturaConfig(codigo, textos).size()));
+        EXPECT_EQ(meter.requestCount(), c.peticiones);
         EXPECT_EQ(v.windowTitle(), QStringLiteral("  T474 Meter 5"));
         EXPECT_EQ(v.ModeloLeido, codigo);
-        EXPECT_EQ(v.Txt[0]->text(), clockText);
-        EXPECT_EQ(fondo(v.Txt[0]), kRojo);
-        EXPECT_EQ(v.Txt[1]->text(), QStringLiteral("1"));
-        EXPECT_EQ(v.Txt[9]->text(), QStringLiteral("2.601"));
-        EXPECT_EQ(v.Txt[10]->text(), QString::number(codigo));
-        EXPECT_EQ(v.Txt[11]->text(), QStringLiteral("4800,O,8,1"));
+        EXPECT_EQ(v.Txt[caja::Reloj]->text(), clockText);
+        EXPECT_EQ(fondo(v.Txt[caja::Reloj]), kRojo);
+        EXPECT_EQ(v.Txt[caja::Direccion]->text(), QStringLiteral("1"));
+        EXPECT_EQ(v.Txt[caja::Firmware]->text(), QStringLiteral("2.601"));
+        EXPECT_EQ(v.Txt[caja::CodigoModelo]->text(), QString::number(codigo));
+        EXPECT_EQ(v.Txt[caja::PuertoSerie]->text(), QStringLiteral("4800,O,8,1"));
         EXPECT_EQ(v.CbowMode->currentText(), QStringLiteral("V3P3"));
         EXPECT_EQ(v.CbovMode->currentText(), QStringLiteral("127 V."));
         EXPECT_EQ(v.CboiMode->currentText(), QStringLiteral("10 A."));
-        // Status bits 7 and 12 from the English catalogue; models 6 and 7 examine none.
-        const bool examina = indice <= 5;
-        EXPECT_EQ(v.TxtStatus->toPlainText(),
-                  examina ? QStringLiteral(" Overload, No voltage L1,  ") : QStringLiteral("  "));
-        EXPECT_EQ(v.imgLedError[8]->toolTip(), v.TxtStatus->toPlainText());
-        EXPECT_EQ(v.Txt[6]->text(), QStringLiteral("31/03/24 02:15:00"));
-        EXPECT_EQ(v.Txt[2]->text(), QStringLiteral("4320"));
-        EXPECT_EQ(v.Txt[5]->text(), QStringLiteral("1234"));
+        EXPECT_EQ(v.TxtStatus->toPlainText(), c.estado);
+        EXPECT_EQ(v.imgLedError[config::kLamparaInformacion]->toolTip(), c.estado);
+        EXPECT_EQ(v.Txt[caja::FechaCurva]->text(), QStringLiteral("31/03/24 02:15:00"));
+        EXPECT_EQ(v.Txt[caja::CapacidadCurva]->text(), QStringLiteral("4320"));
+        EXPECT_EQ(v.Txt[caja::MuestrasCurva]->text(), QStringLiteral("1234"));
         EXPECT_EQ(v.LstTipoCurva->currentText(), QStringLiteral("15 min."));
-        const bool serie = m == core::Modelo::Monofasico7315 || m == core::Modelo::Trifasico20417 ||
-                           m == core::Modelo::Transformador917;
-        EXPECT_EQ(v.TxtSerialNumber->text(), serie ? QStringLiteral("1234567") : QString());
+        EXPECT_EQ(v.TxtSerialNumber->text(), c.numeroSerie);
 
         // Day tables and holidays in the shared tables, and their summaries.
         EXPECT_EQ(tablas[0][0], QStringLiteral("00:00 - T3"));
@@ -83,54 +255,13 @@ TEST_F(Ventana, ReadsEveryModelWithItsPlan)
         EXPECT_TRUE(festivos[12][2].isEmpty());
         EXPECT_TRUE(v.Leidas().Completas());
 
-        if (m == core::Modelo::Monofasico7315 || m == core::Modelo::Monofasico4906) {
-            EXPECT_EQ(v.TxtEventoFecha[8]->text(), QStringLiteral("01/12/23 10:20:30"));
-            const char* valores[5] = {"230.5", "12.34", "45.67", "8.90", "7"};
-            for (int n = 0; n < 5; ++n) {
-                EXPECT_EQ(v.TxtEventoValor[9 + n]->text(), QLatin1String(valores[n]));
-                EXPECT_EQ(v.TxtEventoFecha[9 + n]->text(), QStringLiteral("%1/02/24 11:12:13").arg(10 + n));
-            }
-            EXPECT_EQ(v.Frente(FrmConfig::Lugar::EventosArriba), v.Frame2[4]);
-        } else {
-            EXPECT_EQ(v.TxtEventoNFecha[0]->text(), QStringLiteral("01/12/23 10:20:30"));
-            // Demands over the divisor times the ratio read in the same run.
-            const bool transformador = m == core::Modelo::Transformador917;
-            EXPECT_EQ(v.TxtEventoNValor[1]->text(), transformador ? QStringLiteral("49.36") : QStringLiteral("12.34"));
-            EXPECT_EQ(v.TxtEventoNValor[2]->text(), transformador ? QStringLiteral("22.68") : QStringLiteral("5.67"));
-            EXPECT_EQ(v.TxtEventoNFecha[1]->text(), QStringLiteral("20/02/24 08:15:00"));
-            EXPECT_EQ(v.TxtEventoNValor[3]->text(), QStringLiteral("3"));
-            EXPECT_EQ(v.TxtEventoNFecha[3]->text(), QStringLiteral("22/02/24 23:59:59"));
-            EXPECT_EQ(v.Frente(FrmConfig::Lugar::EventosArriba), v.Frame2[9]);
-        }
-        if (m == core::Modelo::Trifasico8423) {
-            EXPECT_EQ(v.LstReleEstado->currentText(), QStringLiteral("Off"));
-            EXPECT_EQ(v.LstReleModoReposicion->currentIndex(), 1);
-            EXPECT_EQ(v.Txt[7]->text(), QStringLiteral("30"));
-            EXPECT_EQ(v.Txt[8]->text(), QStringLiteral("63"));
-        }
-        if (m == core::Modelo::TresPorUno8421 || m == core::Modelo::TresPorUno8422) {
-            EXPECT_EQ(v.Txt[15]->text(), QStringLiteral("7"));
-            EXPECT_EQ(v.Txt[14]->text(), QStringLiteral("45"));
-            EXPECT_EQ(v.LstReleEstado8421[1]->currentText(), QStringLiteral(" Off"));
-            EXPECT_EQ(v.LstReleEstado8421[2]->currentText(), QStringLiteral(" On"));
-            EXPECT_EQ(v.LstReleModoReposicion8421[0]->currentIndex(), 2);
-            EXPECT_EQ(v.LstReleModoReposicion8421[1]->currentIndex(), 1);
-        }
-        if (m == core::Modelo::TresPorUno8422) {
-            EXPECT_EQ(v.Txt[16]->text(), QStringLiteral("123456"));
-            EXPECT_EQ(v.Txt[17]->text(), QStringLiteral("-1500"));
-            EXPECT_EQ(v.Txt[18]->text(), QStringLiteral("0"));
-            EXPECT_EQ(v.PasarReg(1, 0), QStringLiteral("-1500"));
-        }
-        if (m == core::Modelo::Transformador917) {
-            EXPECT_EQ(v.Txt[12]->text(), QStringLiteral("110"));
-            EXPECT_EQ(v.Txt[13]->text(), QStringLiteral("40"));
-            EXPECT_EQ(v.RelacionIntensidad, 40);
-            EXPECT_EQ(v.DivisorEscala, 1000);
-            EXPECT_EQ(v.CboMagni917Display->currentText(), QStringLiteral("MWh/Mvarh"));
-        }
+        // The model's events and its own controls.
+        EXPECT_EQ(v.Frente(FrmConfig::Lugar::EventosArriba), v.Frame2[c.marcoEventos]);
+        for (const Campo& campo : c.campos)
+            EXPECT_EQ(campo.leer(v), campo.esperado) << campo.nombre;
+
         // The read ended well: button 0 usable, the window open.
-        EXPECT_TRUE(v.CmdFichaEquipo[0]->isEnabled());
+        EXPECT_TRUE(v.CmdFichaEquipo[FrmConfig::kBotonLeer]->isEnabled());
         EXPECT_FALSE(v.ProgressBar1->isVisible());
         EXPECT_TRUE(v.LblMensa->text().isEmpty());
         v.CerrarVentana();
@@ -148,8 +279,8 @@ TEST_F(Ventana, ClockCheckAtTwentyAndTwentyOneSeconds)
         test::SetMeterClock(meter, ahora.addSecs(c.segundos));
         test::ScriptedDialogs dialogos;
         FrmConfig& v = abrir();
-        EXPECT_EQ(fondo(v.Txt[0]) == kRojo, c.rojo);
-        EXPECT_EQ(fondo(v.Txt[0]) == QColor(Qt::white), !c.rojo);
+        EXPECT_EQ(fondo(v.Txt[caja::Reloj]) == kRojo, c.rojo);
+        EXPECT_EQ(fondo(v.Txt[caja::Reloj]) == QColor(Qt::white), !c.rojo);
         v.CerrarVentana();
     }
 }
@@ -171,10 +302,10 @@ TEST_F(Ventana, ReadThatFailsPartWayKeepsWhatItDecoded)
     EXPECT_EQ(dialogos.messages[0].icon, platform::BoxIcon::Critical);
     EXPECT_EQ(meter.requestCount(), 21);
     EXPECT_TRUE(v.isVisible());
-    EXPECT_EQ(v.Txt[1]->text(), QStringLiteral("1"));
-    EXPECT_EQ(v.Txt[10]->text(), QStringLiteral("8421"));
-    EXPECT_EQ(v.Txt[14]->text(), QStringLiteral("45"));
-    EXPECT_EQ(v.TxtEventoNValor[3]->text(), QStringLiteral("3"));
+    EXPECT_EQ(v.Txt[caja::Direccion]->text(), QStringLiteral("1"));
+    EXPECT_EQ(v.Txt[caja::CodigoModelo]->text(), QStringLiteral("8421"));
+    EXPECT_EQ(v.Txt[caja::Reles3x1Intensidad]->text(), QStringLiteral("45"));
+    EXPECT_EQ(v.TxtEventoNValor[kFalloTension]->text(), QStringLiteral("3"));
     for (int t = 0; t < 8; ++t)
         EXPECT_FALSE(tablas[static_cast<size_t>(t)][0].isEmpty()) << t;
     EXPECT_EQ(festivos[1][0], QStringLiteral("**0101"));
@@ -184,16 +315,16 @@ TEST_F(Ventana, ReadThatFailsPartWayKeepsWhatItDecoded)
     EXPECT_FALSE(v.Leidas().Completas());
     EXPECT_EQ(v.Leidas().Faltan(textos).size(), 10);
     // The identity read succeeded: button 0 and the table programming are usable.
-    EXPECT_TRUE(v.CmdFichaEquipo[0]->isEnabled());
-    EXPECT_TRUE(v.CmdFichaEquipo[27]->isEnabled());
-    EXPECT_TRUE(v.CmdTonto[3]->isEnabled());
+    EXPECT_TRUE(v.CmdFichaEquipo[FrmConfig::kBotonLeer]->isEnabled());
+    EXPECT_TRUE(v.CmdFichaEquipo[FrmConfig::kBotonProgramarTablas]->isEnabled());
+    EXPECT_TRUE(v.CmdTonto[FrmConfig::kTontoTablas]->isEnabled());
 
     // Programming the tables now asks again after the command's own question,
     // No by default, naming what is missing.
     meter.clearLog();
     dialogos.messages.clear();
     dialogos.answers = {platform::BoxAnswer::Yes, platform::BoxAnswer::No};
-    v.CmdFichaEquipo_Click(27);
+    v.CmdFichaEquipo_Click(FrmConfig::kBotonProgramarTablas);
     ASSERT_EQ(dialogos.messages.size(), 2u);
     EXPECT_EQ(dialogos.messages[0].text, T(258) + QStringLiteral("\r\n") + T(198));
     const platform::MessageRequest& pregunta = dialogos.messages[1];
@@ -206,12 +337,12 @@ TEST_F(Ventana, ReadThatFailsPartWayKeepsWhatItDecoded)
     EXPECT_FALSE(pregunta.text.contains(T(499)));
     EXPECT_TRUE(pregunta.text.endsWith(T(182)));
     EXPECT_EQ(meter.requestCount(), 0);
-    EXPECT_TRUE(v.CmdFichaEquipo[27]->isEnabled());
+    EXPECT_TRUE(v.CmdFichaEquipo[FrmConfig::kBotonProgramarTablas]->isEnabled());
 
     // Yes to both: the enable row and the 20 writes, the months not read as zeros.
     dialogos.messages.clear();
     dialogos.answers = {platform::BoxAnswer::Yes, platform::BoxAnswer::Yes};
-    v.CmdFichaEquipo_Click(27);
+    v.CmdFichaEquipo_Click(FrmConfig::kBotonProgramarTablas);
     ASSERT_EQ(meter.writes().size(), 21);
     EXPECT_EQ(meter.writes()[0].start, 513);
     EXPECT_EQ(meter.writes()[1].start, 592);
@@ -223,10 +354,10 @@ TEST_F(Ventana, ReadThatFailsPartWayKeepsWhatItDecoded)
     // After a whole read the command asks only its own question.
     dialogos.messages.clear();
     dialogos.answers.clear();
-    v.CmdFichaEquipo_Click(0);
+    v.CmdFichaEquipo_Click(FrmConfig::kBotonLeer);
     EXPECT_TRUE(dialogos.messages.empty());
     EXPECT_TRUE(v.Leidas().Completas());
-    v.CmdFichaEquipo_Click(27);
+    v.CmdFichaEquipo_Click(FrmConfig::kBotonProgramarTablas);
     ASSERT_EQ(dialogos.messages.size(), 2u);
     EXPECT_EQ(dialogos.messages[1].text, T(227));
 }
@@ -234,15 +365,15 @@ TEST_F(Ventana, ReadThatFailsPartWayKeepsWhatItDecoded)
 TEST_F(Ventana, ReadingAgainEmptiesFirst)
 {
     FrmConfig& v = abrir();
-    ASSERT_EQ(v.Txt[1]->text(), QStringLiteral("1"));
+    ASSERT_EQ(v.Txt[caja::Direccion]->text(), QStringLiteral("1"));
     ASSERT_FALSE(tablas[3][0].isEmpty());
     // The second read fails at its identity row: nothing of the first one stays.
     meter.setStandingFault(Fault::silence());
     test::ScriptedDialogs dialogos;
-    v.CmdFichaEquipo_Click(0);
+    v.CmdFichaEquipo_Click(FrmConfig::kBotonLeer);
     EXPECT_EQ(dialogos.texts().size(), 2);
-    EXPECT_TRUE(v.Txt[1]->text().isEmpty());
-    EXPECT_TRUE(v.TxtEventoNValor[1]->text().isEmpty());
+    EXPECT_TRUE(v.Txt[caja::Direccion]->text().isEmpty());
+    EXPECT_TRUE(v.TxtEventoNValor[kDemandaActiva]->text().isEmpty());
     EXPECT_TRUE(tablas[3][0].isEmpty());
     EXPECT_TRUE(festivos[1][0].isEmpty());
     EXPECT_TRUE(v.LblTablas[3]->text().isEmpty());
@@ -285,8 +416,8 @@ TEST_F(Ventana, SilentMeterShowsTwoBoxesAndCloses)
     EXPECT_FALSE(v.isVisible());
     EXPECT_EQ(principalOculto, 1);
     EXPECT_EQ(principalMostrado, 1);
-    EXPECT_TRUE(v.CmdFichaEquipo[0]->isEnabled());
-    EXPECT_FALSE(v.CmdFichaEquipo[27]->isEnabled());
+    EXPECT_TRUE(v.CmdFichaEquipo[FrmConfig::kBotonLeer]->isEnabled());
+    EXPECT_FALSE(v.CmdFichaEquipo[FrmConfig::kBotonProgramarTablas]->isEnabled());
 }
 
 TEST_F(Ventana, KindFiveIsLookedUpOncePerOpeningAndReachedThere)
@@ -308,9 +439,9 @@ TEST_F(Ventana, KindFiveIsLookedUpOncePerOpeningAndReachedThere)
     FrmConfig& v = abrir();
     EXPECT_TRUE(dialogos.messages.empty()) << dialogos.texts().join(" | ").toStdString();
     EXPECT_EQ(pedidos, QStringList{QStringLiteral("356938035643809;9999")});
-    EXPECT_EQ(v.Txt[10]->text(), QStringLiteral("8421"));
+    EXPECT_EQ(v.Txt[caja::CodigoModelo]->text(), QStringLiteral("8421"));
     EXPECT_GT(meter.requestCount(), 20);
-    v.CmdFichaEquipo_Click(0);
+    v.CmdFichaEquipo_Click(FrmConfig::kBotonLeer);
     EXPECT_EQ(consultas, 1);
     v.CerrarVentana();
     abrir();
@@ -340,8 +471,8 @@ TEST_F(Ventana, NewAddressTakesEveryRun)
     ASSERT_TRUE(v.isVisible());
     meter.clearLog();
     v.TagDireccion = QStringLiteral("33");
-    v.CmdFichaEquipo_Click(0);
-    EXPECT_EQ(v.Txt[1]->text(), QStringLiteral("33"));
+    v.CmdFichaEquipo_Click(FrmConfig::kBotonLeer);
+    EXPECT_EQ(v.Txt[caja::Direccion]->text(), QStringLiteral("33"));
     const QList<int> d = test::Direcciones(meter);
     ASSERT_FALSE(d.isEmpty());
     EXPECT_EQ(d.count(33), d.size());

@@ -85,8 +85,9 @@ TEST_F(Ventana, FramesInFrontByModel)
         const bool lineas = indice == 4 || indice == 5;
         EXPECT_EQ(v.LblC[43]->toolTip(), lineas ? QStringLiteral(" Pump ") : QStringLiteral("-"));
         EXPECT_EQ(v.LblC[45]->toolTip(), lineas ? QStringLiteral(" Light ") : QStringLiteral("-"));
-        if (lineas)
+        if (lineas) {
             EXPECT_EQ(v.LblC[51]->text(), QStringLiteral("Fan :"));
+        }
         EXPECT_EQ(v.CmdFichaEventosExtendidos->text(), lineas ? T(536) : T(522));
         EXPECT_EQ(v.CboMagni917Display->isVisibleTo(&v) && v.CboMagni917Display->parentWidget()->isVisibleTo(&v),
                   indice == 6);

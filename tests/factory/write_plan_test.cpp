@@ -201,8 +201,9 @@ TEST_F(PlanEscritura, PasswordAndSerialNumberTakeDigitsOnly)
         valores_.TxtNuevoPassword = QString::fromUtf8(c.texto);
         const VerificacionProgramacion v = verificar();
         EXPECT_EQ(v.fallos, c.valido ? QString() : kTextoErrorPassword);
-        if (c.valido)
+        if (c.valido) {
             EXPECT_EQ(test::Palabra(ValoresFila(Reprogramar(valores_, v, TextoMarcado)[1]), 0), c.valor);
+        }
     }
     const struct {
         const char* texto;
@@ -330,8 +331,9 @@ TEST_F(PlanEscritura, LoadCurveRowsFollowTheModel)
         valores_.LstTipoCurva = c.periodo;
         const comms::TablaPeticiones p = plan();
         EXPECT_EQ(registros(p), c.registros);
-        if (c.minutos)
+        if (c.minutos) {
             EXPECT_EQ(ValoresFila(p[1]), comms::EnteroABytes(c.minutos));
+        }
         EXPECT_EQ(ValoresFila(p[p.size() - 2]), Bytes({0, 0}));
         EXPECT_EQ(ValoresFila(p.back()), comms::EnteroABytes(9000));
     }

@@ -170,7 +170,11 @@ TEST_F(Sondeo, ShortAnswerIsAFailedRequestNotGarbage)
 {
     ServiciosAnalizador servicios = Servicios(Equipo(2));
     servicios.enviar = [](const comms::PeticionMedidor&) {
-        return comms::ResultadoEnvio{comms::kResultadoExito, QByteArray(10, '\x11'), comms::kTextoEnviandoDatos};
+        comms::ResultadoEnvio r;
+        r.codigo = comms::kResultadoExito;
+        r.DatosRecib = QByteArray(10, '\x11');
+        r.TxtRespuesta = comms::kTextoEnviandoDatos;
+        return r;
     };
     SondeoAnalizador s(TipoAnalizador::Trifasico, *this, servicios);
     s.Pidiendo();

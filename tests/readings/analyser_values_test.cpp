@@ -76,9 +76,10 @@ TEST(ThreePhaseDecoding, VoltagesCurrentsAndRatioByModel)
         SCOPED_TRACE(c.name);
         ValoresAnalizador v;
         qint32 ratio = 1;
-        if (c.model == 6)
+        if (c.model == 6) {
             ASSERT_TRUE(DecodificarTrifasico(PeticionAnalizador::Relacion, Answer(540, 1, {{540, c.ratioWord}}),
                                              c.model, ratio, v));
+        }
         ASSERT_TRUE(DecodificarTrifasico(PeticionAnalizador::Tensiones,
                                          Voltages({{70, 2301}, {71, 2298}, {72, 2305}, {73, 3985}, {74, 3980},
                                                    {75, 3990}, {76, c.current}, {77, c.current}, {78, 0}}),

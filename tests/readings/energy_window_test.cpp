@@ -235,8 +235,9 @@ TEST_F(EnergyWindow, ReadSendsTheFramesOfEachModelAndLine)
             c.lineaMedidor < 0 ? QString() : QLatin1Char(' ') + equipo.Lineas[std::size_t(c.lineaMedidor)] + QLatin1Char(' ');
         const QString prefijo = QStringLiteral("T375 ") + linea + QStringLiteral(" T14%1 T163 ").arg(2 + c.magnitud);
         const int primerBloque = c.relacion ? 2 : 1;
-        if (c.relacion)
+        if (c.relacion) {
             EXPECT_TRUE(estados[1].isEmpty());  // the ratio read shows no status of its own
+        }
         EXPECT_EQ(estados[primerBloque], prefijo + QStringLiteral("T150"));
         EXPECT_EQ(estados[primerBloque + 7], prefijo + QStringLiteral("7"));
         EXPECT_EQ(estados.last(), prefijo + QStringLiteral("12"));
@@ -400,8 +401,9 @@ TEST_F(EnergyWindow, ModelCheckRefusalsCloseTheWindow)
         for (const QByteArray& f : meter.requests())
             EXPECT_EQ(f, Lectura(537, 3));
         ASSERT_EQ(dialogos.messages.size(), static_cast<std::size_t>(c.textos.size()));
-        if (c.textos.size() == 2)
+        if (c.textos.size() == 2) {
             EXPECT_TRUE(dialogos.messages[0].text.startsWith(QStringLiteral("T065\r\n")));
+        }
         EXPECT_EQ(dialogos.messages.back().text, c.textos.last());
         EXPECT_EQ(dialogos.messages.back().icon, platform::BoxIcon::Critical);
         EXPECT_FALSE(ventana->isVisible());

@@ -102,8 +102,9 @@ TEST_F(UpdateCheckExchange, AnswersWithoutVersionAndSilence)
         EXPECT_EQ(r.icono, platform::BoxIcon::Critical);
         const qint64 spent = platform::tickCount() - start;
         EXPECT_LT(spent, 4000);  // gives up at its 2 s limit, not later
-        if (c.answer.isEmpty())
+        if (c.answer.isEmpty()) {
             EXPECT_GE(spent, 1900);
+        }
     }
     EXPECT_TRUE(dialogs_.messages.empty());
 }

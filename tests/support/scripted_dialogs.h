@@ -33,19 +33,24 @@ public:
                 }
                 if (filePaths.empty())
                     return std::nullopt;
-                auto p = filePaths.front();
+                // The text itself is copied, not the optional (gcc 12 warns about the copy of an optional).
+                const bool elegido = filePaths.front().has_value();
+                const QString ruta = filePaths.front().value_or(QString());
                 filePaths.pop_front();
-                if (!p)
+                if (!elegido)
                     return std::nullopt;
-                return platform::FileChoice{*p, filter};
+                return platform::FileChoice{ruta, filter};
             },
             [this](const platform::PromptRequest& r, QWidget*) -> std::optional<QString> {
                 prompts.push_back(r);
                 if (promptAnswers.empty())
                     return std::nullopt;
-                auto p = promptAnswers.front();
+                const bool respondido = promptAnswers.front().has_value();
+                const QString texto = promptAnswers.front().value_or(QString());
                 promptAnswers.pop_front();
-                return p;
+                if (!respondido)
+                    return std::nullopt;
+                return texto;
             },
         });
     }
