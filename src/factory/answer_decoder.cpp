@@ -99,12 +99,13 @@ RespuestaFabrica DecodificarRespuestaFabrica(int id, const QByteArray& datos, co
         entre(id, IdFabrica::Tabla2, core::kNumTablasDia - 2)) {
         const int tabla = id < Numero(IdFabrica::Tabla2) ? id - Numero(IdFabrica::TablaLista0)
                                                          : id - Numero(IdFabrica::Tabla2) + 2;
-        return TablaDiaFabrica{tabla, config::DecodificarTablaDia(datos.left(kBytesTablaDia)).mid(0, core::kPeriodosPorTabla)};
+        const QStringList periodos = config::DecodificarTablaDia(datos.left(kBytesTablaDia));
+        return TablaDiaFabrica{tabla, periodos.mid(0, core::kPeriodosPorTabla)};
     }
     if (entre(id, IdFabrica::Festivos, 12)) {
         const int mes = id - Numero(IdFabrica::Festivos) + 1;
-        return FestivosFabrica{mes,
-                               config::DecodificarFestivosMes(mes, datos.left(kBytesFestivos)).mid(0, core::kFestivosPorMes)};
+        const QStringList claves = config::DecodificarFestivosMes(mes, datos.left(kBytesFestivos));
+        return FestivosFabrica{mes, claves.mid(0, core::kFestivosPorMes)};
     }
 
     switch (static_cast<IdFabrica>(id)) {
@@ -158,10 +159,11 @@ void PonerRespuesta(const RespuestaFabrica& respuesta, DestinoLectura& d)
                    [&d](const TablaDiaFabrica& t) {
                        auto& fila = d.tablas[static_cast<std::size_t>(t.tabla)];
                        for (int k = 0; k < t.periodos.size(); ++k) {
-                           fila[static_cast<std::size_t>(k)] = t.periodos[k];
+                           const QString& p = t.periodos[k];
+                           fila[static_cast<std::size_t>(k)] = p;
                            if (t.tabla < static_cast<int>(d.listas.LstTou.size())) {
                                QStringList& lista = d.listas.LstTou[static_cast<std::size_t>(t.tabla)];
-                               lista.insert(std::upper_bound(lista.begin(), lista.end(), t.periodos[k]), t.periodos[k]);
+                               lista.insert(std::upper_bound(lista.begin(), lista.end(), p), p);
                            }
                        }
                    },

@@ -3,6 +3,7 @@
 // value each answer tag decodes to.
 #include "config/answer_decoding.h"
 #include "config/read_plans.h"
+#include "support/decoded_text.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -14,6 +15,9 @@
 #include <vector>
 
 using namespace quelvo::config;
+using quelvo::test::Cifra;
+using quelvo::test::kSinDescripcion;
+using quelvo::test::Unidos;
 
 namespace {
 
@@ -345,18 +349,10 @@ TEST(AnswerDecoding, ShortAnswersAreRefusedAndNothingIsReadPastTheEnd)
 
 namespace {
 
-QString unidos(const QStringList& l)
-{
-    return l.join(QStringLiteral(" | "));
-}
-
 QString evento(const Evento& e)
 {
     return e.valor + QStringLiteral(" at ") + e.fecha;
 }
-
-template <typename>
-constexpr bool kSinDescripcion = false;
 
 // A decoded value as one line naming what it is, for literal expected values.
 QString describir(const RespuestaDecodificada& r)
@@ -364,7 +360,6 @@ QString describir(const RespuestaDecodificada& r)
     return std::visit(
         [](const auto& v) -> QString {
             using T = std::decay_t<decltype(v)>;
-            const auto n = [](auto x) { return QString::number(x); };
             if constexpr (std::is_same_v<T, std::monostate>)
                 return QStringLiteral("nothing");
             else if constexpr (std::is_same_v<T, RelojLeido>)
@@ -372,51 +367,54 @@ QString describir(const RespuestaDecodificada& r)
             else if constexpr (std::is_same_v<T, Configuracion>)
                 return QStringLiteral("configuration address %1 speed %2 frame %3 wiring %4 voltage %5 current %6 "
                                       "status %7 firmware %8 model %9")
-                    .arg(n(v.direccion), n(v.velocidad), n(v.trama), n(v.conexionado), n(v.tension), n(v.intensidad),
-                         n(v.estado), v.firmware, n(v.modelo));
+                    .arg(Cifra(v.direccion), Cifra(v.velocidad), Cifra(v.trama), Cifra(v.conexionado),
+                         Cifra(v.tension), Cifra(v.intensidad),
+                         Cifra(v.estado), v.firmware, Cifra(v.modelo));
             else if constexpr (std::is_same_v<T, CodigoModeloLeido>)
-                return QStringLiteral("model ") + n(v.codigo);
+                return QStringLiteral("model ") + Cifra(v.codigo);
             else if constexpr (std::is_same_v<T, InfoCurva>)
                 return QStringLiteral("curve period %1 capacity %2 samples %3 last %4")
-                    .arg(n(v.periodo), n(v.capacidad), n(v.muestras), v.fecha);
+                    .arg(Cifra(v.periodo), Cifra(v.capacidad), Cifra(v.muestras), v.fecha);
             else if constexpr (std::is_same_v<T, Rele>)
                 return QStringLiteral("relay state %1 mode %2 time %3 current %4")
-                    .arg(n(v.estado), n(v.modo), n(v.tiempo), n(v.intensidad));
+                    .arg(Cifra(v.estado), Cifra(v.modo), Cifra(v.tiempo), Cifra(v.intensidad));
             else if constexpr (std::is_same_v<T, Reles3x1>)
                 return QStringLiteral("relays time %1 current %2 states %3 %4 %5 modes %6 %7 %8")
-                    .arg(n(v.tiempo), n(v.intensidad), n(v.estado[0]), n(v.estado[1]), n(v.estado[2]), n(v.modo[0]),
-                         n(v.modo[1]), n(v.modo[2]));
+                    .arg(Cifra(v.tiempo), Cifra(v.intensidad), Cifra(v.estado[0]), Cifra(v.estado[1]),
+                         Cifra(v.estado[2]), Cifra(v.modo[0]),
+                         Cifra(v.modo[1]), Cifra(v.modo[2]));
             else if constexpr (std::is_same_v<T, Relaciones>)
-                return QStringLiteral("ratios %1 %2").arg(n(v.tension), n(v.intensidad));
+                return QStringLiteral("ratios %1 %2").arg(Cifra(v.tension), Cifra(v.intensidad));
             else if constexpr (std::is_same_v<T, UnidadDisplayLeida>)
-                return QStringLiteral("display unit ") + n(v.indice);
+                return QStringLiteral("display unit ") + Cifra(v.indice);
             else if constexpr (std::is_same_v<T, NumeroSerieLeido>)
-                return QStringLiteral("serial ") + n(v.numero);
+                return QStringLiteral("serial ") + Cifra(v.numero);
             else if constexpr (std::is_same_v<T, BorradoEnergiaMonoLeido>)
                 return QStringLiteral("single-phase energy clear ") + v.fecha;
             else if constexpr (std::is_same_v<T, BorradoEnergiaLeido>)
                 return QStringLiteral("energy clear ") + v.fecha;
             else if constexpr (std::is_same_v<T, EventoMonoLeido>)
-                return QStringLiteral("single-phase event %1: %2").arg(n(v.n), evento(v.evento));
+                return QStringLiteral("single-phase event %1: %2").arg(Cifra(v.n), evento(v.evento));
             else if constexpr (std::is_same_v<T, EventoNLeido>)
-                return QStringLiteral("event row %1: %2").arg(n(static_cast<int>(v.fila)), evento(v.evento));
+                return QStringLiteral("event row %1: %2").arg(Cifra(static_cast<int>(v.fila)), evento(v.evento));
             else if constexpr (std::is_same_v<T, InicioTemporadaLeido>)
-                return QStringLiteral("season %1 from %2").arg(n(v.temporada), v.inicio);
+                return QStringLiteral("season %1 from %2").arg(Cifra(v.temporada), v.inicio);
             else if constexpr (std::is_same_v<T, TablaAntiguaLeida>)
-                return QStringLiteral("two-table list %1: %2").arg(n(v.tabla), unidos(v.periodos));
+                return QStringLiteral("two-table list %1: %2").arg(Cifra(v.tabla), Unidos(v.periodos));
             else if constexpr (std::is_same_v<T, BaseCambiosLeida>)
-                return QStringLiteral("daylight-saving base ") + n(v.base);
+                return QStringLiteral("daylight-saving base ") + Cifra(v.base);
             else if constexpr (std::is_same_v<T, FilasCambiosLeidas>)
-                return QStringLiteral("daylight-saving rows: ") + unidos(v.filas);
+                return QStringLiteral("daylight-saving rows: ") + Unidos(v.filas);
             else if constexpr (std::is_same_v<T, SaldosLeidos>)
-                return QStringLiteral("balances %1 %2 %3").arg(n(v.saldos[0]), n(v.saldos[1]), n(v.saldos[2]));
+                return QStringLiteral("balances %1 %2 %3")
+                    .arg(Cifra(v.saldos[0]), Cifra(v.saldos[1]), Cifra(v.saldos[2]));
             else if constexpr (std::is_same_v<T, HistorialLeido>)
                 return QStringLiteral("history line %1: %2")
-                    .arg(n(v.linea), QString(v.texto).replace(QStringLiteral("\r\n"), QStringLiteral("\\n")));
+                    .arg(Cifra(v.linea), QString(v.texto).replace(QStringLiteral("\r\n"), QStringLiteral("\\n")));
             else if constexpr (std::is_same_v<T, TablaDiaLeida>)
-                return QStringLiteral("day table %1: %2").arg(n(v.tabla), unidos(v.periodos));
+                return QStringLiteral("day table %1: %2").arg(Cifra(v.tabla), Unidos(v.periodos));
             else if constexpr (std::is_same_v<T, FestivosLeidos>)
-                return QStringLiteral("holidays of month %1: %2").arg(n(v.mes), unidos(v.claves));
+                return QStringLiteral("holidays of month %1: %2").arg(Cifra(v.mes), Unidos(v.claves));
             else
                 static_assert(kSinDescripcion<T>, "every decoded kind is described");
         },

@@ -5,6 +5,7 @@
 #include "core/display_codes.h"
 
 #include "factory/factory_test_support.h"
+#include "support/decoded_text.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,9 @@
 using namespace quelvo;
 using namespace quelvo::factory;
 using quelvo::test::TextoMarcado;
+using quelvo::test::Cifra;
+using quelvo::test::kSinDescripcion;
+using quelvo::test::Unidos;
 
 namespace {
 
@@ -246,43 +250,34 @@ TEST_F(DecodificadorFabrica, WritesUnknownTagsAndShortAnswersChangeNothing)
     EXPECT_TRUE(listas_.LstCambiosFecha.isEmpty());
 }
 
-QString unidos(const QStringList& l)
-{
-    return l.join(QStringLiteral(" | "));
-}
-
-template <typename>
-constexpr bool kSinDescripcion = false;
-
 // A decoded factory value as one line naming what it is.
 QString describir(const RespuestaFabrica& r)
 {
     return std::visit(
         [](const auto& v) -> QString {
             using T = std::decay_t<decltype(v)>;
-            const auto n = [](auto x) { return QString::number(x); };
             if constexpr (std::is_same_v<T, std::monostate>)
                 return QStringLiteral("nothing");
             else if constexpr (std::is_same_v<T, ModeloFabrica>)
-                return QStringLiteral("model index ") + n(v.indice);
+                return QStringLiteral("model index ") + Cifra(v.indice);
             else if constexpr (std::is_same_v<T, FirmwareFabrica>)
                 return QStringLiteral("firmware ") + v.texto;
             else if constexpr (std::is_same_v<T, TipoCurvaFabrica>)
-                return QStringLiteral("curve type ") + n(v.indice);
+                return QStringLiteral("curve type ") + Cifra(v.indice);
             else if constexpr (std::is_same_v<T, RelojFabrica>)
                 return QStringLiteral("clock %1 colour %2").arg(v.texto, QString::number(v.color, 16));
             else if constexpr (std::is_same_v<T, BorradoEnergiaFabrica>)
                 return QStringLiteral("energy clear ") + v.fecha;
             else if constexpr (std::is_same_v<T, BaseCambiosFabrica>)
-                return QStringLiteral("daylight-saving base ") + n(v.base);
+                return QStringLiteral("daylight-saving base ") + Cifra(v.base);
             else if constexpr (std::is_same_v<T, FilasCambiosFabrica>)
-                return QStringLiteral("daylight-saving rows: ") + unidos(v.filas);
+                return QStringLiteral("daylight-saving rows: ") + Unidos(v.filas);
             else if constexpr (std::is_same_v<T, TablaDiaFabrica>)
-                return QStringLiteral("day table %1: %2").arg(n(v.tabla), unidos(v.periodos));
+                return QStringLiteral("day table %1: %2").arg(Cifra(v.tabla), Unidos(v.periodos));
             else if constexpr (std::is_same_v<T, FestivosFabrica>)
-                return QStringLiteral("holidays of month %1: %2").arg(n(v.mes), unidos(v.claves));
+                return QStringLiteral("holidays of month %1: %2").arg(Cifra(v.mes), Unidos(v.claves));
             else if constexpr (std::is_same_v<T, DisplayFabrica>)
-                return QStringLiteral("display pages: ") + unidos(v.paginas);
+                return QStringLiteral("display pages: ") + Unidos(v.paginas);
             else if constexpr (std::is_same_v<T, EstacionFabrica>)
                 return QStringLiteral("season ") + v.texto;
             else if constexpr (std::is_same_v<T, DiaSemanaFabrica>)
