@@ -399,7 +399,7 @@ RespuestaDecodificada DecodificarRespuesta(int etiqueta, const QByteArray& datos
     switch (static_cast<IdRespuesta>(etiqueta)) {
     case IdRespuesta::Reloj:
         if (const auto r = DecodificarReloj(datos))
-            return RelojLeido{*r, RelojDesfasado(*r, c.ahora)};
+            return RelojLeido{*r, RelojDesfasado(*r, c.ahora ? c.ahora() : QDateTime())};
         return std::monostate{};
     case IdRespuesta::Configuracion:
         return oNada(DecodificarConfiguracion(datos));

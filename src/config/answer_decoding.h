@@ -16,6 +16,7 @@
 #include <QtGlobal>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -161,7 +162,7 @@ struct ContextoRespuesta {
     double relacionIntensidad = 1;  // current ratio of the last ratio answer (tag 21)
     int anoBaseCambios = 0;         // first year of the daylight-saving table, minus 2000 (tag 15)
     int filasCambiosPrevias = 0;    // daylight-saving rows read so far
-    QDateTime ahora;                // the PC's clock as a naive local time, for the clock check
+    std::function<QDateTime()> ahora;  // the PC's clock as a naive local time, asked for a clock answer only
 };
 
 // The decoded values, one type per kind of answer (the rest are the structs above).

@@ -351,7 +351,7 @@ bool FrmConfig::presenta_Datos(int etiqueta, const QByteArray& datos)
     contexto.relacionIntensidad = RelacionIntensidad;
     contexto.anoBaseCambios = AnoBaseCambios;
     contexto.filasCambiosPrevias = LstCambiosFecha->count();
-    contexto.ahora = enlace_.ahora();
+    contexto.ahora = enlace_.ahora;
     std::visit(
         core::Sobrecarga{
             [](std::monostate) {},

@@ -430,7 +430,7 @@ TEST(AnswerDecoding, EachTagGivesItsNamedValue)
     contexto.relacionIntensidad = 40;
     contexto.anoBaseCambios = 24;
     contexto.filasCambiosPrevias = 2;
-    contexto.ahora = QDateTime(QDate(2024, 3, 31), QTime(2, 30, 30));
+    contexto.ahora = [] { return QDateTime(QDate(2024, 3, 31), QTime(2, 30, 30)); };
 
     QByteArray historial = bytes({0, 0, 0x13, 0x88, 24, 5, 6, 7, 8, 9});
     for (int i = 0; i < 4; ++i)
