@@ -20,6 +20,8 @@ inline constexpr int kBytesFestivos = core::kLongitudTramaFestivos;
 inline constexpr int kBytesBloqueCambios = 40;
 inline constexpr int kBytesReloj = 6;
 inline constexpr int kBytesSerie = 4;
+inline constexpr int kBytesPalabra = 2;
+inline constexpr int kBytesDiaSemana = 4;
 inline constexpr int kTiposDia = 4;
 
 int palabra(const QByteArray& datos, int desde = 0)
@@ -30,6 +32,13 @@ int palabra(const QByteArray& datos, int desde = 0)
 bool entre(int n, IdFabrica primero, int cuantos)
 {
     return n >= Numero(primero) && n < Numero(primero) + cuantos;
+}
+
+// Day tables 0 and 1 (also shown in LstTou) and 2..7.
+bool esTablaDia(int id)
+{
+    return id == Numero(IdFabrica::TablaLista0) || id == Numero(IdFabrica::TablaLista1) ||
+           entre(id, IdFabrica::Tabla2, core::kNumTablasDia - 2);
 }
 
 int indiceCurva(int minutos)
@@ -67,8 +76,7 @@ RespuestaFabrica DecodificarRespuestaFabrica(int id, const QByteArray& datos, co
         const auto falta = [&datos](int bytes) { return datos.size() < bytes; };
         if (entre(id, IdFabrica::CambiosFilas, config::kBloquesCambios))
             return falta(kBytesBloqueCambios);
-        if (id == Numero(IdFabrica::TablaLista0) || id == Numero(IdFabrica::TablaLista1) ||
-            entre(id, IdFabrica::Tabla2, core::kNumTablasDia - 2))
+        if (esTablaDia(id))
             return falta(kBytesTablaDia);
         if (entre(id, IdFabrica::Festivos, 12))
             return falta(kBytesFestivos);
@@ -77,12 +85,13 @@ RespuestaFabrica DecodificarRespuestaFabrica(int id, const QByteArray& datos, co
         case IdFabrica::BorradoEnergia:
             return falta(kBytesReloj);
         case IdFabrica::DiaSemana:
+            return falta(kBytesDiaSemana);
         case IdFabrica::NumeroSerie:
-            return falta(4);
+            return falta(kBytesSerie);
         case IdFabrica::Display:
             return false;
         default:
-            return falta(2);
+            return falta(kBytesPalabra);
         }
     }();
     if (corta)
@@ -95,8 +104,7 @@ RespuestaFabrica DecodificarRespuestaFabrica(int id, const QByteArray& datos, co
             f.filas << config::FilaFabrica(fecha);
         return f;
     }
-    if (id == Numero(IdFabrica::TablaLista0) || id == Numero(IdFabrica::TablaLista1) ||
-        entre(id, IdFabrica::Tabla2, core::kNumTablasDia - 2)) {
+    if (esTablaDia(id)) {
         const int tabla = id < Numero(IdFabrica::Tabla2) ? id - Numero(IdFabrica::TablaLista0)
                                                          : id - Numero(IdFabrica::Tabla2) + 2;
         const QStringList periodos = config::DecodificarTablaDia(datos.left(kBytesTablaDia));
