@@ -334,4 +334,98 @@ std::optional<QString> DecodificarHistorial(const QByteArray& datos)
     return texto;
 }
 
+namespace {
+
+bool enTramo(int etiqueta, IdRespuesta primera, int cuantas)
+{
+    return etiqueta >= Numero(primera) && etiqueta < Numero(primera) + cuantas;
+}
+
+// The decoded value, or nothing to show for a short answer.
+template <typename T>
+RespuestaDecodificada oNada(const std::optional<T>& valor)
+{
+    if (!valor)
+        return std::monostate{};
+    return *valor;
+}
+
+// The decoded value wrapped as R{extra..., value}, or nothing to show.
+template <typename R, typename T, typename... Extra>
+RespuestaDecodificada como(const std::optional<T>& valor, Extra... extra)
+{
+    if (!valor)
+        return std::monostate{};
+    return R{extra..., *valor};
+}
+
+}  // namespace
+
+RespuestaDecodificada DecodificarRespuesta(int etiqueta, const QByteArray& datos, const ContextoRespuesta& c)
+{
+    if (enTramo(etiqueta, IdRespuesta::TablaDia, core::kNumTablasDia))
+        return TablaDiaLeida{etiqueta - Numero(IdRespuesta::TablaDia), DecodificarTablaDia(datos)};
+    if (enTramo(etiqueta, IdRespuesta::Festivos, 12)) {
+        const int mes = etiqueta - Numero(IdRespuesta::Festivos) + 1;
+        return FestivosLeidos{mes, DecodificarFestivosMes(mes, datos)};
+    }
+    if (enTramo(etiqueta, IdRespuesta::EventoMono, kEventosMono)) {
+        const int n = etiqueta - Numero(IdRespuesta::EventoMono);
+        return como<EventoMonoLeido>(DecodificarEventoMono(n, datos), n);
+    }
+    if (enTramo(etiqueta, IdRespuesta::CambiosFilas, kBloquesCambios))
+        return FilasCambiosLeidas{DecodificarFilasCambios(datos, c.anoBaseCambios, c.filasCambiosPrevias)};
+    if (enTramo(etiqueta, IdRespuesta::Historial, 3))
+        return como<HistorialLeido>(DecodificarHistorial(datos), etiqueta - Numero(IdRespuesta::Historial));
+
+    switch (static_cast<IdRespuesta>(etiqueta)) {
+    case IdRespuesta::Reloj:
+        if (const auto r = DecodificarReloj(datos))
+            return RelojLeido{*r, RelojDesfasado(*r, c.ahora ? c.ahora() : QDateTime())};
+        return std::monostate{};
+    case IdRespuesta::Configuracion:
+        return oNada(DecodificarConfiguracion(datos));
+    case IdRespuesta::Modelo:
+        return como<CodigoModeloLeido>(DecodificarModelo(datos));
+    case IdRespuesta::Curva:
+        return oNada(DecodificarCurva(datos));
+    case IdRespuesta::Rele:
+        return oNada(DecodificarRele(datos));
+    case IdRespuesta::Reles3x1:
+        return oNada(DecodificarReles3x1(datos));
+    case IdRespuesta::Relaciones:
+        return oNada(DecodificarRelaciones(datos));
+    case IdRespuesta::UnidadDisplay:
+        return como<UnidadDisplayLeida>(DecodificarUnidadDisplay(datos));
+    case IdRespuesta::NumeroSerie:
+        return como<NumeroSerieLeido>(DecodificarNumeroSerie(datos));
+    case IdRespuesta::BorradoEnergiaMono:
+        return como<BorradoEnergiaMonoLeido>(DecodificarBorradoEnergia(datos));
+    case IdRespuesta::BorradoEnergia:
+        return como<BorradoEnergiaLeido>(DecodificarBorradoEnergia(datos));
+    case IdRespuesta::DemandaActiva:
+        return como<EventoNLeido>(DecodificarDemanda(datos, c.divisorEscala, c.relacionIntensidad),
+                                   FilaEventoN::DemandaActiva);
+    case IdRespuesta::DemandaReactiva:
+        return como<EventoNLeido>(DecodificarDemanda(datos, c.divisorEscala, c.relacionIntensidad),
+                                   FilaEventoN::DemandaReactiva);
+    case IdRespuesta::FalloTension:
+        return como<EventoNLeido>(DecodificarFalloTension(datos), FilaEventoN::FalloTension);
+    case IdRespuesta::InicioTemporada1:
+        return como<InicioTemporadaLeido>(DecodificarInicioTemporada(datos), 0);
+    case IdRespuesta::InicioTemporada2:
+        return como<InicioTemporadaLeido>(DecodificarInicioTemporada(datos), 1);
+    case IdRespuesta::TablaAntigua1:
+        return TablaAntiguaLeida{0, DecodificarTablaAntigua(datos)};
+    case IdRespuesta::TablaAntigua2:
+        return TablaAntiguaLeida{1, DecodificarTablaAntigua(datos)};
+    case IdRespuesta::CambiosBase:
+        return como<BaseCambiosLeida>(DecodificarBaseCambios(datos));
+    case IdRespuesta::Saldos:
+        return como<SaldosLeidos>(DecodificarSaldos(datos));
+    default:
+        return std::monostate{};
+    }
+}
+
 }  // namespace quelvo::config

@@ -16,7 +16,9 @@
 #include <QtGlobal>
 
 #include <array>
+#include <functional>
 #include <optional>
+#include <variant>
 #include <vector>
 
 namespace quelvo::config {
@@ -151,5 +153,91 @@ std::optional<std::array<qint32, 3>> DecodificarSaldos(const QByteArray& datos);
 // 255 a blank, the date, two blanks, the value right-aligned in eight characters
 // (a longer value whole, never cut), "  W." and two line breaks.
 std::optional<QString> DecodificarHistorial(const QByteArray& datos);
+
+// ---- One answer by its tag ----------------------------------------------------
+// What decoding an answer needs besides its bytes: values of earlier answers of
+// the same read, the model's demand divisor and the PC's clock.
+struct ContextoRespuesta {
+    double divisorEscala = 100;     // demand word divisor of the model
+    double relacionIntensidad = 1;  // current ratio of the last ratio answer (tag 21)
+    int anoBaseCambios = 0;         // first year of the daylight-saving table, minus 2000 (tag 15)
+    int filasCambiosPrevias = 0;    // daylight-saving rows read so far
+    std::function<QDateTime()> ahora;  // the PC's clock as a naive local time, asked for a clock answer only
+};
+
+// The decoded values, one type per kind of answer (the rest are the structs above).
+struct RelojLeido {                 // tag 1
+    QString texto;                  // "dd/mm/yy hh:mm:ss"
+    bool desfasado = false;         // RelojDesfasado against the context's clock
+};
+struct CodigoModeloLeido {                // tag 22
+    int codigo = 0;
+};
+struct UnidadDisplayLeida {         // tag 2810: CboMagni917Display index
+    int indice = 0;
+};
+struct NumeroSerieLeido {           // tag 526
+    quint32 numero = 0;
+};
+struct BorradoEnergiaMonoLeido {    // tag 8: the single-phase models' last energy clear
+    QString fecha;
+};
+struct BorradoEnergiaLeido {        // tag 300: the other models' last energy clear
+    QString fecha;
+};
+struct EventoMonoLeido {            // tags 9..13: event n = 0..4 of the single-phase models
+    int n = 0;
+    Evento evento;
+};
+// The rows of the other models' counted events, in the window's order (row 0 is
+// the last energy clear, BorradoEnergiaLeido).
+enum class FilaEventoN : int { BorradoEnergia = 0, DemandaActiva = 1, DemandaReactiva = 2, FalloTension = 3 };
+struct EventoNLeido {               // tags 301..303
+    FilaEventoN fila = FilaEventoN::DemandaActiva;
+    Evento evento;
+};
+struct InicioTemporadaLeido {       // tags 3 and 4: season 0 or 1 of the two-table tariff
+    int temporada = 0;
+    QString inicio;                 // "dd/mm"
+};
+struct TablaAntiguaLeida {          // tags 5 and 6: day table 0 or 1 of the two-table tariff
+    int tabla = 0;
+    QStringList periodos;
+};
+struct BaseCambiosLeida {           // tag 15: starts the daylight-saving rows over
+    int base = 0;
+};
+struct FilasCambiosLeidas {         // tags 16..20: rows to add to the daylight-saving list
+    QStringList filas;
+};
+struct SaldosLeidos {               // tag 400: balances of L1..L3
+    std::array<qint32, 3> saldos{};
+};
+struct HistorialLeido {             // tags 402..404: increment history of line 0..2
+    int linea = 0;
+    QString texto;
+};
+struct TablaDiaLeida {              // tags 200..207: day table 0..7 (always counts as read)
+    int tabla = 0;
+    QStringList periodos;
+};
+struct FestivosLeidos {             // tags 101..112: holidays of month 1..12 (always counts as read)
+    int mes = 1;
+    QStringList claves;
+};
+
+// Nothing to show (std::monostate): a tag without a decoder, or an answer too
+// short for its registers where the answer shows nothing then.
+using RespuestaDecodificada =
+    std::variant<std::monostate, RelojLeido, Configuracion, CodigoModeloLeido, InfoCurva, Rele, Reles3x1, Relaciones,
+                 UnidadDisplayLeida, NumeroSerieLeido, BorradoEnergiaMonoLeido, BorradoEnergiaLeido, EventoMonoLeido,
+                 EventoNLeido, InicioTemporadaLeido, TablaAntiguaLeida, BaseCambiosLeida, FilasCambiosLeidas,
+                 SaldosLeidos, HistorialLeido, TablaDiaLeida, FestivosLeidos>;
+
+// The answer of tag `etiqueta` (Numero of an IdRespuesta) decoded by its decoder.
+// Day tables, holidays, daylight-saving rows and two-table lists give their value
+// (maybe empty) whatever the length; every other kind gives std::monostate when
+// its decoder finds the answer short.
+RespuestaDecodificada DecodificarRespuesta(int etiqueta, const QByteArray& datos, const ContextoRespuesta& contexto);
 
 }  // namespace quelvo::config

@@ -6,6 +6,7 @@
 #include "core/language.h"
 #include "core/meter_kinds.h"
 #include "core/numbers.h"
+#include "core/overloaded.h"
 #include "core/program_state.h"
 #include "core/settings.h"
 #include "platform/clock.h"
@@ -20,6 +21,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+
+#include <variant>
 
 namespace quelvo::config {
 
@@ -279,172 +282,149 @@ void FrmConfig::leerPlan(const comms::TablaPeticiones& plan)
 
 // ---------------------------------------------------------------- decoding
 
-void FrmConfig::ponerRelojDesfasado(bool desfasado)
+namespace {
+
+// The places of Txt and of the single-phase event rows that answers fill.
+enum CampoTxt : int {
+    kTxtReloj = 0,
+    kTxtDireccion = 1,
+    kTxtCapacidadCurva = 2,
+    kTxtInicioTemporada1 = 3,  // 4 for the second season
+    kTxtMuestrasCurva = 5,
+    kTxtUltimaMuestra = 6,
+    kTxtTiempoRele = 7,
+    kTxtIntensidadRele = 8,
+    kTxtFirmware = 9,
+    kTxtModelo = 10,
+    kTxtAjustesSerie = 11,
+    kTxtRelacionTension = 12,
+    kTxtRelacionIntensidad = 13,
+    kTxtIntensidadReles3x1 = 14,
+    kTxtTiempoReles3x1 = 15,
+    kTxtSaldo1 = 16,           // 17 and 18 for L2 and L3
+};
+constexpr int kFilaBorradoMono = 8;   // TxtEventoFecha / TxtEventoValor
+constexpr int kFilaEventoMono0 = 9;   // event n in row 9 + n
+
+void ponerEvento(QLineEdit* fecha, QLineEdit* valor, const Evento& e)
 {
-    QPalette p = Txt[0]->palette();
-    p.setColor(QPalette::Base, desfasado ? QColor(255, 128, 128) : QColor(Qt::white));
-    Txt[0]->setPalette(p);
+    fecha->setText(e.fecha);
+    valor->setText(e.valor);
 }
 
-void FrmConfig::decodificarConfiguracion(const QByteArray& datos)
+}  // namespace
+
+void FrmConfig::ponerRelojDesfasado(bool desfasado)
 {
-    const std::optional<Configuracion> c = DecodificarConfiguracion(datos);
-    if (!c)
-        return;
-    Txt[1]->setText(QString::number(c->direccion));
-    Txt[9]->setText(c->firmware);
-    Txt[10]->setText(QString::number(c->modelo));
-    TxtStatus->setPlainText(StatusTextos(equipo_.Modelo, c->estado));
-    seleccionar(CboVel, c->velocidad);
-    seleccionar(CboSet, c->trama);
-    seleccionar(CbowMode, c->conexionado);
-    seleccionar(CbovMode, c->tension);
-    seleccionar(CboiMode, c->intensidad);
-    Txt[11]->setText(CboVel->currentText() + QChar(',') + CboSet->currentText());
+    QPalette p = Txt[kTxtReloj]->palette();
+    p.setColor(QPalette::Base, desfasado ? QColor(255, 128, 128) : QColor(Qt::white));
+    Txt[kTxtReloj]->setPalette(p);
+}
+
+void FrmConfig::mostrarConfiguracion(const Configuracion& c)
+{
+    Txt[kTxtDireccion]->setText(QString::number(c.direccion));
+    Txt[kTxtFirmware]->setText(c.firmware);
+    Txt[kTxtModelo]->setText(QString::number(c.modelo));
+    TxtStatus->setPlainText(StatusTextos(equipo_.Modelo, c.estado));
+    seleccionar(CboVel, c.velocidad);
+    seleccionar(CboSet, c.trama);
+    seleccionar(CbowMode, c.conexionado);
+    seleccionar(CbovMode, c.tension);
+    seleccionar(CboiMode, c.intensidad);
+    Txt[kTxtAjustesSerie]->setText(CboVel->currentText() + QChar(',') + CboSet->currentText());
 }
 
 bool FrmConfig::presenta_Datos(int etiqueta, const QByteArray& datos)
 {
-    const int id = etiqueta;
-    auto evento = [](QLineEdit* fecha, QLineEdit* valor, const std::optional<Evento>& e) {
-        if (!e)
-            return;
-        fecha->setText(e->fecha);
-        valor->setText(e->valor);
-    };
-    if (id >= Numero(IdRespuesta::TablaDia) && id < Numero(IdTablaDia(core::kNumTablasDia))) {
-        const int t = id - Numero(IdRespuesta::TablaDia);
-        const QStringList periodos = DecodificarTablaDia(datos);
-        for (int p = 0; p < periodos.size(); ++p)
-            (*enlace_.tablas)[static_cast<size_t>(t)][static_cast<size_t>(p)] = periodos[p];
-        leidas_.MarcarTabla(t);
-        return true;
-    }
-    if (id >= Numero(IdRespuesta::Festivos) && id <= Numero(IdFestivos(12))) {
-        const int mes = id - Numero(IdRespuesta::Festivos) + 1;
-        const QStringList festivos = DecodificarFestivosMes(mes, datos);
-        for (int e = 0; e < festivos.size(); ++e)
-            (*enlace_.festivos)[static_cast<size_t>(mes)][static_cast<size_t>(e)] = festivos[e];
-        leidas_.MarcarMes(mes);
-        return true;
-    }
-    if (id >= Numero(IdRespuesta::EventoMono) && id < Numero(IdEventoMono(kEventosMono))) {
-        evento(TxtEventoFecha[id], TxtEventoValor[id], DecodificarEventoMono(id - Numero(IdRespuesta::EventoMono), datos));
-        return true;
-    }
-    if (id >= Numero(IdRespuesta::CambiosFilas) && id < Numero(IdFilasCambios(kBloquesCambios))) {
-        LstCambiosFecha->addItems(DecodificarFilasCambios(datos, AnoBaseCambios, LstCambiosFecha->count()));
-        return true;
-    }
-    if (id >= Numero(IdRespuesta::Historial) && id <= Numero(IdHistorial(2))) {
-        if (const auto h = DecodificarHistorial(datos))
-            DatosPrepago[static_cast<size_t>(id - Numero(IdRespuesta::Historial))][1] = *h;
-        return true;
-    }
-
-    switch (static_cast<IdRespuesta>(id)) {
-    case IdRespuesta::Reloj:
-        if (const auto r = DecodificarReloj(datos)) {
-            Txt[0]->setText(*r);
-            ponerRelojDesfasado(RelojDesfasado(*r, enlace_.ahora()));
-            platform::processEvents();  // the clock check ends by letting pending events run
-        }
-        break;
-    case IdRespuesta::Configuracion:
-        decodificarConfiguracion(datos);
-        break;
-    case IdRespuesta::Modelo:
-        if (const auto m = DecodificarModelo(datos)) {
-            ModeloLeido = *m;
-            Txt[10]->setText(QString::number(*m));
-        }
-        break;
-    case IdRespuesta::Curva:
-        if (const auto c = DecodificarCurva(datos)) {
-            seleccionar(LstTipoCurva, c->periodo);
-            Txt[2]->setText(QString::number(c->capacidad));
-            Txt[5]->setText(QString::number(c->muestras));
-            Txt[6]->setText(c->fecha);
-        }
-        break;
-    case IdRespuesta::Rele:
-        if (const auto r = DecodificarRele(datos)) {
-            seleccionar(LstReleEstado, r->estado);
-            seleccionar(LstReleModoReposicion, r->modo);
-            Txt[7]->setText(QString::number(r->tiempo));
-            Txt[8]->setText(QString::number(r->intensidad));
-        }
-        break;
-    case IdRespuesta::Reles3x1:
-        if (const auto r = DecodificarReles3x1(datos)) {
-            Txt[15]->setText(QString::number(r->tiempo));
-            Txt[14]->setText(QString::number(r->intensidad));
-            for (size_t k = 0; k < 3; ++k) {
-                seleccionar(LstReleEstado8421[k], r->estado[k]);
-                seleccionar(LstReleModoReposicion8421[k], r->modo[k]);
-            }
-        }
-        break;
-    case IdRespuesta::Relaciones:
-        if (const auto r = DecodificarRelaciones(datos)) {
-            Txt[12]->setText(QString::number(r->tension));
-            Txt[13]->setText(QString::number(r->intensidad));
-            RelacionIntensidad = r->intensidad;
-        }
-        break;
-    case IdRespuesta::UnidadDisplay:
-        if (const auto u = DecodificarUnidadDisplay(datos))
-            seleccionar(CboMagni917Display, *u);
-        break;
-    case IdRespuesta::NumeroSerie:
-        if (const auto n = DecodificarNumeroSerie(datos))
-            TxtSerialNumber->setText(QString::number(*n));
-        break;
-    case IdRespuesta::BorradoEnergiaMono:
-        if (const auto f = DecodificarBorradoEnergia(datos)) {
-            TxtEventoFecha[8]->setText(*f);
-            TxtEventoValor[8]->clear();
-        }
-        break;
-    case IdRespuesta::BorradoEnergia:
-        if (const auto f = DecodificarBorradoEnergia(datos))
-            TxtEventoNFecha[0]->setText(*f);
-        break;
-    case IdRespuesta::DemandaActiva:
-    case IdRespuesta::DemandaReactiva: {
-        const int n = id - Numero(IdRespuesta::BorradoEnergia);
-        evento(TxtEventoNFecha[n], TxtEventoNValor[n], DecodificarDemanda(datos, DivisorEscala, RelacionIntensidad));
-        break;
-    }
-    case IdRespuesta::FalloTension:
-        evento(TxtEventoNFecha[3], TxtEventoNValor[3], DecodificarFalloTension(datos));
-        break;
-    case IdRespuesta::InicioTemporada1:
-    case IdRespuesta::InicioTemporada2:
-        if (const auto f = DecodificarInicioTemporada(datos))
-            Txt[id]->setText(*f);
-        break;
-    case IdRespuesta::TablaAntigua1:
-    case IdRespuesta::TablaAntigua2:
-        LstTou[static_cast<size_t>(id - Numero(IdRespuesta::TablaAntigua1))]->addItems(DecodificarTablaAntigua(datos));
-        break;
-    case IdRespuesta::CambiosBase:
-        if (const auto b = DecodificarBaseCambios(datos)) {
-            AnoBaseCambios = *b;
-            LstCambiosFecha->clear();
-        }
-        break;
-    case IdRespuesta::Saldos:
-        if (const auto s = DecodificarSaldos(datos)) {
-            for (size_t l = 0; l < 3; ++l) {
-                DatosPrepago[l][0] = QString::number((*s)[l]);
-                Txt[16 + static_cast<int>(l)]->setText(DatosPrepago[l][0]);
-            }
-        }
-        break;
-    default:
-        break;
-    }
+    ContextoRespuesta contexto;
+    contexto.divisorEscala = DivisorEscala;
+    contexto.relacionIntensidad = RelacionIntensidad;
+    contexto.anoBaseCambios = AnoBaseCambios;
+    contexto.filasCambiosPrevias = LstCambiosFecha->count();
+    contexto.ahora = enlace_.ahora;
+    std::visit(
+        core::Sobrecarga{
+            [](std::monostate) {},
+            [this](const RelojLeido& r) {
+                Txt[kTxtReloj]->setText(r.texto);
+                ponerRelojDesfasado(r.desfasado);
+                platform::processEvents();  // the clock check ends by letting pending events run
+            },
+            [this](const Configuracion& c) { mostrarConfiguracion(c); },
+            [this](const CodigoModeloLeido& m) {
+                ModeloLeido = m.codigo;
+                Txt[kTxtModelo]->setText(QString::number(m.codigo));
+            },
+            [this](const InfoCurva& c) {
+                seleccionar(LstTipoCurva, c.periodo);
+                Txt[kTxtCapacidadCurva]->setText(QString::number(c.capacidad));
+                Txt[kTxtMuestrasCurva]->setText(QString::number(c.muestras));
+                Txt[kTxtUltimaMuestra]->setText(c.fecha);
+            },
+            [this](const Rele& r) {
+                seleccionar(LstReleEstado, r.estado);
+                seleccionar(LstReleModoReposicion, r.modo);
+                Txt[kTxtTiempoRele]->setText(QString::number(r.tiempo));
+                Txt[kTxtIntensidadRele]->setText(QString::number(r.intensidad));
+            },
+            [this](const Reles3x1& r) {
+                Txt[kTxtTiempoReles3x1]->setText(QString::number(r.tiempo));
+                Txt[kTxtIntensidadReles3x1]->setText(QString::number(r.intensidad));
+                for (size_t k = 0; k < 3; ++k) {
+                    seleccionar(LstReleEstado8421[k], r.estado[k]);
+                    seleccionar(LstReleModoReposicion8421[k], r.modo[k]);
+                }
+            },
+            [this](const Relaciones& r) {
+                Txt[kTxtRelacionTension]->setText(QString::number(r.tension));
+                Txt[kTxtRelacionIntensidad]->setText(QString::number(r.intensidad));
+                RelacionIntensidad = r.intensidad;
+            },
+            [this](const UnidadDisplayLeida& u) { seleccionar(CboMagni917Display, u.indice); },
+            [this](const NumeroSerieLeido& n) { TxtSerialNumber->setText(QString::number(n.numero)); },
+            [this](const BorradoEnergiaMonoLeido& b) {
+                TxtEventoFecha[kFilaBorradoMono]->setText(b.fecha);
+                TxtEventoValor[kFilaBorradoMono]->clear();
+            },
+            [this](const BorradoEnergiaLeido& b) {
+                TxtEventoNFecha[static_cast<int>(FilaEventoN::BorradoEnergia)]->setText(b.fecha);
+            },
+            [this](const EventoMonoLeido& e) {
+                ponerEvento(TxtEventoFecha[kFilaEventoMono0 + e.n], TxtEventoValor[kFilaEventoMono0 + e.n], e.evento);
+            },
+            [this](const EventoNLeido& e) {
+                const int fila = static_cast<int>(e.fila);
+                ponerEvento(TxtEventoNFecha[fila], TxtEventoNValor[fila], e.evento);
+            },
+            [this](const InicioTemporadaLeido& t) { Txt[kTxtInicioTemporada1 + t.temporada]->setText(t.inicio); },
+            [this](const TablaAntiguaLeida& t) { LstTou[static_cast<size_t>(t.tabla)]->addItems(t.periodos); },
+            [this](const BaseCambiosLeida& b) {
+                AnoBaseCambios = b.base;
+                LstCambiosFecha->clear();
+            },
+            [this](const FilasCambiosLeidas& f) { LstCambiosFecha->addItems(f.filas); },
+            [this](const SaldosLeidos& s) {
+                for (size_t l = 0; l < 3; ++l) {
+                    DatosPrepago[l][0] = QString::number(s.saldos[l]);
+                    Txt[kTxtSaldo1 + static_cast<int>(l)]->setText(DatosPrepago[l][0]);
+                }
+            },
+            [this](const HistorialLeido& h) { DatosPrepago[static_cast<size_t>(h.linea)][1] = h.texto; },
+            [this](const TablaDiaLeida& t) {
+                auto& fila = (*enlace_.tablas)[static_cast<size_t>(t.tabla)];
+                for (int p = 0; p < t.periodos.size(); ++p)
+                    fila[static_cast<size_t>(p)] = t.periodos[p];
+                leidas_.MarcarTabla(t.tabla);
+            },
+            [this](const FestivosLeidos& f) {
+                auto& fila = (*enlace_.festivos)[static_cast<size_t>(f.mes)];
+                for (int e = 0; e < f.claves.size(); ++e)
+                    fila[static_cast<size_t>(e)] = f.claves[e];
+                leidas_.MarcarMes(f.mes);
+            },
+        },
+        DecodificarRespuesta(etiqueta, datos, contexto));
     return true;
 }
 

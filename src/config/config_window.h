@@ -317,7 +317,7 @@ private:
     FinProgramacion programar(const OrdenProgramacion& orden);
     std::function<void(bool habilitar)> botonesProgramacion();
 
-    void decodificarConfiguracion(const QByteArray& datos);
+    void mostrarConfiguracion(const Configuracion& c);
 
     EnlaceConfig enlace_;
     core::TablasDia tablasPropias_;    // used when the caller gives no shared tables

@@ -6,9 +6,11 @@
 #include "config/dst_dates.h"
 #include "core/answer_bytes.h"
 #include "core/meter_kinds.h"
+#include "core/overloaded.h"
 #include "factory/read_plan.h"
 
 #include <algorithm>
+#include <variant>
 
 namespace quelvo::factory {
 namespace {
@@ -18,6 +20,8 @@ inline constexpr int kBytesFestivos = core::kLongitudTramaFestivos;
 inline constexpr int kBytesBloqueCambios = 40;
 inline constexpr int kBytesReloj = 6;
 inline constexpr int kBytesSerie = 4;
+inline constexpr int kBytesPalabra = 2;
+inline constexpr int kBytesDiaSemana = 4;
 inline constexpr int kTiposDia = 4;
 
 int palabra(const QByteArray& datos, int desde = 0)
@@ -30,31 +34,17 @@ bool entre(int n, IdFabrica primero, int cuantos)
     return n >= Numero(primero) && n < Numero(primero) + cuantos;
 }
 
+// Day tables 0 and 1 (also shown in LstTou) and 2..7.
+bool esTablaDia(int id)
+{
+    return id == Numero(IdFabrica::TablaLista0) || id == Numero(IdFabrica::TablaLista1) ||
+           entre(id, IdFabrica::Tabla2, core::kNumTablasDia - 2);
+}
+
 int indiceCurva(int minutos)
 {
     const auto it = std::find(kPeriodosCurvaFabrica.begin() + 1, kPeriodosCurvaFabrica.end(), minutos);
     return it == kPeriodosCurvaFabrica.end() ? 0 : static_cast<int>(it - kPeriodosCurvaFabrica.begin());
-}
-
-void tablaDia(int tabla, const QByteArray& datos, DestinoLectura& d)
-{
-    const QStringList periodos = config::DecodificarTablaDia(datos);
-    auto& fila = d.tablas[static_cast<std::size_t>(tabla)];
-    for (int k = 0; k < periodos.size() && k < core::kPeriodosPorTabla; ++k) {
-        fila[static_cast<std::size_t>(k)] = periodos[k];
-        if (tabla < static_cast<int>(d.listas.LstTou.size())) {
-            QStringList& lista = d.listas.LstTou[static_cast<std::size_t>(tabla)];
-            lista.insert(std::upper_bound(lista.begin(), lista.end(), periodos[k]), periodos[k]);
-        }
-    }
-}
-
-void festivos(int mes, const QByteArray& datos, DestinoLectura& d)
-{
-    const QStringList claves = config::DecodificarFestivosMes(mes, datos);
-    auto& fila = d.festivos[static_cast<std::size_t>(mes)];
-    for (int k = 0; k < claves.size() && k < core::kFestivosPorMes; ++k)
-        fila[static_cast<std::size_t>(k)] = claves[k];
 }
 
 QString textoEstacion(int palabra, const config::Textos& textos)
@@ -79,92 +69,135 @@ QString textoDiaSemana(int dia, int tipo, const config::Textos& textos)
 
 }  // namespace
 
-bool presenta_Datos(int id, const QByteArray& datos, const ContextoDecodificador& c, const config::Textos& textos,
-                    DestinoLectura& d)
+RespuestaFabrica DecodificarRespuestaFabrica(int id, const QByteArray& datos, const ContextoDecodificador& c,
+                                             int primerAnioCambios, const config::Textos& textos)
 {
-    ResultadoLectura& r = d.resultado;
-    auto tiene = [&datos](int bytes) { return datos.size() >= bytes; };
+    const bool corta = [&datos, id] {
+        const auto falta = [&datos](int bytes) { return datos.size() < bytes; };
+        if (entre(id, IdFabrica::CambiosFilas, config::kBloquesCambios))
+            return falta(kBytesBloqueCambios);
+        if (esTablaDia(id))
+            return falta(kBytesTablaDia);
+        if (entre(id, IdFabrica::Festivos, 12))
+            return falta(kBytesFestivos);
+        switch (static_cast<IdFabrica>(id)) {
+        case IdFabrica::Reloj:
+        case IdFabrica::BorradoEnergia:
+            return falta(kBytesReloj);
+        case IdFabrica::DiaSemana:
+            return falta(kBytesDiaSemana);
+        case IdFabrica::NumeroSerie:
+            return falta(kBytesSerie);
+        case IdFabrica::Display:
+            return false;
+        default:
+            return falta(kBytesPalabra);
+        }
+    }();
+    if (corta)
+        return std::monostate{};
 
     if (entre(id, IdFabrica::CambiosFilas, config::kBloquesCambios)) {
-        if (!tiene(kBytesBloqueCambios))
-            return false;
-        const int primerAnio = static_cast<int>(d.listas.LstCambiosFecha.size()) + r.AnoBaseCambios + 2000;
-        for (const config::FechaCambio& f : config::DecodificarFechasCambio(datos.left(kBytesBloqueCambios), primerAnio))
-            d.listas.LstCambiosFecha << config::FilaFabrica(f);
-        return true;
+        FilasCambiosFabrica f;
+        for (const config::FechaCambio& fecha :
+             config::DecodificarFechasCambio(datos.left(kBytesBloqueCambios), primerAnioCambios))
+            f.filas << config::FilaFabrica(fecha);
+        return f;
     }
-    if (id == Numero(IdFabrica::TablaLista0) || id == Numero(IdFabrica::TablaLista1) ||
-        entre(id, IdFabrica::Tabla2, core::kNumTablasDia - 2)) {
-        if (!tiene(kBytesTablaDia))
-            return false;
+    if (esTablaDia(id)) {
         const int tabla = id < Numero(IdFabrica::Tabla2) ? id - Numero(IdFabrica::TablaLista0)
                                                          : id - Numero(IdFabrica::Tabla2) + 2;
-        tablaDia(tabla, datos.left(kBytesTablaDia), d);
-        return true;
+        const QStringList periodos = config::DecodificarTablaDia(datos.left(kBytesTablaDia));
+        return TablaDiaFabrica{tabla, periodos.mid(0, core::kPeriodosPorTabla)};
     }
     if (entre(id, IdFabrica::Festivos, 12)) {
-        if (!tiene(kBytesFestivos))
-            return false;
-        festivos(id - Numero(IdFabrica::Festivos) + 1, datos.left(kBytesFestivos), d);
-        return true;
+        const int mes = id - Numero(IdFabrica::Festivos) + 1;
+        const QStringList claves = config::DecodificarFestivosMes(mes, datos.left(kBytesFestivos));
+        return FestivosFabrica{mes, claves.mid(0, core::kFestivosPorMes)};
     }
 
     switch (static_cast<IdFabrica>(id)) {
     case IdFabrica::Modelo:
-        if (!tiene(2))
-            return false;
-        r.IndiceModeloLeido = core::IndiceDeCodigoModelo(palabra(datos));
-        return true;
+        return ModeloFabrica{core::IndiceDeCodigoModelo(palabra(datos))};
     case IdFabrica::Firmware:
-        if (!tiene(2))
-            return false;
-        r.TxtFirmware = config::TextoFirmware(static_cast<quint8>(datos[0]), static_cast<quint8>(datos[1]));
-        return true;
+        return FirmwareFabrica{config::TextoFirmware(static_cast<quint8>(datos[0]), static_cast<quint8>(datos[1]))};
     case IdFabrica::Curva:
-        if (!tiene(2))
-            return false;
-        r.LstTipoCurva = indiceCurva(palabra(datos));
-        return true;
-    case IdFabrica::Reloj:
-        if (!tiene(kBytesReloj))
-            return false;
-        r.TxtFechaEquipo = config::DecodificarReloj(datos).value_or(QString());
-        r.ColorFechaEquipo = config::RelojDesfasado(r.TxtFechaEquipo, c.ahora) ? kColorFechaDesfasada
-                                                                                 : kColorFechaNormal;
-        return true;
-    case IdFabrica::BorradoEnergia:
-        if (!tiene(kBytesReloj))
-            return false;
-        r.TxtFechaclear = config::DecodificarBorradoEnergia(datos).value_or(QString());
-        return true;
-    case IdFabrica::CambiosBase:
-        if (!tiene(2))
-            return false;
-        r.AnoBaseCambios = palabra(datos);
-        d.listas.LstCambiosFecha.clear();
-        return true;
-    case IdFabrica::Display:
-        d.listas.LstDisplayProgramados =
-            c.catalogo ? config::PaginasDeBytes(datos, *c.catalogo, c.indiceModelo) : QStringList();
-        return true;
-    case IdFabrica::Estacion:
-        if (!tiene(2))
-            return false;
-        r.LblEstacion = textoEstacion(palabra(datos), textos);
-        return true;
-    case IdFabrica::DiaSemana:
-        if (!tiene(4))
-            return false;
-        r.LblDiaSemana = textoDiaSemana(palabra(datos), palabra(datos, 2), textos);
-        return true;
-    case IdFabrica::NumeroSerie:
-        if (!tiene(kBytesSerie))
-            return false;
-        r.TxtSerialNumber = QString::number(comms::BytesAPalabraDoble(datos));
-        return true;
-    default:
-        return false;
+        return TipoCurvaFabrica{indiceCurva(palabra(datos))};
+    case IdFabrica::Reloj: {
+        RelojFabrica r;
+        r.texto = config::DecodificarReloj(datos).value_or(QString());
+        r.color = config::RelojDesfasado(r.texto, c.ahora) ? kColorFechaDesfasada : kColorFechaNormal;
+        return r;
     }
+    case IdFabrica::BorradoEnergia:
+        return BorradoEnergiaFabrica{config::DecodificarBorradoEnergia(datos).value_or(QString())};
+    case IdFabrica::CambiosBase:
+        return BaseCambiosFabrica{palabra(datos)};
+    case IdFabrica::Display:
+        return DisplayFabrica{c.catalogo ? config::PaginasDeBytes(datos, *c.catalogo, c.indiceModelo) : QStringList()};
+    case IdFabrica::Estacion:
+        return EstacionFabrica{textoEstacion(palabra(datos), textos)};
+    case IdFabrica::DiaSemana:
+        return DiaSemanaFabrica{textoDiaSemana(palabra(datos), palabra(datos, 2), textos)};
+    case IdFabrica::NumeroSerie:
+        return NumeroSerieFabrica{QString::number(comms::BytesAPalabraDoble(datos))};
+    default:
+        return std::monostate{};
+    }
+}
+
+void PonerRespuesta(const RespuestaFabrica& respuesta, DestinoLectura& d)
+{
+    ResultadoLectura& r = d.resultado;
+    std::visit(core::Sobrecarga{
+                   [](std::monostate) {},
+                   [&r](const ModeloFabrica& m) { r.IndiceModeloLeido = m.indice; },
+                   [&r](const FirmwareFabrica& f) { r.TxtFirmware = f.texto; },
+                   [&r](const TipoCurvaFabrica& t) { r.LstTipoCurva = t.indice; },
+                   [&r](const RelojFabrica& f) {
+                       r.TxtFechaEquipo = f.texto;
+                       r.ColorFechaEquipo = f.color;
+                   },
+                   [&r](const BorradoEnergiaFabrica& b) { r.TxtFechaclear = b.fecha; },
+                   [&r, &d](const BaseCambiosFabrica& b) {
+                       r.AnoBaseCambios = b.base;
+                       d.listas.LstCambiosFecha.clear();
+                   },
+                   [&d](const FilasCambiosFabrica& f) { d.listas.LstCambiosFecha << f.filas; },
+                   [&d](const TablaDiaFabrica& t) {
+                       auto& fila = d.tablas[static_cast<std::size_t>(t.tabla)];
+                       for (int k = 0; k < t.periodos.size(); ++k) {
+                           const QString& p = t.periodos[k];
+                           fila[static_cast<std::size_t>(k)] = p;
+                           if (t.tabla < static_cast<int>(d.listas.LstTou.size())) {
+                               QStringList& lista = d.listas.LstTou[static_cast<std::size_t>(t.tabla)];
+                               lista.insert(std::upper_bound(lista.begin(), lista.end(), p), p);
+                           }
+                       }
+                   },
+                   [&d](const FestivosFabrica& f) {
+                       auto& fila = d.festivos[static_cast<std::size_t>(f.mes)];
+                       for (int k = 0; k < f.claves.size(); ++k)
+                           fila[static_cast<std::size_t>(k)] = f.claves[k];
+                   },
+                   [&d](const DisplayFabrica& p) { d.listas.LstDisplayProgramados = p.paginas; },
+                   [&r](const EstacionFabrica& e) { r.LblEstacion = e.texto; },
+                   [&r](const DiaSemanaFabrica& e) { r.LblDiaSemana = e.texto; },
+                   [&r](const NumeroSerieFabrica& n) { r.TxtSerialNumber = n.texto; },
+               },
+               respuesta);
+}
+
+bool presenta_Datos(int id, const QByteArray& datos, const ContextoDecodificador& c, const config::Textos& textos,
+                    DestinoLectura& d)
+{
+    const int primerAnioCambios =
+        static_cast<int>(d.listas.LstCambiosFecha.size()) + d.resultado.AnoBaseCambios + 2000;
+    const RespuestaFabrica r = DecodificarRespuestaFabrica(id, datos, c, primerAnioCambios, textos);
+    if (std::holds_alternative<std::monostate>(r))
+        return false;
+    PonerRespuesta(r, d);
+    return true;
 }
 
 }  // namespace quelvo::factory

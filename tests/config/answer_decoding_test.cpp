@@ -1,15 +1,23 @@
 // Decoders of the configuration answers: each field from raw bytes, the values
-// out of range, scaling, dates, tables and the bounds of short answers.
+// out of range, scaling, dates, tables and the bounds of short answers; and the
+// value each answer tag decodes to.
 #include "config/answer_decoding.h"
+#include "config/read_plans.h"
+#include "support/decoded_text.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 using namespace quelvo::config;
+using quelvo::test::Cifra;
+using quelvo::test::kSinDescripcion;
+using quelvo::test::Unidos;
 
 namespace {
 
@@ -337,4 +345,162 @@ TEST(AnswerDecoding, ShortAnswersAreRefusedAndNothingIsReadPastTheEnd)
     }
     EXPECT_FALSE(DecodificarEventoMono(5, QByteArray(8, '\x01')));
     EXPECT_TRUE(DecodificarFilasCambios(QByteArray(7, '\x01'), 24, 0).isEmpty());
+}
+
+namespace {
+
+QString evento(const Evento& e)
+{
+    return e.valor + QStringLiteral(" at ") + e.fecha;
+}
+
+// A decoded value as one line naming what it is, for literal expected values.
+QString describir(const RespuestaDecodificada& r)
+{
+    return std::visit(
+        [](const auto& v) -> QString {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::monostate>)
+                return QStringLiteral("nothing");
+            else if constexpr (std::is_same_v<T, RelojLeido>)
+                return QStringLiteral("clock %1 %2").arg(v.texto, v.desfasado ? "off" : "on time");
+            else if constexpr (std::is_same_v<T, Configuracion>)
+                return QStringLiteral("configuration address %1 speed %2 frame %3 wiring %4 voltage %5 current %6 "
+                                      "status %7 firmware %8 model %9")
+                    .arg(Cifra(v.direccion), Cifra(v.velocidad), Cifra(v.trama), Cifra(v.conexionado),
+                         Cifra(v.tension), Cifra(v.intensidad),
+                         Cifra(v.estado), v.firmware, Cifra(v.modelo));
+            else if constexpr (std::is_same_v<T, CodigoModeloLeido>)
+                return QStringLiteral("model ") + Cifra(v.codigo);
+            else if constexpr (std::is_same_v<T, InfoCurva>)
+                return QStringLiteral("curve period %1 capacity %2 samples %3 last %4")
+                    .arg(Cifra(v.periodo), Cifra(v.capacidad), Cifra(v.muestras), v.fecha);
+            else if constexpr (std::is_same_v<T, Rele>)
+                return QStringLiteral("relay state %1 mode %2 time %3 current %4")
+                    .arg(Cifra(v.estado), Cifra(v.modo), Cifra(v.tiempo), Cifra(v.intensidad));
+            else if constexpr (std::is_same_v<T, Reles3x1>)
+                return QStringLiteral("relays time %1 current %2 states %3 %4 %5 modes %6 %7 %8")
+                    .arg(Cifra(v.tiempo), Cifra(v.intensidad), Cifra(v.estado[0]), Cifra(v.estado[1]),
+                         Cifra(v.estado[2]), Cifra(v.modo[0]),
+                         Cifra(v.modo[1]), Cifra(v.modo[2]));
+            else if constexpr (std::is_same_v<T, Relaciones>)
+                return QStringLiteral("ratios %1 %2").arg(Cifra(v.tension), Cifra(v.intensidad));
+            else if constexpr (std::is_same_v<T, UnidadDisplayLeida>)
+                return QStringLiteral("display unit ") + Cifra(v.indice);
+            else if constexpr (std::is_same_v<T, NumeroSerieLeido>)
+                return QStringLiteral("serial ") + Cifra(v.numero);
+            else if constexpr (std::is_same_v<T, BorradoEnergiaMonoLeido>)
+                return QStringLiteral("single-phase energy clear ") + v.fecha;
+            else if constexpr (std::is_same_v<T, BorradoEnergiaLeido>)
+                return QStringLiteral("energy clear ") + v.fecha;
+            else if constexpr (std::is_same_v<T, EventoMonoLeido>)
+                return QStringLiteral("single-phase event %1: %2").arg(Cifra(v.n), evento(v.evento));
+            else if constexpr (std::is_same_v<T, EventoNLeido>)
+                return QStringLiteral("event row %1: %2").arg(Cifra(static_cast<int>(v.fila)), evento(v.evento));
+            else if constexpr (std::is_same_v<T, InicioTemporadaLeido>)
+                return QStringLiteral("season %1 from %2").arg(Cifra(v.temporada), v.inicio);
+            else if constexpr (std::is_same_v<T, TablaAntiguaLeida>)
+                return QStringLiteral("two-table list %1: %2").arg(Cifra(v.tabla), Unidos(v.periodos));
+            else if constexpr (std::is_same_v<T, BaseCambiosLeida>)
+                return QStringLiteral("daylight-saving base ") + Cifra(v.base);
+            else if constexpr (std::is_same_v<T, FilasCambiosLeidas>)
+                return QStringLiteral("daylight-saving rows: ") + Unidos(v.filas);
+            else if constexpr (std::is_same_v<T, SaldosLeidos>)
+                return QStringLiteral("balances %1 %2 %3")
+                    .arg(Cifra(v.saldos[0]), Cifra(v.saldos[1]), Cifra(v.saldos[2]));
+            else if constexpr (std::is_same_v<T, HistorialLeido>)
+                return QStringLiteral("history line %1: %2")
+                    .arg(Cifra(v.linea), QString(v.texto).replace(QStringLiteral("\r\n"), QStringLiteral("\\n")));
+            else if constexpr (std::is_same_v<T, TablaDiaLeida>)
+                return QStringLiteral("day table %1: %2").arg(Cifra(v.tabla), Unidos(v.periodos));
+            else if constexpr (std::is_same_v<T, FestivosLeidos>)
+                return QStringLiteral("holidays of month %1: %2").arg(Cifra(v.mes), Unidos(v.claves));
+            else
+                static_assert(kSinDescripcion<T>, "every decoded kind is described");
+        },
+        r);
+}
+
+}  // namespace
+
+TEST(AnswerDecoding, EachTagGivesItsNamedValue)
+{
+    ContextoRespuesta contexto;
+    contexto.divisorEscala = 100;
+    contexto.relacionIntensidad = 40;
+    contexto.anoBaseCambios = 24;
+    contexto.filasCambiosPrevias = 2;
+    contexto.ahora = [] { return QDateTime(QDate(2024, 3, 31), QTime(2, 30, 30)); };
+
+    QByteArray historial = bytes({0, 0, 0x13, 0x88, 24, 5, 6, 7, 8, 9});
+    for (int i = 0; i < 4; ++i)
+        historial.append(bytes({0, 0, 0, 1, 255, 0, 0, 0, 0, 0}));
+    QByteArray saldos = palabras({0x0001, 0xE240, 0xFFFF, 0xFA24, 0, 0});
+    QByteArray tablaDia = bytes({8, 0, 1, 0, 0, 0, 22, 30, 2});
+    tablaDia.append(QByteArray(15, '\0'));
+    QByteArray diciembre = bytes({25, 255, 0, 255, 8, 24});
+    diciembre.append(QByteArray(44, '\0'));
+
+    struct Caso {
+        int etiqueta;
+        QByteArray datos;
+        const char* esperado;
+    };
+    const std::vector<Caso> casos = {
+        {1, kFecha, "clock 31/03/24 02:30:15 on time"},
+        {1, bytes({24, 3, 31, 2, 29, 50}), "clock 31/03/24 02:29:50 off"},
+        {2, palabras({17, 3, 2, 1, 2, 2, 0x7777, 0x1080, 0x2601, 8423}),
+         "configuration address 17 speed 3 frame 2 wiring 1 voltage 2 current 2 status 4224 firmware 2.601 model 8423"},
+        {3, bytes({3, 25}), "season 0 from 25/03"},
+        {4, bytes({10, 28}), "season 1 from 28/10"},
+        {5, bytes({8, 0, 1, 9, 0, 0, 20, 5, 6}), "two-table list 0: 08:00 - T1 | 20:05 - T6"},
+        {6, QByteArray(), "two-table list 1: "},
+        {7, palabras({15, 4320, 1234}) + kFecha, "curve period 1 capacity 4320 samples 1234 last 31/03/24 02:30:15"},
+        {8, kFecha, "single-phase energy clear 31/03/24 02:30:15"},
+        {9, palabras({2305}) + kFecha, "single-phase event 0: 230.5 at 31/03/24 02:30:15"},
+        {13, palabras({7}) + kFecha, "single-phase event 4: 7 at 31/03/24 02:30:15"},
+        {14, palabras({0, 2, 30, 63}), "relay state 1 mode 1 time 30 current 63"},
+        {15, palabras({1, 24}), "daylight-saving base 24"},
+        {16, bytes({31, 3, 2, 0, 27, 10, 3, 0}), "daylight-saving rows:  31/03/2026 02:00  -  27/10/2026 03:00"},
+        {20, bytes({31, 3, 2, 0, 27, 10, 3}), "daylight-saving rows: "},
+        {21, palabras({110, 4000}), "ratios 110 4000"},
+        {22, palabras({0x2601, 917}), "model 917"},
+        {23, palabras({5, 60, 0xFF00, 0, 1, 0, 3, 4, 0x5555}), "relays time 5 current 60 states 0 1 0 modes 0 2 0"},
+        {101, bytes({6, 24}), "holidays of month 1: 240106"},
+        {112, diciembre, "holidays of month 12: **1225 | 241208"},
+        {200, tablaDia, "day table 0: 08:00 - T1 | 22:30 - T2"},
+        {207, QByteArray(), "day table 7: "},
+        {300, kFecha, "energy clear 31/03/24 02:30:15"},
+        {301, palabras({1234}) + kFecha, "event row 1: 493.60 at 31/03/24 02:30:15"},
+        {302, palabras({1}) + kFecha, "event row 2: 0.40 at 31/03/24 02:30:15"},
+        {303, palabras({65535}) + kFecha, "event row 3: 65535 at 31/03/24 02:30:15"},
+        {400, saldos, "balances 123456 -1500 0"},
+        {404, historial, "history line 2: \\n\\n 06/05/24 07:08:09      5000  W.\\n\\n"},
+        {526, palabras({0x0012, 0xD687}), "serial 1234567"},
+        {2810, palabras({1}), "display unit 1"},
+        // Short answers of the kinds that show nothing then.
+        {1, bytes({24, 3, 31, 2, 30}), "nothing"},
+        {2, QByteArray(19, '\x01'), "nothing"},
+        {9, palabras({2305}) + bytes({24, 3, 31, 2, 30}), "nothing"},
+        {301, palabras({1234}), "nothing"},
+        {400, saldos.left(11), "nothing"},
+        {402, historial.left(49), "nothing"},
+        // Tags without a decoder, next to those that have one.
+        {0, kFecha, "nothing"},
+        {24, kFecha, "nothing"},
+        {100, kFecha, "nothing"},
+        {113, kFecha, "nothing"},
+        {199, kFecha, "nothing"},
+        {208, tablaDia, "nothing"},
+        {304, palabras({7}) + kFecha, "nothing"},
+        {401, palabras({1, 2, 3}), "nothing"},
+        {405, historial, "nothing"},
+        {2811, palabras({1}), "nothing"},
+        {Numero(IdRespuesta::Espera), kFecha, "nothing"},
+        {Numero(IdRespuesta::Nada), kFecha, "nothing"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(testing::Message() << "tag " << c.etiqueta << " data " << c.datos.toHex().constData());
+        EXPECT_EQ(describir(DecodificarRespuesta(c.etiqueta, c.datos, contexto)), QString::fromUtf8(c.esperado));
+    }
 }

@@ -1,17 +1,24 @@
-// The factory decoder: each answer tag's values, lists and shared tables.
+// The factory decoder: the value each answer tag decodes to, and each tag's
+// values, lists and shared tables.
 #include "factory/answer_decoder.h"
 
 #include "core/display_codes.h"
 
 #include "factory/factory_test_support.h"
+#include "support/decoded_text.h"
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <type_traits>
+#include <variant>
 
 using namespace quelvo;
 using namespace quelvo::factory;
 using quelvo::test::TextoMarcado;
+using quelvo::test::Cifra;
+using quelvo::test::kSinDescripcion;
+using quelvo::test::Unidos;
 
 namespace {
 
@@ -241,6 +248,90 @@ TEST_F(DecodificadorFabrica, WritesUnknownTagsAndShortAnswersChangeNothing)
     EXPECT_TRUE(tablas_[0][0].isEmpty());
     EXPECT_TRUE(festivos_[1][0].isEmpty());
     EXPECT_TRUE(listas_.LstCambiosFecha.isEmpty());
+}
+
+// A decoded factory value as one line naming what it is.
+QString describir(const RespuestaFabrica& r)
+{
+    return std::visit(
+        [](const auto& v) -> QString {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::monostate>)
+                return QStringLiteral("nothing");
+            else if constexpr (std::is_same_v<T, ModeloFabrica>)
+                return QStringLiteral("model index ") + Cifra(v.indice);
+            else if constexpr (std::is_same_v<T, FirmwareFabrica>)
+                return QStringLiteral("firmware ") + v.texto;
+            else if constexpr (std::is_same_v<T, TipoCurvaFabrica>)
+                return QStringLiteral("curve type ") + Cifra(v.indice);
+            else if constexpr (std::is_same_v<T, RelojFabrica>)
+                return QStringLiteral("clock %1 colour %2").arg(v.texto, QString::number(v.color, 16));
+            else if constexpr (std::is_same_v<T, BorradoEnergiaFabrica>)
+                return QStringLiteral("energy clear ") + v.fecha;
+            else if constexpr (std::is_same_v<T, BaseCambiosFabrica>)
+                return QStringLiteral("daylight-saving base ") + Cifra(v.base);
+            else if constexpr (std::is_same_v<T, FilasCambiosFabrica>)
+                return QStringLiteral("daylight-saving rows: ") + Unidos(v.filas);
+            else if constexpr (std::is_same_v<T, TablaDiaFabrica>)
+                return QStringLiteral("day table %1: %2").arg(Cifra(v.tabla), Unidos(v.periodos));
+            else if constexpr (std::is_same_v<T, FestivosFabrica>)
+                return QStringLiteral("holidays of month %1: %2").arg(Cifra(v.mes), Unidos(v.claves));
+            else if constexpr (std::is_same_v<T, DisplayFabrica>)
+                return QStringLiteral("display pages: ") + Unidos(v.paginas);
+            else if constexpr (std::is_same_v<T, EstacionFabrica>)
+                return QStringLiteral("season ") + v.texto;
+            else if constexpr (std::is_same_v<T, DiaSemanaFabrica>)
+                return QStringLiteral("weekday ") + QString(v.texto).replace(QChar('\n'), QChar('/'));
+            else if constexpr (std::is_same_v<T, NumeroSerieFabrica>)
+                return QStringLiteral("serial ") + v.texto;
+            else
+                static_assert(kSinDescripcion<T>, "every decoded kind is described");
+        },
+        r);
+}
+
+TEST_F(DecodificadorFabrica, EachTagGivesItsNamedValue)
+{
+    QByteArray filas = bytes({30, 3, 2, 0, 26, 10, 3, 0});
+    filas += bytes({29, 3, 2, 0, 25, 10, 3, 0}, 32);
+    const struct {
+        int tag;
+        QByteArray datos;
+        const char* esperado;
+    } casos[] = {
+        {1, bytes({0x20, 0xE7}), "model index 2"},
+        {1, bytes({0x03, 0xB9}), "model index 0"},
+        {2, bytes({0x26, 0x01}), "firmware 2.601"},
+        {3, bytes({0, 30}), "curve type 3"},
+        {4, bytes({24, 3, 5, 14, 7, 9}), "clock 05/03/24 14:07:09 colour e0e0e0"},
+        {4, bytes({24, 3, 5, 14, 7, 30}), "clock 05/03/24 14:07:30 colour ff8080"},
+        {5, bytes({22, 0, 2, 8, 0, 1}, 24), "day table 0: 22:00 - T2 | 08:00 - T1"},
+        {6, bytes({}, 24), "day table 1: "},
+        {7, bytes({0, 25}), "daylight-saving base 25"},
+        {8, filas, "daylight-saving rows: 30/03/2031 02:00 - 26/10/2031 03:00 | 29/03/2032 02:00 - 25/10/2032 03:00 | "
+                   "00/00/2033 00:00 - 00/00/2033 00:00 | 00/00/2034 00:00 - 00/00/2034 00:00 | "
+                   "00/00/2035 00:00 - 00/00/2035 00:00"},
+        {13, bytes({36, 3, 255}), "display pages: 005E - Current | 2102 - Date"},
+        {14, bytes({24, 3, 5, 14, 7, 9}), "energy clear 05/03/24 14:07:09"},
+        {20, bytes({23, 59, 4}, 24), "day table 7: 23:59 - T4"},
+        {101, bytes({6, 255, 1, 24}, 50), "holidays of month 1: **0106 | 240101"},
+        {112, bytes({25, 24}, 50), "holidays of month 12: 241225"},
+        {200, bytes({0xFF, 0x00}), "season L068"},
+        {201, bytes({0, 6, 0, 1}), "weekday L497/L480"},
+        {526, bytes({0x00, 0x12, 0xD6, 0x87}), "serial 1234567"},
+        // Short answers and tags that are no factory read.
+        {2, bytes({0x26}), "nothing"},
+        {8, filas.left(39), "nothing"},
+        {21, bytes({1, 2, 3, 4}), "nothing"},
+        {100, bytes({}, 50), "nothing"},
+        {113, bytes({}, 50), "nothing"},
+        {202, bytes({0, 1, 0, 1}), "nothing"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(testing::Message() << "tag " << c.tag << " data " << c.datos.toHex().constData());
+        EXPECT_EQ(describir(DecodificarRespuestaFabrica(c.tag, c.datos, contexto_, 2031, TextoMarcado)),
+                  QString::fromUtf8(c.esperado));
+    }
 }
 
 }  // namespace
