@@ -195,11 +195,6 @@ FrmFichas::~FrmFichas()
     }
 }
 
-FrmFichas* FrmFichas::instancia()
-{
-    return instanciaActual();
-}
-
 void FrmFichas::construir()
 {
     construirFicha();

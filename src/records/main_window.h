@@ -79,9 +79,6 @@ public:
     explicit FrmFichas(core::BaseDatosEquipos& base = core::baseDatos(), QWidget* parent = nullptr);
     ~FrmFichas() override;
 
-    // The main window of the program (the last one created and still alive).
-    static FrmFichas* instancia();
-
     // --- Operations of the window --------------------------------------------
     void Iniciar();
     void ListView1_Ini();
