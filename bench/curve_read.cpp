@@ -66,7 +66,7 @@ ServiciosCurva servicios(core::BaseDatosEquipos& base, const core::EquipoMostrad
 {
     ServiciosCurva s;
     s.base = &base;
-    s.equipo = [equipo] { return equipo; };
+    s.programa.equipo = [equipo] { return equipo; };
     s.conNavegador = false;
     comms::ServiciosEnvio envio = comms::ServiciosEnvio::Programa();
     envio.enviar = bench::EnvioMedido(envio.enviar, m);

@@ -199,7 +199,7 @@ int main(int argc, char** argv)
     {
         readings::ServiciosEnergias s = readings::ServiciosEnergias::Programa();
         s.envio = ServiciosMedidos(s.envio, equipo, m);
-        s.equipo = [equipo] { return equipo; };
+        s.programa.equipo = [equipo] { return equipo; };
         s.guardarRelacion = [](qint64) {};
         s.guardarAcumulados = [&bd, id, &almacen](int codigo, const QVector<core::FilaAcumulados>& filas) {
             QElapsedTimer t;
@@ -208,11 +208,11 @@ int main(int argc, char** argv)
             almacen += t.nsecsElapsed();
             return r;
         };
-        s.hoy = [] { return QDate(2025, 1, 20); };
+        s.programa.ahora = [] { return QDateTime(QDate(2025, 1, 20), QTime(12, 0)); };
         s.configuracion = [] { return core::ConfiguracionComunicaciones{}; };
-        s.modoFabricante = [] { return false; };
-        s.mostrarTraza = [] {};
-        s.mostrarPrincipal = [] {};
+        s.programa.modoFabricante = [] { return false; };
+        s.programa.mostrarTraza = [] {};
+        s.programa.mostrarPrincipal = [] {};
         s.saliendo = [] { return false; };
         readings::FrmEnergias w(s);
         w.Abrir();
@@ -230,15 +230,15 @@ int main(int argc, char** argv)
         core::TablasDia tablas;
         core::Festivos festivos;
         config::EnlaceConfig e;
-        e.mostrarPrincipal = [] {};
-        e.mostrarTraza = [] {};
-        e.modoFabricante = [] { return false; };
+        e.programa.mostrarPrincipal = [] {};
+        e.programa.mostrarTraza = [] {};
+        e.programa.modoFabricante = [] { return false; };
         e.ficheroCatalogo = [] { return QStringLiteral(QUELVO_SOURCE_DIR "/data/LANG/DISPLAY01.TXT"); };
         // The meter's clock, so that the read asks nothing.
-        e.ahora = [] { return QDateTime(QDate(2024, 3, 31), QTime(2, 30, 15)); };
-        e.textos = [](int n) { return core::TextoIdioma(n); };
-        e.titulo = QStringLiteral("Bench");
-        e.equipo = [equipo] { return equipo; };
+        e.programa.ahora = [] { return QDateTime(QDate(2024, 3, 31), QTime(2, 30, 15)); };
+        e.programa.textos = [](int n) { return core::TextoIdioma(n); };
+        e.programa.titulo = QStringLiteral("Bench");
+        e.programa.equipo = [equipo] { return equipo; };
         e.guardarEquipo = [](const core::TipoEquipo&) { return qint64{1}; };
         e.recargarYMostrar = [](const QString&) {};
         e.ocultarPrincipal = [] {};
@@ -260,11 +260,11 @@ int main(int argc, char** argv)
     {
         readings::ServiciosCurva s;
         s.base = &base;
-        s.equipo = [equipo] { return equipo; };
+        s.programa.equipo = [equipo] { return equipo; };
         s.envio = ServiciosMedidos(comms::ServiciosEnvio::Programa(), equipo, m);
-        s.mostrarPrincipal = [] {};
-        s.mostrarTraza = [] {};
-        s.ahora = [] { return QDateTime(QDate(2024, 10, 27), QTime(4, 0)); };
+        s.programa.mostrarPrincipal = [] {};
+        s.programa.mostrarTraza = [] {};
+        s.programa.ahora = [] { return QDateTime(QDate(2024, 10, 27), QTime(4, 0)); };
         s.carpeta = QStringLiteral(QUELVO_SOURCE_DIR "/data");
         readings::FrmCurva w(s);
         bool cargada = false;

@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     g_ventana->equipo.IdEquipo = QStringLiteral("5");
     g_ventana->equipo.Direccion = QStringLiteral("1");
     EnlaceConfig e;
-    e.equipo = [] { return g_ventana->equipo; };
+    e.programa.equipo = [] { return g_ventana->equipo; };
     e.guardarEquipo = [](const core::TipoEquipo& f) { return f.IdEquipo; };
     e.recargarYMostrar = [](const QString&) {};
     quelvo::fuzz::ProgramaFijo(e, QDateTime(QDate(2024, 5, 6), QTime(10, 0)), false);

@@ -36,13 +36,13 @@ inline void IniciarVentanas(int* argc, char*** argv)
 // trace to show, the delivered display catalogue, a fixed clock, marked texts.
 inline void ProgramaFijo(config::EnlaceVentanaPrograma& e, const QDateTime& ahora, bool fabricante)
 {
-    e.mostrarPrincipal = [] {};
-    e.mostrarTraza = [] {};
-    e.modoFabricante = [fabricante] { return fabricante; };
+    e.programa.mostrarPrincipal = [] {};
+    e.programa.mostrarTraza = [] {};
+    e.programa.modoFabricante = [fabricante] { return fabricante; };
     e.ficheroCatalogo = [] { return test::CarpetaFuentes() + QStringLiteral("/data/LANG/DISPLAY01.TXT"); };
-    e.ahora = [ahora] { return ahora; };
-    e.textos = TextoMarcado;
-    e.titulo = QStringLiteral("Q");
+    e.programa.ahora = [ahora] { return ahora; };
+    e.programa.textos = TextoMarcado;
+    e.programa.titulo = QStringLiteral("Q");
 }
 
 // One of `etiquetas` plus 0..11, or (two choices in n+2) any tag from -2 to 3000.

@@ -30,7 +30,9 @@ void ConectarVentanasLectura(records::FrmFichas& principal)
         analizadores->VentanaAnalizador(p, p->EquipoSeleccionado().Modelo);
     };
     // The load-curve windows too: created at their first opening.
-    auto* curvas = new readings::VentanasCurva({}, &principal);
+    readings::ServiciosCurva servicioCurvas;
+    servicioCurvas.programa.equipo = [p = &principal] { return p->EquipoSeleccionado(); };
+    auto* curvas = new readings::VentanasCurva(std::move(servicioCurvas), &principal);
     principal.AbrirCurvaCargas = [curvas](bool tresPorUno) { curvas->Abrir(tresPorUno); };
     // The energy window: created at its first opening, only hidden when closed,
     // destroyed with the main window.
@@ -39,7 +41,10 @@ void ConectarVentanasLectura(records::FrmFichas& principal)
         if (!*energias) {
             auto servicios = readings::ServiciosEnergias::Programa();
             QPointer<records::FrmFichas> volver(p);
-            servicios.mostrarPrincipal = [volver] {
+            servicios.programa.equipo = [volver] {
+                return volver ? volver->EquipoSeleccionado() : core::EquipoMostrado{};
+            };
+            servicios.programa.mostrarPrincipal = [volver] {
                 if (volver)
                     volver->show();
             };
@@ -56,7 +61,7 @@ void ConectarVentanaAutomatica(records::FrmFichas& principal)
     principal.AbrirAutomatico = [p = &principal] {
         auto servicios = autoread::ServiciosVentanaAutomatico::Programa();
         QPointer<records::FrmFichas> volver(p);
-        servicios.mostrarPrincipal = [volver] {
+        servicios.programa.mostrarPrincipal = [volver] {
             if (volver)
                 volver->show();
         };
@@ -77,15 +82,15 @@ void ConectarVentanaConfiguracion(
     principal.AbrirConfiguracion = [p = &principal, ventana, copiarTablasFabrica] {
         if (!*ventana) {
             config::EnlaceConfig e = config::EnlaceConfig::Programa();
-            e.equipo = [p] { return p->EquipoSeleccionado(); };
+            e.programa.equipo = [p] { return p->EquipoSeleccionado(); };
             e.guardarEquipo = [p](const core::TipoEquipo& f) {
                 const core::ResultadoEquipo r = p->Base().GuardarEquipo(f);
                 return r.ok() ? r.id : 0;
             };
             e.recargarYMostrar = [p](const QString& id) { p->RecargarYMostrar(id); };
-            e.mostrarPrincipal = [p] { p->show(); };
+            e.programa.mostrarPrincipal = [p] { p->show(); };
             e.ocultarPrincipal = [p] { p->hide(); };
-            e.mostrarTraza = [p] {
+            e.programa.mostrarTraza = [p] {
                 if (p->MostrarTraza)
                     p->MostrarTraza();
             };
@@ -106,8 +111,8 @@ std::function<factory::FrmFabrica&()> ConectarVentanaFabrica(records::FrmFichas&
             factory::EnlaceFabrica e = factory::EnlaceFabrica::Programa();
             for (const core::TipoModelo& m : p->Base().Modelos())
                 e.modelos << m.Modelo;
-            e.mostrarPrincipal = [p] { p->show(); };
-            e.mostrarTraza = [p] {
+            e.programa.mostrarPrincipal = [p] { p->show(); };
+            e.programa.mostrarTraza = [p] {
                 if (p->MostrarTraza)
                     p->MostrarTraza();
             };

@@ -26,8 +26,6 @@
 namespace quelvo::autoread {
 namespace {
 
-using core::TextoIdioma;
-
 // The four frames of the waiting animation.
 const QString kFases[] = {QStringLiteral("|"), QStringLiteral("/"), QStringLiteral("-"), QStringLiteral("\\")};
 
@@ -42,9 +40,9 @@ ServiciosVentanaAutomatico ServiciosVentanaAutomatico::Programa()
 {
     ServiciosVentanaAutomatico s;
     s.lectura = ServiciosAutomatico::Programa();
-    s.modoFabricante = [] { return core::programa().ModoFabricante; };
-    s.mostrarTraza = [] { comms::MostrarAnalizador(); };
-    s.mostrarPrincipal = [] {};
+    s.programa = core::ServiciosVentana::Programa();
+    s.programa.mostrarTraza = [] { comms::MostrarAnalizador(); };
+    s.programa.mostrarPrincipal = [] {};
     s.guardarIntentos = [](const QString& t) { core::EscribirIni(QStringLiteral("CONFIG"), QStringLiteral("INTENTOS"), t); };
     return s;
 }
@@ -205,21 +203,26 @@ void FrmAutomatico::construir()
     connect(&T_1, &QTimer::timeout, this, &FrmAutomatico::T_1_Timer);
 }
 
+QString FrmAutomatico::Texto(int n) const
+{
+    return servicios_.programa.textos(n);
+}
+
 void FrmAutomatico::Idiomas()
 {
-    setWindowTitle(TextoIdioma(445));
-    Label1[13]->setText(TextoIdioma(452));
-    Label1[15]->setText(TextoIdioma(453));
-    Label1[1]->setText(TextoIdioma(454));
-    Frame2[0]->setTitle(TextoIdioma(455));
-    Frame2[1]->setTitle(TextoIdioma(7));
-    Frame2[2]->setTitle(TextoIdioma(6));
+    setWindowTitle(Texto(445));
+    Label1[13]->setText(Texto(452));
+    Label1[15]->setText(Texto(453));
+    Label1[1]->setText(Texto(454));
+    Frame2[0]->setTitle(Texto(455));
+    Frame2[1]->setTitle(Texto(7));
+    Frame2[2]->setTitle(Texto(6));
     for (int m = 0; m < kMagnitudesCurva; ++m)
-        chkCurvas[m]->setText(TextoIdioma(123 + m));
+        chkCurvas[m]->setText(Texto(123 + m));
     for (int m = 0; m < kMagnitudesAcumulados; ++m)
-        chkAcumulados[m]->setText(TextoIdioma(142 + m));
-    ListView1->setHeaderLabels({QStringLiteral("Id"), QLatin1Char(' ') + TextoIdioma(148) + QLatin1Char(' '),
-                                QLatin1Char(' ') + TextoIdioma(149), QStringLiteral(" T1"), QStringLiteral(" T2"),
+        chkAcumulados[m]->setText(Texto(142 + m));
+    ListView1->setHeaderLabels({QStringLiteral("Id"), QLatin1Char(' ') + Texto(148) + QLatin1Char(' '),
+                                QLatin1Char(' ') + Texto(149), QStringLiteral(" T1"), QStringLiteral(" T2"),
                                 QStringLiteral(" T3"), QStringLiteral(" T4")});
 }
 
@@ -231,8 +234,9 @@ void FrmAutomatico::CmdPuestaenHora_Click()
 void FrmAutomatico::Label1_DblClick(int index)
 {
     // The trace shows every frame, write key and passwords included.
-    if (index == 9 && servicios_.modoFabricante && servicios_.modoFabricante() && servicios_.mostrarTraza)
-        servicios_.mostrarTraza();
+    const core::ServiciosVentana& programa = servicios_.programa;
+    if (index == 9 && programa.modoFabricante && programa.modoFabricante() && programa.mostrarTraza)
+        programa.mostrarTraza();
 }
 
 bool FrmAutomatico::eventFilter(QObject* objeto, QEvent* evento)
@@ -332,8 +336,8 @@ bool FrmAutomatico::CONFIGURACIONCORRECTA()
         platform::MessageRequest pregunta;
         pregunta.icon = platform::BoxIcon::Question;
         pregunta.buttons = platform::BoxButtons::YesNo;
-        pregunta.title = TextoIdioma(459);
-        pregunta.text = TextoIdioma(457) + core::kSaltoLinea + TextoIdioma(458);
+        pregunta.title = Texto(459);
+        pregunta.text = Texto(457) + core::kSaltoLinea + Texto(458);
         pregunta.defaultAnswer = platform::BoxAnswer::No;
         if (platform::messageBox(pregunta, this) == platform::BoxAnswer::Yes && !log.Borrar())
             MostrarLog(TextoFalloLog(log.Ruta()));
@@ -345,7 +349,7 @@ bool FrmAutomatico::CONFIGURACIONCORRECTA()
         return true;
     }
     lblNow->clear();
-    platform::showMessage(platform::BoxIcon::Critical, TextoIdioma(445), mensaje, this);
+    platform::showMessage(platform::BoxIcon::Critical, Texto(445), mensaje, this);
     return false;
 }
 
@@ -460,8 +464,8 @@ void FrmAutomatico::closeEvent(QCloseEvent* event)
         return;
     }
     hide();
-    if (servicios_.mostrarPrincipal)
-        servicios_.mostrarPrincipal();
+    if (servicios_.programa.mostrarPrincipal)
+        servicios_.programa.mostrarPrincipal();
     event->accept();
     deleteLater();
 }

@@ -16,6 +16,7 @@
 #include "autoread/auto_run.h"
 #include "autoread/meter_tree.h"
 #include "autoread/run_setup.h"
+#include "core/window_services.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -38,9 +39,7 @@ namespace quelvo::autoread {
 
 struct ServiciosVentanaAutomatico {
     ServiciosAutomatico lectura;
-    std::function<bool()> modoFabricante;
-    std::function<void()> mostrarTraza;
-    std::function<void()> mostrarPrincipal;
+    core::ServiciosVentana programa;  // texts, mode, main and trace windows
     // Keeps the attempts text (section CONFIG, key INTENTOS).
     std::function<void(const QString&)> guardarIntentos;
 
@@ -102,6 +101,7 @@ protected:
 private:
     void construir();
     void Idiomas();
+    QString Texto(int n) const;  // program text n
     void IniciarAutomatizacion();
     void DibujarArbol();
     void SincronizarMarcas();

@@ -80,11 +80,11 @@ comms::ParametrosEnvio parametrosVentana(FrmConfig* v, std::optional<comms::Dest
 comms::ServiciosEnvio ServiciosVentana(const EnlaceConfig& e)
 {
     comms::ServiciosEnvio s = e.servicios;
-    auto equipo = e.equipo;
+    auto equipo = e.programa.equipo;
     if (equipo)
         s.conexion = [equipo] { return comms::ConexionDeEquipo(equipo()); };
-    if (!e.titulo.isEmpty())
-        s.titulo = e.titulo;
+    if (!e.programa.titulo.isEmpty())
+        s.titulo = e.programa.titulo;
     return s;
 }
 
@@ -96,10 +96,12 @@ FrmConfig::FrmConfig(EnlaceConfig enlace, QWidget* parent)
       indicadores_(IndicadoresIniciales())
 {
     setObjectName(QStringLiteral("FrmConfig"));
-    if (!enlace_.textos)
-        enlace_.textos = [](int n) { return core::PlaceholderIdioma(QStringLiteral("L%1").arg(n, 3, 10, QChar('0'))); };
-    if (!enlace_.ahora)
-        enlace_.ahora = [] { return QDateTime::currentDateTime(); };
+    if (!enlace_.programa.textos)
+        enlace_.programa.textos = [](int n) {
+            return core::PlaceholderIdioma(QStringLiteral("L%1").arg(n, 3, 10, QChar('0')));
+        };
+    if (!enlace_.programa.ahora)
+        enlace_.programa.ahora = [] { return QDateTime::currentDateTime(); };
     if (!enlace_.tablas)
         enlace_.tablas = &tablasPropias_;
     if (!enlace_.festivos)
@@ -121,7 +123,7 @@ FrmConfig::~FrmConfig()
 
 void FrmConfig::PrepararApertura(const QString& rutaImagen, const QString& descripcionModelo)
 {
-    equipo_ = enlace_.equipo ? enlace_.equipo() : core::EquipoMostrado{};
+    equipo_ = enlace_.programa.equipo ? enlace_.programa.equipo() : core::EquipoMostrado{};
     destino_.reset();
     OnOffBotonesEtiquetas(false, true, true);
     PicFichaEquipoImagen->setPixmap(rutaImagen.isEmpty() ? QPixmap() : QPixmap(rutaImagen));
@@ -209,8 +211,8 @@ comms::FinEnvio FrmConfig::EnviarTabla(const comms::TablaPeticiones& tabla)
 {
     if (cierrePendiente_)
         return comms::FinEnvio::Cancelado;
-    if (enlace_.equipo)
-        equipo_ = enlace_.equipo();
+    if (enlace_.programa.equipo)
+        equipo_ = enlace_.programa.equipo();
     if (!resolverDestino())
         return comms::FinEnvio::Fallo;
     ejecutor_.Enviando(tabla);
@@ -226,7 +228,7 @@ void FrmConfig::Intro()
 {
     RelacionIntensidad = 1;
     DivisorEscala = 100;
-    equipo_ = enlace_.equipo ? enlace_.equipo() : equipo_;
+    equipo_ = enlace_.programa.equipo ? enlace_.programa.equipo() : equipo_;
     CmdFichaEquipo[kBotonLeer]->setEnabled(false);
     OnOffBotonesEtiquetas(false, true, false);
     if (core::BorrarTablasTarifas(true, *enlace_.tablas, *enlace_.festivos)) {
@@ -238,7 +240,7 @@ void FrmConfig::Intro()
     leidas_.Reiniciar();
     Presenta_Tablas();
 
-    const bool ok = Enviando(PlanIdentidad(enlace_.textos));
+    const bool ok = Enviando(PlanIdentidad(enlace_.programa.textos));
     if (Detenido())
         return;
     core::VeredictoModelo verificacion = core::VeredictoModelo::Desconocido;
@@ -265,7 +267,7 @@ void FrmConfig::Intro()
 
 void FrmConfig::IntroX(int codigoModelo)
 {
-    leerPlan(PlanLecturaConfig(codigoModelo, enlace_.textos));
+    leerPlan(PlanLecturaConfig(codigoModelo, enlace_.programa.textos));
 }
 
 void FrmConfig::leerPlan(const comms::TablaPeticiones& plan)
@@ -342,7 +344,7 @@ bool FrmConfig::presenta_Datos(int etiqueta, const QByteArray& datos)
     contexto.relacionIntensidad = RelacionIntensidad;
     contexto.anoBaseCambios = AnoBaseCambios;
     contexto.filasCambiosPrevias = LstCambiosFecha->count();
-    contexto.ahora = enlace_.ahora;
+    contexto.ahora = enlace_.programa.ahora;
     std::visit(
         core::Sobrecarga{
             [](std::monostate) {},
@@ -486,10 +488,12 @@ bool FrmConfig::ConfirmarTablasIncompletas()
 {
     if (leidas_.Completas())
         return true;
-    const QString mensaje = texto(kTextoTablasSinLeer) + kSaltoLinea + leidas_.Faltan(enlace_.textos).join(QStringLiteral(", ")) +
+    const QString faltan = leidas_.Faltan(enlace_.programa.textos).join(QStringLiteral(", "));
+    const QString mensaje = texto(kTextoTablasSinLeer) + kSaltoLinea + faltan +
                             kSaltoLinea + kSaltoLinea + texto(kTextoEnviarTablas);
     const platform::BoxAnswer r = platform::messageBox(
-        {platform::BoxIcon::Question, platform::BoxButtons::YesNo, enlace_.titulo, mensaje, platform::BoxAnswer::No},
+        {platform::BoxIcon::Question, platform::BoxButtons::YesNo, enlace_.programa.titulo, mensaje,
+         platform::BoxAnswer::No},
         this);
     return r == platform::BoxAnswer::Yes;
 }
@@ -522,7 +526,7 @@ void FrmConfig::habilitarComandos(bool habilitar)
     this->habilitar(CmdFichaEventosExtendidos, habilitar && static_cast<bool>(eventosExtendidos_));
     this->habilitar(CboMagni917Display, habilitar);
     // The energy clear and the daylight-saving dates are manufacturer commands.
-    const bool fabricante = enlace_.modoFabricante && enlace_.modoFabricante();
+    const bool fabricante = enlace_.programa.modoFabricante && enlace_.programa.modoFabricante();
     for (int i : {kBotonBorrarEnergia, kBotonCambiosHora}) {
         CmdFichaEquipo[i]->setVisible(fabricante);
         if (!fabricante)
@@ -649,8 +653,8 @@ void FrmConfig::CmdFichaEventosExtendidos_Click()
 
 void FrmConfig::PicFichaEquipoImagen_DblClick()
 {
-    if (enlace_.modoFabricante && enlace_.modoFabricante() && enlace_.mostrarTraza)
-        enlace_.mostrarTraza();
+    if (enlace_.programa.modoFabricante && enlace_.programa.modoFabricante() && enlace_.programa.mostrarTraza)
+        enlace_.programa.mostrarTraza();
 }
 
 void FrmConfig::mensa(const QString& t, int ms)
@@ -675,7 +679,7 @@ void FrmConfig::Progreso(int valor, int maximo, bool visible)
 
 void FrmConfig::caja(platform::BoxIcon icono, const QString& mensaje)
 {
-    platform::showMessage(icono, enlace_.titulo, mensaje, this);
+    platform::showMessage(icono, enlace_.programa.titulo, mensaje, this);
 }
 
 // ---------------------------------------------------------------- closing
@@ -694,9 +698,9 @@ void FrmConfig::CerrarVentana()
 void FrmConfig::cerrar()
 {
     hide();
-    if (TagDireccion != QStringLiteral("0") && enlace_.equipo && enlace_.guardarEquipo) {
+    if (TagDireccion != QStringLiteral("0") && enlace_.programa.equipo && enlace_.guardarEquipo) {
         const int direccion = core::EnteroDeTexto(TagDireccion).value_or(0);
-        const core::TipoEquipo ficha = FichaConDireccionNueva(enlace_.equipo(), direccion);
+        const core::TipoEquipo ficha = FichaConDireccionNueva(enlace_.programa.equipo(), direccion);
         const qint64 id = enlace_.guardarEquipo(ficha);
         if (id == 0) {
             caja(platform::BoxIcon::None, kErrorActualizacion);
@@ -704,8 +708,8 @@ void FrmConfig::cerrar()
             enlace_.recargarYMostrar(QString::number(id));
         }
     }
-    if (enlace_.mostrarPrincipal)
-        enlace_.mostrarPrincipal();
+    if (enlace_.programa.mostrarPrincipal)
+        enlace_.programa.mostrarPrincipal();
 }
 
 void FrmConfig::closeEvent(QCloseEvent* event)

@@ -59,7 +59,6 @@ namespace quelvo::config {
 // What the window needs of the program and of the main window. Programa() gives
 // the program's own services; tests give their own.
 struct EnlaceConfig : EnlaceVentanaPrograma {
-    std::function<core::EquipoMostrado()> equipo;                     // the selected equipment as shown
     std::function<qint64(const core::TipoEquipo&)> guardarEquipo;      // GuardarEquipo: the id, or 0
     std::function<void(const QString& id)> recargarYMostrar;           // CargarEquipos, list, MostrarFicha
     std::function<void()> ocultarPrincipal;
@@ -310,7 +309,7 @@ private:
     // The looked-up host and port of a kind-5 meter, for the windows this one
     // opens (they go before this one, see CerrarVentanasAbiertas).
     std::function<std::optional<comms::DestinoRed>()> DestinoLeido() { return [this] { return destino_; }; }
-    QString texto(int n) const { return enlace_.textos(n); }
+    QString texto(int n) const { return enlace_.programa.textos(n); }
     void caja(platform::BoxIcon icono, const QString& mensaje);
     // A programming command through this window's runner and boxes; the buttons
     // switch of the commands that disable the window around their run.

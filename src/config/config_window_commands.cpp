@@ -42,22 +42,24 @@ void FrmConfig::ConectarComandos()
     const EnvioTabla enviar = [this](const comms::TablaPeticiones& tabla) { return EnviarTabla(tabla); };
     PonerComando(kBotonBorrarEnergia, [this, enviar] { ProgramarResetEnergia(enviar, this); });
     PonerComando(kBotonRelacionI, [this, enviar] {
-        ProgramarRelacionI(enviar, Txt[13]->text(), [this] { Intro(); }, enlace_.titulo, this);
+        ProgramarRelacionI(enviar, Txt[13]->text(), [this] { Intro(); }, enlace_.programa.titulo, this);
     });
-    PonerBorradoEventos([this, enviar](int boton) { ProgramarResetsEventos(enviar, boton, enlace_.titulo, this); });
+    PonerBorradoEventos(
+        [this, enviar](int boton) { ProgramarResetsEventos(enviar, boton, enlace_.programa.titulo, this); });
     PonerComando(kBotonCambiosHora, [this] {
         VisualizarPantallaFechasCambio([this](const TramasFechasCambio& tramas) { ProgramarCambiosHorarios(tramas); });
     });
 
     auto* editor = new EditorDosTablas({LstTou, TxtHora, TxtTarifa, CmdFichaEquipoTabla, CmdFichaEquipoTablaFichero},
-                                       enlace_.titulo, this);
+                                       enlace_.programa.titulo, this);
     const auto botones = [this](bool habilitar) { OnOffBotonesEtiquetas(habilitar, false, false); };
     PonerComando(kBotonDosTablas, [this, enviar, editor, botones] {
-        Programar(enviar, OrdenDosTablas([editor] { return editor->Tablas(); }, botones), enlace_.titulo, this);
+        Programar(enviar, OrdenDosTablas([editor] { return editor->Tablas(); }, botones), enlace_.programa.titulo,
+                  this);
     });
     PonerComando(kBotonTemporadas, [this, enviar, botones] {
         const auto temporadas = [this] { return std::array<QString, 2>{Txt[3]->text(), Txt[4]->text()}; };
-        Programar(enviar, OrdenTemporadas(temporadas, botones), enlace_.titulo, this);
+        Programar(enviar, OrdenTemporadas(temporadas, botones), enlace_.programa.titulo, this);
     });
 }
 
@@ -72,7 +74,7 @@ void FrmConfig::ProgramarCambiosHorarios(const TramasFechasCambio& tramas)
         CmdFichaEquipo[kBotonLeer]->setEnabled(true);
         return fin;
     };
-    Programar(enviar, OrdenCambiosHorarios(tramas), enlace_.titulo, this);
+    Programar(enviar, OrdenCambiosHorarios(tramas), enlace_.programa.titulo, this);
 }
 
 FrmTablasDias& FrmConfig::TablasDias()
@@ -110,7 +112,7 @@ void FrmConfig::LecturaProgramacionTarifas()
 FinProgramacion FrmConfig::programar(const OrdenProgramacion& orden)
 {
     return Programar([this](const comms::TablaPeticiones& tabla) { return EnviarTabla(tabla); }, orden,
-                     enlace_.titulo, this);
+                     enlace_.programa.titulo, this);
 }
 
 std::function<void(bool)> FrmConfig::botonesProgramacion()

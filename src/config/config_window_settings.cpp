@@ -43,25 +43,25 @@ CampoRele campoRele(const FrmConfig& v, const BotonRele& b)
 
 void FrmConfig::ProgramarFecha()
 {
-    programar(OrdenReloj(ChkFechaHora->isChecked(), enlace_.ahora, Txt[0]->text(), enlace_.textos,
+    programar(OrdenReloj(ChkFechaHora->isChecked(), enlace_.programa.ahora, Txt[0]->text(), enlace_.programa.textos,
                          botonesProgramacion()));
 }
 
 void FrmConfig::ProgramarDireccion()
 {
     const QString texto = Txt[1]->text();
-    if (programar(OrdenDireccion(texto, enlace_.textos, botonesProgramacion())) == FinProgramacion::Completo)
+    if (programar(OrdenDireccion(texto, enlace_.programa.textos, botonesProgramacion())) == FinProgramacion::Completo)
         TagDireccion = QString::number(DireccionNueva(texto).value_or(0));
 }
 
 void FrmConfig::ProgramarUserPassword()
 {
-    programar(OrdenClaveUsuario(enlace_.textos, botonesProgramacion(), this));
+    programar(OrdenClaveUsuario(enlace_.programa.textos, botonesProgramacion(), this));
 }
 
 void FrmConfig::ProgramarTipoCurva()
 {
-    programar(OrdenTipoCurva(LstTipoCurva->currentText(), enlace_.textos, botonesProgramacion()));
+    programar(OrdenTipoCurva(LstTipoCurva->currentText(), enlace_.programa.textos, botonesProgramacion()));
 }
 
 void FrmConfig::ProgramarRele(int boton)
@@ -69,7 +69,7 @@ void FrmConfig::ProgramarRele(int boton)
     const auto b = BotonReleDe(boton);
     if (!b || b->tresPorUno)
         return;
-    programar(OrdenRele(*b, campoRele(*this, *b), enlace_.textos, {}));
+    programar(OrdenRele(*b, campoRele(*this, *b), enlace_.programa.textos, {}));
 }
 
 void FrmConfig::ProgramarRele8421(int boton)
@@ -77,7 +77,7 @@ void FrmConfig::ProgramarRele8421(int boton)
     const auto b = BotonReleDe(boton);
     if (!b || !b->tresPorUno)
         return;
-    programar(OrdenRele(*b, campoRele(*this, *b), enlace_.textos, [this] { ResetIconosEventos(); }));
+    programar(OrdenRele(*b, campoRele(*this, *b), enlace_.programa.textos, [this] { ResetIconosEventos(); }));
 }
 
 }  // namespace quelvo::config

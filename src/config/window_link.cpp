@@ -1,6 +1,5 @@
 #include "config/window_link.h"
 
-#include "core/language.h"
 #include "core/program_state.h"
 
 namespace quelvo::config {
@@ -8,13 +7,9 @@ namespace quelvo::config {
 EnlaceVentanaPrograma EnlaceVentanaPrograma::Programa()
 {
     EnlaceVentanaPrograma e;
-    const core::Programa& p = core::programa();
-    const QString catalogo = p.FicheroCatalogoDisplay();
-    e.modoFabricante = [] { return core::programa().ModoFabricante; };
+    e.programa = core::ServiciosVentana::Programa();
+    const QString catalogo = core::programa().FicheroCatalogoDisplay();
     e.ficheroCatalogo = [catalogo] { return catalogo; };
-    e.ahora = [] { return QDateTime::currentDateTime(); };
-    e.textos = [](int n) { return core::TextoIdioma(n); };
-    e.titulo = p.TituloPrograma;
     return e;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// What the configuration and factory windows both take of the program: the main
-// window's show and trace operations, the mode, the display catalogue, the clock,
-// the texts and the boxes' title.
-#include <QDateTime>
+// What the configuration and factory windows both take of the program: what
+// every window takes (core::ServiciosVentana) and the display catalogue.
+#include "core/window_services.h"
+
 #include <QString>
 
 #include <functional>
@@ -10,16 +10,11 @@
 namespace quelvo::config {
 
 struct EnlaceVentanaPrograma {
-    std::function<void()> mostrarPrincipal;    // the main window's Show
-    std::function<void()> mostrarTraza;        // the trace window
-    std::function<bool()> modoFabricante;
+    core::ServiciosVentana programa;           // texts, title, clock, mode, equipment, main and trace
     std::function<QString()> ficheroCatalogo;  // DISPLAYnn.TXT of the language
-    std::function<QDateTime()> ahora;          // the PC's clock
-    std::function<QString(int)> textos;        // program texts by number
-    QString titulo;                            // title of the message boxes
 
-    // The program's mode, catalogue, clock, texts and title; the main window's
-    // operations are the caller's to fill.
+    // The program's mode, catalogue, clock, texts, title and selected equipment;
+    // the main window's operations are the caller's to fill.
     static EnlaceVentanaPrograma Programa();
 };
 

@@ -57,8 +57,8 @@ FrmFabrica::FrmFabrica(EnlaceFabrica enlace, QWidget* parent) : QWidget(parent),
         enlace_.tablas = &tablasPropias_;
     if (!enlace_.festivos)
         enlace_.festivos = &festivosPropios_;
-    if (!enlace_.textos)
-        enlace_.textos = [](int n) { return core::TextoIdioma(n); };
+    if (!enlace_.programa.textos)
+        enlace_.programa.textos = [](int n) { return core::TextoIdioma(n); };
     // A caller that gives no settings file starts from the defaults and keeps nothing.
     if (!enlace_.leerIni)
         enlace_.leerIni = [](const QString&, const QString&) { return QString(); };
@@ -77,7 +77,7 @@ FrmFabrica::FrmFabrica(EnlaceFabrica enlace, QWidget* parent) : QWidget(parent),
         return ConexionFabrica(Txt.at(1)->text(), TxtFichaEquipoPuerto->text(), CboSetting->currentIndex());
     };
     servicios.pausa = enlace_.pausa;
-    servicios.titulo = enlace_.titulo;
+    servicios.titulo = enlace_.programa.titulo;
     ejecutor_ = new comms::EjecutorPeticiones(ParametrosFabrica(&CancelarEnvio, &ocupado_), *this, std::move(servicios));
 
     tablasPanel_->abrirEditor = [this] { CmdTonto_Click(3); };
@@ -172,11 +172,11 @@ AjustesProduccion FrmFabrica::Ajustes() const
 
 bool FrmFabrica::VerificarDatosConex(int boton)
 {
-    const QString fallos = FallosConexion(Campos(boton), enlace_.textos);
+    const QString fallos = FallosConexion(Campos(boton), enlace_.programa.textos);
     if (fallos.isEmpty())
         return true;
-    platform::showMessage(platform::BoxIcon::None, enlace_.titulo, QStringLiteral("Error ") + core::kSaltoLinea + fallos,
-                          this);
+    platform::showMessage(platform::BoxIcon::None, enlace_.programa.titulo,
+                          QStringLiteral("Error ") + core::kSaltoLinea + fallos, this);
     return false;
 }
 
@@ -230,8 +230,9 @@ void FrmFabrica::CopiarTablasEditor(const QStringList& verano, const QStringList
 
 void FrmFabrica::Frame1_DblClick(int index)
 {
-    if (index == 0 && enlace_.modoFabricante && enlace_.modoFabricante() && enlace_.mostrarTraza)
-        enlace_.mostrarTraza();
+    const core::ServiciosVentana& programa = enlace_.programa;
+    if (index == 0 && programa.modoFabricante && programa.modoFabricante() && programa.mostrarTraza)
+        programa.mostrarTraza();
 }
 
 bool FrmFabrica::eventFilter(QObject* watched, QEvent* event)
@@ -290,16 +291,16 @@ void FrmFabrica::ficheroFabrica(bool grabar, int tipoDialogo, PartesFichero part
     if (grabar) {
         if (core::PuedeAbrirseFichero(ruta) && !config::PreguntarSi(texto(kTextoSobrescribir), this))
             return;
-        m = MensajeGrabacion(GrabarFicheroFabrica(ruta, Listas(), partes), ruta, enlace_.textos);
+        m = MensajeGrabacion(GrabarFicheroFabrica(ruta, Listas(), partes), ruta, enlace_.programa.textos);
     } else {
         ListasFabrica l = Listas();
         const bool leido =
             LeerFicheroFabrica(ruta, partes, displayPanel_->Catalogo(), displayPanel_->MaxRegistrosDisplay(), l);
         PonerListas(l, partes);
-        m = MensajeLectura(leido, ruta, enlace_.textos);
+        m = MensajeLectura(leido, ruta, enlace_.programa.textos);
     }
-    platform::showMessage(m.error ? platform::BoxIcon::Critical : platform::BoxIcon::Information, enlace_.titulo,
-                          m.texto, this);
+    platform::showMessage(m.error ? platform::BoxIcon::Critical : platform::BoxIcon::Information,
+                          enlace_.programa.titulo, m.texto, this);
 }
 
 // ---------------------------------------------------------------- runs
@@ -364,7 +365,7 @@ void FrmFabrica::ponerColorFecha(unsigned color)
 
 void FrmFabrica::caja(const QString& mensaje)
 {
-    platform::showMessage(platform::BoxIcon::Critical, enlace_.titulo, mensaje, this);
+    platform::showMessage(platform::BoxIcon::Critical, enlace_.programa.titulo, mensaje, this);
 }
 
 // ---------------------------------------------------------------- closing
@@ -382,8 +383,8 @@ void FrmFabrica::closeEvent(QCloseEvent* event)
     }
     GrabarAjustesProduccion(enlace_.escribirIni, Ajustes());
     hide();
-    if (enlace_.mostrarPrincipal)
-        enlace_.mostrarPrincipal();
+    if (enlace_.programa.mostrarPrincipal)
+        enlace_.programa.mostrarPrincipal();
     event->accept();
 }
 

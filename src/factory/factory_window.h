@@ -171,7 +171,7 @@ private:
     void mostrarDecodificado();
     void habilitarAreas(bool habilitar);
     void ficheroFabrica(bool grabar, int tipoDialogo, PartesFichero partes);
-    QString texto(int n) const { return enlace_.textos(n); }
+    QString texto(int n) const { return enlace_.programa.textos(n); }
     void caja(const QString& mensaje);
 
     EnlaceFabrica enlace_;

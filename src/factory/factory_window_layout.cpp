@@ -66,9 +66,9 @@ void FrmFabrica::construir()
         LblC[i] = new QLabel;
         LblC[i]->setObjectName(QStringLiteral("LblC_%1").arg(i));
     }
-    tablasPanel_ = new PanelTablasFabrica(*enlace_.tablas, enlace_.textos, enlace_.titulo, this);
-    cambiosPanel_ = new PanelCambiosFabrica(enlace_.textos, enlace_.titulo, this);
-    displayPanel_ = new PanelDisplayFabrica(enlace_.textos, enlace_.titulo, this);
+    tablasPanel_ = new PanelTablasFabrica(*enlace_.tablas, enlace_.programa.textos, enlace_.programa.titulo, this);
+    cambiosPanel_ = new PanelCambiosFabrica(enlace_.programa.textos, enlace_.programa.titulo, this);
+    displayPanel_ = new PanelDisplayFabrica(enlace_.programa.textos, enlace_.programa.titulo, this);
     Frame1[7] = tablasPanel_->Resumen;
     Frame1[4] = tablasPanel_->DosTablas;
     Frame1[3] = cambiosPanel_->Marco;

@@ -23,7 +23,7 @@ bool FrmFabrica::LecturaModelo()
     lectura_ = leerCampos();
     lectura_.IndiceModeloLeido = 0;
     listas_ = Listas();
-    return Enviando(TablaModelo(enlace_.textos));
+    return Enviando(TablaModelo(enlace_.programa.textos));
 }
 
 void FrmFabrica::ResetValoresAntesDeLeer()
@@ -47,7 +47,7 @@ void FrmFabrica::LeerDatosEquipo()
         tablasPanel_->MarcarTablasBorradas();
     }
     const int modelo = std::max(0, CboFichaEquipoModelos->currentIndex());
-    Enviando(PlanLecturaFabrica(seleccion, modelo, enlace_.textos));
+    Enviando(PlanLecturaFabrica(seleccion, modelo, enlace_.programa.textos));
     tablasPanel_->Presenta_Tablas();
     if (ejecutor_->Fin() == comms::FinEnvio::Cancelado && !cierrePendiente_)
         caja(texto(kTextoParado));
@@ -62,14 +62,14 @@ void FrmFabrica::Programar()
     v.TxtNuevoPassword = TxtNuevoPassword->text();
     v.CboSetting2 = CboSetting2->currentIndex();
     v.TxtSerialNumber = TxtSerialNumber->text();
-    v.ahora = enlace_.ahora ? enlace_.ahora() : QDateTime::currentDateTime();
+    v.ahora = enlace_.programa.ahora ? enlace_.programa.ahora() : QDateTime::currentDateTime();
     const VerificacionProgramacion verificacion =
-        VerificarProgramacion(v, Listas(), *enlace_.tablas, *enlace_.festivos, enlace_.textos);
+        VerificarProgramacion(v, Listas(), *enlace_.tablas, *enlace_.festivos, enlace_.programa.textos);
     if (!verificacion.fallos.isEmpty()) {
         caja(texto(kTextoErrorProgramacion) + core::kSaltoLinea + verificacion.fallos);
         return;
     }
-    Enviando(Reprogramar(v, verificacion, enlace_.textos));
+    Enviando(Reprogramar(v, verificacion, enlace_.programa.textos));
     if (ejecutor_->Fin() == comms::FinEnvio::Cancelado && !cierrePendiente_)
         caja(texto(kTextoParado));
 }
@@ -80,9 +80,9 @@ bool FrmFabrica::presenta_Datos(int IdRespuesta, const QByteArray& datos)
     contexto.indiceModelo = std::max(0, CboFichaEquipoModelos->currentIndex());
     catalogo_ = displayPanel_->Catalogo();
     contexto.catalogo = &catalogo_;
-    contexto.ahora = enlace_.ahora ? enlace_.ahora() : QDateTime::currentDateTime();
+    contexto.ahora = enlace_.programa.ahora ? enlace_.programa.ahora() : QDateTime::currentDateTime();
     DestinoLectura destino{lectura_, listas_, *enlace_.tablas, *enlace_.festivos};
-    if (factory::presenta_Datos(IdRespuesta, datos, contexto, enlace_.textos, destino))
+    if (factory::presenta_Datos(IdRespuesta, datos, contexto, enlace_.programa.textos, destino))
         mostrarDecodificado();
     // The factory decoder never refuses an answer.
     return true;

@@ -45,7 +45,6 @@
 
 namespace quelvo::readings {
 
-using core::TextoIdioma;
 
 namespace {
 
@@ -202,16 +201,13 @@ FrmCurva::FrmCurva(TipoCurva tipo, ServiciosCurva servicios, QWidget* parent)
     : QWidget(parent), estado_(tipo), servicios_(std::move(servicios))
 {
     setObjectName(tipo == TipoCurva::TresPorUno ? QStringLiteral("FrmCurva3x1") : QStringLiteral("FrmCurva"));
-    if (!servicios_.equipo)
-        servicios_.equipo = [] { return core::EquipoSeleccionado(); };
+    servicios_.programa.CompletarConPrograma();
     if (!servicios_.envio)
         servicios_.envio = comms::ServiciosEnvio::Programa();
     if (!servicios_.consultaDns)
         servicios_.consultaDns = comms::ConsultaDnsPrograma();
-    if (!servicios_.mostrarTraza)
-        servicios_.mostrarTraza = [] { comms::MostrarAnalizador(); };
-    if (!servicios_.ahora)
-        servicios_.ahora = [] { return QDateTime::currentDateTime(); };
+    if (!servicios_.programa.mostrarTraza)
+        servicios_.programa.mostrarTraza = [] { comms::MostrarAnalizador(); };
     if (servicios_.carpeta.isEmpty())
         servicios_.carpeta = core::programa().RutaApp;
 
@@ -239,7 +235,7 @@ FrmCurva::FrmCurva(TipoCurva tipo, ServiciosCurva servicios, QWidget* parent)
         platform::processEvents();
     };
     estado_.pausa = [](int ms) { platform::pause(ms); };
-    const HoraCurva ahora = HoraCurva::DeFechaHora(servicios_.ahora());
+    const HoraCurva ahora = HoraCurva::DeFechaHora(servicios_.programa.ahora());
     estado_.inicio = estado_.fin = ahora;
 
     // The chart page's own service: order 6 reads the window opened last.
@@ -279,7 +275,7 @@ int FrmCurva::tipoVentanaWeb() const
 
 core::EquipoMostrado FrmCurva::equipo() const
 {
-    return servicios_.equipo();
+    return servicios_.programa.equipo();
 }
 
 core::BaseDatosEquipos& FrmCurva::base() const
@@ -287,9 +283,14 @@ core::BaseDatosEquipos& FrmCurva::base() const
     return servicios_.base ? *servicios_.base : core::baseDatos();
 }
 
+QString FrmCurva::Texto(int n) const
+{
+    return servicios_.programa.textos(n);
+}
+
 QString FrmCurva::tituloCaja() const
 {
-    return core::programa().TituloPrograma;
+    return servicios_.programa.titulo;
 }
 
 void FrmCurva::construir()
@@ -310,8 +311,8 @@ void FrmCurva::construir()
     principal->addWidget(LblLisEquip);
     if (!tres)
         new DobleClic(LblLisEquip, [this] {
-            if (core::programa().ModoFabricante && servicios_.mostrarTraza)
-                servicios_.mostrarTraza();
+            if (servicios_.programa.modoFabricante() && servicios_.programa.mostrarTraza)
+                servicios_.programa.mostrarTraza();
         });
 
     auto* fila = new QHBoxLayout;
@@ -504,21 +505,21 @@ void FrmCurva::construir()
 void FrmCurva::Idiomas()
 {
     const bool tres = estado_.tresPorUno();
-    LblLisEquip->setText(TextoIdioma(120));
-    Frame1[0]->setTitle(TextoIdioma(tres ? 167 : 121));
-    Frame1[1]->setTitle(TextoIdioma(122));
-    Frame1[2]->setTitle(TextoIdioma(556));
+    LblLisEquip->setText(Texto(120));
+    Frame1[0]->setTitle(Texto(tres ? 167 : 121));
+    Frame1[1]->setTitle(Texto(122));
+    Frame1[2]->setTitle(Texto(556));
     if (!tres)
         for (int i = 0; i < kMagnitudesCurva; ++i)
-            OpMagnitud[i]->setText(TextoIdioma(123 + i));
+            OpMagnitud[i]->setText(Texto(123 + i));
     const int periodos[4] = {127, 128, 129, 466};
     for (int i = 0; i < 4; ++i)
-        OpPeriodo[i]->setText(TextoIdioma(periodos[i]));
+        OpPeriodo[i]->setText(Texto(periodos[i]));
     for (int i = 0; i < 3; ++i)
-        Label1[i]->setText(TextoIdioma(130 + i));
-    Label1[3]->setText(TextoIdioma(541) + QStringLiteral(" :"));
-    Label1[4]->setText(TextoIdioma(542) + QStringLiteral(" :"));
-    auto consejo = [](int n) { return u' ' + TextoIdioma(n) + u' '; };
+        Label1[i]->setText(Texto(130 + i));
+    Label1[3]->setText(Texto(541) + QStringLiteral(" :"));
+    Label1[4]->setText(Texto(542) + QStringLiteral(" :"));
+    auto consejo = [this](int n) { return u' ' + Texto(n) + u' '; };
     CmdFichaEquipo[0]->setToolTip(consejo(133));
     CmdFichaEquipo[1]->setToolTip(consejo(134));
     CmdFichaEquipo[3]->setToolTip(consejo(135));
@@ -725,7 +726,7 @@ bool FrmCurva::Enviando(const comms::TablaPeticiones& tabla)
 bool FrmCurva::presenta_Datos(int IdRespuesta, const QByteArray& datos)
 {
     const DecisionDecodificador d = estado_.presenta_Datos(IdRespuesta, datos, equipo().Modelo,
-                                                           HoraCurva::DeFechaHora(servicios_.ahora()));
+                                                           HoraCurva::DeFechaHora(servicios_.programa.ahora()));
     if (!d.mensaje.isEmpty())
         platform::showMessage(platform::BoxIcon::Critical, tituloCaja(), d.mensaje, this);
     const bool muestras = IdRespuesta == EtiquetaNumero(EtiquetaCurva::MuestrasLista) ||
@@ -766,7 +767,7 @@ bool FrmCurva::PedirInfoCurva(bool LeerCambios)
         } else {
             ReiniciarDatosDns();
             platform::showMessage(platform::BoxIcon::Critical, tituloCaja(),
-                                  TextoIdioma(65) + core::kSaltoLinea + respuesta, this);
+                                  Texto(65) + core::kSaltoLinea + respuesta, this);
             bien = false;
         }
     }
@@ -782,7 +783,7 @@ bool FrmCurva::PedirInfoCurva(bool LeerCambios)
             if (estado_.LstCambiosFecha.isEmpty()) {
                 bien = false;
                 platform::showMessage(platform::BoxIcon::Critical, tituloCaja(),
-                                      QStringLiteral("ERROR ") + TextoIdioma(253), this);
+                                      QStringLiteral("ERROR ") + Texto(253), this);
             } else {
                 estado_.CurvaCargasCalculoDeRegistros();
                 if (const auto antigua = estado_.LstFechasRegistros.MasAntigua())
@@ -799,18 +800,18 @@ bool FrmCurva::PedirInfoCurva(bool LeerCambios)
 void FrmCurva::Intro()
 {
     if (estado_.LstCambiosFecha.isEmpty()) {
-        platform::showMessage(platform::BoxIcon::Critical, tituloCaja(), QStringLiteral("Error ") + TextoIdioma(253), this);
+        platform::showMessage(platform::BoxIcon::Critical, tituloCaja(), QStringLiteral("Error ") + Texto(253), this);
         return;
     }
     if (estado_.Txt[4] == kError) {
-        platform::showMessage(platform::BoxIcon::Critical, tituloCaja(), TextoIdioma(544), this);
+        platform::showMessage(platform::BoxIcon::Critical, tituloCaja(), Texto(544), this);
         return;
     }
     leerSelectores();
     if (estado_.inicio > estado_.fin) {
         platform::showMessage(platform::BoxIcon::Critical, tituloCaja(),
-                              TextoIdioma(543) + core::kSaltoLinea + QStringLiteral("  ") + TextoIdioma(542) +
-                                  QStringLiteral(" < ") + TextoIdioma(541),
+                              Texto(543) + core::kSaltoLinea + QStringLiteral("  ") + Texto(542) +
+                                  QStringLiteral(" < ") + Texto(541),
                               this);
         return;
     }
@@ -845,7 +846,7 @@ void FrmCurva::Intro2()
     if (Enviando(PlanCabeceraMuestras(EtiquetaCurva::Cabecera))) {
         if (n > estado_.CapacidadCurva) {
             platform::showMessage(platform::BoxIcon::Critical, tituloCaja(),
-                                  TextoIdioma(175) + QString::number(std::min(estado_.MuestrasRegistradas,
+                                  Texto(175) + QString::number(std::min(estado_.MuestrasRegistradas,
                                                                               estado_.CapacidadCurva)) +
                                       QStringLiteral(" )"),
                                   this);
@@ -869,10 +870,10 @@ void FrmCurva::Intro2()
 
 QString FrmCurva::ordenarYGuardar()
 {
-    mensa(TextoIdioma(173), 0);
+    mensa(Texto(173), 0);
     estado_.OrdenarNuevasPrimero();
     modelo_->Recargar();
-    mensa(TextoIdioma(174), 0);
+    mensa(Texto(174), 0);
     return guardarLista();
 }
 
@@ -944,8 +945,8 @@ void FrmCurva::ocultar()
 {
     hide();
     platform::processEvents();
-    if (servicios_.mostrarPrincipal)
-        servicios_.mostrarPrincipal();
+    if (servicios_.programa.mostrarPrincipal)
+        servicios_.programa.mostrarPrincipal();
 }
 
 void FrmCurva::CerrarVentana()
@@ -1010,8 +1011,9 @@ void FrmCurva3x1::RellenaL1_L3()
 VentanasCurva::VentanasCurva(ServiciosCurva servicios, QWidget* principal)
     : QObject(principal), servicios_(std::move(servicios)), principal_(principal)
 {
-    if (!servicios_.mostrarPrincipal)
-        servicios_.mostrarPrincipal = [this] {
+    servicios_.programa.CompletarConPrograma();
+    if (!servicios_.programa.mostrarPrincipal)
+        servicios_.programa.mostrarPrincipal = [this] {
             if (principal_)
                 principal_->show();
         };
@@ -1033,8 +1035,8 @@ void VentanasCurva::Abrir(bool tresPorUno)
 {
     core::programa().TipoVentanaCurva = tresPorUno ? 1 : 0;
     FrmCurva* w = ventana(tresPorUno, true);
-    const core::EquipoMostrado e = servicios_.equipo ? servicios_.equipo() : core::EquipoSeleccionado();
-    w->setWindowTitle(QStringLiteral("  ") + TextoIdioma(47) + u' ' + e.Descripcion);
+    const core::EquipoMostrado e = servicios_.programa.equipo();
+    w->setWindowTitle(QStringLiteral("  ") + servicios_.programa.textos(47) + u' ' + e.Descripcion);
     if (tresPorUno)
         static_cast<FrmCurva3x1*>(w)->RellenaL1_L3();
     w->show();

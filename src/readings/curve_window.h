@@ -12,6 +12,7 @@
 // the request in progress, then closes.
 #include "comms/request_runner.h"
 #include "core/database.h"
+#include "core/window_services.h"
 #include "readings/curve_state.h"
 #include "web/xml_answers.h"
 
@@ -56,18 +57,15 @@ inline const QString kPaginaCurva = QStringLiteral("quelvo://app/curva/FlexGrafi
 struct ServiciosCurva {
     // The equipment database (stores, the transformer ratio); nullptr: core::baseDatos().
     core::BaseDatosEquipos* base = nullptr;
-    // The selected equipment as the main window shows it.
-    std::function<core::EquipoMostrado()> equipo;
+    // Texts, title, clock, mode and selected equipment; shown when the window
+    // hides itself: the main window; a double-click on the heading in
+    // manufacturer mode: the trace window. The clock gives the pickers after a
+    // refused header.
+    core::ServiciosVentana programa;
     // Sender, connection values of each run, the pause and the boxes' title.
     std::optional<comms::ServiciosEnvio> envio;
     // The IMEI lookup.
     comms::FuncionConsultaDns consultaDns;
-    // Shown when the window hides itself.
-    std::function<void()> mostrarPrincipal;
-    // The trace window (a double-click on the heading in manufacturer mode).
-    std::function<void()> mostrarTraza;
-    // The present time of the host (the pickers after a refused header).
-    std::function<QDateTime()> ahora;
     // Folder the chart page is served from; empty: programa().RutaApp.
     QString carpeta;
     // false: no embedded browser (the mask and the rest work the same).
@@ -211,6 +209,7 @@ private:
     void empezarLectura();
     void terminarLectura();
     QString tituloCaja() const;
+    QString Texto(int n) const;  // program text n
     core::BaseDatosEquipos& base() const;
     QString ordenarYGuardar();  // the note of what the store left out, or empty
     // After a sample run: sorted newest first (list and chart in time order) and,

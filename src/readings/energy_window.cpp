@@ -23,7 +23,6 @@
 
 namespace quelvo::readings {
 
-using core::TextoIdioma;
 
 namespace {
 
@@ -62,18 +61,16 @@ comms::ParametrosEnvio parametros(FrmEnergias* v, int* modeloRun, const bool* le
 ServiciosEnergias ServiciosEnergias::Programa()
 {
     ServiciosEnergias s;
+    s.programa = core::ServiciosVentana::Programa();
     s.envio = comms::ServiciosEnvio::Programa();
     s.consultarDns = comms::ConsultaDnsPrograma();
-    s.equipo = [] { return core::EquipoSeleccionado(); };
     s.guardarRelacion = [](qint64 relacion) { core::RelacionTransformacion(true, relacion); };
     s.guardarAcumulados = [](int codigo, const QVector<core::FilaAcumulados>& filas) {
         return core::GuardarAcumulados(codigo, filas);
     };
-    s.hoy = [] { return QDate::currentDate(); };
     s.configuracion = [] { return core::programa().Configuracion; };
-    s.modoFabricante = [] { return core::programa().ModoFabricante; };
-    s.mostrarTraza = [] { comms::MostrarAnalizador(); };
-    s.mostrarPrincipal = [] {};
+    s.programa.mostrarTraza = [] { comms::MostrarAnalizador(); };
+    s.programa.mostrarPrincipal = [] {};
     s.saliendo = [] { return core::programa().Saliendo != 0; };
     return s;
 }
@@ -167,13 +164,18 @@ void FrmEnergias::construir()
     resize(1100, 520);
 }
 
+QString FrmEnergias::Texto(int n) const
+{
+    return servicios_.programa.textos(n);
+}
+
 void FrmEnergias::Idiomas()
 {
-    LblLisEquip->setText(TextoIdioma(137));
+    LblLisEquip->setText(Texto(137));
     const std::pair<int, int> consejos[] = {{kLeer, 138}, {kExportar, 139}, {kCancelar, 140}};
     for (const auto& [boton, texto] : consejos)
-        CmdFichaEquipo[boton]->setToolTip(QLatin1Char(' ') + TextoIdioma(texto) + QLatin1Char(' '));
-    Label1[0]->setText(TextoIdioma(141));
+        CmdFichaEquipo[boton]->setToolTip(QLatin1Char(' ') + Texto(texto) + QLatin1Char(' '));
+    Label1[0]->setText(Texto(141));
     const QSignalBlocker bloqueo(CboMagnitud);
     CboMagnitud->clear();
     for (int m = 0; m < kMagnitudesEnergia; ++m)
@@ -183,8 +185,8 @@ void FrmEnergias::Idiomas()
 
 void FrmEnergias::Abrir()
 {
-    const core::EquipoMostrado e = servicios_.equipo();
-    setWindowTitle(QStringLiteral("  ") + TextoIdioma(46) + QLatin1Char(' ') + e.Descripcion);
+    const core::EquipoMostrado e = servicios_.programa.equipo();
+    setWindowTitle(QStringLiteral("  ") + Texto(46) + QLatin1Char(' ') + e.Descripcion);
     RellenaL1_L3();
     show();
     raise();
@@ -199,7 +201,7 @@ void FrmEnergias::Abrir()
 
 void FrmEnergias::RellenaL1_L3()
 {
-    const core::EquipoMostrado e = servicios_.equipo();
+    const core::EquipoMostrado e = servicios_.programa.equipo();
     const core::ModeloMedidor* m = core::ModeloPorIndice(e.Modelo);
     const QSignalBlocker bloqueo(CboLinea8421);
     CboLinea8421->clear();
@@ -211,7 +213,7 @@ void FrmEnergias::RellenaL1_L3()
 
 bool FrmEnergias::tresPorUno() const
 {
-    const core::ModeloMedidor* m = core::ModeloPorIndice(servicios_.equipo().Modelo);
+    const core::ModeloMedidor* m = core::ModeloPorIndice(servicios_.programa.equipo().Modelo);
     return m && m->tresPorUno;
 }
 
@@ -246,7 +248,7 @@ void FrmEnergias::ListView1_Ini()
     ListView1->setColumnHidden(kColumnaClave, true);
 
     lectura_ = LecturaEnergias{};
-    lectura_.filas = FilasEnergias(servicios_.hoy());
+    lectura_.filas = FilasEnergias(servicios_.programa.ahora().date());
     for (int k = 0; k < kMesesEnergia; ++k) {
         auto* item = new QTreeWidgetItem(ListView1);
         items_[static_cast<std::size_t>(k)] = item;
@@ -434,7 +436,7 @@ void FrmEnergias::Intro()
 
 bool FrmEnergias::comprobarYLeer()
 {
-    const core::EquipoMostrado e = servicios_.equipo();
+    const core::EquipoMostrado e = servicios_.programa.equipo();
     const comms::ConexionMedidor conexion = comms::ConexionDeEquipo(e);
     if (core::ConexionDe(conexion.conexion) == core::TipoConexion::Imei && !DnsResuelto) {
         mensa(kSolicitandoDns, 0);
@@ -445,7 +447,7 @@ bool FrmEnergias::comprobarYLeer()
         mensa(QString(), 0);
         if (r != 0) {
             ReiniciarDatosDns();
-            caja(TextoIdioma(65) + core::kSaltoLinea + respuesta);
+            caja(Texto(65) + core::kSaltoLinea + respuesta);
             return false;
         }
         IpDns = host;
@@ -462,12 +464,12 @@ bool FrmEnergias::comprobarYLeer()
     modeloRun_ = e.Modelo;
     if (!enviando(TablaModeloEnergias(), ModoLectura::Modelo) || !lectura_.modelo) {
         if (!cierrePedido_)
-            caja(TextoIdioma(471));
+            caja(Texto(471));
         return false;
     }
     const core::VeredictoModelo veredicto = core::VerificarModelo(ModeloLeido, e.Modelo);
     if (veredicto != core::VeredictoModelo::Coincide) {
-        caja(core::TextoVeredictoModelo(veredicto, ModeloLeido, 2, TextoIdioma));
+        caja(core::TextoVeredictoModelo(veredicto, ModeloLeido, 2, [this](int n) { return Texto(n); }));
         return false;
     }
     leerEnergias(e.Modelo);
@@ -501,8 +503,8 @@ void FrmEnergias::CerrarVentana()
     }
     ReiniciarDatosDns();
     hide();
-    if (servicios_.mostrarPrincipal)
-        servicios_.mostrarPrincipal();
+    if (servicios_.programa.mostrarPrincipal)
+        servicios_.programa.mostrarPrincipal();
 }
 
 void FrmEnergias::closeEvent(QCloseEvent* event)
@@ -529,8 +531,8 @@ void FrmEnergias::keyPressEvent(QKeyEvent* event)
 bool FrmEnergias::eventFilter(QObject* objeto, QEvent* evento)
 {
     if (objeto == LblLisEquip && evento->type() == QEvent::MouseButtonDblClick) {
-        if (servicios_.modoFabricante() && servicios_.mostrarTraza)
-            servicios_.mostrarTraza();
+        if (servicios_.programa.modoFabricante() && servicios_.programa.mostrarTraza)
+            servicios_.programa.mostrarTraza();
         return true;
     }
     return QWidget::eventFilter(objeto, evento);
@@ -544,7 +546,7 @@ void FrmEnergias::ExportarEnergias()
         return;
     if (core::PuedeAbrirseFichero(ruta)) {
         const platform::MessageRequest pregunta{platform::BoxIcon::Question, platform::BoxButtons::YesNo,
-                                                TextoIdioma(165), TextoIdioma(80), platform::BoxAnswer::Yes};
+                                                Texto(165), Texto(80), platform::BoxAnswer::Yes};
         if (platform::messageBox(pregunta, this) != platform::BoxAnswer::Yes)
             return;
     }
@@ -561,10 +563,10 @@ void FrmEnergias::ExportarEnergias()
     }
     const core::ConfiguracionComunicaciones cfg = servicios_.configuracion();
     auto separador = [](int i) { return core::kSeparadores.at(i >= 0 && i < core::kSeparadores.size() ? i : 0); };
-    const QString texto = TextoCsvEnergias(PrimeraLineaCsvEnergias(servicios_.equipo().Descripcion, parteLinea()),
-                                           titulos, filas, separador(cfg.CSV0), separador(cfg.CSV1));
+    const QString primera = PrimeraLineaCsvEnergias(servicios_.programa.equipo().Descripcion, parteLinea());
+    const QString texto = TextoCsvEnergias(primera, titulos, filas, separador(cfg.CSV0), separador(cfg.CSV1));
     if (!EscribirCsvEnergias(ruta, texto))
-        platform::showMessage(platform::BoxIcon::None, servicios_.envio.titulo, TextoIdioma(81), this);
+        platform::showMessage(platform::BoxIcon::None, servicios_.envio.titulo, Texto(81), this);
 }
 
 }  // namespace quelvo::readings

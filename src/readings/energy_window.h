@@ -16,6 +16,7 @@
 #include "comms/request_runner.h"
 #include "core/database.h"
 #include "core/settings.h"
+#include "core/window_services.h"
 #include "readings/energy_read.h"
 
 #include <QDate>
@@ -39,19 +40,15 @@ namespace quelvo::readings {
 // What the window uses of the program. Programa() gives the program's own; tests
 // replace what they need.
 struct ServiciosEnergias {
+    core::ServiciosVentana programa;         // texts, clock, mode, equipment, main and trace windows
     comms::ServiciosEnvio envio;             // sender, connection values, pause, box title
     comms::FuncionConsultaDns consultarDns;  // the IMEI lookup
-    std::function<core::EquipoMostrado()> equipo;  // the selected equipment, read at each use
     // Keeps the ratio just read in the selected record (model index 4 or 6).
     std::function<void(qint64 relacion)> guardarRelacion;
     // Stores the thirteen rows under a magnitude code for the selected record.
     std::function<core::ResultadoBaseDatos(int codigo, const QVector<core::FilaAcumulados>& filas)>
         guardarAcumulados;
-    std::function<QDate()> hoy;              // the computer's date
     std::function<core::ConfiguracionComunicaciones()> configuracion;  // CSV separators
-    std::function<bool()> modoFabricante;
-    std::function<void()> mostrarTraza;      // the trace window
-    std::function<void()> mostrarPrincipal;  // shows the main window again
     std::function<bool()> saliendo;          // the program is ending
 
     static ServiciosEnergias Programa();
@@ -77,6 +74,7 @@ public:
 
     // --- Operations --------------------------------------------------------------
     void Idiomas();
+    QString Texto(int n) const;  // program text n
     // Builds the list for the current model, line and magnitude: 13 empty month
     // rows, newest first.
     void ListView1_Ini();

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -488,13 +489,13 @@ QString LineaComandoPrograma(const QStringList& argumentos)
     return argumentos.mid(1).join(QLatin1Char(' ')).trimmed();
 }
 
-QString ProcesarLineaComando(const QString& texto, bool actuar, QWidget* owner)
+QString ProcesarLineaComando(const QString& texto, bool actuar, FrmFichas* principal)
 {
     if (!actuar) {
         EntornoLineaComando vacio;
-        return ProcesarLineaComando(texto, false, vacio, owner);
+        return ProcesarLineaComando(texto, false, vacio, principal);
     }
-    return ProcesarLineaComando(texto, true, EntornoLineaComandoPrograma(), owner);
+    return ProcesarLineaComando(texto, true, EntornoLineaComandoPrograma(principal), principal);
 }
 
 QString ProcesarLineaComando(const QString& texto, bool actuar, const EntornoLineaComando& entorno, QWidget* owner)
@@ -530,7 +531,7 @@ QString ProcesarLineaComando(const QString& texto, bool actuar, const EntornoLin
 
 namespace quelvo::records {
 
-EntornoLineaComando EntornoLineaComandoPrograma()
+EntornoLineaComando EntornoLineaComandoPrograma(FrmFichas* principal)
 {
     EntornoLineaComando e;
     e.dialogo = [](const QString& error, ParametrosLineaComando& parametros, QWidget* owner) {
@@ -556,10 +557,10 @@ EntornoLineaComando EntornoLineaComandoPrograma()
                                    numero(kSlotPuerto), s[kSlotIp], numero(kSlotSetting), s[kSlotTelefono],
                                    s[kSlotCliente], s[kSlotNombre], s[kSlotL1], s[kSlotL2], s[kSlotL3]);
     };
-    e.mostrar = [](qint64 id) {
+    e.mostrar = [fichas = QPointer<FrmFichas>(principal)](qint64 id) {
         core::CargarEquipos();
         platform::processEvents();
-        if (FrmFichas* fichas = FrmFichas::instancia()) {
+        if (fichas) {
             fichas->ListView1Anadir();
             platform::processEvents();
             fichas->MostrarFicha(QString::number(id));

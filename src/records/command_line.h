@@ -26,6 +26,8 @@ class QWidget;
 
 namespace quelvo::records {
 
+class FrmFichas;
+
 inline constexpr int kNumParametrosLinea = 14;
 using ParametrosLineaComando = std::array<QString, kNumParametrosLinea>;
 
@@ -130,8 +132,9 @@ private:
     QStringList descripcionesModelos_;
 };
 
-// The default environment (program database, FrmLineaComando, main window).
-EntornoLineaComando EntornoLineaComandoPrograma();
+// The default environment (program database, FrmLineaComando, the given main
+// window: none shows nothing after the store).
+EntornoLineaComando EntornoLineaComandoPrograma(FrmFichas* principal = nullptr);
 
 // Reads the line into ParametrosLinea. With actuar false, returns the language
 // code of the line ("00" without a usable LANG item). With actuar true, carries
@@ -140,7 +143,9 @@ EntornoLineaComando EntornoLineaComandoPrograma();
 // lookup or store the database refuses shows L062, stores nothing more and
 // leaves the selection as it was (a failed lookup never adds a second record).
 // Returns the language code in both cases.
-QString ProcesarLineaComando(const QString& texto, bool actuar, QWidget* owner = nullptr);
+// The first form acts with the program's environment and the main window as the
+// dialog's owner.
+QString ProcesarLineaComando(const QString& texto, bool actuar, FrmFichas* principal = nullptr);
 QString ProcesarLineaComando(const QString& texto, bool actuar, const EntornoLineaComando& entorno,
                              QWidget* owner = nullptr);
 

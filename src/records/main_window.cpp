@@ -184,11 +184,6 @@ FrmFichas::~FrmFichas()
     }
 }
 
-FrmFichas* FrmFichas::instancia()
-{
-    return instanciaActual();
-}
-
 void FrmFichas::construir()
 {
     construirFicha();

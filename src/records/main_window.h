@@ -76,9 +76,6 @@ public:
     explicit FrmFichas(core::BaseDatosEquipos& base = core::baseDatos(), QWidget* parent = nullptr);
     ~FrmFichas() override;
 
-    // The main window of the program (the last one created and still alive).
-    static FrmFichas* instancia();
-
     // --- Operations of the window --------------------------------------------
     void Iniciar();
     void ListView1_Ini();

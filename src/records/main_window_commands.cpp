@@ -110,11 +110,12 @@ FrmEditarFicha& FrmFichas::Editor()
     if (editor_)
         return *editor_;
     EnlaceEditor enlace;
+    enlace.programa = core::ServiciosVentana::Programa();
     enlace.idMostrado = [this] { return LblIdEquip->text(); };
     enlace.recargarYMostrar = [this](const QString& id) { RecargarYMostrar(id); };
-    enlace.mostrarPrincipal = [this] { show(); };
+    enlace.programa.mostrarPrincipal = [this] { show(); };
     enlace.alternarFabrica = [this] { return AlternarFabrica(); };
-    enlace.mostrarTraza = [this] {
+    enlace.programa.mostrarTraza = [this] {
         if (MostrarTraza)
             MostrarTraza();
         else

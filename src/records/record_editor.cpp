@@ -28,7 +28,6 @@ namespace quelvo::records {
 
 using core::kSaltoLinea;
 using core::programa;
-using core::TextoIdioma;
 
 core::ResultadoEquipo GuardarFicha(core::BaseDatosEquipos& base, qint64 id, const FichaVerificada& f)
 {
@@ -113,6 +112,7 @@ FrmEditarFicha::FrmEditarFicha(EnlaceEditor enlace, QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       Enviar(EnviadorPrograma()), ConsultarDns(ConsultaDnsPrograma()), enlace_(std::move(enlace))
 {
+    enlace_.programa.CompletarConPrograma();
     setObjectName(QStringLiteral("FrmEditarFicha"));
     for (int i = 0; i < 14; ++i) {
         Label1[i] = new QLabel(this);
@@ -229,22 +229,27 @@ FrmEditarFicha::FrmEditarFicha(EnlaceEditor enlace, QWidget* owner)
     CambioConexion();
 }
 
+QString FrmEditarFicha::Texto(int n) const
+{
+    return enlace_.programa.textos(n);
+}
+
 void FrmEditarFicha::Idiomas()
 {
-    Label1[1]->setText(TextoIdioma(11));
-    Label1[8]->setText(TextoIdioma(443));
-    Label1[9]->setText(TextoIdioma(444));
-    Label1[3]->setText(TextoIdioma(12));
-    Label1[0]->setText(TextoIdioma(13));
-    Label1[2]->setText(TextoIdioma(14));
-    Label1[5]->setText(TextoIdioma(15));
-    Label1[4]->setText(TextoIdioma(475));
-    Label1[13]->setText(TextoIdioma(580));
-    Label1[6]->setText(TextoIdioma(16));
-    Label1[7]->setText(TextoIdioma(370));
-    CmdFichaEquipo[0]->setText(TextoIdioma(50));
-    CmdFichaEquipo[1]->setText(TextoIdioma(52));
-    CmdFichaEquipo[2]->setText(TextoIdioma(51));
+    Label1[1]->setText(Texto(11));
+    Label1[8]->setText(Texto(443));
+    Label1[9]->setText(Texto(444));
+    Label1[3]->setText(Texto(12));
+    Label1[0]->setText(Texto(13));
+    Label1[2]->setText(Texto(14));
+    Label1[5]->setText(Texto(15));
+    Label1[4]->setText(Texto(475));
+    Label1[13]->setText(Texto(580));
+    Label1[6]->setText(Texto(16));
+    Label1[7]->setText(Texto(370));
+    CmdFichaEquipo[0]->setText(Texto(50));
+    CmdFichaEquipo[1]->setText(Texto(52));
+    CmdFichaEquipo[2]->setText(Texto(51));
 }
 
 void FrmEditarFicha::Abrir(const AperturaEditor& a, const QPoint& centro)
@@ -259,12 +264,12 @@ void FrmEditarFicha::Abrir(const AperturaEditor& a, const QPoint& centro)
     CboFichaEquipoConexion->addItems(a.conexiones);
 
     const core::EquipoMostrado& e = a.equipo;
-    setWindowTitle(QStringLiteral("  ") + TextoIdioma(a.nueva ? 49 : 43));
+    setWindowTitle(QStringLiteral("  ") + Texto(a.nueva ? 49 : 43));
     Tag = a.nueva ? QStringLiteral("NUEVA") : QStringLiteral("EDITA");
     if (a.nueva) {
-        PonerDescripcion(TextoIdioma(49));
-        TxtFichaEquipoCliente->setText(TextoIdioma(448));
-        TxtFichaEquipoInstalacion->setText(TextoIdioma(449));
+        PonerDescripcion(Texto(49));
+        TxtFichaEquipoCliente->setText(Texto(448));
+        TxtFichaEquipoInstalacion->setText(Texto(449));
         TxtFichaEquipoDireccion->clear();
     } else {
         PonerDescripcion(e.Descripcion);
@@ -332,8 +337,8 @@ void FrmEditarFicha::DescripcionEditada(const QString& texto)
     switch (claves_.Cambio(texto)) {
     case PalabrasClave::Palabra::Traza:
         mensa(QStringLiteral("ACTIVANDO ANALIZADOR"), 2000);
-        if (enlace_.mostrarTraza)
-            enlace_.mostrarTraza();
+        if (enlace_.programa.mostrarTraza)
+            enlace_.programa.mostrarTraza();
         break;
     case PalabrasClave::Palabra::Fabricante: {
         bool activo = !programa().ModoFabricante;
@@ -431,10 +436,10 @@ void FrmEditarFicha::CmdFichaEquipo_Click(int index)
 
 void FrmEditarFicha::ActualizarVerificarFicha(ModoFicha modo)
 {
-    mensa(TextoIdioma(53), 0);
+    mensa(Texto(53), 0);
     const FichaVerificada f = VerificarFicha(Campos());
     if (!f.valida()) {
-        platform::messageBox({platform::BoxIcon::Critical, platform::BoxButtons::Ok, programa().TituloPrograma,
+        platform::messageBox({platform::BoxIcon::Critical, platform::BoxButtons::Ok, enlace_.programa.titulo,
                               TextoErroresFicha(f.errores)},
                              this);
         mensa(QString(), 0);
@@ -465,7 +470,7 @@ void FrmEditarFicha::ActualizarVerificarFicha(ModoFicha modo)
     const core::ResultadoEquipo guardado =
         enlace_.guardar ? enlace_.guardar(id, f) : GuardarFicha(core::baseDatos(), id, f);
     if (guardado.id == 0) {
-        mensa(TextoIdioma(62), 0);
+        mensa(Texto(62), 0);
         // The database's reason, for whoever looks closer.
         LblMensa->setToolTip(guardado.error ? guardado.error->texto : QString());
         return;
@@ -511,8 +516,8 @@ void FrmEditarFicha::CerrarVentana()
         return;
     }
     hide();
-    if (enlace_.mostrarPrincipal)
-        enlace_.mostrarPrincipal();
+    if (enlace_.programa.mostrarPrincipal)
+        enlace_.programa.mostrarPrincipal();
 }
 
 void FrmEditarFicha::closeEvent(QCloseEvent* event)
@@ -530,8 +535,8 @@ void FrmEditarFicha::closeEvent(QCloseEvent* event)
 bool FrmEditarFicha::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == PicFichaEquipoImagen && event->type() == QEvent::MouseButtonDblClick) {
-        if (programa().ModoFabricante && enlace_.mostrarTraza)
-            enlace_.mostrarTraza();
+        if (enlace_.programa.modoFabricante() && enlace_.programa.mostrarTraza)
+            enlace_.programa.mostrarTraza();
         return true;
     }
     return QWidget::eventFilter(watched, event);

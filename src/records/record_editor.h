@@ -5,6 +5,7 @@
 // The description box also takes three hidden keywords (trace window,
 // manufacturer mode, bus-search button), compared by their SHA-256.
 #include "core/database.h"
+#include "core/window_services.h"
 #include "records/connection_test.h"
 #include "records/record_rules.h"
 
@@ -74,16 +75,16 @@ enum class ModoFicha : int {
 };
 
 // What the editor needs of the main window. Every member may be left empty:
-// then that step does nothing (guardar falls back to core::GuardarEquipo).
+// then that step does nothing (guardar falls back to core::GuardarEquipo; the
+// texts, title and mode are the program's).
 struct EnlaceEditor {
+    core::ServiciosVentana programa;  // texts, title, mode; show the main and trace windows
     std::function<QString()> idMostrado;                      // text of LblIdEquip
     std::function<void(const QString& id)> recargarYMostrar;  // CargarEquipos, ListView1Añadir, MostrarFicha
-    std::function<void()> mostrarPrincipal;                   // show the main window again
     // Turns the main window's factory button to the opposite of its enabled state
     // (its visibility untouched) and answers the new state; nothing when the
     // program has no factory window, so the keyword switches the mode alone.
     std::function<std::optional<bool>()> alternarFabrica;
-    std::function<void()> mostrarTraza;                       // show the trace window
     // Stores the record: its id, or the reason the database refused it.
     std::function<core::ResultadoEquipo(qint64 id, const FichaVerificada& ficha)> guardar;
 };
@@ -134,6 +135,7 @@ public:
     void mensa(const QString& texto, int ms);
     void CerrarVentana();
     void Idiomas();
+    QString Texto(int n) const;  // program text n
     void Test();
     void BuscadorEquipos();
 

@@ -40,9 +40,10 @@ protected:
         }
         ServiciosVentanaAutomatico s;
         s.lectura = Servicios();
-        s.modoFabricante = [this] { return fabricante; };
-        s.mostrarTraza = [this] { ++trazas; };
-        s.mostrarPrincipal = [this] { ++principal; };
+        s.programa.textos = [](int n) { return core::TextoIdioma(n); };
+        s.programa.modoFabricante = [this] { return fabricante; };
+        s.programa.mostrarTraza = [this] { ++trazas; };
+        s.programa.mostrarPrincipal = [this] { ++principal; };
         s.guardarIntentos = [this](const QString& t) { intentos = t; };
         ventana = new FrmAutomatico(std::move(s));
         ventana->setAttribute(Qt::WA_DontShowOnScreen);

@@ -97,12 +97,12 @@ TEST(ConfigurationProgram, EveryTextOfTheWindowIsWordedInEveryLanguage)
     // the read plans of every model, and its messages.
     std::set<int> claves = {65, 181, 182, 467, 468, 469, 470, 471, 474};
     config::EnlaceConfig e;
-    e.textos = [&claves](int n) {
+    e.programa.textos = [&claves](int n) {
         claves.insert(n);
         return QStringLiteral("x");
     };
     core::EquipoMostrado equipo;
-    e.equipo = [&equipo] { return equipo; };
+    e.programa.equipo = [&equipo] { return equipo; };
     config::FrmConfig ventana(std::move(e));
     for (const core::ModeloMedidor& m : core::kModelos) {
         equipo.Modelo = m.indice;

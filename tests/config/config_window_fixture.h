@@ -88,20 +88,20 @@ protected:
     config::EnlaceConfig enlace()
     {
         config::EnlaceConfig e;
-        e.equipo = [this] { return equipo; };
+        e.programa.equipo = [this] { return equipo; };
         e.guardarEquipo = [this](const core::TipoEquipo& f) {
             guardadas.push_back(f);
             return guardar ? guardar(f) : f.IdEquipo;
         };
         e.recargarYMostrar = [this](const QString& id) { recargados.push_back(id); };
-        e.mostrarPrincipal = [this] { ++principalMostrado; };
+        e.programa.mostrarPrincipal = [this] { ++principalMostrado; };
         e.ocultarPrincipal = [this] { ++principalOculto; };
-        e.mostrarTraza = [this] { ++trazas; };
-        e.modoFabricante = [] { return core::programa().ModoFabricante; };
+        e.programa.mostrarTraza = [this] { ++trazas; };
+        e.programa.modoFabricante = [] { return core::programa().ModoFabricante; };
         e.ficheroCatalogo = [] { return CarpetaFuentes() + QStringLiteral("/data/LANG/DISPLAY01.TXT"); };
-        e.ahora = [this] { return ahora; };
-        e.textos = textos;
-        e.titulo = QStringLiteral("quelvo");
+        e.programa.ahora = [this] { return ahora; };
+        e.programa.textos = textos;
+        e.programa.titulo = QStringLiteral("quelvo");
         e.servicios = comms::ServiciosEnvio::Programa();
         e.consultaDns = [this](QString& host, int& puerto, QString& respuesta) {
             ++consultas;

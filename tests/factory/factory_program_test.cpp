@@ -114,7 +114,7 @@ TEST(FactoryProgram, EveryTextOfTheWindowIsWordedInEveryLanguage)
     std::set<int> claves = {13, 65, 77, 78, 79, 80, 81, 82, 84, 85, 86, 87, 93, 94, 242, 243, 244, 642, 643, 644,
                             318, 319, 320, 321, 408, 432, 433, 438, 645};
     factory::EnlaceFabrica e;
-    e.textos = [&claves](int n) {
+    e.programa.textos = [&claves](int n) {
         claves.insert(n);
         return QStringLiteral("x");
     };

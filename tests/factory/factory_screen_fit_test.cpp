@@ -22,7 +22,7 @@ TEST_F(VentanaFabricaEnPortatil, OpensWithinTheScreenAndScrollsToEveryControl)
         ASSERT_TRUE(test::CargarIdiomaEntregado(idioma));
         delete ventana.data();
         factory::EnlaceFabrica e = enlace();
-        e.textos = [](int n) { return core::TextoIdioma(n); };
+        e.programa.textos = [](int n) { return core::TextoIdioma(n); };
         ventana = new factory::FrmFabrica(std::move(e));
         ventana->show();
         EXPECT_GT(test::ComprobarCabeEnPantalla(*ventana), 30);

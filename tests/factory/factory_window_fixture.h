@@ -69,13 +69,13 @@ protected:
     factory::EnlaceFabrica enlace()
     {
         factory::EnlaceFabrica e = factory::EnlaceFabrica::Programa();
-        e.mostrarPrincipal = [this] { ++principalMostrado; };
-        e.mostrarTraza = [this] { ++trazas; };
-        e.modoFabricante = [] { return core::programa().ModoFabricante; };
+        e.programa.mostrarPrincipal = [this] { ++principalMostrado; };
+        e.programa.mostrarTraza = [this] { ++trazas; };
+        e.programa.modoFabricante = [] { return core::programa().ModoFabricante; };
         e.ficheroCatalogo = [] { return CarpetaFuentes() + QStringLiteral("/data/LANG/DISPLAY01.TXT"); };
-        e.ahora = [this] { return ahora; };
-        e.textos = T;
-        e.titulo = QStringLiteral("Q");
+        e.programa.ahora = [this] { return ahora; };
+        e.programa.textos = T;
+        e.programa.titulo = QStringLiteral("Q");
         e.modelos = {QStringLiteral("-")};
         for (const core::ModeloMedidor& m : core::kModelos)
             e.modelos << QStringLiteral("M%1").arg(m.codigo);

@@ -54,7 +54,7 @@ protected:
         ServiciosCurva s;
         s.base = &base_;
         s.carpeta = carpeta_.path();
-        s.equipo = [] {
+        s.programa.equipo = [] {
             core::EquipoMostrado e;
             e.IdEquipo = QStringLiteral("1");
             e.Modelo = 2;

@@ -119,10 +119,10 @@ protected:
     {
         ServiciosCurva s;
         s.base = &base_;
-        s.equipo = [this] { return equipo_; };
+        s.programa.equipo = [this] { return equipo_; };
         s.conNavegador = false;
-        s.mostrarPrincipal = [this] { ++principalMostrado_; };
-        s.ahora = [] { return QDateTime(QDate(2025, 6, 1), QTime(8, 30), Qt::UTC); };
+        s.programa.mostrarPrincipal = [this] { ++principalMostrado_; };
+        s.programa.ahora = [] { return QDateTime(QDate(2025, 6, 1), QTime(8, 30), Qt::UTC); };
         s.consultaDns = [this](QString& host, int& puerto, QString& respuesta) {
             ++consultas_;
             respuesta = QStringLiteral("IMEI respuesta OK ");
@@ -658,7 +658,7 @@ TEST_F(CurveWindow, OpeningFromTheMainWindow)
     QWidget principal;
     principal.show();
     ServiciosCurva s = servicios();
-    s.mostrarPrincipal = {};
+    s.programa.mostrarPrincipal = {};
     VentanasCurva ventanas(s, &principal);
     ventanas.Abrir(false);
     FrmCurva* w = ventanas.ventana(false);

@@ -99,7 +99,7 @@ protected:
         ServiciosEnergias s = ServiciosEnergias::Programa();
         s.envio.conexion = [this] { return comms::ConexionDeEquipo(equipo); };
         s.envio.titulo = QStringLiteral("Quelvo");
-        s.equipo = [this] { return equipo; };
+        s.programa.equipo = [this] { return equipo; };
         s.guardarRelacion = [this](qint64 r) {
             relaciones.push_back(r);
             base.RelacionTransformacion(id, equipo.Modelo, true, r);
@@ -108,11 +108,11 @@ protected:
             ++guardados;
             return core::GuardarAcumulados(bd.db(), id, codigo, filas);
         };
-        s.hoy = [this] { return hoy; };
+        s.programa.ahora = [this] { return QDateTime(hoy, QTime(12, 0)); };
         s.configuracion = [this] { return configuracion; };
-        s.modoFabricante = [this] { return fabricante; };
-        s.mostrarTraza = [this] { ++trazas; };
-        s.mostrarPrincipal = [this] { ++principal; };
+        s.programa.modoFabricante = [this] { return fabricante; };
+        s.programa.mostrarTraza = [this] { ++trazas; };
+        s.programa.mostrarPrincipal = [this] { ++principal; };
         s.saliendo = [this] { return saliendo; };
         ventana = std::make_unique<FrmEnergias>(s);
     }

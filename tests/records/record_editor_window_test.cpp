@@ -61,12 +61,12 @@ protected:
         records::EnlaceEditor enlace;
         enlace.idMostrado = [this] { return idMostrado; };
         enlace.recargarYMostrar = [this](const QString& id) { mostrados << id; };
-        enlace.mostrarPrincipal = [this] { ++principalMostrado; };
+        enlace.programa.mostrarPrincipal = [this] { ++principalMostrado; };
         enlace.alternarFabrica = [this]() -> std::optional<bool> {
             fabrica->setEnabled(fabrica->testAttribute(Qt::WA_Disabled));
             return fabrica->isEnabled();
         };
-        enlace.mostrarTraza = [this] { ++trazas; };
+        enlace.programa.mostrarTraza = [this] { ++trazas; };
         enlace.guardar = [this](qint64 id, const records::FichaVerificada& f) {
             guardados.push_back({id, f});
             if (respuestaGuardar == 0)
