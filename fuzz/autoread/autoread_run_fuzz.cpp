@@ -155,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (r == ResultadoPeticion::Correcto || r == ResultadoPeticion::ModeloIncorrecto)
                 FUZZ_CHECK(enviadas >= 1, que);
             if (r == ResultadoPeticion::Correcto)
-                FUZZ_CHECK(core::VerificarModelo(lectura.ModeloLeido, e.Modelo) == 1 && todasBien, que);
+                FUZZ_CHECK(core::VerificarModelo(lectura.ModeloLeido, e.Modelo) == core::VeredictoModelo::Coincide && todasBien, que);
             FUZZ_CHECK(lectura.RelacionActual >= 1 && lectura.RelacionActual <= kRelacionMaxima, que);
             break;
         }

@@ -253,7 +253,7 @@ void FrmConfig::Intro()
         if (verificacion == core::VeredictoModelo::Coincide)
             IntroX(ModeloLeido);
         else
-            caja(platform::BoxIcon::Critical, core::TextoVeredictoModelo(verificacion, ModeloLeido, 2, enlace_.textos));
+            caja(platform::BoxIcon::Critical, core::TextoVeredictoModelo(verificacion, ModeloLeido, 2, enlace_.programa.textos));
         if (Detenido())
             return;
     } else {
