@@ -28,7 +28,6 @@ namespace {
 using core::kSaltoLinea;
 
 // Language texts of the window.
-constexpr int kTextoFalloComunicacion = 65;
 constexpr int kTextoOtroModelo1 = 467;
 constexpr int kTextoOtroModelo2 = 468;
 constexpr int kTextoModeloDesconocido1 = 469;
@@ -38,7 +37,6 @@ constexpr int kTextoTablasSinLeer = 181;
 constexpr int kTextoEnviarTablas = 182;
 
 const QString kErrorActualizacion = QStringLiteral("Error ACTUALIZACION FICHA B.D.");
-const QString kSolicitandoDns = QStringLiteral("Solicitando IP DNS...");
 
 void seleccionar(QComboBox* c, int i)
 {
@@ -62,7 +60,7 @@ EnlaceConfig EnlaceConfig::Programa()
 
 namespace {
 
-comms::ParametrosEnvio parametrosVentana(FrmConfig* v, std::optional<comms::DestinoRed>* destino)
+comms::ParametrosEnvio parametrosVentana(FrmConfig* v, comms::DestinoImei* imei)
 {
     comms::ParametrosEnvio p;
     p.PausaLectura = 10;
@@ -72,7 +70,7 @@ comms::ParametrosEnvio parametrosVentana(FrmConfig* v, std::optional<comms::Dest
             return std::nullopt;
         return core::EnteroDeTexto(v->TagDireccion).value_or(0);
     };
-    p.DestinoResuelto = [destino] { return *destino; };
+    p.Imei = imei;
     return p;
 }
 
@@ -93,7 +91,8 @@ FrmConfig::FrmConfig(EnlaceConfig enlace, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       enlace_(std::move(enlace)),
-      ejecutor_(parametrosVentana(this, &destino_), *this, ServiciosVentana(enlace_)),
+      imei_(enlace_.consultaDns),
+      ejecutor_(parametrosVentana(this, &imei_), *this, ServiciosVentana(enlace_)),
       indicadores_(IndicadoresIniciales())
 {
     setObjectName(QStringLiteral("FrmConfig"));
@@ -123,7 +122,7 @@ FrmConfig::~FrmConfig()
 void FrmConfig::PrepararApertura(const QString& rutaImagen, const QString& descripcionModelo)
 {
     equipo_ = enlace_.equipo ? enlace_.equipo() : core::EquipoMostrado{};
-    destino_.reset();
+    imei_.Reiniciar();
     OnOffBotonesEtiquetas(false, true, true);
     PicFichaEquipoImagen->setPixmap(rutaImagen.isEmpty() ? QPixmap() : QPixmap(rutaImagen));
     LblFichaEquipoDescripcion->setText(descripcionModelo);
@@ -188,32 +187,12 @@ QWidget* FrmConfig::Frente(Lugar lugar) const
 
 // ---------------------------------------------------------------- reading
 
-bool FrmConfig::resolverDestino()
-{
-    if (equipo_.Conexion != core::NumeroConexion(core::TipoConexion::Imei) || destino_ || !enlace_.consultaDns)
-        return true;
-    mensa(kSolicitandoDns, 0);
-    QString host = equipo_.IP.trimmed();
-    int puerto = static_cast<int>(core::ValorEntero(equipo_.Puerto.trimmed()));
-    QString respuesta;
-    const int r = enlace_.consultaDns(host, puerto, respuesta);
-    mensa(QString(), 0);
-    if (r != 0) {
-        caja(platform::BoxIcon::Critical, texto(kTextoFalloComunicacion) + kSaltoLinea + respuesta);
-        return false;
-    }
-    destino_ = comms::DestinoRed{host, puerto};
-    return true;
-}
-
 comms::FinEnvio FrmConfig::EnviarTabla(const comms::TablaPeticiones& tabla)
 {
     if (cierrePendiente_)
         return comms::FinEnvio::Cancelado;
     if (enlace_.equipo)
         equipo_ = enlace_.equipo();
-    if (!resolverDestino())
-        return comms::FinEnvio::Fallo;
     ejecutor_.Enviando(tabla);
     return cierrePendiente_ ? comms::FinEnvio::Cancelado : ejecutor_.Fin();
 }

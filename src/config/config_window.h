@@ -310,10 +310,10 @@ private:
     // it runs when it returns.
     void Operacion(const std::function<void()>& accion);
     void cerrar();
-    bool resolverDestino();
     // The looked-up host and port of a kind-5 meter, for the windows this one
     // opens (they go before this one, see CerrarVentanasAbiertas).
-    std::function<std::optional<comms::DestinoRed>()> DestinoLeido() { return [this] { return destino_; }; }
+    // The IMEI lookup of this opening, shared with the windows it opens.
+    comms::DestinoImei* Imei() { return &imei_; }
     QString texto(int n) const { return enlace_.textos(n); }
     void caja(platform::BoxIcon icono, const QString& mensaje);
     // A programming command through this window's runner and boxes; the buttons
@@ -326,11 +326,11 @@ private:
     EnlaceConfig enlace_;
     core::TablasDia tablasPropias_;    // used when the caller gives no shared tables
     core::Festivos festivosPropios_;
+    comms::DestinoImei imei_;  // the IMEI lookup, kept until the window opens again
     comms::EjecutorPeticiones ejecutor_;
     core::EquipoMostrado equipo_;
     Indicadores indicadores_;
     TablasLeidas leidas_;
-    std::optional<comms::DestinoRed> destino_;
     std::map<int, std::function<void()>> comandos_;
     std::function<void(int)> borradoEventos_;
     std::function<void()> accionTablasDias_;

@@ -96,7 +96,7 @@ private:
 
 FrmRegDisplay::FrmRegDisplay(comms::ServiciosEnvio servicios, QString ficheroCatalogo, int indiceModelo,
                              std::function<void()> alCerrar, QWidget* owner,
-                             std::function<std::optional<comms::DestinoRed>()> destino)
+                             comms::DestinoImei* imei)
     : QWidget(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       ficheroCatalogo_(std::move(ficheroCatalogo)),
       indiceModelo_(indiceModelo),
@@ -148,7 +148,7 @@ FrmRegDisplay::FrmRegDisplay(comms::ServiciosEnvio servicios, QString ficheroCat
 
     comms::ParametrosEnvio parametros;
     parametros.PausaLectura = kPausaLectura;
-    parametros.DestinoResuelto = std::move(destino);
+    parametros.Imei = imei;
     parametros.IndicadorOcupado = &ocupado_;
     ejecutor_ = std::make_unique<comms::EjecutorPeticiones>(parametros, *this, std::move(servicios));
     Idiomas();

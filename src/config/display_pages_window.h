@@ -31,11 +31,11 @@ class FrmRegDisplay : public QWidget, public comms::VistaEnvio {
     Q_OBJECT
 public:
     // `ficheroCatalogo`: the DISPLAYnn.TXT of the language; `indiceModelo`: the
-    // model index of the selected equipment; `destino`: for connection kind 5, the
-    // host and port the opener's IMEI lookup gave (unset or nullopt: the record's).
+    // model index of the selected equipment; `imei`: for connection kind 5, the
+    // opener's IMEI lookup (none: the record's host and port).
     FrmRegDisplay(comms::ServiciosEnvio servicios, QString ficheroCatalogo, int indiceModelo,
                   std::function<void()> alCerrar, QWidget* owner = nullptr,
-                  std::function<std::optional<comms::DestinoRed>()> destino = {});
+                  comms::DestinoImei* imei = nullptr);
     ~FrmRegDisplay() override;
 
     // Buttons of CmdDisplay.

@@ -23,10 +23,10 @@ namespace quelvo::config {
 class FrmEventosAmpliados : public QWidget, public comms::VistaEnvio {
     Q_OBJECT
 public:
-    // `destino`: for connection kind 5, the host and port the opener's IMEI lookup
-    // gave (unset or nullopt: the record's).
+    // `imei`: for connection kind 5, the opener's IMEI lookup (none: the record's
+    // host and port).
     FrmEventosAmpliados(EscalaEventos escala, comms::ServiciosEnvio servicios, std::function<void()> alCerrar,
-                        QWidget* owner = nullptr, std::function<std::optional<comms::DestinoRed>()> destino = {});
+                        QWidget* owner = nullptr, comms::DestinoImei* imei = nullptr);
     ~FrmEventosAmpliados() override;
 
     // Buttons of CmdFichaEventosExtendidos.

@@ -218,11 +218,8 @@ FrmCurva::FrmCurva(TipoCurva tipo, ServiciosCurva servicios, QWidget* parent)
     comms::ParametrosEnvio p;
     p.PausaLectura = 100;
     p.PausaEscritura = 1000;
-    p.DestinoResuelto = [this]() -> std::optional<comms::DestinoRed> {
-        if (!estado_.DnsResuelto)
-            return std::nullopt;
-        return comms::DestinoRed{estado_.IpDns, estado_.PuertoDns};
-    };
+    imei_ = comms::DestinoImei(servicios_.consultaDns);
+    p.Imei = &imei_;
     p.VeredictoDecodificador = true;
     p.IndicadorCancelacion = &estado_.CancelarEnvio;
     p.IndicadorOcupado = &estado_.PeticionEnCurso;
@@ -610,7 +607,7 @@ void FrmCurva::ResetInfoCurva()
 
 void FrmCurva::ReiniciarDatosDns()
 {
-    estado_.ReiniciarDatosDns();
+    imei_.Reiniciar();
 }
 
 void FrmCurva::mensa(const QString& texto, int ms)
@@ -752,25 +749,8 @@ bool FrmCurva::PedirInfoCurva(bool LeerCambios)
     const core::EquipoMostrado e = equipo();
     const PlanCurva plan = PlanCabecera(tipo(), e.Modelo);
 
-    bool bien = true;
-    if (core::ConexionDe(e.Conexion) == core::TipoConexion::Imei && !estado_.DnsResuelto) {
-        mensa(QStringLiteral("Solicitando IP DNS..."), 0);
-        QString host = e.IP.trimmed();
-        int puerto = static_cast<int>(core::ValorEntero(e.Puerto));
-        QString respuesta;
-        if (servicios_.consultaDns(host, puerto, respuesta) == 0) {
-            estado_.IpDns = host;
-            estado_.PuertoDns = puerto;
-            estado_.DnsResuelto = true;
-        } else {
-            ReiniciarDatosDns();
-            platform::showMessage(platform::BoxIcon::Critical, tituloCaja(),
-                                  TextoIdioma(65) + core::kSaltoLinea + respuesta, this);
-            bien = false;
-        }
-    }
-    if (bien)
-        bien = Enviando(plan);
+    // A kind-5 meter is looked up before the first run.
+    bool bien = Enviando(plan);
     if (bien && !LeerCambios) {
         estado_.CurvaCargasCalculoDeRegistros();
     } else if (bien) {

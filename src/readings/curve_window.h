@@ -115,6 +115,8 @@ public:
 
     TipoCurva tipo() const { return estado_.tipo(); }
     EstadoCurva& estado() { return estado_; }
+    // The IMEI lookup, kept until the window closes.
+    const comms::DestinoImei& Imei() const { return imei_; }
     const EstadoCurva& estado() const { return estado_; }
 
     // ---- Reads ---------------------------------------------------------------------
@@ -222,6 +224,7 @@ private:
 
     EstadoCurva estado_;
     ServiciosCurva servicios_;
+    comms::DestinoImei imei_;
     std::unique_ptr<comms::EjecutorPeticiones> ejecutor_;
     std::unique_ptr<web::ServicioXml> servicioWeb_;
     ModeloMuestras* modelo_ = nullptr;

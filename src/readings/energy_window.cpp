@@ -35,8 +35,6 @@ constexpr int kFlechaDescendente = 2;
 // Widths of columns 1..6 in pixels (1820, 3100 and 2800 twips).
 constexpr std::array<int, kColumnas> kAnchos{0, 121, 207, 187, 187, 187, 187};
 
-const QString kSolicitandoDns = QStringLiteral("Solicitando IP DNS...");
-
 comms::ParametrosEnvio parametros(FrmEnergias* v, int* modeloRun, const bool* leyendoEnergias)
 {
     comms::ParametrosEnvio p;
@@ -44,11 +42,7 @@ comms::ParametrosEnvio parametros(FrmEnergias* v, int* modeloRun, const bool* le
     p.PausaEscritura = 1000;
     p.IndicadorCancelacion = &v->CancelarEnvio;
     p.IndicadorOcupado = &v->PeticionEnCurso;
-    p.DestinoResuelto = [v]() -> std::optional<comms::DestinoRed> {
-        if (!v->DnsResuelto)
-            return std::nullopt;
-        return comms::DestinoRed{v->IpDns, v->PuertoDns};
-    };
+    p.Imei = &v->Imei;
     p.PasoPrevio = [modeloRun, leyendoEnergias]() -> std::optional<comms::FilaPeticion> {
         if (!*leyendoEnergias)
             return std::nullopt;
@@ -88,7 +82,7 @@ FrmEnergias::FrmEnergias(ServiciosEnergias servicios, QWidget* parent)
     setObjectName(QStringLiteral("FrmEnergias"));
     construir();
     Idiomas();
-    ReiniciarDatosDns();
+    Imei = comms::DestinoImei(servicios_.consultarDns);
 }
 
 FrmEnergias::~FrmEnergias() = default;
@@ -348,13 +342,6 @@ void FrmEnergias::Progreso(int valor, int maximo, bool visible)
     ProgressBar1->setVisible(visible);
 }
 
-void FrmEnergias::ReiniciarDatosDns()
-{
-    IpDns.clear();
-    PuertoDns = 0;
-    DnsResuelto = false;
-}
-
 void FrmEnergias::caja(const QString& texto)
 {
     platform::showMessage(platform::BoxIcon::Critical, servicios_.envio.titulo, texto, this);
@@ -435,33 +422,16 @@ void FrmEnergias::Intro()
 bool FrmEnergias::comprobarYLeer()
 {
     const core::EquipoMostrado e = servicios_.equipo();
-    const comms::ConexionMedidor conexion = comms::ConexionDeEquipo(e);
-    if (core::ConexionDe(conexion.conexion) == core::TipoConexion::Imei && !DnsResuelto) {
-        mensa(kSolicitandoDns, 0);
-        QString host = conexion.host;
-        int puerto = conexion.puerto;
-        QString respuesta;
-        const int r = servicios_.consultarDns(host, puerto, respuesta);
-        mensa(QString(), 0);
-        if (r != 0) {
-            ReiniciarDatosDns();
-            caja(TextoIdioma(65) + core::kSaltoLinea + respuesta);
-            return false;
-        }
-        IpDns = host;
-        PuertoDns = puerto;
-        DnsResuelto = true;
-    }
+    // The model check; a kind-5 meter is looked up before its first run.
     if (cierrePedido_)
         return false;
-
-    // The model check.
     lectura_.modelo.reset();
     ModeloLeido = 0;
     CancelarEnvio = false;
     modeloRun_ = e.Modelo;
     if (!enviando(TablaModeloEnergias(), ModoLectura::Modelo) || !lectura_.modelo) {
-        if (!cierrePedido_)
+        // A failed lookup has shown its own box.
+        if (!cierrePedido_ && !ejecutor_.SinDestino())
             caja(TextoIdioma(471));
         return false;
     }
@@ -501,7 +471,7 @@ void FrmEnergias::CerrarVentana()
         CancelarEnvio = true;
         return;
     }
-    ReiniciarDatosDns();
+    Imei.Reiniciar();
     hide();
     if (servicios_.mostrarPrincipal)
         servicios_.mostrarPrincipal();

@@ -88,7 +88,6 @@ public:
     // Hides the window and shows the main window; during a read it stops the read
     // first and closes once it has ended.
     void CerrarVentana();
-    void ReiniciarDatosDns();
     void OnOffBotonesEtiquetas(bool habilitar);
     // The status line; with ms > 0 it is emptied after that pause.
     void mensa(const QString& texto, int ms);
@@ -104,9 +103,7 @@ public:
     bool CancelarEnvio = false;    // stop request and failure flag of the running table
     quint32 RelacionLeida = 1;     // ratio applied to the energies of the read
     quint16 ModeloLeido = 0;       // model code of the last model check
-    QString IpDns;                 // IMEI lookup result, kept until the window closes
-    int PuertoDns = 0;
-    bool DnsResuelto = false;
+    comms::DestinoImei Imei;       // IMEI lookup result, kept until the window closes
 
     // The rows as read, newest month first (the list's default order).
     const QVector<FilaEnergias>& Filas() const { return lectura_.filas; }
