@@ -168,7 +168,7 @@ void FrmConfig::PrepararApertura(const QString& rutaImagen, const QString& descr
 
 void FrmConfig::Abrir(const QString& rutaImagen, const QString& descripcionModelo)
 {
-    if (operacion_)
+    if (operacion_.EnCurso())
         return;
     PrepararApertura(rutaImagen, descripcionModelo);
     show();
@@ -176,7 +176,7 @@ void FrmConfig::Abrir(const QString& rutaImagen, const QString& descripcionModel
     platform::processEvents();
     if (enlace_.ocultarPrincipal)
         enlace_.ocultarPrincipal();
-    Operacion([this] { Intro(); });
+    operacion_.Ejecutar([this] { Intro(); });
 }
 
 QWidget* FrmConfig::Frente(Lugar lugar) const
@@ -189,12 +189,12 @@ QWidget* FrmConfig::Frente(Lugar lugar) const
 
 comms::FinEnvio FrmConfig::EnviarTabla(const comms::TablaPeticiones& tabla)
 {
-    if (cierrePendiente_)
+    if (Detenido())
         return comms::FinEnvio::Cancelado;
     if (enlace_.equipo)
         equipo_ = enlace_.equipo();
     ejecutor_.Enviando(tabla);
-    return cierrePendiente_ ? comms::FinEnvio::Cancelado : ejecutor_.Fin();
+    return Detenido() ? comms::FinEnvio::Cancelado : ejecutor_.Fin();
 }
 
 bool FrmConfig::Enviando(const comms::TablaPeticiones& tabla)
@@ -594,20 +594,6 @@ void FrmConfig::PonerEventosExtendidos(std::function<void()> accion)
     habilitarComandos(habilitado_);
 }
 
-void FrmConfig::Operacion(const std::function<void()>& accion)
-{
-    if (operacion_)
-        return;
-    operacion_ = true;
-    cierrePendiente_ = false;
-    accion();
-    operacion_ = false;
-    if (cierrePendiente_) {
-        cierrePendiente_ = false;
-        cerrar();
-    }
-}
-
 void FrmConfig::CmdFichaEquipo_Click(int index)
 {
     if (index == kBotonCerrar) {
@@ -615,33 +601,33 @@ void FrmConfig::CmdFichaEquipo_Click(int index)
         return;
     }
     // One operation at a time: the link is shared.
-    if (operacion_)
+    if (operacion_.EnCurso())
         return;
     if (index == kBotonLeer) {
-        Operacion([this] { Intro(); });
+        operacion_.Ejecutar([this] { Intro(); });
         return;
     }
     auto it = comandos_.find(index);
     if (it == comandos_.end() || !it->second)
         return;
     const std::function<void()> accion = it->second;
-    Operacion(accion);
+    operacion_.Ejecutar(accion);
 }
 
 void FrmConfig::CmdFichaEquipoReset_Click(int index)
 {
-    if (operacion_ || !borradoEventos_)
+    if (operacion_.EnCurso() || !borradoEventos_)
         return;
     const auto accion = borradoEventos_;
-    Operacion([accion, index] { accion(index); });
+    operacion_.Ejecutar([accion, index] { accion(index); });
 }
 
 void FrmConfig::CmdTonto_Click(int index)
 {
-    if (index != kTontoTablas || operacion_ || !accionTablasDias_)
+    if (index != kTontoTablas || operacion_.EnCurso() || !accionTablasDias_)
         return;
     const auto accion = accionTablasDias_;
-    Operacion([this, accion] {
+    operacion_.Ejecutar([this, accion] {
         accion();
         Presenta_Tablas();
     });
@@ -649,10 +635,10 @@ void FrmConfig::CmdTonto_Click(int index)
 
 void FrmConfig::CmdFichaEventosExtendidos_Click()
 {
-    if (operacion_ || !eventosExtendidos_)
+    if (operacion_.EnCurso() || !eventosExtendidos_)
         return;
     const auto accion = eventosExtendidos_;
-    Operacion([accion] { accion(); });
+    operacion_.Ejecutar([accion] { accion(); });
 }
 
 void FrmConfig::PicFichaEquipoImagen_DblClick()
@@ -690,13 +676,10 @@ void FrmConfig::caja(platform::BoxIcon icono, const QString& mensaje)
 
 void FrmConfig::CerrarVentana()
 {
-    if (operacion_) {
-        // Stop the run after the row in progress; the operation closes on return.
-        cierrePendiente_ = true;
-        ejecutor_.PedirParada();
-        return;
-    }
-    cerrar();
+    // During a command its run stops after the row in progress and the window
+    // closes once the command has returned.
+    if (operacion_.PedirCierre([this] { cerrar(); }))
+        cerrar();
 }
 
 void FrmConfig::cerrar()
@@ -725,7 +708,7 @@ void FrmConfig::closeEvent(QCloseEvent* event)
         CerrarVentana();
         return;
     }
-    if (operacion_)
+    if (operacion_.EnCurso())
         ejecutor_.PedirParada();
     QWidget::closeEvent(event);
 }

@@ -20,6 +20,7 @@
 // One instance for the life of the program: closing hides it, and its fields keep
 // their contents until the next opening empties them.
 #include "comms/request_runner.h"
+#include "comms/window_operation.h"
 #include "config/answer_decoding.h"
 #include "config/dst_dates.h"
 #include "config/programming.h"
@@ -152,7 +153,7 @@ public:
     // The same, telling how the run ended (a close stops it as cancelled).
     comms::FinEnvio EnviarTabla(const comms::TablaPeticiones& tabla);
     // True once a close asked during the current operation stopped it.
-    bool Detenido() const { return cierrePendiente_; }
+    bool Detenido() const { return operacion_.CierrePedido(); }
 
     // --- Methods of the window --------------------------------------------------
     void OnOffBotonesEtiquetas(bool habilitar, bool limpiar, bool principal);
@@ -308,7 +309,6 @@ private:
 
     // Runs a command as the window's one operation at a time; a close asked during
     // it runs when it returns.
-    void Operacion(const std::function<void()>& accion);
     void cerrar();
     // The looked-up host and port of a kind-5 meter, for the windows this one
     // opens (they go before this one, see CerrarVentanasAbiertas).
@@ -336,8 +336,7 @@ private:
     std::function<void()> accionTablasDias_;
     std::function<void()> eventosExtendidos_;
     std::map<Lugar, PilaMarcos*> pilas_;
-    bool operacion_ = false;
-    bool cierrePendiente_ = false;
+    comms::OperacionVentana operacion_{&ejecutor_};  // the command in progress; a close waits for it
     bool habilitado_ = false;  // the last `habilitar` of OnOffBotonesEtiquetas
     FrmTablasDias* tablasDias_ = nullptr;
     FrmCambioFechas* cambioFechas_ = nullptr;

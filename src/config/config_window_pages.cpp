@@ -101,7 +101,7 @@ bool FrmConfig::InfoPrepago(bool soloLeer)
 
 bool FrmConfig::ProgramarPrepagos(int linea, qint32 incremento)
 {
-    if (operacion_)
+    if (operacion_.EnCurso())
         return false;
     OrdenProgramacion orden;
     orden.preparar = [this, linea, incremento] {
@@ -111,7 +111,7 @@ bool FrmConfig::ProgramarPrepagos(int linea, qint32 incremento)
     orden.textoExito = texto(kTextoPrepagoProgramado);
     orden.textoFallo = texto(kTextoPrepagoNoProgramado);
     FinProgramacion fin = FinProgramacion::Cancelado;
-    Operacion([&] {
+    operacion_.Ejecutar([&] {
         fin = programar(orden);
     });
     return fin == FinProgramacion::Completo;

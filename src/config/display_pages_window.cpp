@@ -151,6 +151,7 @@ FrmRegDisplay::FrmRegDisplay(comms::ServiciosEnvio servicios, QString ficheroCat
     parametros.Imei = imei;
     parametros.IndicadorOcupado = &ocupado_;
     ejecutor_ = std::make_unique<comms::EjecutorPeticiones>(parametros, *this, std::move(servicios));
+    operacion_.FijarEjecutor(ejecutor_.get());
     Idiomas();
 }
 
@@ -328,13 +329,7 @@ void FrmRegDisplay::Salir()
 void FrmRegDisplay::closeEvent(QCloseEvent* evento)
 {
     // A run in progress is stopped first; the window closes once it has ended.
-    if (ejecutor_->EnCurso()) {
-        evento->ignore();
-        ejecutor_->CerrarAlTerminar([this] { Salir(); });
-        return;
-    }
-    evento->accept();
-    Salir();
+    operacion_.AlCerrar(evento, [this] { Salir(); });
 }
 
 bool FrmRegDisplay::eventFilter(QObject* objeto, QEvent* evento)

@@ -11,6 +11,7 @@
 // `alCerrar` once this window closes. A close asked for while a table runs stops
 // the run after the row in progress, then closes.
 #include "comms/request_runner.h"
+#include "comms/window_operation.h"
 
 #include <QString>
 #include <QStringList>
@@ -92,6 +93,7 @@ private:
     bool ocupado_ = false;
     bool cerrada_ = false;
     std::unique_ptr<comms::EjecutorPeticiones> ejecutor_;
+    comms::OperacionVentana operacion_;  // a close waits for the run in progress
 };
 
 }  // namespace quelvo::config

@@ -114,6 +114,7 @@ FrmEventosAmpliados::FrmEventosAmpliados(EscalaEventos escala, comms::ServiciosE
     parametros.Imei = imei;
     parametros.IndicadorOcupado = &ocupado_;
     ejecutor_ = std::make_unique<comms::EjecutorPeticiones>(parametros, *this, std::move(servicios));
+    operacion_.FijarEjecutor(ejecutor_.get());
     Idioma();
 }
 
@@ -245,13 +246,7 @@ void FrmEventosAmpliados::SalVentana()
 void FrmEventosAmpliados::closeEvent(QCloseEvent* evento)
 {
     // A run in progress is stopped first; the window closes once it has ended.
-    if (ejecutor_->EnCurso()) {
-        evento->ignore();
-        ejecutor_->CerrarAlTerminar([this] { SalVentana(); });
-        return;
-    }
-    evento->accept();
-    SalVentana();
+    operacion_.AlCerrar(evento, [this] { SalVentana(); });
 }
 
 }  // namespace quelvo::config

@@ -5,6 +5,7 @@
 // configuration window opens it (hidden meanwhile) and is shown again by
 // `alCerrar` once this window closes.
 #include "comms/request_runner.h"
+#include "comms/window_operation.h"
 #include "config/extended_events.h"
 
 #include <QWidget>
@@ -78,6 +79,7 @@ private:
     bool ocupado_ = false;
     bool cerrado_ = false;
     std::unique_ptr<comms::EjecutorPeticiones> ejecutor_;
+    comms::OperacionVentana operacion_;  // a close waits for the run in progress
 };
 
 }  // namespace quelvo::config

@@ -228,6 +228,7 @@ FrmCurva::FrmCurva(TipoCurva tipo, ServiciosCurva servicios, QWidget* parent)
     comms::ServiciosEnvio envio = *servicios_.envio;
     envio.conexion = [this] { return comms::ConexionDeEquipo(equipo()); };
     ejecutor_ = std::make_unique<comms::EjecutorPeticiones>(p, *this, envio);
+    operacion_.FijarEjecutor(ejecutor_.get());
 
     estado_.guardarRelacion = [this](qint64 relacion) {
         core::RelacionTransformacion(base(), equipo(), true, relacion);
@@ -897,7 +898,7 @@ void FrmCurva::Exportar()
 
 void FrmCurva::empezarLectura()
 {
-    ++leyendo_;
+    operacion_.Empezar();
     leerSelectores();
     OnOffBotonesEtiquetas(false);
     ResetInfoCurva();
@@ -912,11 +913,7 @@ void FrmCurva::terminarLectura()
     vistaAlDia_.invalidate();
     OnOffBotonesEtiquetas(true);
     // A close asked for during the read closes now.
-    if (--leyendo_ > 0 || !cerrarAlTerminar_)
-        return;
-    cerrarAlTerminar_ = false;
-    ReiniciarDatosDns();
-    ocultar();
+    operacion_.Terminar();
 }
 
 void FrmCurva::ocultar()
@@ -945,14 +942,13 @@ void FrmCurva::closeEvent(QCloseEvent* e)
         return;
     }
     e->ignore();
-    if (estado_.PeticionEnCurso || Leyendo()) {
-        // Stop the read first; the window closes once it has ended.
-        estado_.CancelarEnvio = true;
-        cerrarAlTerminar_ = true;
-        return;
-    }
-    ReiniciarDatosDns();
-    ocultar();
+    // During a read it stops first; the window closes once the read has ended.
+    const auto cerrar = [this] {
+        ReiniciarDatosDns();
+        ocultar();
+    };
+    if (operacion_.PedirCierre(cerrar))
+        cerrar();
 }
 
 void FrmCurva::hideEvent(QHideEvent* e)

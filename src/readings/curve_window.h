@@ -11,6 +11,7 @@
 // and shows the main window again. A close during a read stops the read after
 // the request in progress, then closes.
 #include "comms/request_runner.h"
+#include "comms/window_operation.h"
 #include "core/database.h"
 #include "readings/curve_state.h"
 #include "web/xml_answers.h"
@@ -163,7 +164,7 @@ public:
     QWidget* Padre() override { return this; }
 
     // True from the start to the end of a read or header read (also between its runs).
-    bool Leyendo() const { return leyendo_ > 0; }
+    bool Leyendo() const { return operacion_.EnCurso(); }
     // The log box's text (ordinary window).
     QString textoLog() const { return TxtLog; }
     static constexpr int kMaxLog = 30000;
@@ -232,8 +233,7 @@ private:
     ModeloFechas* modeloFechas_ = nullptr;
     QElapsedTimer vistaAlDia_;  // since the list view last took the rows read
     int magnitud_ = 0;   // the Tag of OpMagnitud(0)
-    int leyendo_ = 0;
-    bool cerrarAlTerminar_ = false;
+    comms::OperacionVentana operacion_;  // the read in progress (reads nest); a close waits for it
 };
 
 class FrmCurva3x1 : public FrmCurva {

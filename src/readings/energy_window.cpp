@@ -298,7 +298,7 @@ int FrmEnergias::FlechaColumna(int columna) const
 void FrmEnergias::ListView1_ColumnClick(int columna)
 {
     // A read writes and stores the months in the list's default order.
-    if (leyendo_ || PeticionEnCurso || columna < 0 || columna >= kColumnas)
+    if (Leyendo() || PeticionEnCurso || columna < 0 || columna >= kColumnas)
         return;
     if (columna == kColumnaPeriodo) {
         orden_ = orden_ == Qt::DescendingOrder ? Qt::AscendingOrder : Qt::DescendingOrder;
@@ -405,25 +405,23 @@ bool FrmEnergias::presenta_Datos(int IdRespuesta, const QByteArray& datos)
 
 void FrmEnergias::Intro()
 {
-    if (leyendo_ || PeticionEnCurso)
+    if (Leyendo() || PeticionEnCurso)
         return;
-    leyendo_ = true;
-    cierrePedido_ = false;
-    OnOffBotonesEtiquetas(false);
-    const bool confirmado = comprobarYLeer();
-    OnOffBotonesEtiquetas(true);
-    leyendo_ = false;
-    if (!confirmado || cierrePedido_) {
-        cierrePedido_ = false;
-        CerrarVentana();
-    }
+    operacion_.Ejecutar([this] {
+        OnOffBotonesEtiquetas(false);
+        const bool confirmado = comprobarYLeer();
+        OnOffBotonesEtiquetas(true);
+        // A failed check closes the window too, once the read has ended.
+        if (!confirmado)
+            CerrarVentana();
+    });
 }
 
 bool FrmEnergias::comprobarYLeer()
 {
     const core::EquipoMostrado e = servicios_.equipo();
     // The model check; a kind-5 meter is looked up before its first run.
-    if (cierrePedido_)
+    if (operacion_.CierrePedido())
         return false;
     lectura_.modelo.reset();
     ModeloLeido = 0;
@@ -431,7 +429,7 @@ bool FrmEnergias::comprobarYLeer()
     modeloRun_ = e.Modelo;
     if (!enviando(TablaModeloEnergias(), ModoLectura::Modelo) || !lectura_.modelo) {
         // A failed lookup has shown its own box.
-        if (!cierrePedido_ && !ejecutor_.SinDestino())
+        if (!operacion_.CierrePedido() && !ejecutor_.SinDestino())
             caja(TextoIdioma(471));
         return false;
     }
@@ -464,13 +462,10 @@ void FrmEnergias::leerEnergias(int modelo)
 
 void FrmEnergias::CerrarVentana()
 {
-    if (leyendo_ || PeticionEnCurso) {
-        // Stop the read after the request in progress; the read closes the window
-        // once it has ended.
-        cierrePedido_ = true;
-        CancelarEnvio = true;
+    // During a read: it stops after the request in progress, and the window
+    // closes once it has ended.
+    if (!operacion_.PedirCierre([this] { CerrarVentana(); }))
         return;
-    }
     Imei.Reiniciar();
     hide();
     if (servicios_.mostrarPrincipal)

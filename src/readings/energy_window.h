@@ -14,6 +14,7 @@
 // box, close button or Escape) stops the read after the request in progress and
 // then closes. The window is created once and only hidden when closed.
 #include "comms/request_runner.h"
+#include "comms/window_operation.h"
 #include "core/database.h"
 #include "core/settings.h"
 #include "readings/energy_read.h"
@@ -113,7 +114,7 @@ public:
     Qt::SortOrder Orden() const { return orden_; }
     int FlechaColumna(int columna) const;
     // True from the read command until it has ended (lookup included).
-    bool Leyendo() const { return leyendo_; }
+    bool Leyendo() const { return operacion_.EnCurso(); }
 
     // --- Controls ----------------------------------------------------------------
     QFrame* Frame2 = nullptr;
@@ -165,8 +166,7 @@ private:
     int columnaOrden_ = 0;
     Qt::SortOrder orden_ = Qt::DescendingOrder;
     std::array<int, 7> flechas_{};
-    bool leyendo_ = false;
-    bool cierrePedido_ = false;
+    comms::OperacionVentana operacion_{&ejecutor_};  // the read in progress; a close waits for it
     QIcon flechaArriba_;
     QIcon flechaAbajo_;
 };

@@ -3,6 +3,7 @@
 // sender and pause, then against the simulated meter over a pseudo-terminal.
 #include "comms/modbus_codec.h"
 #include "comms/request_runner.h"
+#include "comms/window_operation.h"
 #include "core/database.h"
 #include "core/language.h"
 #include "core/program_state.h"
@@ -686,3 +687,71 @@ TEST_F(RunnerMeterTest, SilentMeterEndsTheRunWithTheSendersText)
 }
 
 }  // namespace
+
+// A window command of several runs, and a close that waits for its end.
+TEST_F(RunnerTest, AWindowCommandStopsAtACloseAndClosesWhenItHasEnded)
+{
+    bool cancelar = false;
+    comms::ParametrosEnvio p;
+    p.IndicadorCancelacion = &cancelar;
+    auto e = Ejecutor(p);
+    comms::OperacionVentana operacion(&e);
+    int cierres = 0;
+    const auto cerrar = [&] { ++cierres; };
+
+    // Nothing in progress: the window closes at once, by itself.
+    EXPECT_TRUE(operacion.PedirCierre(cerrar));
+    EXPECT_EQ(cierres, 0);
+
+    // A close during the first of two runs: that run stops after its current row,
+    // the command sends no further table, and the window closes once it returns.
+    bool segunda = false;
+    bool refusada = true;
+    alEnviar = [&](int n) {
+        if (n == 1) {
+            refusada = operacion.Ejecutar([] {});
+            EXPECT_FALSE(operacion.PedirCierre(cerrar));
+            EXPECT_TRUE(cancelar) << "the window's cancel flag is set too";
+        }
+    };
+    EXPECT_TRUE(operacion.Ejecutar([&] {
+        EXPECT_TRUE(operacion.EnCurso());
+        EXPECT_FALSE(e.Enviando({Leer(1, 1, 1), Leer(2, 1, 2)}));
+        EXPECT_EQ(e.Fin(), comms::FinEnvio::Cancelado);
+        EXPECT_TRUE(operacion.CierrePedido());
+        if (!operacion.CierrePedido())
+            segunda = e.Enviando({Leer(3, 1, 3)});
+        EXPECT_EQ(cierres, 0) << "not before the command returns";
+    }));
+    EXPECT_FALSE(refusada) << "one command at a time";
+    EXPECT_FALSE(segunda);
+    EXPECT_EQ(eventos, (std::vector<Evento>{E(1, 1)}));
+    EXPECT_EQ(cierres, 1);
+    EXPECT_FALSE(operacion.EnCurso());
+    EXPECT_FALSE(operacion.CierrePedido());
+    EXPECT_TRUE(dialogos.messages.empty());
+
+    // A run outside any command: the runner closes once that run has ended.
+    eventos.clear();
+    peticiones.clear();
+    alEnviar = [&](int n) {
+        if (n == 2)
+            EXPECT_FALSE(operacion.PedirCierre(cerrar));
+    };
+    EXPECT_FALSE(e.Enviando({Leer(1, 1, 1), Leer(2, 1, 2), Leer(3, 1, 3)}));
+    EXPECT_EQ(eventos, (std::vector<Evento>{E(1, 1), Pausa{10}, E(2, 1)}));
+    EXPECT_EQ(cierres, 2);
+
+    // Commands that nest: the close waits for the outermost one.
+    alEnviar = {};
+    operacion.Empezar();
+    operacion.Empezar();
+    EXPECT_FALSE(operacion.PedirCierre(cerrar));
+    operacion.Terminar();
+    EXPECT_EQ(cierres, 2);
+    EXPECT_TRUE(operacion.EnCurso());
+    operacion.Terminar();
+    EXPECT_EQ(cierres, 3);
+    EXPECT_TRUE(operacion.PedirCierre(cerrar));
+    EXPECT_EQ(cierres, 3);
+}
