@@ -110,7 +110,8 @@ LecturaAutomatica::LecturaAutomatica(ServiciosAutomatico servicios, AvisosLectur
     : servicios_(std::move(servicios)),
       avisos_(std::move(avisos)),
       ejecutor_(ParametrosAutomatico(), vista_, EnvioDe(servicios_, [this] { return conexion_; })),
-      fichero_(servicios_.ficheroLog)
+      fichero_(servicios_.ficheroLog),
+      imei_(servicios_.consultarDns)
 {
 }
 
@@ -356,15 +357,13 @@ bool LecturaAutomatica::Abrir(const core::TipoEquipo& e, DestinoMedidor& d)
     case TipoConexion::Pasarela:
         return l.ABRE_PUERTO_IP(d.ip, d.puerto, false);
     case TipoConexion::Imei: {
-        if (!servicios_.consultarDns)
-            return false;
-        QString host = d.ip;
-        int puerto = d.puerto;
+        // Each opening of the link looks the meter up afresh.
+        imei_.Reiniciar();
         QString respuesta;
-        if (servicios_.consultarDns(host, puerto, respuesta) != comms::kDnsEncontrado)
+        if (!imei_.Resolver(d.ip, d.puerto, respuesta))
             return false;
-        d.ip = host;
-        d.puerto = puerto;
+        d.ip = imei_.Destino()->host;
+        d.puerto = imei_.Destino()->puerto;
         return l.ABRE_PUERTO_IP(d.ip, d.puerto, false);
     }
     case TipoConexion::Ninguna: break;

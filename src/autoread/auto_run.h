@@ -171,6 +171,7 @@ private:
     QVector<readings::FilaEnergias> filas_;
     QString logPantalla_;
     FicheroLog fichero_;
+    comms::DestinoImei imei_;  // the address of the IMEI meter the link is open to
     bool bloqueCompleto_ = false;
     readings::EstadoCurva* curva_ = nullptr;  // the curve being read: its answers go there
     bool modeloLeido_ = false;

@@ -9,7 +9,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace quelvo::comms {
 
@@ -19,6 +21,8 @@ inline const QString kDnsSinRespuesta = QStringLiteral("DNS Sin respuesta");
 inline const QString kImeiRespuestaInesperada = QStringLiteral("IMEI Error respuesta inesperada");
 inline const QString kImeiNoValido = QStringLiteral("IMEI NO VALIDO");
 inline const QString kImeiRespuestaOk = QStringLiteral("IMEI respuesta OK ");
+// Status line of a window while its lookup runs.
+inline const QString kSolicitandoDns = QStringLiteral("Solicitando IP DNS...");
 
 // The request text: the IMEI as passed, ";", the port in decimal, "#".
 QByteArray PeticionDns(const QString& imei, int puerto);
@@ -88,5 +92,41 @@ int SolicitarDatosDnsZelmo(EnlaceDns& enlace, const QString& servidor, int puert
 // always receives the status text. Each step goes to the trace window.
 // Up to three tries, each a 1500 ms pause, the request and a 2000 ms wait.
 int SolicitarDatosDnsZelmo(QString& ip, int& puerto, QString& respuesta);
+
+// Address and port that the IMEI lookup gave for a kind-5 meter.
+struct DestinoRed {
+    QString host;
+    int puerto = 0;
+};
+
+// An IMEI lookup as a caller gets it (SolicitarDatosDnsZelmo): host (the IMEI on
+// entry) and port are replaced by the meter's address on kDnsEncontrado;
+// kDnsFallo leaves them.
+using FuncionConsultaDns = std::function<int(QString& host, int& puerto, QString& respuesta)>;
+
+// The address of a kind-5 meter, looked up once until reset: a window keeps it
+// until it closes, an unattended run until it opens the link again. The request
+// runner asks it before the first row of a run.
+class DestinoImei {
+public:
+    DestinoImei() = default;
+    explicit DestinoImei(FuncionConsultaDns consulta) : consulta_(std::move(consulta)) {}
+
+    // Whether there is a lookup to make (tests and tools may run without one).
+    bool PuedeConsultar() const { return static_cast<bool>(consulta_); }
+    // Looks `imei` (with the record's port) up unless an address is kept already.
+    // True when an address is kept; false when the lookup failed (nothing is
+    // kept) or there is no lookup, with the lookup's status text in `respuesta`.
+    bool Resolver(const QString& imei, int puerto, QString& respuesta);
+    // The kept address; nullopt until a lookup succeeds and after Reiniciar.
+    const std::optional<DestinoRed>& Destino() const { return destino_; }
+    bool Resuelto() const { return destino_.has_value(); }
+    // Forgets the kept address: the next run looks the meter up again.
+    void Reiniciar() { destino_.reset(); }
+
+private:
+    FuncionConsultaDns consulta_;
+    std::optional<DestinoRed> destino_;
+};
 
 }  // namespace quelvo::comms

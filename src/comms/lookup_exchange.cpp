@@ -96,4 +96,18 @@ int SolicitarDatosDnsZelmo(EnlaceDns& enlace, const QString& servidor, int puert
     return kDnsFallo;
 }
 
+bool DestinoImei::Resolver(const QString& imei, int puerto, QString& respuesta)
+{
+    if (destino_)
+        return true;
+    if (!consulta_)
+        return false;
+    QString host = imei;
+    int p = puerto;
+    if (consulta_(host, p, respuesta) != kDnsEncontrado)
+        return false;
+    destino_ = DestinoRed{host, p};
+    return true;
+}
+
 }  // namespace quelvo::comms

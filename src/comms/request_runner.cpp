@@ -163,6 +163,36 @@ EjecutorPeticiones::Desenlace EjecutorPeticiones::Fila(const ConexionMedidor& c,
     return Desenlace::Bien;
 }
 
+std::optional<FinEnvio> EjecutorPeticiones::DestinoImeiDe(ConexionMedidor& c)
+{
+    DestinoImei& imei = *parametros_.Imei;
+    if (!imei.Resuelto() && imei.PuedeConsultar()) {
+        // The lookup takes seconds: a cancel or a close asked for during it ends
+        // the run before its first row.
+        if (parametros_.IndicadorCancelacion)
+            *parametros_.IndicadorCancelacion = false;
+        vista_.mensa(kSolicitandoDns);
+        QString respuesta;
+        const bool encontrado = imei.Resolver(c.host, c.puerto, respuesta);
+        vista_.mensa(QString());
+        if (!encontrado) {
+            sinDestino_ = true;
+            ultimaCausa_ = respuesta;
+            Caja(TextoFalloComunicacion(kResultadoFallo, respuesta));
+            if (parametros_.IndicadorCancelacion)
+                *parametros_.IndicadorCancelacion = true;
+            return FinEnvio::Fallo;
+        }
+        if (Cancelado())
+            return FinEnvio::Cancelado;
+    }
+    if (const std::optional<DestinoRed>& d = imei.Destino()) {
+        c.host = d->host;
+        c.puerto = d->puerto;
+    }
+    return std::nullopt;
+}
+
 bool EjecutorPeticiones::Enviando(const TablaPeticiones& tabla)
 {
     // One run at a time: a second one would share the link's port and buffer.
@@ -170,6 +200,7 @@ bool EjecutorPeticiones::Enviando(const TablaPeticiones& tabla)
         return false;
     ultimoFallo_.clear();
     ultimaCausa_.clear();
+    sinDestino_ = false;
     {
         // The window paints a few times a second, inside the waits, never between
         // the end of a pause and its request; its last state paints at the first
@@ -207,11 +238,9 @@ FinEnvio EjecutorPeticiones::EjecutarTabla(const TablaPeticiones& tabla)
     } enCurso(*this);
 
     ConexionMedidor c = servicios_.conexion();
-    if (c.conexion == core::NumeroConexion(core::TipoConexion::Imei) && parametros_.DestinoResuelto) {
-        if (const std::optional<DestinoRed> d = parametros_.DestinoResuelto()) {
-            c.host = d->host;
-            c.puerto = d->puerto;
-        }
+    if (c.conexion == core::NumeroConexion(core::TipoConexion::Imei) && parametros_.Imei) {
+        if (const std::optional<FinEnvio> fin = DestinoImeiDe(c))
+            return *fin;
     }
     const int ultima = static_cast<int>(tabla.size()) - 1;
     const int maximo = std::max(ultima, 1);

@@ -16,6 +16,7 @@
 // What differs from window to window is told by ParametrosEnvio; the sender, the
 // connection values, the pause and the boxes' title come in ServiciosEnvio, so a
 // test runs the runner without a window and with a sender of its own.
+#include "comms/lookup.h"
 #include "comms/rtu_frame.h"
 #include "comms/sender.h"
 
@@ -75,12 +76,6 @@ struct ConexionMedidor {
 // numbers (halves to even), the host is trimmed.
 ConexionMedidor ConexionDeEquipo(const core::EquipoMostrado& equipo);
 
-// Address and port that the IMEI lookup gave for a kind-5 meter.
-struct DestinoRed {
-    QString host;
-    int puerto = 0;
-};
-
 // One request as the sender gets it.
 struct PeticionMedidor {
     ConexionMedidor conexion;
@@ -93,9 +88,7 @@ using FuncionEnvio = std::function<ResultadoEnvio(const PeticionMedidor&)>;
 // The program's request sender (comms::Enviar).
 FuncionEnvio EnvioPrograma();
 
-// The IMEI lookup (comms::SolicitarDatosDnsZelmo): host (the IMEI on entry) and
-// port are replaced by the meter's address on success (0); 1 leaves them.
-using FuncionConsultaDns = std::function<int(QString& host, int& puerto, QString& respuesta)>;
+// The program's IMEI lookup (comms::SolicitarDatosDnsZelmo).
 FuncionConsultaDns ConsultaDnsPrograma();
 
 // Makes a result whose answer lacks registers it asked for (it passed the
@@ -133,10 +126,13 @@ struct ParametrosEnvio {
     // An address that replaces the selected equipment's for the whole run; asked
     // at the start of each run, nullopt for none.
     std::function<std::optional<int>()> DireccionForzada;
-    // For connection kind 5: host and port from the window's IMEI lookup instead
-    // of the record's; asked at the start of each run, nullopt for none (the runner
-    // never makes a lookup itself).
-    std::function<std::optional<DestinoRed>()> DestinoResuelto;
+    // For connection kind 5: the window's IMEI lookup, kept until the window resets
+    // it. Before anything else of a run, when it keeps no address and has a lookup
+    // to make, the runner looks the record's IMEI up with the status text
+    // "Solicitando IP DNS..."; a failed lookup ends the run as failed, without a
+    // row, with the communication-failure box (text L065, a line break and the
+    // lookup's status text). The kept host and port replace the record's.
+    DestinoImei* Imei = nullptr;
     // The decoder's refusal stops the run with the box "Error " and the row's
     // status text.
     bool VeredictoDecodificador = false;
@@ -208,11 +204,16 @@ public:
     // status text for an answer the decoder refused; empty after a run that did
     // not fail.
     const QString& UltimaCausa() const { return ultimaCausa_; }
+    // Whether the last run failed at its IMEI lookup, before any row.
+    bool SinDestino() const { return sinDestino_; }
 
 private:
     enum class Desenlace { Bien, Fallo };
     FinEnvio EjecutarTabla(const TablaPeticiones& tabla);
     Desenlace Fila(const ConexionMedidor& c, const FilaPeticion& fila);
+    // Puts the kept IMEI address in `c`, looking it up first when none is kept;
+    // how the run ends when the lookup fails or the run is stopped during it.
+    std::optional<FinEnvio> DestinoImeiDe(ConexionMedidor& c);
     bool Cancelado() const;
     void Caja(const QString& texto);
 
@@ -225,6 +226,7 @@ private:
     std::function<void()> cerrar_;
     QString ultimoFallo_;
     QString ultimaCausa_;
+    bool sinDestino_ = false;
 };
 
 }  // namespace quelvo::comms

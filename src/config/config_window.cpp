@@ -31,13 +31,11 @@ namespace {
 using core::kSaltoLinea;
 
 // Language texts of the window.
-constexpr int kTextoFalloComunicacion = 65;
 constexpr int kTextoFalloIdentidad = 471;
 constexpr int kTextoTablasSinLeer = 181;
 constexpr int kTextoEnviarTablas = 182;
 
 const QString kErrorActualizacion = QStringLiteral("Error ACTUALIZACION FICHA B.D.");
-const QString kSolicitandoDns = QStringLiteral("Solicitando IP DNS...");
 
 void seleccionar(QComboBox* c, int i)
 {
@@ -61,7 +59,7 @@ EnlaceConfig EnlaceConfig::Programa()
 
 namespace {
 
-comms::ParametrosEnvio parametrosVentana(FrmConfig* v, std::optional<comms::DestinoRed>* destino)
+comms::ParametrosEnvio parametrosVentana(FrmConfig* v, comms::DestinoImei* imei)
 {
     comms::ParametrosEnvio p;
     p.PausaLectura = 10;
@@ -71,7 +69,7 @@ comms::ParametrosEnvio parametrosVentana(FrmConfig* v, std::optional<comms::Dest
             return std::nullopt;
         return core::EnteroDeTexto(v->TagDireccion).value_or(0);
     };
-    p.DestinoResuelto = [destino] { return *destino; };
+    p.Imei = imei;
     return p;
 }
 
@@ -92,7 +90,8 @@ FrmConfig::FrmConfig(EnlaceConfig enlace, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       enlace_(std::move(enlace)),
-      ejecutor_(parametrosVentana(this, &destino_), *this, ServiciosVentana(enlace_)),
+      imei_(enlace_.consultaDns),
+      ejecutor_(parametrosVentana(this, &imei_), *this, ServiciosVentana(enlace_)),
       indicadores_(IndicadoresIniciales())
 {
     setObjectName(QStringLiteral("FrmConfig"));
@@ -124,7 +123,7 @@ FrmConfig::~FrmConfig()
 void FrmConfig::PrepararApertura(const QString& rutaImagen, const QString& descripcionModelo)
 {
     equipo_ = enlace_.programa.equipo ? enlace_.programa.equipo() : core::EquipoMostrado{};
-    destino_.reset();
+    imei_.Reiniciar();
     OnOffBotonesEtiquetas(false, true, true);
     PicFichaEquipoImagen->setPixmap(rutaImagen.isEmpty() ? QPixmap() : QPixmap(rutaImagen));
     LblFichaEquipoDescripcion->setText(descripcionModelo);
@@ -170,7 +169,7 @@ void FrmConfig::PrepararApertura(const QString& rutaImagen, const QString& descr
 
 void FrmConfig::Abrir(const QString& rutaImagen, const QString& descripcionModelo)
 {
-    if (operacion_)
+    if (operacion_.EnCurso())
         return;
     PrepararApertura(rutaImagen, descripcionModelo);
     show();
@@ -178,7 +177,7 @@ void FrmConfig::Abrir(const QString& rutaImagen, const QString& descripcionModel
     platform::processEvents();
     if (enlace_.ocultarPrincipal)
         enlace_.ocultarPrincipal();
-    Operacion([this] { Intro(); });
+    operacion_.Ejecutar([this] { Intro(); });
 }
 
 QWidget* FrmConfig::Frente(Lugar lugar) const
@@ -189,34 +188,14 @@ QWidget* FrmConfig::Frente(Lugar lugar) const
 
 // ---------------------------------------------------------------- reading
 
-bool FrmConfig::resolverDestino()
-{
-    if (equipo_.Conexion != core::NumeroConexion(core::TipoConexion::Imei) || destino_ || !enlace_.consultaDns)
-        return true;
-    mensa(kSolicitandoDns, 0);
-    QString host = equipo_.IP.trimmed();
-    int puerto = static_cast<int>(core::ValorEntero(equipo_.Puerto.trimmed()));
-    QString respuesta;
-    const int r = enlace_.consultaDns(host, puerto, respuesta);
-    mensa(QString(), 0);
-    if (r != 0) {
-        caja(platform::BoxIcon::Critical, texto(kTextoFalloComunicacion) + kSaltoLinea + respuesta);
-        return false;
-    }
-    destino_ = comms::DestinoRed{host, puerto};
-    return true;
-}
-
 comms::FinEnvio FrmConfig::EnviarTabla(const comms::TablaPeticiones& tabla)
 {
-    if (cierrePendiente_)
+    if (Detenido())
         return comms::FinEnvio::Cancelado;
     if (enlace_.programa.equipo)
         equipo_ = enlace_.programa.equipo();
-    if (!resolverDestino())
-        return comms::FinEnvio::Fallo;
     ejecutor_.Enviando(tabla);
-    return cierrePendiente_ ? comms::FinEnvio::Cancelado : ejecutor_.Fin();
+    return Detenido() ? comms::FinEnvio::Cancelado : ejecutor_.Fin();
 }
 
 bool FrmConfig::Enviando(const comms::TablaPeticiones& tabla)
@@ -590,20 +569,6 @@ void FrmConfig::PonerEventosExtendidos(std::function<void()> accion)
     habilitarComandos(habilitado_);
 }
 
-void FrmConfig::Operacion(const std::function<void()>& accion)
-{
-    if (operacion_)
-        return;
-    operacion_ = true;
-    cierrePendiente_ = false;
-    accion();
-    operacion_ = false;
-    if (cierrePendiente_) {
-        cierrePendiente_ = false;
-        cerrar();
-    }
-}
-
 void FrmConfig::CmdFichaEquipo_Click(int index)
 {
     if (index == kBotonCerrar) {
@@ -611,33 +576,33 @@ void FrmConfig::CmdFichaEquipo_Click(int index)
         return;
     }
     // One operation at a time: the link is shared.
-    if (operacion_)
+    if (operacion_.EnCurso())
         return;
     if (index == kBotonLeer) {
-        Operacion([this] { Intro(); });
+        operacion_.Ejecutar([this] { Intro(); });
         return;
     }
     auto it = comandos_.find(index);
     if (it == comandos_.end() || !it->second)
         return;
     const std::function<void()> accion = it->second;
-    Operacion(accion);
+    operacion_.Ejecutar(accion);
 }
 
 void FrmConfig::CmdFichaEquipoReset_Click(int index)
 {
-    if (operacion_ || !borradoEventos_)
+    if (operacion_.EnCurso() || !borradoEventos_)
         return;
     const auto accion = borradoEventos_;
-    Operacion([accion, index] { accion(index); });
+    operacion_.Ejecutar([accion, index] { accion(index); });
 }
 
 void FrmConfig::CmdTonto_Click(int index)
 {
-    if (index != kTontoTablas || operacion_ || !accionTablasDias_)
+    if (index != kTontoTablas || operacion_.EnCurso() || !accionTablasDias_)
         return;
     const auto accion = accionTablasDias_;
-    Operacion([this, accion] {
+    operacion_.Ejecutar([this, accion] {
         accion();
         Presenta_Tablas();
     });
@@ -645,10 +610,10 @@ void FrmConfig::CmdTonto_Click(int index)
 
 void FrmConfig::CmdFichaEventosExtendidos_Click()
 {
-    if (operacion_ || !eventosExtendidos_)
+    if (operacion_.EnCurso() || !eventosExtendidos_)
         return;
     const auto accion = eventosExtendidos_;
-    Operacion([accion] { accion(); });
+    operacion_.Ejecutar([accion] { accion(); });
 }
 
 void FrmConfig::PicFichaEquipoImagen_DblClick()
@@ -686,13 +651,10 @@ void FrmConfig::caja(platform::BoxIcon icono, const QString& mensaje)
 
 void FrmConfig::CerrarVentana()
 {
-    if (operacion_) {
-        // Stop the run after the row in progress; the operation closes on return.
-        cierrePendiente_ = true;
-        ejecutor_.PedirParada();
-        return;
-    }
-    cerrar();
+    // During a command its run stops after the row in progress and the window
+    // closes once the command has returned.
+    if (operacion_.PedirCierre([this] { cerrar(); }))
+        cerrar();
 }
 
 void FrmConfig::cerrar()
@@ -721,7 +683,7 @@ void FrmConfig::closeEvent(QCloseEvent* event)
         CerrarVentana();
         return;
     }
-    if (operacion_)
+    if (operacion_.EnCurso())
         ejecutor_.PedirParada();
     QWidget::closeEvent(event);
 }

@@ -20,6 +20,7 @@
 // One instance for the life of the program: closing hides it, and its fields keep
 // their contents until the next opening empties them.
 #include "comms/request_runner.h"
+#include "comms/window_operation.h"
 #include "config/answer_decoding.h"
 #include "config/dst_dates.h"
 #include "config/programming.h"
@@ -147,7 +148,7 @@ public:
     // The same, telling how the run ended (a close stops it as cancelled).
     comms::FinEnvio EnviarTabla(const comms::TablaPeticiones& tabla);
     // True once a close asked during the current operation stopped it.
-    bool Detenido() const { return cierrePendiente_; }
+    bool Detenido() const { return operacion_.CierrePedido(); }
 
     // --- Methods of the window --------------------------------------------------
     void OnOffBotonesEtiquetas(bool habilitar, bool limpiar, bool principal);
@@ -303,12 +304,11 @@ private:
 
     // Runs a command as the window's one operation at a time; a close asked during
     // it runs when it returns.
-    void Operacion(const std::function<void()>& accion);
     void cerrar();
-    bool resolverDestino();
     // The looked-up host and port of a kind-5 meter, for the windows this one
     // opens (they go before this one, see CerrarVentanasAbiertas).
-    std::function<std::optional<comms::DestinoRed>()> DestinoLeido() { return [this] { return destino_; }; }
+    // The IMEI lookup of this opening, shared with the windows it opens.
+    comms::DestinoImei* Imei() { return &imei_; }
     QString texto(int n) const { return enlace_.programa.textos(n); }
     void caja(platform::BoxIcon icono, const QString& mensaje);
     // A programming command through this window's runner and boxes; the buttons
@@ -321,18 +321,17 @@ private:
     EnlaceConfig enlace_;
     core::TablasDia tablasPropias_;    // used when the caller gives no shared tables
     core::Festivos festivosPropios_;
+    comms::DestinoImei imei_;  // the IMEI lookup, kept until the window opens again
     comms::EjecutorPeticiones ejecutor_;
     core::EquipoMostrado equipo_;
     Indicadores indicadores_;
     TablasLeidas leidas_;
-    std::optional<comms::DestinoRed> destino_;
     std::map<int, std::function<void()>> comandos_;
     std::function<void(int)> borradoEventos_;
     std::function<void()> accionTablasDias_;
     std::function<void()> eventosExtendidos_;
     std::map<Lugar, PilaMarcos*> pilas_;
-    bool operacion_ = false;
-    bool cierrePendiente_ = false;
+    comms::OperacionVentana operacion_{&ejecutor_};  // the command in progress; a close waits for it
     bool habilitado_ = false;  // the last `habilitar` of OnOffBotonesEtiquetas
     FrmTablasDias* tablasDias_ = nullptr;
     FrmCambioFechas* cambioFechas_ = nullptr;

@@ -50,7 +50,7 @@ void FrmConfig::VisualizarPantallaDisplay()
     const QString catalogo = enlace_.ficheroCatalogo ? enlace_.ficheroCatalogo() : QString();
     hide();
     auto* w = new FrmRegDisplay(ServiciosVentana(enlace_), catalogo, equipo_.Modelo,
-                                [this] { alCerrarVentana(display_); }, nullptr, DestinoLeido());
+                                [this] { alCerrarVentana(display_); }, nullptr, Imei());
     display_ = w;
     w->Cargar();
 }
@@ -60,7 +60,7 @@ void FrmConfig::AbrirEventosAmpliados()
     hide();
     platform::processEvents();
     auto* w = new FrmEventosAmpliados({DivisorEscala, RelacionIntensidad}, ServiciosVentana(enlace_),
-                                      [this] { alCerrarVentana(eventos_); }, nullptr, DestinoLeido());
+                                      [this] { alCerrarVentana(eventos_); }, nullptr, Imei());
     eventos_ = w;
     w->CargarModeloNombres(Txt[10]->text(), LblC[43]->toolTip(), LblC[44]->toolTip(), LblC[45]->toolTip());
     w->MuestraPide();
@@ -101,7 +101,7 @@ bool FrmConfig::InfoPrepago(bool soloLeer)
 
 bool FrmConfig::ProgramarPrepagos(int linea, qint32 incremento)
 {
-    if (operacion_)
+    if (operacion_.EnCurso())
         return false;
     OrdenProgramacion orden;
     orden.preparar = [this, linea, incremento] {
@@ -111,7 +111,7 @@ bool FrmConfig::ProgramarPrepagos(int linea, qint32 incremento)
     orden.textoExito = texto(kTextoPrepagoProgramado);
     orden.textoFallo = texto(kTextoPrepagoNoProgramado);
     FinProgramacion fin = FinProgramacion::Cancelado;
-    Operacion([&] {
+    operacion_.Ejecutar([&] {
         fin = programar(orden);
     });
     return fin == FinProgramacion::Completo;

@@ -96,7 +96,7 @@ private:
 
 FrmRegDisplay::FrmRegDisplay(comms::ServiciosEnvio servicios, QString ficheroCatalogo, int indiceModelo,
                              std::function<void()> alCerrar, QWidget* owner,
-                             std::function<std::optional<comms::DestinoRed>()> destino)
+                             comms::DestinoImei* imei)
     : QWidget(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       ficheroCatalogo_(std::move(ficheroCatalogo)),
       indiceModelo_(indiceModelo),
@@ -148,9 +148,10 @@ FrmRegDisplay::FrmRegDisplay(comms::ServiciosEnvio servicios, QString ficheroCat
 
     comms::ParametrosEnvio parametros;
     parametros.PausaLectura = kPausaLectura;
-    parametros.DestinoResuelto = std::move(destino);
+    parametros.Imei = imei;
     parametros.IndicadorOcupado = &ocupado_;
     ejecutor_ = std::make_unique<comms::EjecutorPeticiones>(parametros, *this, std::move(servicios));
+    operacion_.FijarEjecutor(ejecutor_.get());
     Idiomas();
 }
 
@@ -328,13 +329,7 @@ void FrmRegDisplay::Salir()
 void FrmRegDisplay::closeEvent(QCloseEvent* evento)
 {
     // A run in progress is stopped first; the window closes once it has ended.
-    if (ejecutor_->EnCurso()) {
-        evento->ignore();
-        ejecutor_->CerrarAlTerminar([this] { Salir(); });
-        return;
-    }
-    evento->accept();
-    Salir();
+    operacion_.AlCerrar(evento, [this] { Salir(); });
 }
 
 bool FrmRegDisplay::eventFilter(QObject* objeto, QEvent* evento)

@@ -11,6 +11,7 @@
 // `alCerrar` once this window closes. A close asked for while a table runs stops
 // the run after the row in progress, then closes.
 #include "comms/request_runner.h"
+#include "comms/window_operation.h"
 
 #include <QString>
 #include <QStringList>
@@ -31,11 +32,11 @@ class FrmRegDisplay : public QWidget, public comms::VistaEnvio {
     Q_OBJECT
 public:
     // `ficheroCatalogo`: the DISPLAYnn.TXT of the language; `indiceModelo`: the
-    // model index of the selected equipment; `destino`: for connection kind 5, the
-    // host and port the opener's IMEI lookup gave (unset or nullopt: the record's).
+    // model index of the selected equipment; `imei`: for connection kind 5, the
+    // opener's IMEI lookup (none: the record's host and port).
     FrmRegDisplay(comms::ServiciosEnvio servicios, QString ficheroCatalogo, int indiceModelo,
                   std::function<void()> alCerrar, QWidget* owner = nullptr,
-                  std::function<std::optional<comms::DestinoRed>()> destino = {});
+                  comms::DestinoImei* imei = nullptr);
     ~FrmRegDisplay() override;
 
     // Buttons of CmdDisplay.
@@ -92,6 +93,7 @@ private:
     bool ocupado_ = false;
     bool cerrada_ = false;
     std::unique_ptr<comms::EjecutorPeticiones> ejecutor_;
+    comms::OperacionVentana operacion_;  // a close waits for the run in progress
 };
 
 }  // namespace quelvo::config

@@ -32,7 +32,7 @@ constexpr int kPausaLectura = 10;
 
 FrmEventosAmpliados::FrmEventosAmpliados(EscalaEventos escala, comms::ServiciosEnvio servicios,
                                          std::function<void()> alCerrar, QWidget* owner,
-                                         std::function<std::optional<comms::DestinoRed>()> destino)
+                                         comms::DestinoImei* imei)
     : QWidget(owner, Qt::Tool), escala_(escala), alCerrar_(std::move(alCerrar))
 {
     setObjectName(QStringLiteral("FrmEventosAmpliados"));
@@ -111,9 +111,10 @@ FrmEventosAmpliados::FrmEventosAmpliados(EscalaEventos escala, comms::ServiciosE
 
     comms::ParametrosEnvio parametros;
     parametros.PausaLectura = kPausaLectura;
-    parametros.DestinoResuelto = std::move(destino);
+    parametros.Imei = imei;
     parametros.IndicadorOcupado = &ocupado_;
     ejecutor_ = std::make_unique<comms::EjecutorPeticiones>(parametros, *this, std::move(servicios));
+    operacion_.FijarEjecutor(ejecutor_.get());
     Idioma();
 }
 
@@ -245,13 +246,7 @@ void FrmEventosAmpliados::SalVentana()
 void FrmEventosAmpliados::closeEvent(QCloseEvent* evento)
 {
     // A run in progress is stopped first; the window closes once it has ended.
-    if (ejecutor_->EnCurso()) {
-        evento->ignore();
-        ejecutor_->CerrarAlTerminar([this] { SalVentana(); });
-        return;
-    }
-    evento->accept();
-    SalVentana();
+    operacion_.AlCerrar(evento, [this] { SalVentana(); });
 }
 
 }  // namespace quelvo::config

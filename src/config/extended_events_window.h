@@ -5,6 +5,7 @@
 // configuration window opens it (hidden meanwhile) and is shown again by
 // `alCerrar` once this window closes.
 #include "comms/request_runner.h"
+#include "comms/window_operation.h"
 #include "config/extended_events.h"
 
 #include <QWidget>
@@ -23,10 +24,10 @@ namespace quelvo::config {
 class FrmEventosAmpliados : public QWidget, public comms::VistaEnvio {
     Q_OBJECT
 public:
-    // `destino`: for connection kind 5, the host and port the opener's IMEI lookup
-    // gave (unset or nullopt: the record's).
+    // `imei`: for connection kind 5, the opener's IMEI lookup (none: the record's
+    // host and port).
     FrmEventosAmpliados(EscalaEventos escala, comms::ServiciosEnvio servicios, std::function<void()> alCerrar,
-                        QWidget* owner = nullptr, std::function<std::optional<comms::DestinoRed>()> destino = {});
+                        QWidget* owner = nullptr, comms::DestinoImei* imei = nullptr);
     ~FrmEventosAmpliados() override;
 
     // Buttons of CmdFichaEventosExtendidos.
@@ -78,6 +79,7 @@ private:
     bool ocupado_ = false;
     bool cerrado_ = false;
     std::unique_ptr<comms::EjecutorPeticiones> ejecutor_;
+    comms::OperacionVentana operacion_;  // a close waits for the run in progress
 };
 
 }  // namespace quelvo::config

@@ -79,6 +79,7 @@ FrmFabrica::FrmFabrica(EnlaceFabrica enlace, QWidget* parent) : QWidget(parent),
     servicios.pausa = enlace_.pausa;
     servicios.titulo = enlace_.programa.titulo;
     ejecutor_ = new comms::EjecutorPeticiones(ParametrosFabrica(&CancelarEnvio, &ocupado_), *this, std::move(servicios));
+    operacion_.FijarEjecutor(ejecutor_);
 
     tablasPanel_->abrirEditor = [this] { CmdTonto_Click(3); };
     tablasPanel_->fichero = [this](int k) {
@@ -186,11 +187,11 @@ void FrmFabrica::CmdFabrica_Click(int index)
 {
     switch (index) {
     case kBotonCargarFichero:
-        if (!operacion_)
+        if (!operacion_.EnCurso())
             ficheroFabrica(false, core::kDialogoAbrirCambioHora, kFicheroCompleto);
         break;
     case kBotonGrabarFichero:
-        if (!operacion_)
+        if (!operacion_.EnCurso())
             ficheroFabrica(true, core::kDialogoGuardarCambioHora, kFicheroCompleto);
         break;
     case kBotonParar:
@@ -203,7 +204,7 @@ void FrmFabrica::CmdFabrica_Click(int index)
 
 void FrmFabrica::CmdTonto_Click(int index)
 {
-    if (index != 3 || operacion_)
+    if (index != 3 || operacion_.EnCurso())
         return;
     config::FrmTablasDias& d = TablasDias();
     d.ResetList();
@@ -313,26 +314,22 @@ void FrmFabrica::habilitarAreas(bool habilitar)
 
 void FrmFabrica::CmdProgramarLeer_Click(int index)
 {
-    if (operacion_)
-        return;
-    operacion_ = true;
-    ResetFechaDispositivo();
-    CancelarEnvio = false;
-    habilitarAreas(false);
-    if (VerificarDatosConex(index) && LecturaModelo()) {
-        if (CboFichaEquipoModelos->currentIndex() == IndiceModeloLeido) {
-            if (index == kBotonLeer)
-                LeerDatosEquipo();
-            else
-                Programar();
-        } else if (!cierrePendiente_) {
-            caja(texto(kTextoModeloDistinto));
+    operacion_.Ejecutar([this, index] {
+        ResetFechaDispositivo();
+        CancelarEnvio = false;
+        habilitarAreas(false);
+        if (VerificarDatosConex(index) && LecturaModelo()) {
+            if (CboFichaEquipoModelos->currentIndex() == IndiceModeloLeido) {
+                if (index == kBotonLeer)
+                    LeerDatosEquipo();
+                else
+                    Programar();
+            } else if (!operacion_.CierrePedido()) {
+                caja(texto(kTextoModeloDistinto));
+            }
         }
-    }
-    habilitarAreas(true);
-    operacion_ = false;
-    if (cierrePendiente_)
-        close();
+        habilitarAreas(true);
+    });
 }
 
 bool FrmFabrica::Enviando(const comms::TablaPeticiones& tabla)
@@ -372,13 +369,10 @@ void FrmFabrica::caja(const QString& mensaje)
 
 void FrmFabrica::closeEvent(QCloseEvent* event)
 {
-    if (operacion_) {
+    if (!operacion_.PedirCierre([this] { close(); })) {
         // Not while a run holds the line: it stops after its current row, and the
-        // window closes once the run has ended.
+        // window closes once the command has ended.
         event->ignore();
-        CancelarEnvio = true;
-        ejecutor_->PedirParada();
-        cierrePendiente_ = true;
         return;
     }
     GrabarAjustesProduccion(enlace_.escribirIni, Ajustes());

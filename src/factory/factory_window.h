@@ -14,6 +14,7 @@
 // main window again. A close asked for during a run is refused: the run is told
 // to stop after its current row, and the window closes once the run has ended.
 #include "comms/request_runner.h"
+#include "comms/window_operation.h"
 #include "config/window_link.h"
 #include "core/tariff_tables.h"
 #include "factory/factory_data.h"
@@ -100,7 +101,7 @@ public:
     void ResetValoresAntesDeLeer();
     void Programar();
     bool Enviando(const comms::TablaPeticiones& tabla);
-    bool EnCurso() const { return operacion_; }
+    bool EnCurso() const { return operacion_.EnCurso(); }
     void mensa(const QString& texto, int ms);
 
     // --- The selections and what the panels hold --------------------------------
@@ -185,10 +186,9 @@ private:
     ResultadoLectura lectura_;
     ListasFabrica listas_;
     QStringList catalogo_;
-    bool operacion_ = false;
+    comms::OperacionVentana operacion_;  // the read or programming in progress; a close waits for it
     bool ocupado_ = false;
     unsigned colorFecha_ = kColorFechaNormal;
-    bool cierrePendiente_ = false;
 };
 
 }  // namespace quelvo::factory

@@ -49,7 +49,7 @@ void FrmFabrica::LeerDatosEquipo()
     const int modelo = std::max(0, CboFichaEquipoModelos->currentIndex());
     Enviando(PlanLecturaFabrica(seleccion, modelo, enlace_.programa.textos));
     tablasPanel_->Presenta_Tablas();
-    if (ejecutor_->Fin() == comms::FinEnvio::Cancelado && !cierrePendiente_)
+    if (ejecutor_->Fin() == comms::FinEnvio::Cancelado && !operacion_.CierrePedido())
         caja(texto(kTextoParado));
 }
 
@@ -70,7 +70,7 @@ void FrmFabrica::Programar()
         return;
     }
     Enviando(Reprogramar(v, verificacion, enlace_.programa.textos));
-    if (ejecutor_->Fin() == comms::FinEnvio::Cancelado && !cierrePendiente_)
+    if (ejecutor_->Fin() == comms::FinEnvio::Cancelado && !operacion_.CierrePedido())
         caja(texto(kTextoParado));
 }
 

@@ -75,12 +75,16 @@ void SondeoAnalizador::Pidiendo()
     PeticionAnalizador peticion = leerRelacion ? PeticionAnalizador::Relacion : PeticionAnalizador::Tensiones;
 
     if (c.conexion == core::NumeroConexion(core::TipoConexion::Imei)) {
+        // Each poll looks the meter up afresh.
         vista_.mensa(kSolicitandoDns);
+        comms::DestinoImei imei(servicios_.consultar);
         QString estado;
-        if (servicios_.consultar(c.host, c.puerto, estado) != 0) {
-            Caja(core::TextoIdioma(65) + core::kSaltoLinea + estado);
+        if (!imei.Resolver(c.host, c.puerto, estado)) {
+            Caja(comms::TextoFalloComunicacion(comms::kResultadoFallo, estado));
             return;
         }
+        c.host = imei.Destino()->host;
+        c.puerto = imei.Destino()->puerto;
     }
 
     const QString leyendo = core::TextoIdioma(66) + QLatin1Char(' ') + equipo.Descripcion;

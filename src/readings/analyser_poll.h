@@ -41,7 +41,7 @@ inline constexpr int kPausaEntreLecturas = 200;   // after the ratio and after t
 inline constexpr int kPausaEntreCiclos = 1500;    // after the second read
 
 // Status text while the IMEI lookup runs.
-inline const QString kSolicitandoDns = QStringLiteral("Solicitando IP DNS...");
+using comms::kSolicitandoDns;
 
 // What the window shows of the loop.
 class VistaAnalizador {

@@ -52,13 +52,6 @@ EstadoCurva::EstadoCurva(TipoCurva tipo) : tipo_(tipo)
     pausa = [](int) {};
 }
 
-void EstadoCurva::ReiniciarDatosDns()
-{
-    IpDns.clear();
-    PuertoDns = 0;
-    DnsResuelto = false;
-}
-
 void EstadoCurva::ResetInfoCurva()
 {
     opcionPeriodo = -1;

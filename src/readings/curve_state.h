@@ -78,13 +78,9 @@ public:
     TipoCurva tipo() const { return tipo_; }
     bool tresPorUno() const { return tipo_ == TipoCurva::TresPorUno; }
 
-    // ---- Run flags and cached lookup -------------------------------------------
+    // ---- Run flags -----------------------------------------------------------------
     bool PeticionEnCurso = false;
     bool CancelarEnvio = false;
-    QString IpDns;
-    int PuertoDns = 0;  // a port above 32767 fits
-    bool DnsResuelto = false;
-    void ReiniciarDatosDns();
 
     // ---- Header and scaling ----------------------------------------------------------
     int PeriodoCurva = 0;

@@ -214,11 +214,8 @@ FrmCurva::FrmCurva(TipoCurva tipo, ServiciosCurva servicios, QWidget* parent)
     comms::ParametrosEnvio p;
     p.PausaLectura = 100;
     p.PausaEscritura = 1000;
-    p.DestinoResuelto = [this]() -> std::optional<comms::DestinoRed> {
-        if (!estado_.DnsResuelto)
-            return std::nullopt;
-        return comms::DestinoRed{estado_.IpDns, estado_.PuertoDns};
-    };
+    imei_ = comms::DestinoImei(servicios_.consultaDns);
+    p.Imei = &imei_;
     p.VeredictoDecodificador = true;
     p.IndicadorCancelacion = &estado_.CancelarEnvio;
     p.IndicadorOcupado = &estado_.PeticionEnCurso;
@@ -227,6 +224,7 @@ FrmCurva::FrmCurva(TipoCurva tipo, ServiciosCurva servicios, QWidget* parent)
     comms::ServiciosEnvio envio = *servicios_.envio;
     envio.conexion = [this] { return comms::ConexionDeEquipo(equipo()); };
     ejecutor_ = std::make_unique<comms::EjecutorPeticiones>(p, *this, envio);
+    operacion_.FijarEjecutor(ejecutor_.get());
 
     estado_.guardarRelacion = [this](qint64 relacion) {
         core::RelacionTransformacion(base(), equipo(), true, relacion);
@@ -612,7 +610,7 @@ void FrmCurva::ResetInfoCurva()
 
 void FrmCurva::ReiniciarDatosDns()
 {
-    estado_.ReiniciarDatosDns();
+    imei_.Reiniciar();
 }
 
 void FrmCurva::mensa(const QString& texto, int ms)
@@ -754,25 +752,8 @@ bool FrmCurva::PedirInfoCurva(bool LeerCambios)
     const core::EquipoMostrado e = equipo();
     const PlanCurva plan = PlanCabecera(tipo(), e.Modelo);
 
-    bool bien = true;
-    if (core::ConexionDe(e.Conexion) == core::TipoConexion::Imei && !estado_.DnsResuelto) {
-        mensa(QStringLiteral("Solicitando IP DNS..."), 0);
-        QString host = e.IP.trimmed();
-        int puerto = static_cast<int>(core::ValorEntero(e.Puerto));
-        QString respuesta;
-        if (servicios_.consultaDns(host, puerto, respuesta) == 0) {
-            estado_.IpDns = host;
-            estado_.PuertoDns = puerto;
-            estado_.DnsResuelto = true;
-        } else {
-            ReiniciarDatosDns();
-            platform::showMessage(platform::BoxIcon::Critical, tituloCaja(),
-                                  Texto(65) + core::kSaltoLinea + respuesta, this);
-            bien = false;
-        }
-    }
-    if (bien)
-        bien = Enviando(plan);
+    // A kind-5 meter is looked up before the first run.
+    bool bien = Enviando(plan);
     if (bien && !LeerCambios) {
         estado_.CurvaCargasCalculoDeRegistros();
     } else if (bien) {
@@ -919,7 +900,7 @@ void FrmCurva::Exportar()
 
 void FrmCurva::empezarLectura()
 {
-    ++leyendo_;
+    operacion_.Empezar();
     leerSelectores();
     OnOffBotonesEtiquetas(false);
     ResetInfoCurva();
@@ -934,11 +915,7 @@ void FrmCurva::terminarLectura()
     vistaAlDia_.invalidate();
     OnOffBotonesEtiquetas(true);
     // A close asked for during the read closes now.
-    if (--leyendo_ > 0 || !cerrarAlTerminar_)
-        return;
-    cerrarAlTerminar_ = false;
-    ReiniciarDatosDns();
-    ocultar();
+    operacion_.Terminar();
 }
 
 void FrmCurva::ocultar()
@@ -967,14 +944,13 @@ void FrmCurva::closeEvent(QCloseEvent* e)
         return;
     }
     e->ignore();
-    if (estado_.PeticionEnCurso || Leyendo()) {
-        // Stop the read first; the window closes once it has ended.
-        estado_.CancelarEnvio = true;
-        cerrarAlTerminar_ = true;
-        return;
-    }
-    ReiniciarDatosDns();
-    ocultar();
+    // During a read it stops first; the window closes once the read has ended.
+    const auto cerrar = [this] {
+        ReiniciarDatosDns();
+        ocultar();
+    };
+    if (operacion_.PedirCierre(cerrar))
+        cerrar();
 }
 
 void FrmCurva::hideEvent(QHideEvent* e)

@@ -11,6 +11,7 @@
 // and shows the main window again. A close during a read stops the read after
 // the request in progress, then closes.
 #include "comms/request_runner.h"
+#include "comms/window_operation.h"
 #include "core/database.h"
 #include "core/window_services.h"
 #include "readings/curve_state.h"
@@ -113,6 +114,8 @@ public:
 
     TipoCurva tipo() const { return estado_.tipo(); }
     EstadoCurva& estado() { return estado_; }
+    // The IMEI lookup, kept until the window closes.
+    const comms::DestinoImei& Imei() const { return imei_; }
     const EstadoCurva& estado() const { return estado_; }
 
     // ---- Reads ---------------------------------------------------------------------
@@ -159,7 +162,7 @@ public:
     QWidget* Padre() override { return this; }
 
     // True from the start to the end of a read or header read (also between its runs).
-    bool Leyendo() const { return leyendo_ > 0; }
+    bool Leyendo() const { return operacion_.EnCurso(); }
     // The log box's text (ordinary window).
     QString textoLog() const { return TxtLog; }
     static constexpr int kMaxLog = 30000;
@@ -221,6 +224,7 @@ private:
 
     EstadoCurva estado_;
     ServiciosCurva servicios_;
+    comms::DestinoImei imei_;
     std::unique_ptr<comms::EjecutorPeticiones> ejecutor_;
     std::unique_ptr<web::ServicioXml> servicioWeb_;
     ModeloMuestras* modelo_ = nullptr;
@@ -228,8 +232,7 @@ private:
     ModeloFechas* modeloFechas_ = nullptr;
     QElapsedTimer vistaAlDia_;  // since the list view last took the rows read
     int magnitud_ = 0;   // the Tag of OpMagnitud(0)
-    int leyendo_ = 0;
-    bool cerrarAlTerminar_ = false;
+    comms::OperacionVentana operacion_;  // the read in progress (reads nest); a close waits for it
 };
 
 class FrmCurva3x1 : public FrmCurva {

@@ -34,8 +34,6 @@ constexpr int kFlechaDescendente = 2;
 // Widths of columns 1..6 in pixels (1820, 3100 and 2800 twips).
 constexpr std::array<int, kColumnas> kAnchos{0, 121, 207, 187, 187, 187, 187};
 
-const QString kSolicitandoDns = QStringLiteral("Solicitando IP DNS...");
-
 comms::ParametrosEnvio parametros(FrmEnergias* v, int* modeloRun, const bool* leyendoEnergias)
 {
     comms::ParametrosEnvio p;
@@ -43,11 +41,7 @@ comms::ParametrosEnvio parametros(FrmEnergias* v, int* modeloRun, const bool* le
     p.PausaEscritura = 1000;
     p.IndicadorCancelacion = &v->CancelarEnvio;
     p.IndicadorOcupado = &v->PeticionEnCurso;
-    p.DestinoResuelto = [v]() -> std::optional<comms::DestinoRed> {
-        if (!v->DnsResuelto)
-            return std::nullopt;
-        return comms::DestinoRed{v->IpDns, v->PuertoDns};
-    };
+    p.Imei = &v->Imei;
     p.PasoPrevio = [modeloRun, leyendoEnergias]() -> std::optional<comms::FilaPeticion> {
         if (!*leyendoEnergias)
             return std::nullopt;
@@ -85,7 +79,7 @@ FrmEnergias::FrmEnergias(ServiciosEnergias servicios, QWidget* parent)
     setObjectName(QStringLiteral("FrmEnergias"));
     construir();
     Idiomas();
-    ReiniciarDatosDns();
+    Imei = comms::DestinoImei(servicios_.consultarDns);
 }
 
 FrmEnergias::~FrmEnergias() = default;
@@ -306,7 +300,7 @@ int FrmEnergias::FlechaColumna(int columna) const
 void FrmEnergias::ListView1_ColumnClick(int columna)
 {
     // A read writes and stores the months in the list's default order.
-    if (leyendo_ || PeticionEnCurso || columna < 0 || columna >= kColumnas)
+    if (Leyendo() || PeticionEnCurso || columna < 0 || columna >= kColumnas)
         return;
     if (columna == kColumnaPeriodo) {
         orden_ = orden_ == Qt::DescendingOrder ? Qt::AscendingOrder : Qt::DescendingOrder;
@@ -348,13 +342,6 @@ void FrmEnergias::Progreso(int valor, int maximo, bool visible)
     ProgressBar1->setMaximum(maximo);
     ProgressBar1->setValue(valor);
     ProgressBar1->setVisible(visible);
-}
-
-void FrmEnergias::ReiniciarDatosDns()
-{
-    IpDns.clear();
-    PuertoDns = 0;
-    DnsResuelto = false;
 }
 
 void FrmEnergias::caja(const QString& texto)
@@ -420,50 +407,31 @@ bool FrmEnergias::presenta_Datos(int IdRespuesta, const QByteArray& datos)
 
 void FrmEnergias::Intro()
 {
-    if (leyendo_ || PeticionEnCurso)
+    if (Leyendo() || PeticionEnCurso)
         return;
-    leyendo_ = true;
-    cierrePedido_ = false;
-    OnOffBotonesEtiquetas(false);
-    const bool confirmado = comprobarYLeer();
-    OnOffBotonesEtiquetas(true);
-    leyendo_ = false;
-    if (!confirmado || cierrePedido_) {
-        cierrePedido_ = false;
-        CerrarVentana();
-    }
+    operacion_.Ejecutar([this] {
+        OnOffBotonesEtiquetas(false);
+        const bool confirmado = comprobarYLeer();
+        OnOffBotonesEtiquetas(true);
+        // A failed check closes the window too, once the read has ended.
+        if (!confirmado)
+            CerrarVentana();
+    });
 }
 
 bool FrmEnergias::comprobarYLeer()
 {
     const core::EquipoMostrado e = servicios_.programa.equipo();
-    const comms::ConexionMedidor conexion = comms::ConexionDeEquipo(e);
-    if (core::ConexionDe(conexion.conexion) == core::TipoConexion::Imei && !DnsResuelto) {
-        mensa(kSolicitandoDns, 0);
-        QString host = conexion.host;
-        int puerto = conexion.puerto;
-        QString respuesta;
-        const int r = servicios_.consultarDns(host, puerto, respuesta);
-        mensa(QString(), 0);
-        if (r != 0) {
-            ReiniciarDatosDns();
-            caja(Texto(65) + core::kSaltoLinea + respuesta);
-            return false;
-        }
-        IpDns = host;
-        PuertoDns = puerto;
-        DnsResuelto = true;
-    }
-    if (cierrePedido_)
+    // The model check; a kind-5 meter is looked up before its first run.
+    if (operacion_.CierrePedido())
         return false;
-
-    // The model check.
     lectura_.modelo.reset();
     ModeloLeido = 0;
     CancelarEnvio = false;
     modeloRun_ = e.Modelo;
     if (!enviando(TablaModeloEnergias(), ModoLectura::Modelo) || !lectura_.modelo) {
-        if (!cierrePedido_)
+        // A failed lookup has shown its own box.
+        if (!operacion_.CierrePedido() && !ejecutor_.SinDestino())
             caja(Texto(471));
         return false;
     }
@@ -494,14 +462,11 @@ void FrmEnergias::leerEnergias(int modelo)
 
 void FrmEnergias::CerrarVentana()
 {
-    if (leyendo_ || PeticionEnCurso) {
-        // Stop the read after the request in progress; the read closes the window
-        // once it has ended.
-        cierrePedido_ = true;
-        CancelarEnvio = true;
+    // During a read: it stops after the request in progress, and the window
+    // closes once it has ended.
+    if (!operacion_.PedirCierre([this] { CerrarVentana(); }))
         return;
-    }
-    ReiniciarDatosDns();
+    Imei.Reiniciar();
     hide();
     if (servicios_.programa.mostrarPrincipal)
         servicios_.programa.mostrarPrincipal();

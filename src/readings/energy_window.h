@@ -14,6 +14,7 @@
 // box, close button or Escape) stops the read after the request in progress and
 // then closes. The window is created once and only hidden when closed.
 #include "comms/request_runner.h"
+#include "comms/window_operation.h"
 #include "core/database.h"
 #include "core/settings.h"
 #include "core/window_services.h"
@@ -86,7 +87,6 @@ public:
     // Hides the window and shows the main window; during a read it stops the read
     // first and closes once it has ended.
     void CerrarVentana();
-    void ReiniciarDatosDns();
     void OnOffBotonesEtiquetas(bool habilitar);
     // The status line; with ms > 0 it is emptied after that pause.
     void mensa(const QString& texto, int ms);
@@ -102,9 +102,7 @@ public:
     bool CancelarEnvio = false;    // stop request and failure flag of the running table
     quint32 RelacionLeida = 1;     // ratio applied to the energies of the read
     quint16 ModeloLeido = 0;       // model code of the last model check
-    QString IpDns;                 // IMEI lookup result, kept until the window closes
-    int PuertoDns = 0;
-    bool DnsResuelto = false;
+    comms::DestinoImei Imei;       // IMEI lookup result, kept until the window closes
 
     // The rows as read, newest month first (the list's default order).
     const QVector<FilaEnergias>& Filas() const { return lectura_.filas; }
@@ -114,7 +112,7 @@ public:
     Qt::SortOrder Orden() const { return orden_; }
     int FlechaColumna(int columna) const;
     // True from the read command until it has ended (lookup included).
-    bool Leyendo() const { return leyendo_; }
+    bool Leyendo() const { return operacion_.EnCurso(); }
 
     // --- Controls ----------------------------------------------------------------
     QFrame* Frame2 = nullptr;
@@ -166,8 +164,7 @@ private:
     int columnaOrden_ = 0;
     Qt::SortOrder orden_ = Qt::DescendingOrder;
     std::array<int, 7> flechas_{};
-    bool leyendo_ = false;
-    bool cierrePedido_ = false;
+    comms::OperacionVentana operacion_{&ejecutor_};  // the read in progress; a close waits for it
     QIcon flechaArriba_;
     QIcon flechaAbajo_;
 };

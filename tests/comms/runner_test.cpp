@@ -3,6 +3,7 @@
 // sender and pause, then against the simulated meter over a pseudo-terminal.
 #include "comms/modbus_codec.h"
 #include "comms/request_runner.h"
+#include "comms/window_operation.h"
 #include "core/database.h"
 #include "core/language.h"
 #include "core/program_state.h"
@@ -195,10 +196,17 @@ TEST_F(RunnerTest, WindowPausesAndOneRowTable)
 TEST_F(RunnerTest, ConnectionValuesForcedAddressAndResolvedDestination)
 {
     std::optional<int> forzada;
-    std::optional<comms::DestinoRed> destino;
+    QStringList consultas;
+    comms::DestinoImei imei([&](QString& host, int& puerto, QString& respuesta) {
+        consultas << host + QChar(';') + QString::number(puerto);
+        host = QStringLiteral("192.168.1.9");
+        puerto = 40001;
+        respuesta = comms::kImeiRespuestaOk;
+        return comms::kDnsEncontrado;
+    });
     comms::ParametrosEnvio p;
     p.DireccionForzada = [&] { return forzada; };
-    p.DestinoResuelto = [&] { return destino; };
+    p.Imei = &imei;
     auto e = Ejecutor(p);
 
     EXPECT_TRUE(e.Enviando({Leer(528, 1, 1), Leer(529, 1, 2)}));
@@ -218,18 +226,105 @@ TEST_F(RunnerTest, ConnectionValuesForcedAddressAndResolvedDestination)
     EXPECT_EQ(peticiones[0].conexion.direccion, 12);
     EXPECT_EQ(peticiones[1].conexion.direccion, 12);
 
-    // A looked-up destination replaces host and port for kind 5 only.
+    // A looked-up destination replaces host and port for kind 5 only, looked up
+    // once before the first row and kept until reset.
     forzada.reset();
-    destino = comms::DestinoRed{QStringLiteral("192.168.1.9"), 40001};
     peticiones.clear();
     EXPECT_TRUE(e.Enviando({Leer(528, 1, 1)}));
     EXPECT_EQ(peticiones.at(0).conexion.host, QStringLiteral("10.0.0.1"));
+    EXPECT_TRUE(consultas.isEmpty());
     conexion.conexion = 5;
     conexion.host = QStringLiteral("356938035643809");
-    peticiones.clear();
+    struct Paso {
+        const char* nombre;
+        bool reiniciar;
+        qsizetype consultas;
+    };
+    for (const Paso& paso : {Paso{"the first run looks up", false, 1}, Paso{"the next keeps the address", false, 1},
+                             Paso{"after a reset it looks up again", true, 2}}) {
+        SCOPED_TRACE(paso.nombre);
+        if (paso.reiniciar)
+            imei.Reiniciar();
+        const qsizetype antes = consultas.size();
+        peticiones.clear();
+        vista.mensajes.clear();
+        EXPECT_TRUE(e.Enviando({Leer(528, 1, 1), Leer(529, 1, 2)}));
+        EXPECT_EQ(consultas.size(), paso.consultas);
+        EXPECT_EQ(vista.mensajes.contains(comms::kSolicitandoDns), consultas.size() > antes);
+        ASSERT_EQ(peticiones.size(), 2u);
+        for (const auto& q : peticiones) {
+            EXPECT_EQ(q.conexion.host, QStringLiteral("192.168.1.9"));
+            EXPECT_EQ(q.conexion.puerto, 40001);
+        }
+    }
+    EXPECT_EQ(consultas.front(), QStringLiteral("356938035643809;7")) << "the record's IMEI and port are looked up";
+    EXPECT_EQ(imei.Destino()->host, QStringLiteral("192.168.1.9"));
+}
+
+TEST_F(RunnerTest, AFailedOrStoppedImeiLookupSendsNoRow)
+{
+    conexion.conexion = 5;
+    conexion.host = QStringLiteral("356938035643809");
+    std::function<void()> durante;
+    bool encontrado = false;
+    comms::DestinoImei imei([&](QString& host, int&, QString& respuesta) {
+        if (durante)
+            durante();
+        if (!encontrado) {
+            respuesta = comms::kImeiNoValido;
+            return comms::kDnsFallo;
+        }
+        host = QStringLiteral("192.168.1.9");
+        respuesta = comms::kImeiRespuestaOk;
+        return comms::kDnsEncontrado;
+    });
+    bool cancelar = false;
+    comms::ParametrosEnvio p;
+    p.Imei = &imei;
+    p.IndicadorCancelacion = &cancelar;
+    auto e = Ejecutor(p);
+
+    // Refused: the status line while it runs, the failure box, no row, nothing kept.
+    EXPECT_FALSE(e.Enviando({Leer(528, 1, 1)}));
+    EXPECT_EQ(e.Fin(), comms::FinEnvio::Fallo);
+    EXPECT_TRUE(e.SinDestino());
+    EXPECT_EQ(e.UltimaCausa(), comms::kImeiNoValido);
+    EXPECT_TRUE(eventos.empty());
+    EXPECT_EQ(vista.mensajes, (QStringList{comms::kSolicitandoDns, QString()}));
+    EXPECT_TRUE(vista.progreso.empty());
+    ASSERT_EQ(dialogos.messages.size(), 1u);
+    EXPECT_EQ(dialogos.messages[0].text, core::TextoIdioma(65) + core::kSaltoLinea + comms::kImeiNoValido);
+    EXPECT_EQ(dialogos.messages[0].title, QStringLiteral("Quelvo"));
+    EXPECT_TRUE(cancelar) << "a failed lookup sets the window's failure flag";
+    EXPECT_FALSE(imei.Resuelto());
+
+    // Found, but the window was closed (cancel flag) or stopped during the lookup:
+    // the address is kept, no row is sent, no box.
+    encontrado = true;
+    for (const bool porParada : {false, true}) {
+        SCOPED_TRACE(porParada);
+        imei.Reiniciar();
+        dialogos.messages.clear();
+        durante = [&] {
+            if (porParada)
+                e.PedirParada();
+            else
+                cancelar = true;
+        };
+        EXPECT_FALSE(e.Enviando({Leer(528, 1, 1)}));
+        EXPECT_EQ(e.Fin(), comms::FinEnvio::Cancelado);
+        EXPECT_FALSE(e.SinDestino());
+        EXPECT_TRUE(eventos.empty());
+        EXPECT_TRUE(dialogos.messages.empty());
+        EXPECT_TRUE(imei.Resuelto());
+    }
+
+    // A stale cancel flag from an earlier run does not stop the next one.
+    durante = {};
+    imei.Reiniciar();
+    cancelar = true;
     EXPECT_TRUE(e.Enviando({Leer(528, 1, 1)}));
     EXPECT_EQ(peticiones.at(0).conexion.host, QStringLiteral("192.168.1.9"));
-    EXPECT_EQ(peticiones.at(0).conexion.puerto, 40001);
 }
 
 TEST_F(RunnerTest, ConnectionValuesFromTheShownRecord)
@@ -601,3 +696,71 @@ TEST_F(RunnerMeterTest, SilentMeterEndsTheRunWithTheSendersText)
 }
 
 }  // namespace
+
+// A window command of several runs, and a close that waits for its end.
+TEST_F(RunnerTest, AWindowCommandStopsAtACloseAndClosesWhenItHasEnded)
+{
+    bool cancelar = false;
+    comms::ParametrosEnvio p;
+    p.IndicadorCancelacion = &cancelar;
+    auto e = Ejecutor(p);
+    comms::OperacionVentana operacion(&e);
+    int cierres = 0;
+    const auto cerrar = [&] { ++cierres; };
+
+    // Nothing in progress: the window closes at once, by itself.
+    EXPECT_TRUE(operacion.PedirCierre(cerrar));
+    EXPECT_EQ(cierres, 0);
+
+    // A close during the first of two runs: that run stops after its current row,
+    // the command sends no further table, and the window closes once it returns.
+    bool segunda = false;
+    bool refusada = true;
+    alEnviar = [&](int n) {
+        if (n == 1) {
+            refusada = operacion.Ejecutar([] {});
+            EXPECT_FALSE(operacion.PedirCierre(cerrar));
+            EXPECT_TRUE(cancelar) << "the window's cancel flag is set too";
+        }
+    };
+    EXPECT_TRUE(operacion.Ejecutar([&] {
+        EXPECT_TRUE(operacion.EnCurso());
+        EXPECT_FALSE(e.Enviando({Leer(1, 1, 1), Leer(2, 1, 2)}));
+        EXPECT_EQ(e.Fin(), comms::FinEnvio::Cancelado);
+        EXPECT_TRUE(operacion.CierrePedido());
+        if (!operacion.CierrePedido())
+            segunda = e.Enviando({Leer(3, 1, 3)});
+        EXPECT_EQ(cierres, 0) << "not before the command returns";
+    }));
+    EXPECT_FALSE(refusada) << "one command at a time";
+    EXPECT_FALSE(segunda);
+    EXPECT_EQ(eventos, (std::vector<Evento>{E(1, 1)}));
+    EXPECT_EQ(cierres, 1);
+    EXPECT_FALSE(operacion.EnCurso());
+    EXPECT_FALSE(operacion.CierrePedido());
+    EXPECT_TRUE(dialogos.messages.empty());
+
+    // A run outside any command: the runner closes once that run has ended.
+    eventos.clear();
+    peticiones.clear();
+    alEnviar = [&](int n) {
+        if (n == 2)
+            EXPECT_FALSE(operacion.PedirCierre(cerrar));
+    };
+    EXPECT_FALSE(e.Enviando({Leer(1, 1, 1), Leer(2, 1, 2), Leer(3, 1, 3)}));
+    EXPECT_EQ(eventos, (std::vector<Evento>{E(1, 1), Pausa{10}, E(2, 1)}));
+    EXPECT_EQ(cierres, 2);
+
+    // Commands that nest: the close waits for the outermost one.
+    alEnviar = {};
+    operacion.Empezar();
+    operacion.Empezar();
+    EXPECT_FALSE(operacion.PedirCierre(cerrar));
+    operacion.Terminar();
+    EXPECT_EQ(cierres, 2);
+    EXPECT_TRUE(operacion.EnCurso());
+    operacion.Terminar();
+    EXPECT_EQ(cierres, 3);
+    EXPECT_TRUE(operacion.PedirCierre(cerrar));
+    EXPECT_EQ(cierres, 3);
+}

@@ -549,7 +549,7 @@ TEST_F(CurveWindow, ImeiLookupOnceUntilTheWindowCloses)
     EXPECT_EQ(consultas_, 2);
     EXPECT_EQ(dialogos_.texts(), QStringList{QStringLiteral("G65\r\nIMEI NO VALIDO")});
     EXPECT_TRUE(pedidas().isEmpty());
-    EXPECT_FALSE(w.estado().DnsResuelto);
+    EXPECT_FALSE(w.Imei().Resuelto());
 }
 
 TEST_F(CurveWindow, ExportSortsAscendingAndHeaderClicksSort)

@@ -457,13 +457,14 @@ TEST_F(EnergyWindow, ImeiLookupOncePerOpening)
     leer(0);
     EXPECT_EQ(dns.requests, QList<QByteArray>{"356938035643809;40001#"});
     EXPECT_EQ(guardados, 1);
-    EXPECT_EQ(ventana->PuertoDns, meter.listenTcpRtu());
+    ASSERT_TRUE(ventana->Imei.Destino());
+    EXPECT_EQ(ventana->Imei.Destino()->puerto, meter.listenTcpRtu());
     leer(1);
     EXPECT_EQ(dns.requests.size(), 1);
     EXPECT_EQ(guardados, 2);
 
     ventana->CmdFichaEquipo[FrmEnergias::kCerrar]->click();
-    EXPECT_FALSE(ventana->DnsResuelto);
+    EXPECT_FALSE(ventana->Imei.Resuelto());
     leer(0);
     EXPECT_EQ(dns.requests.size(), 2);
     EXPECT_EQ(guardados, 3);
@@ -476,7 +477,7 @@ TEST_F(EnergyWindow, ImeiLookupOncePerOpening)
     EXPECT_EQ(dialogos.messages[0].text, QStringLiteral("T065\r\nIMEI NO VALIDO"));
     EXPECT_EQ(meter.requestCount(), 0);
     EXPECT_FALSE(ventana->isVisible());
-    EXPECT_FALSE(ventana->DnsResuelto);
+    EXPECT_FALSE(ventana->Imei.Resuelto());
 }
 
 TEST_F(EnergyWindow, ListRowsTitlesAndChoices)

@@ -1,0 +1,57 @@
+#pragma once
+// A window's command of several runs, and a close that waits for its end.
+//
+// A window command (read, program, read a curve) may send several request tables
+// through the window's runner, with boxes and decisions between them. One command
+// runs at a time: the link and the window's controls are shared. A close asked
+// for while a command or a run is in progress stops the run after its current
+// row (the runner's stop, and the window's cancel flag when it has one) and
+// happens once the command has returned; a command checks CierrePedido() to send
+// no further table.
+#include "comms/request_runner.h"
+
+#include <functional>
+
+class QCloseEvent;
+
+namespace quelvo::comms {
+
+class OperacionVentana {
+public:
+    // `ejecutor`: the window's runner; it may be given later (FijarEjecutor).
+    explicit OperacionVentana(EjecutorPeticiones* ejecutor = nullptr) : ejecutor_(ejecutor) {}
+    void FijarEjecutor(EjecutorPeticiones* ejecutor) { ejecutor_ = ejecutor; }
+
+    // Runs `accion` as the window's command; refused (false, nothing runs) while
+    // another command is in progress. A close asked for during it happens when it
+    // has returned.
+    bool Ejecutar(const std::function<void()>& accion);
+    // The same as a pair, for commands that nest (a read inside a read): the
+    // close happens when the outermost one ends.
+    void Empezar();
+    void Terminar();
+
+    // A command is in progress.
+    bool EnCurso() const { return nivel_ > 0; }
+    // A close is waiting for the command in progress to end.
+    bool CierrePedido() const { return static_cast<bool>(cerrar_); }
+
+    // Asks for the window's close. True when neither a command nor a run is in
+    // progress: the caller closes now (`cerrarLuego` is dropped). Otherwise stops
+    // the run in progress after its current row, keeps `cerrarLuego` to run once
+    // the command (outside a command, the run) has ended, and answers false.
+    bool PedirCierre(std::function<void()> cerrarLuego);
+    // A window's close event: accepted, and `cerrar` run, at once when nothing is
+    // in progress; otherwise ignored, and `cerrar` runs once the command or run
+    // has ended (PedirCierre).
+    void AlCerrar(QCloseEvent* evento, const std::function<void()>& cerrar);
+
+private:
+    void Parar();
+
+    EjecutorPeticiones* ejecutor_ = nullptr;
+    int nivel_ = 0;
+    std::function<void()> cerrar_;
+};
+
+}  // namespace quelvo::comms
