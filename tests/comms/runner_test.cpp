@@ -744,8 +744,9 @@ TEST_F(RunnerTest, AWindowCommandStopsAtACloseAndClosesWhenItHasEnded)
     eventos.clear();
     peticiones.clear();
     alEnviar = [&](int n) {
-        if (n == 2)
+        if (n == 2) {
             EXPECT_FALSE(operacion.PedirCierre(cerrar));
+        }
     };
     EXPECT_FALSE(e.Enviando({Leer(1, 1, 1), Leer(2, 1, 2), Leer(3, 1, 3)}));
     EXPECT_EQ(eventos, (std::vector<Evento>{E(1, 1), Pausa{10}, E(2, 1)}));
