@@ -2,6 +2,7 @@
 
 #include "core/language.h"
 #include "core/program_state.h"
+#include "platform/clock.h"
 #include "platform/dialogs.h"
 
 #include <QApplication>
@@ -123,6 +124,17 @@ void InformarGrabacion(bool grabado, const QString& ruta, QWidget* padre)
     else
         platform::showMessage(platform::BoxIcon::Critical, titulo,
                               core::TextoIdioma(81) + QChar(' ') + ruta + core::kSaltoLinea, padre);
+}
+
+void OcultarYAvisar(QWidget* ventana, bool& cerrada, const std::function<void()>& alCerrar)
+{
+    if (cerrada)
+        return;
+    cerrada = true;
+    ventana->hide();
+    platform::processEvents();
+    if (alCerrar)
+        alCerrar();
 }
 
 }  // namespace quelvo::config

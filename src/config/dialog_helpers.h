@@ -31,6 +31,10 @@ void PonerDibujo(QPushButton* boton, Dibujo dibujo);
 // shortcut would not do: every new caption replaces it with the caption's mnemonic.)
 void BotonCancelar(QWidget* ventana, QPushButton* boton);
 
+// Closing of a window its opener waits for: hidden once (a second call does
+// nothing), then the opener is told.
+void OcultarYAvisar(QWidget* ventana, bool& cerrada, const std::function<void()>& alCerrar);
+
 QStringList TextosLista(const QListWidget* lista);
 void PonerTextosLista(QListWidget* lista, const QStringList& textos);
 

@@ -317,13 +317,7 @@ bool FrmRegDisplay::presenta_Datos(int IdRespuesta, const QByteArray& datos)
 
 void FrmRegDisplay::Salir()
 {
-    if (cerrada_)
-        return;
-    cerrada_ = true;
-    hide();
-    platform::processEvents();
-    if (alCerrar_)
-        alCerrar_();
+    OcultarYAvisar(this, cerrada_, alCerrar_);
 }
 
 void FrmRegDisplay::closeEvent(QCloseEvent* evento)

@@ -234,13 +234,7 @@ bool FrmEventosAmpliados::presenta_Datos(int IdRespuesta, const QByteArray& dato
 
 void FrmEventosAmpliados::SalVentana()
 {
-    if (cerrado_)
-        return;
-    cerrado_ = true;
-    hide();
-    platform::processEvents();
-    if (alCerrar_)
-        alCerrar_();
+    OcultarYAvisar(this, cerrado_, alCerrar_);
 }
 
 void FrmEventosAmpliados::closeEvent(QCloseEvent* evento)
