@@ -27,6 +27,17 @@ std::set<int>& pedidosWeb()
     return s;
 }
 
+// Entry n of a list, or the placeholder of key Lnnn; n is noted among the numbers
+// asked when it lies within the list's section (0..ultimo).
+QString textoAnotado(const QStringList& textos, int n, int ultimo, std::set<int>& pedidosSeccion)
+{
+    if (n >= 0 && n <= ultimo)
+        pedidosSeccion.insert(n);
+    if (n >= 0 && n < textos.size())
+        return textos.at(n);
+    return PlaceholderIdioma(clave(n));
+}
+
 std::unique_ptr<QTranslator>& traductorQt()
 {
     static std::unique_ptr<QTranslator> t;
@@ -62,20 +73,12 @@ bool CargarIdioma()
 
 QString TextoDeLista(const QStringList& textos, int n)
 {
-    if (n >= 0 && n <= kUltimoTextoIdioma)
-        pedidos().insert(n);
-    if (n >= 0 && n < textos.size())
-        return textos.at(n);
-    return PlaceholderIdioma(clave(n));
+    return textoAnotado(textos, n, kUltimoTextoIdioma, pedidos());
 }
 
 QString TextoWebDeLista(const QStringList& textosWeb, int n)
 {
-    if (n >= 0 && n <= kUltimoTextoWeb)
-        pedidosWeb().insert(n);
-    if (n >= 0 && n < textosWeb.size())
-        return textosWeb.at(n);
-    return PlaceholderIdioma(clave(n));
+    return textoAnotado(textosWeb, n, kUltimoTextoWeb, pedidosWeb());
 }
 
 QString TextoIdioma(int n)
