@@ -7,14 +7,16 @@
 //   load curve     the load-curve window's read of 1000 samples by dates (header,
 //                  40 blocks), its chart page loaded
 //
-// Each read runs once untimed, then five times (the curve three times). For each
-// window it prints the median wall time, the floor (the pauses between the rows of
+// Each read runs once untimed, then five times (the curve three times), each timed
+// from the command until its last state is painted. For each window it prints the
+// median wall time, the floor (the pauses between the rows of
 // each run, none before a run's first row, plus the wire time of every request and
 // answer byte) and their ratio, with where the time beyond the floor went (the
 // exchanges, the pauses, our own time, the painting, the store of the energies);
 // the last line is "ratio <worst of the three>". Target: 1.03 or less. With
 // --hidden the windows read hidden, to show what painting costs. The database is
-// in the temporary folder (TMPDIR): its commits sync to that disk.
+// in the temporary folder (TMPDIR), opened as the program opens its own: its
+// commits sync to that disk.
 #include "comms/meter_link.h"
 #include "comms/request_runner.h"
 #include "config/config_window.h"
@@ -123,6 +125,8 @@ double Medir(const char* nombre, int vueltas, int corridas, int pausa, Medidas& 
         QElapsedTimer reloj;
         reloj.start();
         const bool entera = leer();
+        // The read ends for the user once its last state is on the screen.
+        QCoreApplication::processEvents();
         const qint64 pared = reloj.nsecsElapsed();
         if (!entera || !cajas.messages.empty()) {
             std::printf("%s: read %d failed %s\n", nombre, v + 1, qPrintable(cajas.texts().join(u'|')));
@@ -201,10 +205,10 @@ int main(int argc, char** argv)
         s.envio = ServiciosMedidos(s.envio, equipo, m);
         s.programa.equipo = [equipo] { return equipo; };
         s.guardarRelacion = [](qint64) {};
-        s.guardarAcumulados = [&bd, id, &almacen](int codigo, const QVector<core::FilaAcumulados>& filas) {
+        s.guardarAcumulados = [&base, id, &almacen](int codigo, const QVector<core::FilaAcumulados>& filas) {
             QElapsedTimer t;
             t.start();
-            const core::ResultadoBaseDatos r = core::GuardarAcumulados(bd.db(), id, codigo, filas);
+            const core::ResultadoBaseDatos r = core::GuardarAcumulados(base.db(), id, codigo, filas);
             almacen += t.nsecsElapsed();
             return r;
         };

@@ -162,6 +162,11 @@ ResultadoBaseDatos BaseDatosEquipos::abrir(const QString& fichero)
         db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(fichero).absoluteFilePath()).toString(QUrl::FullyEncoded) +
                            QStringLiteral("?mode=rw"));
         if (db.open()) {
+            // The rollback journal stays beside the database between commits (its
+            // header cleared at each commit): as safe as deleting it, and a commit
+            // does not wait for the file system to record a file created and
+            // deleted.
+            QSqlQuery(QStringLiteral("PRAGMA journal_mode=PERSIST"), db);
             fichero_ = fichero;
             return {};
         }

@@ -6,8 +6,11 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <ctime>
+
+#include <sys/prctl.h>
 #include <vector>
 
 namespace quelvo::platform {
@@ -152,11 +155,20 @@ void pause(int ms)
         processEvents();
     else
         wait([&left] { return left() < 1.0; }, [&left] { return static_cast<qint64>(left()); });
-    if (const double fraction = left(); fraction > 0) {
-        const auto ns = static_cast<long>(fraction * 1e6);
-        timespec t{ns / 1000000000L, ns % 1000000000L};
-        ::nanosleep(&t, nullptr);
-    }
+    if (const double fraction = left(); fraction > 0)
+        sleepPrecisely(static_cast<qint64>(fraction * 1e6));
+}
+
+void sleepPrecisely(qint64 ns)
+{
+    if (ns <= 0)
+        return;
+    // One microsecond of slack for the calling thread (the one that runs the
+    // windows and the link), set once.
+    static const bool slack = ::prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL) == 0;
+    (void)slack;
+    timespec t{static_cast<time_t>(ns / 1000000000LL), static_cast<long>(ns % 1000000000LL)};
+    while (::nanosleep(&t, &t) != 0 && errno == EINTR) {}
 }
 
 bool waitFor(const std::function<bool()>& done, int timeoutMs)

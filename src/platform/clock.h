@@ -36,6 +36,10 @@ void processEvents();
 // wakeWaits()), not in between.
 void pause(int ms);
 
+// Sleeps a short real time (nanoseconds) without events and without the kernel's
+// default 50 microseconds of timer slack, which would end it late.
+void sleepPrecisely(qint64 ns);
+
 // Waits until done() holds or timeoutMs pass on the program's clock; done() is
 // checked at the start, after every wakeWaits() and at least every 50 ms of real
 // time. Returns done() at the end. A timeout below 0 waits without limit.

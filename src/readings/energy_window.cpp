@@ -401,7 +401,10 @@ bool FrmEnergias::presenta_Datos(int IdRespuesta, const QByteArray& datos)
     const bool bien = lectura_.Decodificar(IdRespuesta, datos);
     if (const std::optional<int> mes = MesDeIdRespuesta(IdRespuesta))
         mostrarFila(*mes);
-    ordenar();
+    // The list stays sorted; a read writes values only, so sorted by the month
+    // key (as every read starts) its order cannot have changed.
+    if (columnaOrden_ != kColumnaClave)
+        ordenar();
     return bien;
 }
 

@@ -698,28 +698,25 @@ void SimulatedMeter::writeLater(Stream& stream, const QByteArray& piece, qint64 
         writeTo(stream, piece);
         return;
     }
-    // A timer to the last whole millisecond, then a short sleep to the microsecond:
-    // a paced answer must not leave late, or the line would look slower than it is.
+    // A timer to a whole millisecond before the end (the event loop may wake up to a
+    // millisecond late), then a short sleep to the microsecond: a paced answer must
+    // not leave late, or the line would look slower than it is.
     const qint64 realUs = std::max<qint64>(1, std::llround(programUs / platform::timeScale()));
     QElapsedTimer since;
     since.start();
     QPointer<QTcpSocket> socket = stream.socket;
     const bool pty = !stream.socket;
-    QTimer::singleShot(static_cast<int>(realUs / 1000), Qt::PreciseTimer, this, [this, socket, pty, piece, since,
-                                                                                 realUs] {
-        const qint64 left = realUs * 1000 - since.nsecsElapsed();
-        if (left > 0) {
-            timespec t{static_cast<time_t>(left / 1000000000), static_cast<long>(left % 1000000000)};
-            ::nanosleep(&t, nullptr);
-        }
-        if (pty) {
-            if (ptyStream_)
-                writeTo(*ptyStream_, piece);
-        } else if (socket) {
-            socket->write(piece);
-            socket->flush();
-        }
-    });
+    QTimer::singleShot(static_cast<int>(std::max<qint64>(0, realUs / 1000 - 1)), Qt::PreciseTimer, this,
+                       [this, socket, pty, piece, since, realUs] {
+                           platform::sleepPrecisely(realUs * 1000 - since.nsecsElapsed());
+                           if (pty) {
+                               if (ptyStream_)
+                                   writeTo(*ptyStream_, piece);
+                           } else if (socket) {
+                               socket->write(piece);
+                               socket->flush();
+                           }
+                       });
 }
 
 void SimulatedMeter::writeTo(Stream& stream, const QByteArray& bytes)
