@@ -5,6 +5,7 @@
 #include "config/frame_stack.h"
 #include "core/key_filter.h"
 #include "core/window_fit.h"
+#include "platform/steady_slot.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -210,7 +211,7 @@ QWidget* FrmConfig::construirIzquierda()
     LblMensa->setMinimumHeight(32);
 
     col->addWidget(PicFichaEquipoImagen, 0, Qt::AlignHCenter);
-    col->addWidget(LblMensa);
+    col->addWidget(new platform::HuecoFijo(LblMensa));
     col->addWidget(CmdFichaEquipo[12]);
     col->addWidget(CmdFichaEquipo[kBotonLeer]);
     // The energy clear and the daylight-saving dates are manufacturer commands.

@@ -9,6 +9,7 @@
 #include "core/program_state.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/steady_slot.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -131,7 +132,7 @@ FrmRegDisplay::FrmRegDisplay(comms::ServiciosEnvio servicios, QString ficheroCat
         ordenes->addWidget(CmdDisplay[b]);
     raiz->addLayout(ordenes);
     LblMensa = new QLabel(this);
-    raiz->addWidget(LblMensa);
+    raiz->addWidget(new platform::HuecoFijo(LblMensa));
 
     connect(CmdDisplay[kCopiar], &QPushButton::clicked, this, [this] { CopiarRegistro(); });
     connect(CmdDisplay[kGrabarFichero], &QPushButton::clicked, this, [this] { LeerGrabarFicheroDisplay(kModoGrabar); });

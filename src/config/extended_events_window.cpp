@@ -5,6 +5,7 @@
 #include "core/language.h"
 #include "core/program_state.h"
 #include "platform/clock.h"
+#include "platform/steady_slot.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -92,7 +93,7 @@ FrmEventosAmpliados::FrmEventosAmpliados(EscalaEventos escala, comms::ServiciosE
     }
     raiz->addLayout(ordenes);
     LblMensa = new QLabel(this);
-    raiz->addWidget(LblMensa);
+    raiz->addWidget(new platform::HuecoFijo(LblMensa));
 
     for (int n = 0; n < static_cast<int>(CmdFichaEquipo.size()); ++n)
         connect(CmdFichaEquipo[n], &QPushButton::clicked, this, [this, n] {

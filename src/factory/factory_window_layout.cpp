@@ -7,6 +7,7 @@
 #include "factory/factory_display_panel.h"
 #include "factory/factory_dst_panel.h"
 #include "factory/factory_tables_panel.h"
+#include "platform/steady_slot.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -174,10 +175,10 @@ QWidget* FrmFabrica::construirIzquierda()
     ProgressBar1 = new QProgressBar;
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setTextVisible(false);
-    col->addWidget(ProgressBar1);
+    col->addWidget(new platform::HuecoFijo(ProgressBar1));
     LblMensa = new QLabel;
     LblMensa->setObjectName(QStringLiteral("LblMensa"));
-    col->addWidget(LblMensa);
+    col->addWidget(new platform::HuecoFijo(LblMensa));
     col->addStretch(1);
     return Picture1;
 }

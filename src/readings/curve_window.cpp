@@ -10,6 +10,7 @@
 #include "core/stores.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/steady_slot.h"
 #include "readings/curve_export.h"
 #include "readings/curve_plans.h"
 #include "web/web_window.h"
@@ -420,10 +421,10 @@ void FrmCurva::construir()
     LblMensa->setFrameShadow(QFrame::Sunken);
     LblMensa->setAlignment(Qt::AlignCenter);
     LblMensa->setMinimumHeight(LblMensa->fontMetrics().height() + 6);
-    principal->addWidget(LblMensa);
+    principal->addWidget(new platform::HuecoFijo(LblMensa));
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setVisible(false);
-    principal->addWidget(ProgressBar1);
+    principal->addWidget(new platform::HuecoFijo(ProgressBar1));
 
     // The sample list and, below it, the chart with its mask, sharing the height.
     ListView1 = new QTreeView(this);

@@ -8,6 +8,7 @@
 #include "core/program_state.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/steady_slot.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -149,8 +150,10 @@ void FrmEnergias::construir()
     elecciones->addWidget(CmdFichaEquipo[kCancelar]);
     elecciones->addWidget(CboLinea8421, 1);
     marco->addLayout(elecciones);
-    marco->addWidget(LblMensa);
-    marco->addWidget(ProgressBar1);
+    // The status line and the progress bar change before every request of a
+    // read: their places keep their size, so the window is not laid out again.
+    marco->addWidget(new platform::HuecoFijo(LblMensa));
+    marco->addWidget(new platform::HuecoFijo(ProgressBar1));
     marco->addWidget(ListView1, 1);
 
     auto* principal = new QVBoxLayout(this);

@@ -4,6 +4,7 @@
 #include "core/key_filter.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/steady_slot.h"
 #include "quelvo_deploy.h"
 #include "relaytool/tool_settings.h"
 #include "relaytool/run_log.h"
@@ -235,7 +236,7 @@ FrmPrincipal::FrmPrincipal(Globales& globales, QWidget* parent) : QWidget(parent
     auto* izquierda = new QVBoxLayout;
     izquierda->addWidget(Frame1);
     izquierda->addWidget(Frame2);
-    izquierda->addWidget(LblMensa);
+    izquierda->addWidget(new platform::HuecoFijo(LblMensa));
     izquierda->addWidget(CmdEnviar);
     auto* todo = new QHBoxLayout(this);
     todo->addLayout(izquierda);
