@@ -8,21 +8,33 @@ if(QUELVO_WERROR)
   target_compile_options(quelvo_warnings INTERFACE -Werror)
 endif()
 
-# quelvo_link_warnings(<folder>...): links quelvo_warnings into every library and
-# executable defined in the folders and the folders below them, so a target added
-# later gets the flags without a line of its own.
-function(quelvo_link_warnings)
+# quelvo_compiled_targets(<out> <folder>...): every library and executable
+# defined in the folders and the folders below them.
+function(quelvo_compiled_targets out)
+  set(found)
   foreach(dir IN LISTS ARGN)
     get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
     foreach(target IN LISTS targets)
       get_target_property(type ${target} TYPE)
       if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
-        target_link_libraries(${target} PRIVATE quelvo_warnings)
+        list(APPEND found ${target})
       endif()
     endforeach()
     get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
     if(subdirs)
-      quelvo_link_warnings(${subdirs})
+      quelvo_compiled_targets(below ${subdirs})
+      list(APPEND found ${below})
     endif()
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# quelvo_link_warnings(<folder>...): links quelvo_warnings into every library and
+# executable defined in the folders and the folders below them, so a target added
+# later gets the flags without a line of its own.
+function(quelvo_link_warnings)
+  quelvo_compiled_targets(targets ${ARGN})
+  foreach(target IN LISTS targets)
+    target_link_libraries(${target} PRIVATE quelvo_warnings)
   endforeach()
 endfunction()

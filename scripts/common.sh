@@ -40,9 +40,13 @@ have_fuzz_compiler() {
   command -v clang++ >/dev/null 2>&1
 }
 
-# ccache, where the machine has it, keeps unchanged objects between builds.
+# ccache, where the machine has it, keeps unchanged objects between builds. It
+# caches a compilation that uses a precompiled header (cmake/QuelvoPch.cmake)
+# only with this sloppiness; the header files' times are not compared either, so
+# a fresh checkout still hits the cache.
 compiler_launcher() {
-  command -v ccache >/dev/null 2>&1 && echo "-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
+  command -v ccache >/dev/null 2>&1 &&
+    echo "-DCMAKE_CXX_COMPILER_LAUNCHER=env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;ccache"
   return 0
 }
 

@@ -39,7 +39,6 @@ constexpr int Numero(IdFabrica id)
 // Registers of the factory reads and writes not named by the configuration.
 inline constexpr int kRegistroCurvaPeriodo = 0x4000;
 inline constexpr int kRegistroCurvaCapacidad = 0x4001;
-inline constexpr int kRegistroCurvaMuestras = 0x4002;
 inline constexpr int kRegistroDiaSemana = 547;
 inline constexpr int kRegistroCambiosAnio = 767;
 inline constexpr int kRegistroPassword = 514;

@@ -208,7 +208,7 @@ comms::TablaPeticiones Reprogramar(const ValoresProgramacion& v, const Verificac
             plan.push_back(palabra(kRegistroCurvaPeriodo, kPeriodosCurvaFabrica[static_cast<std::size_t>(i)],
                                    textos(kTextoBorradoCurva)));
         }
-        plan.push_back(palabra(kRegistroCurvaMuestras, 0, textos(kTextoBorradoCurva)));
+        plan.push_back(palabra(config::kRegistroMuestrasCurva, 0, textos(kTextoBorradoCurva)));
     }
     if (marcado(GrupoEscritura::CapacidadCurva))
         plan.push_back(palabra(kRegistroCurvaCapacidad, kCapacidadCurva, textos(kTextoCapacidadPassword)));
