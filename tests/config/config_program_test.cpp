@@ -80,7 +80,7 @@ TEST(ConfigurationProgram, TheButtonOpensAndReadsEveryModel)
         EXPECT_EQ(ventana->Txt[1]->text(), QString::number(m.indice));
         EXPECT_EQ(meter.requestCount(),
                   1 + static_cast<int>(config::PlanLecturaConfig(m.codigo, [](int) { return QString(); }).size()));
-        EXPECT_EQ(core::TablasTou()[0][0], QStringLiteral("00:00 - T3"));
+        EXPECT_EQ(core::programa().TablasTou[0][0], QStringLiteral("00:00 - T3"));
         EXPECT_EQ(ventana->CmdFichaEquipo[0]->text(), QStringLiteral("Read configuration"));
         ventana->CmdFichaEquipo_Click(1);
         EXPECT_FALSE(ventana->isVisible());

@@ -97,8 +97,8 @@ TEST(FactoryProgram, TheButtonShowsTheFactoryWindowAndTheEditorHandsItsTablesOve
     ASSERT_FALSE(fabrica.isNull());
     EXPECT_FALSE(fabrica->isVisible());
     const auto listas = fabrica->PanelTablas().Listas();
-    EXPECT_EQ(listas[0].value(0), core::TablasTou()[0][0]);
-    EXPECT_EQ(listas[1].value(0), core::TablasTou()[1][0]);
+    EXPECT_EQ(listas[0].value(0), core::programa().TablasTou[0][0]);
+    EXPECT_EQ(listas[1].value(0), core::programa().TablasTou[1][0]);
     EXPECT_FALSE(listas[0].isEmpty());
     config->CmdFichaEquipo_Click(1);
     EXPECT_TRUE(principal->isVisible());
