@@ -54,9 +54,7 @@ TEST(FactoryProgram, TheButtonShowsTheFactoryWindowAndTheEditorHandsItsTablesOve
     test::CarpetaPrograma carpeta(bd.fichero(), {QStringLiteral("IDIOMA01.TXT"), QStringLiteral("DISPLAY01.TXT")});
     ASSERT_TRUE(carpeta.ok()) << carpeta.error().toStdString();
     const QString ini = carpeta.ini();
-    ASSERT_TRUE(core::EscribirIniFichero(QStringLiteral("I"), QStringLiteral("N"), QStringLiteral("1"), ini));
-    ASSERT_TRUE(core::EscribirIniFichero(QStringLiteral("CONFIG"), QStringLiteral("ASDU0"), QStringLiteral("9000"), ini));
-    ASSERT_TRUE(core::EscribirIniFichero(QStringLiteral("PUERTOS"), QStringLiteral("COM%1").arg(kCom), meter.openPty(), ini));
+    ASSERT_TRUE(carpeta.AjustesConMedidor(meter.openPty(), kCom));
     ASSERT_TRUE(core::EscribirIniFichero(QStringLiteral("PRODUCCION"), QStringLiteral("MODELO"), QStringLiteral("2"), ini));
 
     test::ScriptedDialogs dialogs;

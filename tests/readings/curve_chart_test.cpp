@@ -186,11 +186,7 @@ TEST(CurveProgram, TheWebWindowAnswersOrderSixWithTheListTheCurveWindowRead)
     ASSERT_EQ(bd.anadirEquipo(e, 1, 1), 1);
     test::CarpetaPrograma carpeta(bd.fichero(), {QStringLiteral("IDIOMA01.TXT")});
     ASSERT_TRUE(carpeta.ok()) << carpeta.error().toStdString();
-    const QString ini = carpeta.ini();
-    ASSERT_TRUE(core::EscribirIniFichero(QStringLiteral("I"), QStringLiteral("N"), QStringLiteral("1"), ini));
-    // The longest answer wait, so a loaded machine does not make a retry.
-    ASSERT_TRUE(core::EscribirIniFichero(QStringLiteral("CONFIG"), QStringLiteral("ASDU0"), QStringLiteral("9000"), ini));
-    ASSERT_TRUE(core::EscribirIniFichero(QStringLiteral("PUERTOS"), QStringLiteral("COM%1").arg(kCom), meter.openPty(), ini));
+    ASSERT_TRUE(carpeta.AjustesConMedidor(meter.openPty(), kCom));
 
     test::ScriptedDialogs dialogos;
     ASSERT_TRUE(test::ArrancarPrograma(carpeta.raiz(), QStringLiteral("quelvo_curve_program")))
