@@ -118,6 +118,7 @@ struct EquipoMostrado {
     QString Telefono;
     std::array<QString, 3> Lineas;  // captions of the three line-name labels
 };
+
 // The equipment database and the lists loaded from it. Each object keeps its own
 // named connection, so tests open temporary copies while the program uses
 // baseDatos().
@@ -189,8 +190,8 @@ public:
     QString TextoVelocidad(int indice) const;
     QString NombreModelo(int indice) const;
 
-    // The equipment selected in the main window, read from where the program set
-    // when it wired its windows; without a source, everything is empty or 0.
+    // The equipment selected in the main window, read from the source the program
+    // gives where it wires its windows; without one, everything is empty or 0.
     void FijarOrigenSeleccionado(std::function<EquipoMostrado()> origen) { origenSeleccionado_ = std::move(origen); }
     EquipoMostrado EquipoSeleccionado() const
     {
