@@ -141,7 +141,6 @@ int main(int argc, char** argv)
     servicios.precios = [&precios] { return precios; };
     servicios.fijarPrecios = [&precios](const std::array<float, 5>& p) { precios = p; };
     servicios.separadores = [] { return web::SeparadoresCsv{}; };
-    servicios.tipoVentanaCurva = [] { return web::kVentanaCurvaOrdinaria; };
     web::ServicioXml servicio(servicios);
     auto peticion = [](int id) {
         return QStringLiteral("GET /XML.PHP?a0=0&a1=3&a2=%1&a3=202301&a4=202401&a5=0&a6=&a7=0 HTTP/1.1\r\n").arg(id);

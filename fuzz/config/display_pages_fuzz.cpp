@@ -31,12 +31,6 @@ void Paginas(const QStringList& paginas, const QStringList& catalogo, int limite
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    quelvo::core::CargarCodigosDisplay();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzInput in(data, size);

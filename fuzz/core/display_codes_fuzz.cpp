@@ -8,12 +8,6 @@
 using namespace quelvo::core;
 using quelvo::fuzz::FuzzInput;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    CargarCodigosDisplay();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzInput in(data, size);

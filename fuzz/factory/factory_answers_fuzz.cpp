@@ -63,12 +63,6 @@ bool Periodo(const QString& p)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    core::CargarCodigosDisplay();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const QStringList catalogo = Catalogo();

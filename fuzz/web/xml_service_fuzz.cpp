@@ -93,7 +93,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     s.precios = [&precios] { return precios; };
     s.fijarPrecios = [&precios](const std::array<float, 5>& p) { precios = p; };
     s.separadores = [] { return web::SeparadoresCsv{u';', u',', u'/', u':'}; };
-    s.tipoVentanaCurva = [] { return web::kVentanaCurvaOrdinaria; };
     web::ServicioXml servicio(s);
 
     for (int n = 0; n < 4 && !in.vacia(); ++n) {

@@ -12,6 +12,7 @@
 #include "records/command_line.h"
 #include "records/main_window.h"
 #include "web/web_window.h"
+#include "web/xml_service.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -22,16 +23,25 @@
 
 namespace quelvo::app {
 
-void ConectarVentanasLectura(records::FrmFichas& principal)
+void ConectarVentanasLectura(records::FrmFichas& principal, std::shared_ptr<web::CurvasLeidas> curvasLeidas)
 {
-    // The analysers live as long as the main window that opens them.
-    auto analizadores = std::make_shared<readings::Analizadores>();
+    // The analysers live as long as the main window that opens them, and read
+    // and keep its selected equipment.
+    auto analizadores = std::make_shared<readings::Analizadores>([p = &principal] {
+        auto s = readings::ServiciosAnalizador::Programa();
+        s.equipo = [p] { return p->EquipoSeleccionado(); };
+        s.guardarRelacion = [p](qint32 relacion) {
+            core::RelacionTransformacion(p->Base(), p->EquipoSeleccionado(), true, relacion);
+        };
+        return s;
+    });
     principal.AbrirAnalizador = [p = &principal, analizadores] {
         analizadores->VentanaAnalizador(p, p->EquipoSeleccionado().Modelo);
     };
     // The load-curve windows too: created at their first opening.
     readings::ServiciosCurva servicioCurvas;
     servicioCurvas.programa.equipo = [p = &principal] { return p->EquipoSeleccionado(); };
+    servicioCurvas.curvasLeidas = std::move(curvasLeidas);
     auto* curvas = new readings::VentanasCurva(std::move(servicioCurvas), &principal);
     principal.AbrirCurvaCargas = [curvas](bool tresPorUno) { curvas->Abrir(tresPorUno); };
     // The energy window: created at its first opening, only hidden when closed,
@@ -145,6 +155,8 @@ core::StartupHooks HooksPrograma(const QStringList& argumentos, const OpcionesPr
         if (*principal)
             (*principal)->show();
     };
+    // The lists of the load-curve windows, read by the web window's order 6.
+    auto curvasLeidas = std::make_shared<web::CurvasLeidas>();
 
     core::StartupHooks h;
     h.lineaComando = records::LineaComandoPrograma(argumentos);
@@ -152,9 +164,13 @@ core::StartupHooks HooksPrograma(const QStringList& argumentos, const OpcionesPr
     h.procesarLineaComando = [principal](const QString& linea, bool actuar) {
         return records::ProcesarLineaComando(linea, actuar, principal->data());
     };
-    h.cargarVentanaPrincipal = [principal] {
+    h.cargarVentanaPrincipal = [principal, curvasLeidas] {
         *principal = new records::FrmFichas();
-        ConectarVentanasLectura(**principal);
+        // What the program's default services read as the selected equipment.
+        core::baseDatos().FijarOrigenSeleccionado([p = QPointer<records::FrmFichas>(*principal)] {
+            return p ? p->EquipoSeleccionado() : core::EquipoMostrado{};
+        });
+        ConectarVentanasLectura(**principal, curvasLeidas);
         const auto fabrica = ConectarVentanaFabrica(**principal);
         ConectarVentanaConfiguracion(**principal, [fabrica](const QStringList& verano, const QStringList& invierno) {
             fabrica().CopiarTablasEditor(verano, invierno);
@@ -162,8 +178,9 @@ core::StartupHooks HooksPrograma(const QStringList& argumentos, const OpcionesPr
         ConectarVentanaAutomatica(**principal);
     };
     h.mostrarVentanaPrincipal = mostrarPrincipal;
-    h.cargarVentanaWeb = [opciones, principal, mostrarPrincipal] {
+    h.cargarVentanaWeb = [opciones, principal, mostrarPrincipal, curvasLeidas] {
         auto o = web::MF::Opciones::Programa();
+        o.servicios.curvaLeida = [curvasLeidas] { return curvasLeidas->Lista(); };
         o.puerto = opciones.puertoXml;
         o.conNavegador = opciones.conNavegador;
         auto* web = new web::MF(o);

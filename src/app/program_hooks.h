@@ -5,12 +5,16 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace quelvo::records {
 class FrmFichas;
 }
 namespace quelvo::factory {
 class FrmFabrica;
+}
+namespace quelvo::web {
+class CurvasLeidas;
 }
 
 namespace quelvo::app {
@@ -27,8 +31,11 @@ struct OpcionesPrograma {
 core::StartupHooks HooksPrograma(const QStringList& argumentos, const OpcionesPrograma& opciones = {});
 
 // Gives the main window its openers of the reading windows (the analysers, the
-// energy window and the load-curve windows).
-void ConectarVentanasLectura(records::FrmFichas& principal);
+// energy window and the load-curve windows). The load-curve windows report their
+// lists to `curvasLeidas`, which the web window's order 6 reads (nullptr: to
+// their own).
+void ConectarVentanasLectura(records::FrmFichas& principal,
+                             std::shared_ptr<web::CurvasLeidas> curvasLeidas = nullptr);
 
 // Gives the main window its opener of the configuration window. `copiarTablasFabrica`,
 // when set, receives the weekday tables each accept of its day-table editor hands

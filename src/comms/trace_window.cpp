@@ -82,8 +82,8 @@ QString LineaTraza(const QByteArray& a, int sentido, int pasarela, VistaTraza vi
     return linea;
 }
 
-FrmAnalizador::FrmAnalizador(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
+FrmAnalizador::FrmAnalizador(std::function<bool()> saliendo, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), saliendo_(std::move(saliendo))
 {
     setObjectName(QStringLiteral("FrmAnalizador"));
     // 11850 x 2475 twips at 15 twips a pixel.
@@ -303,7 +303,7 @@ void FrmAnalizador::Toolbar1_ButtonClick(const QString& clave)
 
 void FrmAnalizador::closeEvent(QCloseEvent* event)
 {
-    if (core::programa().Saliendo != 1) {
+    if (!saliendo_ || !saliendo_()) {
         hide();
         event->ignore();
         return;
@@ -313,7 +313,8 @@ void FrmAnalizador::closeEvent(QCloseEvent* event)
 
 FrmAnalizador& analizador()
 {
-    static FrmAnalizador* ventana = new FrmAnalizador;  // kept until the program ends
+    // Kept until the program ends.
+    static FrmAnalizador* ventana = new FrmAnalizador([] { return core::programa().Saliendo == 1; });
     return *ventana;
 }
 

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <deque>
+#include <functional>
 
 class QAction;
 class QActionGroup;
@@ -36,7 +37,9 @@ public:
     static constexpr int kLimiteTexto = 30000;  // a longer trace is cut...
     static constexpr int kTextoConservado = 10000;  // ...to its last characters
 
-    explicit FrmAnalizador(QWidget* parent = nullptr);
+    // `saliendo`: true once the program ends, when a close goes through; until
+    // then (and without one) closing only hides.
+    explicit FrmAnalizador(std::function<bool()> saliendo = {}, QWidget* parent = nullptr);
 
     // Appends one line (see LineaTraza) and CR LF; cuts the trace when too long.
     void analiza(const QByteArray& a, int sentido, int pasarela);
@@ -61,6 +64,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    std::function<bool()> saliendo_;
     QToolBar* toolbar1_ = nullptr;
     QPlainTextEdit* text1_ = nullptr;
     QActionGroup* vistas_ = nullptr;
@@ -83,7 +87,8 @@ private:
     void cortar();
 };
 
-// The program's trace window, created hidden at its first use.
+// The program's trace window, created hidden at its first use; it closes once the
+// program ends.
 FrmAnalizador& analizador();
 // Shows it (and raises it above the others).
 void MostrarAnalizador();

@@ -50,8 +50,8 @@ EnlaceConfig EnlaceConfig::Programa()
     static_cast<EnlaceVentanaPrograma&>(e) = EnlaceVentanaPrograma::Programa();
     e.servicios = comms::ServiciosEnvio::Programa();
     e.consultaDns = comms::ConsultaDnsPrograma();
-    e.tablas = &core::TablasTou();
-    e.festivos = &core::TablaFestivos();
+    e.tablas = &core::programa().TablasTou;
+    e.festivos = &core::programa().TablaFestivos;
     return e;
 }
 

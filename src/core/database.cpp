@@ -71,12 +71,6 @@ void procesarEventosDosVeces()
     platform::processEvents();
 }
 
-std::function<EquipoMostrado()>& origenSeleccionado()
-{
-    static std::function<EquipoMostrado()> origen;
-    return origen;
-}
-
 }  // namespace
 
 bool MismoTexto(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
@@ -492,15 +486,9 @@ ResultadoEquipo BorrarEquipo(qint64 id)
     return baseDatos().BorrarEquipo(id);
 }
 
-void EstablecerOrigenEquipoSeleccionado(std::function<EquipoMostrado()> origen)
-{
-    origenSeleccionado() = std::move(origen);
-}
-
 EquipoMostrado EquipoSeleccionado()
 {
-    const auto& origen = origenSeleccionado();
-    return origen ? origen() : EquipoMostrado{};
+    return baseDatos().EquipoSeleccionado();
 }
 
 qint64 IdEquipoSeleccionado()

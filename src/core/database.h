@@ -102,6 +102,23 @@ private:
     bool terminada_ = false;
 };
 
+// The selected equipment as the main window's display shows it.
+struct EquipoMostrado {
+    QString IdEquipo;     // caption of LblIdEquip, as passed to MostrarFicha
+    QString Descripcion;  // texts of the display boxes, as shown
+    QString Cliente;
+    QString Nombre;
+    QString Direccion;
+    int Modelo = 0;       // list index of the model combo (model index)
+    int Conexion = 0;     // list index of the connection combo (kind 0..5)
+    QString Puerto;
+    QString IP;
+    int SetPort = 0;      // list index of the settings combo
+    QString Velopar;      // text of its chosen entry, such as "9600,N,8,1"
+    QString Telefono;
+    std::array<QString, 3> Lineas;  // captions of the three line-name labels
+};
+
 // The equipment database and the lists loaded from it. Each object keeps its own
 // named connection, so tests open temporary copies while the program uses
 // baseDatos().
@@ -173,12 +190,21 @@ public:
     QString TextoVelocidad(int indice) const;
     QString NombreModelo(int indice) const;
 
+    // The equipment selected in the main window, read from the source the program
+    // gives where it wires its windows; without one, everything is empty or 0.
+    void FijarOrigenSeleccionado(std::function<EquipoMostrado()> origen) { origenSeleccionado_ = std::move(origen); }
+    EquipoMostrado EquipoSeleccionado() const
+    {
+        return origenSeleccionado_ ? origenSeleccionado_() : EquipoMostrado{};
+    }
+
 private:
     QString nombreConexion_;
     QString fichero_;
     QStringList velocidades_{kVeloparPorDefecto};
     QVector<TipoModelo> modelos_{TipoModelo{}};
     QVector<TipoEquipo> equipos_{TipoEquipo{}};
+    std::function<EquipoMostrado()> origenSeleccionado_;
 };
 
 // The program's equipment database (BaseDatos), opened by start-up.
@@ -195,24 +221,7 @@ ResultadoEquipo GuardarEquipo(qint64 id, const QString& descripcion, const QStri
                               const QString& l3);
 ResultadoEquipo BorrarEquipo(qint64 id);
 
-// The selected equipment as the main window's display shows it. The main window
-// registers where it is read from; without one, everything is empty or 0.
-struct EquipoMostrado {
-    QString IdEquipo;     // caption of LblIdEquip, as passed to MostrarFicha
-    QString Descripcion;  // texts of the display boxes, as shown
-    QString Cliente;
-    QString Nombre;
-    QString Direccion;
-    int Modelo = 0;       // list index of the model combo (model index)
-    int Conexion = 0;     // list index of the connection combo (kind 0..5)
-    QString Puerto;
-    QString IP;
-    int SetPort = 0;      // list index of the settings combo
-    QString Velopar;      // text of its chosen entry, such as "9600,N,8,1"
-    QString Telefono;
-    std::array<QString, 3> Lineas;  // captions of the three line-name labels
-};
-void EstablecerOrigenEquipoSeleccionado(std::function<EquipoMostrado()> origen);
+// The selected equipment of baseDatos().
 EquipoMostrado EquipoSeleccionado();
 // The numeric value of the selected equipment's id caption (0 when none).
 qint64 IdEquipoSeleccionado();

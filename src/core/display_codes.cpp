@@ -4,21 +4,17 @@ namespace quelvo::core {
 
 namespace {
 
-std::array<QString, kNumCodigosDisplay> g_codigos;
+// The register of each index, -1 where it names no page.
+using TablaRegistros = std::array<int, kNumCodigosDisplay>;
 
-QString hex4(int value)
+constexpr TablaRegistros construirTabla()
 {
-    return QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0')).toUpper();
-}
-
-}  // namespace
-
-void CargarCodigosDisplay()
-{
-    g_codigos.fill(kSinCodigoDisplay);
-    auto put = [](int index, int code) { g_codigos[static_cast<size_t>(index)] = hex4(code); };
+    TablaRegistros t{};
+    for (int& r : t)
+        r = -1;
+    auto put = [&t](int index, int code) { t[static_cast<size_t>(index)] = code; };
     // A run of five energy registers (overall value and tariffs 1..4, two registers each).
-    auto run5 = [&](int index, int base) {
+    auto run5 = [&put](int index, int base) {
         for (int k = 0; k < 5; ++k)
             put(index + k, base + 2 * k);
     };
@@ -59,11 +55,26 @@ void CargarCodigosDisplay()
     put(212, 0x0100);
     put(213, 0x0102);
     put(214, 0x0104);
+    return t;
 }
 
-const std::array<QString, kNumCodigosDisplay>& CodigosDisplay()
+constexpr TablaRegistros kRegistros = construirTabla();
+
+// The entry of an index: four upper-case hexadecimal digits, or "****".
+QString codigo(int indice)
 {
-    return g_codigos;
+    const int r = kRegistros[static_cast<size_t>(indice)];
+    return r < 0 ? kSinCodigoDisplay : QStringLiteral("%1").arg(r, 4, 16, QLatin1Char('0')).toUpper();
+}
+
+}  // namespace
+
+std::array<QString, kNumCodigosDisplay> CodigosDisplay()
+{
+    std::array<QString, kNumCodigosDisplay> t;
+    for (int i = 0; i < kNumCodigosDisplay; ++i)
+        t[static_cast<size_t>(i)] = codigo(i);
+    return t;
 }
 
 int ByteCodigoDisplay(const QString& textoPagina)
@@ -72,7 +83,7 @@ int ByteCodigoDisplay(const QString& textoPagina)
     if (code == kSinCodigoDisplay)
         return -1;
     for (int i = 0; i <= kUltimoIndiceDisplay; ++i)
-        if (g_codigos[static_cast<size_t>(i)] == code)
+        if (kRegistros[static_cast<size_t>(i)] >= 0 && codigo(i) == code)
             return i;
     return -1;
 }
@@ -81,8 +92,7 @@ QString CodigoByteDisplay(int byte)
 {
     if (byte < 0 || byte > kUltimoIndiceDisplay)
         return kSinCodigoDisplay;
-    const QString& c = g_codigos[static_cast<size_t>(byte)];
-    return c.isEmpty() ? kSinCodigoDisplay : c;
+    return codigo(byte);
 }
 
 }  // namespace quelvo::core

@@ -15,12 +15,8 @@ inline constexpr int kNumCodigosDisplay = 256;
 inline constexpr int kUltimoIndiceDisplay = 214;
 inline const QString kSinCodigoDisplay = QStringLiteral("****");
 
-// Builds the table (every entry "****", then the codes). Calling it again gives
-// the same table.
-void CargarCodigosDisplay();
-
-// The table, indexes 0..255. Empty texts until CargarCodigosDisplay has run.
-const std::array<QString, kNumCodigosDisplay>& CodigosDisplay();
+// The table, indexes 0..255: constant, the same for the program and every meter.
+std::array<QString, kNumCodigosDisplay> CodigosDisplay();
 
 // The byte that programs a page: the first index 0..214 whose entry equals the
 // first four characters of the page text; -1 when no index holds that code.

@@ -3,6 +3,7 @@
 // Windows and services receive this object (programa()) instead of reaching for
 // scattered globals.
 #include "core/communication_settings.h"
+#include "core/tariff_tables.h"
 
 #include <QString>
 #include <QStringList>
@@ -36,12 +37,14 @@ struct Programa {
     ConfiguracionComunicaciones Configuracion;
     std::array<float, 5> PreciosTarifa{0.25f, 0.25f, 0.25f, 0.25f, 0.25f};  // 1..4 used
 
+    // The tariff day tables and the holiday calendar, shared by the configuration
+    // and factory windows and the day-table editor (handed to them by their links).
+    TablasDia TablasTou;
+    Festivos TablaFestivos;
+
     // Modem call state: set while the modem dialog holds a data call.
     bool ModemConectado = false;
     bool CancelarModem = false;
-
-    // 1 when the main window last opened the 3x1 load-curve window, else 0.
-    int TipoVentanaCurva = 0;
 
     // Language tables: TextosIdioma 0..699 (section G), TextosWeb 0..70 (section F).
     QStringList TextosIdioma;

@@ -1,7 +1,6 @@
 #include "core/startup.h"
 
 #include "core/database.h"
-#include "core/display_codes.h"
 #include "core/language_chooser.h"
 #include "core/helpers.h"
 #include "core/language.h"
@@ -76,8 +75,6 @@ void cerrarVentanasPorOrden()
 // Every hook left empty gets the program's own behaviour.
 StartupHooks completar(StartupHooks h)
 {
-    if (!h.cargarCodigosDisplay)
-        h.cargarCodigosDisplay = [] { CargarCodigosDisplay(); };
     if (!h.abrirBaseDatos)
         h.abrirBaseDatos = [](const QString& fichero) { return baseDatos().abrir(fichero); };
     if (!h.cargarVelocidades)
@@ -203,9 +200,8 @@ bool Main(const StartupHooks& entrada)
     InicializarConstantes(h.rutaApp);
     const QString linea = h.lineaComando.trimmed();
 
-    // 3-5. Settings, display codes, language number.
+    // 3-5. Settings and the language number (the display code table is constant).
     LeerConfiguracion();
-    h.cargarCodigosDisplay();
     QString codigo = CodigoIdiomaIni();
 
     // 6. Manufacturer mode: the access code is known only by its hash.

@@ -34,8 +34,6 @@ struct StartupHooks {
     // passes the value of its build (QUELVO_MANUFACTURER_CODE_SHA256).
     QString codigoFabricanteSha256;
 
-    // Builds the display register code table. Default: CargarCodigosDisplay().
-    std::function<void()> cargarCodigosDisplay;
     // Parses (actuar false) or carries out (actuar true) a command line given
     // without its double quotes; returns its language code "00".."05". Empty: a
     // command line longer than 30 characters is ignored.

@@ -20,18 +20,6 @@ int campoByte(const QString& group)
 
 }  // namespace
 
-TablasDia& TablasTou()
-{
-    static TablasDia tablas;
-    return tablas;
-}
-
-Festivos& TablaFestivos()
-{
-    static Festivos festivos;
-    return festivos;
-}
-
 bool BorrarTablasTarifas(bool borrar, TablasDia& tablas, Festivos& festivos)
 {
     if (!borrar)

@@ -1,7 +1,7 @@
 #pragma once
-// The shared copy of the tariff day tables and the holiday calendar, and the
-// packers that turn one day table or one month of holidays into the bytes
-// written to the meter.
+// The tariff day tables and the holiday calendar (the program keeps its copy in
+// programa()), and the packers that turn one day table or one month of holidays
+// into the bytes written to the meter.
 //
 // Formats:
 //   period  "hh:mm - Tt"  exactly 10 characters (07:30 with tariff 2: "07:30 - T2")
@@ -27,12 +27,6 @@ inline constexpr int kLongitudTramaFestivos = 50;
 using TablasDia = std::array<std::array<QString, kPeriodosPorTabla>, kNumTablasDia>;
 // Months 1..12 (index 0 unused), entries 0..24.
 using Festivos = std::array<std::array<QString, kFestivosPorMes>, 13>;
-
-// The program's one copy of the tables and the calendar, shared by the
-// configuration and factory windows and the day-table editor; they receive it at
-// the program's edge and hand it to the functions below.
-TablasDia& TablasTou();
-Festivos& TablaFestivos();
 
 // Caption (with an empty tooltip) that the configuration and factory windows give
 // their eight table summary labels when they clear the tables before a read.

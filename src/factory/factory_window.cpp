@@ -46,8 +46,8 @@ EnlaceFabrica EnlaceFabrica::Programa()
     e.escribirIni = [](const QString& s, const QString& k, const QString& v) { core::EscribirIni(s, k, v); };
     e.enviar = comms::EnvioPrograma();
     e.pausa = [](int ms) { platform::pause(ms); };
-    e.tablas = &core::TablasTou();
-    e.festivos = &core::TablaFestivos();
+    e.tablas = &core::programa().TablasTou;
+    e.festivos = &core::programa().TablaFestivos;
     return e;
 }
 

@@ -23,6 +23,8 @@ ServiciosAnalizador ServiciosAnalizador::Programa()
     s.guardarRelacion = [](qint32 relacion) { core::RelacionTransformacion(true, relacion); };
     s.pausa = [](int ms, const bool& detener) { platform::waitFor([&detener] { return detener; }, ms); };
     s.titulo = core::programa().TituloPrograma;
+    s.saliendo = [] { return core::programa().Saliendo != 0; };
+    s.modoFabricante = [] { return core::programa().ModoFabricante; };
     return s;
 }
 

@@ -66,9 +66,14 @@ struct ServiciosAnalizador {
     // The window's pause (PausaC): waits ms, ending at once when `detener` is set.
     std::function<void(int ms, const bool& detener)> pausa;
     QString titulo;  // title of the failure boxes
+    // Of the analyser windows: true while the program ends (a close goes through,
+    // the main window stays hidden); the manufacturer mode (the trace corner).
+    std::function<bool()> saliendo;
+    std::function<bool()> modoFabricante;
 
     // The program's sender and lookup, the main window's selected equipment, the
-    // database's ratio store, a pause on the platform clock and the program's title.
+    // database's ratio store, a pause on the platform clock, the program's title,
+    // exit flag and mode.
     static ServiciosAnalizador Programa();
 };
 

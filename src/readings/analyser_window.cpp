@@ -2,7 +2,6 @@
 
 #include "comms/trace_window.h"
 #include "core/language.h"
-#include "core/program_state.h"
 #include "platform/clock.h"
 
 #include <QCloseEvent>
@@ -80,6 +79,8 @@ QColor ColorDe(ColorIndicador color)
 
 VentanaAnalizador::VentanaAnalizador(TipoAnalizador tipo, ServiciosAnalizador servicios, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      saliendo_(servicios.saliendo),
+      modoFabricante_(servicios.modoFabricante),
       sondeo_(tipo, *this, std::move(servicios))
 {
     setWindowTitle(core::TextoIdioma(67));
@@ -187,7 +188,7 @@ void VentanaAnalizador::Pidiendo()
 {
     sondeo_.Pidiendo();
     hide();
-    if (Principal && core::programa().Saliendo == 0)
+    if (Principal && !saliendo())
         Principal->show();
 }
 
@@ -195,7 +196,7 @@ void VentanaAnalizador::CmdCerrar_Click() { sondeo_.Detener(); }
 
 void VentanaAnalizador::Image1_DblClick()
 {
-    if (!core::programa().ModoFabricante)
+    if (!modoFabricante_ || !modoFabricante_())
         return;
     if (MostrarTraza)
         MostrarTraza();
@@ -209,7 +210,7 @@ void VentanaAnalizador::closeEvent(QCloseEvent* event)
         sondeo_.Detener();
         // The close waits for the loop, which hides the window once the exchange
         // in progress is done; only the program's shutdown closes it at once.
-        if (core::programa().Saliendo == 0) {
+        if (!saliendo()) {
             event->ignore();
             return;
         }

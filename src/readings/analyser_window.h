@@ -78,6 +78,10 @@ protected:
     void Componer(QWidget* panel, QSize tamano);
 
 private:
+    bool saliendo() const { return saliendo_ && saliendo_(); }
+
+    std::function<bool()> saliendo_;
+    std::function<bool()> modoFabricante_;
     QFrame* indicador_ = nullptr;
     ColorIndicador color_ = ColorIndicador::Gris;
     SondeoAnalizador sondeo_;

@@ -94,6 +94,34 @@ QPushButton* boton(QWidget* padre, QStyle::StandardPixmap icono)
 
 }  // namespace
 
+// ----------------------------------------------------------------- ServiciosCurva
+
+void ServiciosCurva::CompletarConPrograma()
+{
+    programa.CompletarConPrograma();
+    if (!programa.mostrarTraza)
+        programa.mostrarTraza = [] { comms::MostrarAnalizador(); };
+    if (!envio)
+        envio = comms::ServiciosEnvio::Programa();
+    if (!consultaDns)
+        consultaDns = comms::ConsultaDnsPrograma();
+    if (!base)
+        base = &core::baseDatos();
+    if (!serviciosWeb) {
+        serviciosWeb = web::ServiciosWeb::Programa();
+        serviciosWeb->base = base;
+    }
+    if (!curvasLeidas)
+        curvasLeidas = std::make_shared<web::CurvasLeidas>();
+    serviciosWeb->curvaLeida = [c = curvasLeidas] { return c->Lista(); };
+    if (!separadores)
+        separadores = [] { return web::SeparadoresConfigurados(core::programa().Configuracion); };
+    if (!saliendo)
+        saliendo = [] { return core::programa().Saliendo != 0; };
+    if (carpeta.isEmpty())
+        carpeta = core::programa().RutaApp;
+}
+
 // ----------------------------------------------------------------- ModeloMuestras
 
 ModeloMuestras::ModeloMuestras(const EstadoCurva& estado, QObject* parent)
@@ -202,15 +230,12 @@ FrmCurva::FrmCurva(TipoCurva tipo, ServiciosCurva servicios, QWidget* parent)
     : QWidget(parent), estado_(tipo), servicios_(std::move(servicios))
 {
     setObjectName(tipo == TipoCurva::TresPorUno ? QStringLiteral("FrmCurva3x1") : QStringLiteral("FrmCurva"));
-    servicios_.programa.CompletarConPrograma();
-    if (!servicios_.envio)
-        servicios_.envio = comms::ServiciosEnvio::Programa();
-    if (!servicios_.consultaDns)
-        servicios_.consultaDns = comms::ConsultaDnsPrograma();
-    if (!servicios_.programa.mostrarTraza)
-        servicios_.programa.mostrarTraza = [] { comms::MostrarAnalizador(); };
-    if (servicios_.carpeta.isEmpty())
-        servicios_.carpeta = core::programa().RutaApp;
+    if (!servicios_.curvasLeidas) {
+        // A window of its own is the one opened last.
+        servicios_.curvasLeidas = std::make_shared<web::CurvasLeidas>();
+        servicios_.curvasLeidas->FijarTipoVentana(tipoVentanaWeb());
+    }
+    servicios_.CompletarConPrograma();
 
     comms::ParametrosEnvio p;
     p.PausaLectura = 100;
@@ -238,15 +263,12 @@ FrmCurva::FrmCurva(TipoCurva tipo, ServiciosCurva servicios, QWidget* parent)
     estado_.inicio = estado_.fin = ahora;
 
     // The chart page's own service: order 6 reads the window opened last.
-    web::ServiciosWeb web = web::ServiciosWeb::Programa();
-    if (servicios_.base)
-        web.base = servicios_.base;
-    servicioWeb_ = std::make_unique<web::ServicioXml>(web);
+    servicioWeb_ = std::make_unique<web::ServicioXml>(*servicios_.serviciosWeb);
     construir();
     Idiomas();
 
     // Order 6 of the local XML service answers from this window's list.
-    web::FijarFuenteCurvaLeida(tipoVentanaWeb(), [this] { return FilasCurvaLeida(estado_); });
+    servicios_.curvasLeidas->FijarFuente(tipoVentanaWeb(), [this] { return FilasCurvaLeida(estado_); });
 
     // Form_Load.
     if (!estado_.tresPorUno())
@@ -258,7 +280,7 @@ FrmCurva::FrmCurva(TipoCurva tipo, ServiciosCurva servicios, QWidget* parent)
 
 FrmCurva::~FrmCurva()
 {
-    web::FijarFuenteCurvaLeida(tipoVentanaWeb(), {});
+    servicios_.curvasLeidas->FijarFuente(tipoVentanaWeb(), {});
     // The page must go before its profile.
     delete WebBrowser1;
     WebBrowser1 = nullptr;
@@ -279,7 +301,7 @@ core::EquipoMostrado FrmCurva::equipo() const
 
 core::BaseDatosEquipos& FrmCurva::base() const
 {
-    return servicios_.base ? *servicios_.base : core::baseDatos();
+    return *servicios_.base;
 }
 
 QString FrmCurva::Texto(int n) const
@@ -883,9 +905,8 @@ void FrmCurva::Exportar()
 {
     if (Leyendo())
         return;
-    const web::SeparadoresCsv separadores = web::SeparadoresConfigurados(core::programa().Configuracion);
     ExportarCurva(
-        estado_, equipo().Descripcion, separadores, this,
+        estado_, equipo().Descripcion, servicios_.separadores(), this,
         [this](int valor, int maximo) {
             ProgressBar1->setMaximum(std::max(1, maximo));
             ProgressBar1->setValue(valor);
@@ -938,7 +959,7 @@ void FrmCurva::CerrarVentana()
 
 void FrmCurva::closeEvent(QCloseEvent* e)
 {
-    if (core::programa().Saliendo) {
+    if (servicios_.saliendo()) {
         // The program ends: a run in progress stops after its current request.
         estado_.CancelarEnvio = true;
         e->accept();
@@ -988,7 +1009,8 @@ void FrmCurva3x1::RellenaL1_L3()
 VentanasCurva::VentanasCurva(ServiciosCurva servicios, QWidget* principal)
     : QObject(principal), servicios_(std::move(servicios)), principal_(principal)
 {
-    servicios_.programa.CompletarConPrograma();
+    // Completed once: both windows report to the same list registry.
+    servicios_.CompletarConPrograma();
     if (!servicios_.programa.mostrarPrincipal)
         servicios_.programa.mostrarPrincipal = [this] {
             if (principal_)
@@ -1010,7 +1032,7 @@ FrmCurva* VentanasCurva::ventana(bool tresPorUno, bool crear)
 
 void VentanasCurva::Abrir(bool tresPorUno)
 {
-    core::programa().TipoVentanaCurva = tresPorUno ? 1 : 0;
+    servicios_.curvasLeidas->FijarTipoVentana(tresPorUno ? web::kVentanaCurva3x1 : web::kVentanaCurvaOrdinaria);
     FrmCurva* w = ventana(tresPorUno, true);
     const core::EquipoMostrado e = servicios_.programa.equipo();
     w->setWindowTitle(QStringLiteral("  ") + servicios_.programa.textos(47) + u' ' + e.Descripcion);

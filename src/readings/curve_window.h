@@ -16,6 +16,7 @@
 #include "core/window_services.h"
 #include "readings/curve_state.h"
 #include "web/xml_answers.h"
+#include "web/xml_service.h"
 
 #include <QAbstractTableModel>
 #include <QDateTime>
@@ -44,19 +45,15 @@ class QStringListModel;
 class QTreeView;
 class QWebEngineView;
 
-namespace quelvo::web {
-class ServicioXml;
-}
-
 namespace quelvo::readings {
 
 // Address of the chart page inside the program's scheme.
 inline const QString kPaginaCurva = QStringLiteral("quelvo://app/curva/FlexGrafica.html");
 
-// What a curve window uses of the program; every member has the program's own
-// as its default.
+// What a curve window uses of the program; every member left empty takes the
+// program's own (CompletarConPrograma).
 struct ServiciosCurva {
-    // The equipment database (stores, the transformer ratio); nullptr: core::baseDatos().
+    // The equipment database (stores, the transformer ratio).
     core::BaseDatosEquipos* base = nullptr;
     // Texts, title, clock, mode and selected equipment; shown when the window
     // hides itself: the main window; a double-click on the heading in
@@ -67,10 +64,25 @@ struct ServiciosCurva {
     std::optional<comms::ServiciosEnvio> envio;
     // The IMEI lookup.
     comms::FuncionConsultaDns consultaDns;
-    // Folder the chart page is served from; empty: programa().RutaApp.
+    // What the chart page's own XML service reads (its database is `base` when
+    // set; its order 6 answers from `curvasLeidas`).
+    std::optional<web::ServiciosWeb> serviciosWeb;
+    // Where each window reports its list for order 6 of the XML service and
+    // VentanasCurva the kind it opens; the program hands the same one to its web
+    // window. nullptr: the windows' own.
+    std::shared_ptr<web::CurvasLeidas> curvasLeidas;
+    // CSV separators of the export.
+    std::function<web::SeparadoresCsv()> separadores;
+    // True while the program ends: a close then goes through at once.
+    std::function<bool()> saliendo;
+    // Folder the chart page is served from.
     QString carpeta;
     // false: no embedded browser (the mask and the rest work the same).
     bool conNavegador = true;
+
+    // Gives each member left empty the program's own (a fresh list registry for
+    // curvasLeidas).
+    void CompletarConPrograma();
 };
 
 // The sample list as the list view shows it: rows and columns of EstadoCurva.
@@ -251,7 +263,7 @@ class VentanasCurva : public QObject {
 public:
     VentanasCurva(ServiciosCurva servicios, QWidget* principal);
     // The load-curve command for the selected equipment (any model with a curve):
-    // sets TipoVentanaCurva, the caption (L047 and the description), shows the
+    // notes its kind in the list registry, the caption (L047 and the description), shows the
     // window in place of the main window and reads the header with the
     // daylight-saving table; a failed read closes it again.
     void Abrir(bool tresPorUno);

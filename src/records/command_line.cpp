@@ -416,9 +416,8 @@ void FrmLineaComando::CambioModelo()
     LblFichaEquipoDescripcion->setText(index >= 0 && index < descripcionesModelos_.size()
                                            ? descripcionesModelos_[index].trimmed()
                                            : QString());
-    const QString ruta = core::programa().RutaImagenes;
     // Without a pictures folder no picture is looked for.
-    const QString imagen = ruta.isEmpty() ? QString() : RutaImagenModelo(ruta, qMax(index, 0));
+    const QString imagen = RutaImagenes.isEmpty() ? QString() : RutaImagenModelo(RutaImagenes, qMax(index, 0));
     if (!imagen.isEmpty())
         PicFichaEquipoImagen->setPixmap(QPixmap(imagen).scaled(160, 120, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     else
@@ -469,8 +468,7 @@ void FrmLineaComando::ActualizarVerificarFicha()
     const CamposFicha c = Campos();
     const FichaVerificada f = VerificarFicha(c, kReglasLineaComando);
     if (!f.valida()) {
-        platform::showMessage(platform::BoxIcon::Critical, core::programa().TituloPrograma,
-                              TextoErroresFicha(f.errores), this);
+        platform::showMessage(platform::BoxIcon::Critical, Titulo, TextoErroresFicha(f.errores), this);
     } else {
         EscribirCamposLineaComando(c, f, Parametros);
         Tag = QStringLiteral("1");
@@ -518,8 +516,7 @@ QString ProcesarLineaComando(const QString& texto, bool actuar, const EntornoLin
         guardado = entorno.guardar(existente.id, g_parametros);
     if (!existente.ok() || guardado.id == 0) {
         // The record was not stored: say so and leave the selection as it was.
-        platform::showMessage(platform::BoxIcon::Critical, core::programa().TituloPrograma, core::TextoIdioma(62),
-                              owner);
+        platform::showMessage(platform::BoxIcon::Critical, entorno.titulo, core::TextoIdioma(62), owner);
         return idioma;
     }
     if (entorno.mostrar)
@@ -534,7 +531,10 @@ namespace quelvo::records {
 EntornoLineaComando EntornoLineaComandoPrograma(FrmFichas* principal)
 {
     EntornoLineaComando e;
-    e.dialogo = [](const QString& error, ParametrosLineaComando& parametros, QWidget* owner) {
+    e.titulo = core::programa().TituloPrograma;
+    e.rutaImagenes = core::programa().RutaImagenes;
+    e.dialogo = [titulo = e.titulo, rutaImagenes = e.rutaImagenes](const QString& error,
+                                                                   ParametrosLineaComando& parametros, QWidget* owner) {
         const auto& db = core::baseDatos();
         QStringList modelos, descripciones;
         for (const auto& m : db.Modelos()) {
@@ -542,6 +542,8 @@ EntornoLineaComando EntornoLineaComandoPrograma(FrmFichas* principal)
             descripciones << m.Descripcion;
         }
         FrmLineaComando dialog(modelos, descripciones, db.Velocidades(), owner);
+        dialog.Titulo = titulo;
+        dialog.RutaImagenes = rutaImagenes;
         dialog.Tag.clear();
         dialog.Inicia(error, parametros);
         dialog.exec();

@@ -77,6 +77,9 @@ struct EntornoLineaComando {
     std::function<core::ResultadoEquipo(qint64 id, const ParametrosLineaComando& parametros)> guardar;
     // Reloads the records, refills the main list and shows the record with that id.
     std::function<void(qint64 id)> mostrar;
+    // Title of the boxes, and the model pictures' folder of the dialog (empty: no picture).
+    QString titulo;
+    QString rutaImagenes;
 };
 
 // Writes the fields the dialog's accept button found valid back into the table:
@@ -109,6 +112,9 @@ public:
     QString Tag;
     // The table as the accept button wrote it back.
     ParametrosLineaComando Parametros;
+    // Title of its boxes; folder of the model pictures (empty: no picture).
+    QString Titulo;
+    QString RutaImagenes;
 
     QLineEdit* TxtFichaEquipoDescripcion;
     QLineEdit* TxtFichaEquipoCliente;

@@ -166,7 +166,6 @@ FrmFichas::FrmFichas(core::BaseDatosEquipos& base, QWidget* parent) : QWidget(pa
     construir();
     MostrarTraza = [] { comms::MostrarAnalizador(); };
     instanciaActual() = this;
-    core::EstablecerOrigenEquipoSeleccionado([this] { return EquipoSeleccionado(); });
 
     for (auto& [indice, boton] : CmdFichaEquipo) {
         const int i = indice;
@@ -178,10 +177,8 @@ FrmFichas::FrmFichas(core::BaseDatosEquipos& base, QWidget* parent) : QWidget(pa
 
 FrmFichas::~FrmFichas()
 {
-    if (instanciaActual() == this) {
+    if (instanciaActual() == this)
         instanciaActual() = nullptr;
-        core::EstablecerOrigenEquipoSeleccionado({});
-    }
 }
 
 void FrmFichas::construir()

@@ -4,7 +4,8 @@
 // The selected equipment is what the display controls show; only MostrarFicha
 // fills them, always from a row of the list. Function windows read the display
 // controls (public members below) each time they start a run of requests, or the
-// same values through core::EquipoSeleccionado(), which this window serves.
+// same values through EquipoSeleccionado(), which the program hands to its
+// database as the selected equipment's source.
 //
 // The command buttons CmdFichaEquipo (indexes 0..12 and 99) are created here from
 // the button table kBotonesFichas and connected to CmdFichaEquipo_Click(index);

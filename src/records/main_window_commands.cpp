@@ -109,8 +109,7 @@ FrmEditarFicha& FrmFichas::Editor()
 {
     if (editor_)
         return *editor_;
-    EnlaceEditor enlace;
-    enlace.programa = core::ServiciosVentana::Programa();
+    EnlaceEditor enlace = EnlaceEditor::Programa();
     enlace.idMostrado = [this] { return LblIdEquip->text(); };
     enlace.recargarYMostrar = [this](const QString& id) { RecargarYMostrar(id); };
     enlace.programa.mostrarPrincipal = [this] { show(); };

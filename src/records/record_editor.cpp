@@ -27,7 +27,6 @@
 namespace quelvo::records {
 
 using core::kSaltoLinea;
-using core::programa;
 
 core::ResultadoEquipo GuardarFicha(core::BaseDatosEquipos& base, qint64 id, const FichaVerificada& f)
 {
@@ -107,6 +106,14 @@ QLineEdit* Caja(QWidget* parent, int limite)
 }
 
 }  // namespace
+
+EnlaceEditor EnlaceEditor::Programa()
+{
+    EnlaceEditor e;
+    e.programa = core::ServiciosVentana::Programa();
+    e.fijarModoFabricante = [](bool activo) { core::programa().ModoFabricante = activo; };
+    return e;
+}
 
 FrmEditarFicha::FrmEditarFicha(EnlaceEditor enlace, QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
@@ -341,12 +348,13 @@ void FrmEditarFicha::DescripcionEditada(const QString& texto)
             enlace_.programa.mostrarTraza();
         break;
     case PalabrasClave::Palabra::Fabricante: {
-        bool activo = !programa().ModoFabricante;
+        bool activo = !enlace_.programa.modoFabricante();
         if (const std::optional<bool> boton = enlace_.alternarFabrica ? enlace_.alternarFabrica() : std::nullopt)
             activo = *boton;
         mensa(activo ? QStringLiteral("ACTIVANDO MODO FABRICANTE") : QStringLiteral("DESACTIVANDO MODO FABRICANTE"),
               2000);
-        programa().ModoFabricante = activo;
+        if (enlace_.fijarModoFabricante)
+            enlace_.fijarModoFabricante(activo);
         break;
     }
     case PalabrasClave::Palabra::Busqueda: {

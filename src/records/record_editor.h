@@ -87,6 +87,13 @@ struct EnlaceEditor {
     std::function<std::optional<bool>()> alternarFabrica;
     // Stores the record: its id, or the reason the database refused it.
     std::function<core::ResultadoEquipo(qint64 id, const FichaVerificada& ficha)> guardar;
+    // Turns the manufacturer mode on or off (the keyword); read back through
+    // programa.modoFabricante.
+    std::function<void(bool activo)> fijarModoFabricante;
+
+    // The program's texts, title, clock, mode and the mode's switch; the rest is
+    // the main window's to fill.
+    static EnlaceEditor Programa();
 };
 
 // Stores a checked record in `base` (id 0 adds one), the address as its number.

@@ -19,12 +19,6 @@
 namespace quelvo::web {
 namespace {
 
-std::array<FuenteCurvaLeida, 2>& fuentesCurva()
-{
-    static std::array<FuenteCurvaLeida, 2> fuentes;
-    return fuentes;
-}
-
 const QString kInicioPeticion = QStringLiteral("GET /XML.PHP?");
 
 // Where a request's header ends (the index after its blank line), or -1.
@@ -109,15 +103,29 @@ private:
 
 }  // namespace
 
-void FijarFuenteCurvaLeida(int tipoVentana, FuenteCurvaLeida fuente)
+namespace {
+
+std::size_t indiceTipo(int tipoVentana)
 {
-    fuentesCurva()[tipoVentana == kVentanaCurva3x1 ? kVentanaCurva3x1 : kVentanaCurvaOrdinaria] = std::move(fuente);
+    return tipoVentana == kVentanaCurva3x1 ? kVentanaCurva3x1 : kVentanaCurvaOrdinaria;
 }
 
-QString RespuestaCurvaLeida(int tipoVentana)
+}  // namespace
+
+void CurvasLeidas::FijarFuente(int tipoVentana, FuenteCurvaLeida fuente)
 {
-    const auto& fuente = fuentesCurva()[tipoVentana == kVentanaCurva3x1 ? kVentanaCurva3x1 : kVentanaCurvaOrdinaria];
-    return Web_SolicitarCurvaCargasLeida(fuente ? fuente() : QVector<FilaCurvaLeida>{});
+    fuentes_[indiceTipo(tipoVentana)] = std::move(fuente);
+}
+
+void CurvasLeidas::FijarTipoVentana(int tipoVentana)
+{
+    tipo_ = static_cast<int>(indiceTipo(tipoVentana));
+}
+
+QVector<FilaCurvaLeida> CurvasLeidas::Lista() const
+{
+    const FuenteCurvaLeida& fuente = fuentes_[indiceTipo(tipo_)];
+    return fuente ? fuente() : QVector<FilaCurvaLeida>{};
 }
 
 // ----------------------------------------------------------------- ServicioXml
@@ -133,7 +141,6 @@ ServiciosWeb ServiciosWeb::Programa()
             core::programa().PreciosTarifa[static_cast<size_t>(k)] = precios[static_cast<size_t>(k)];
     };
     s.separadores = [] { return SeparadoresConfigurados(core::programa().Configuracion); };
-    s.tipoVentanaCurva = [] { return core::programa().TipoVentanaCurva; };
     return s;
 }
 
@@ -279,7 +286,7 @@ QString ServicioXml::despachar(int orden, RespuestaServicio& r)
         texto = QStringLiteral("-");
         break;
     case OrdenWeb::CurvaLeida:
-        texto = RespuestaCurvaLeida(servicios_.tipoVentanaCurva());
+        texto = Web_SolicitarCurvaCargasLeida(servicios_.curvaLeida ? servicios_.curvaLeida() : QVector<FilaCurvaLeida>{});
         break;
     default:
         break;

@@ -53,14 +53,25 @@ struct RespuestaServicio {
     bool volverPrincipal = false;     // order 5: hide the web window, show the main window
 };
 
-// Which load-curve window was opened last (the program's TipoVentanaCurva): its
-// list answers order 6. A window that registers nothing answers with the empty list.
+// The lists of the two load-curve windows as order 6 answers them: each window
+// gives the source of its list while it lives, the kind opened last is noted,
+// and order 6 answers from that kind's source (the empty list when it gave none).
 inline constexpr int kVentanaCurvaOrdinaria = 0;
 inline constexpr int kVentanaCurva3x1 = 1;
 using FuenteCurvaLeida = std::function<QVector<FilaCurvaLeida>()>;
-void FijarFuenteCurvaLeida(int tipoVentana, FuenteCurvaLeida fuente);
-// Answer of order 6 from the source of that kind of window.
-QString RespuestaCurvaLeida(int tipoVentana);
+class CurvasLeidas {
+public:
+    // An empty source takes that kind's list away.
+    void FijarFuente(int tipoVentana, FuenteCurvaLeida fuente);
+    void FijarTipoVentana(int tipoVentana);
+    int TipoVentana() const { return tipo_; }
+    // The list of the kind opened last, newest first.
+    QVector<FilaCurvaLeida> Lista() const;
+
+private:
+    std::array<FuenteCurvaLeida, 2> fuentes_;
+    int tipo_ = kVentanaCurvaOrdinaria;
+};
 
 // What the answers read of the program, each read when a request needs it, and
 // where the price check leaves the prices it took.
@@ -70,9 +81,11 @@ struct ServiciosWeb {
     std::function<std::array<float, 5>()> precios;    // tariff prices 1..4 in force
     std::function<void(const std::array<float, 5>&)> fijarPrecios;  // prices after the price check
     std::function<SeparadoresCsv()> separadores;      // CSV separators in force
-    std::function<int()> tipoVentanaCurva;            // kVentanaCurvaOrdinaria or kVentanaCurva3x1
+    // Order 6: the list of the load-curve window opened last; empty: no list.
+    std::function<QVector<FilaCurvaLeida>()> curvaLeida;
 
-    // The program's own database, texts, prices, settings and state.
+    // The program's own database, texts, prices and settings; the load-curve list
+    // is the wiring's to give.
     static ServiciosWeb Programa();
 };
 

@@ -133,10 +133,10 @@ TEST(TraceWindow, ToolbarCommandsAndCaptions)
 
 TEST(TraceWindow, ClosingHidesUntilTheProgramExits)
 {
-    FrmAnalizador v;
+    bool saliendo = false;
+    FrmAnalizador v([&saliendo] { return saliendo; });
     v.show();
     v.analiza("kept", 0, 99);
-    core::programa().Saliendo = 0;
     EXPECT_FALSE(v.close());
     EXPECT_FALSE(v.isVisible());
     v.show();
@@ -144,9 +144,12 @@ TEST(TraceWindow, ClosingHidesUntilTheProgramExits)
     v.Boton(1)->trigger();  // "cerrar"
     EXPECT_FALSE(v.isVisible());
     v.show();
-    core::programa().Saliendo = 1;
+    saliendo = true;
     EXPECT_TRUE(v.close());
-    core::programa().Saliendo = 0;
+
+    FrmAnalizador sinAviso;
+    sinAviso.show();
+    EXPECT_FALSE(sinAviso.close()) << "without the program's flag a close only hides";
 }
 
 TEST(TraceWindow, ProgramTraceIsCreatedHiddenAndCollects)
@@ -156,5 +159,11 @@ TEST(TraceWindow, ProgramTraceIsCreatedHiddenAndCollects)
     EXPECT_TRUE(analizador().Texto().endsWith("first\r\n"));
     MostrarAnalizador();
     EXPECT_TRUE(analizador().isVisible());
-    analizador().hide();
+    EXPECT_FALSE(analizador().close());
+    // Once the program ends, its trace window closes.
+    MostrarAnalizador();
+    core::programa().Saliendo = 1;
+    EXPECT_TRUE(analizador().close());
+    core::programa().Saliendo = 0;
+    EXPECT_FALSE(analizador().isVisible());
 }

@@ -51,11 +51,7 @@ TEST(ConfigurationProgram, TheButtonOpensAndReadsEveryModel)
     }
     test::CarpetaPrograma carpeta(bd.fichero(), {QStringLiteral("IDIOMA01.TXT"), QStringLiteral("DISPLAY01.TXT")});
     ASSERT_TRUE(carpeta.ok()) << carpeta.error().toStdString();
-    const QString ini = carpeta.ini();
-    ASSERT_TRUE(core::EscribirIniFichero(QStringLiteral("I"), QStringLiteral("N"), QStringLiteral("1"), ini));
-    // The longest answer wait, so a loaded machine does not make a retry.
-    ASSERT_TRUE(core::EscribirIniFichero(QStringLiteral("CONFIG"), QStringLiteral("ASDU0"), QStringLiteral("9000"), ini));
-    ASSERT_TRUE(core::EscribirIniFichero(QStringLiteral("PUERTOS"), QStringLiteral("COM%1").arg(kCom), meter.openPty(), ini));
+    ASSERT_TRUE(carpeta.AjustesConMedidor(meter.openPty(), kCom));
 
     test::ScriptedDialogs dialogs;
     ASSERT_TRUE(test::ArrancarPrograma(carpeta.raiz(), QStringLiteral("quelvo_config_program")))
@@ -80,7 +76,7 @@ TEST(ConfigurationProgram, TheButtonOpensAndReadsEveryModel)
         EXPECT_EQ(ventana->Txt[1]->text(), QString::number(m.indice));
         EXPECT_EQ(meter.requestCount(),
                   1 + static_cast<int>(config::PlanLecturaConfig(m.codigo, [](int) { return QString(); }).size()));
-        EXPECT_EQ(core::TablasTou()[0][0], QStringLiteral("00:00 - T3"));
+        EXPECT_EQ(core::programa().TablasTou[0][0], QStringLiteral("00:00 - T3"));
         EXPECT_EQ(ventana->CmdFichaEquipo[0]->text(), QStringLiteral("Read configuration"));
         ventana->CmdFichaEquipo_Click(1);
         EXPECT_FALSE(ventana->isVisible());

@@ -5,7 +5,6 @@
 #include "config_window_fixture.h"
 
 #include "config/display_pages_window.h"
-#include "core/display_codes.h"
 #include "platform/ini_file.h"
 #include "config/extended_events_window.h"
 #include "config/prepayment_window.h"
@@ -34,7 +33,6 @@ using VentanaPaginas = test::VentanaConfigFixture;
 
 TEST_F(VentanaPaginas, DisplayButtonOpensThePagesOfTheModelAndComesBack)
 {
-    core::CargarCodigosDisplay();
     modelo(core::Modelo::Monofasico7315);
     meter.setDisplayProgram(QByteArray::fromHex("0024"), 14);
     FrmConfig& v = abrir();
@@ -83,7 +81,6 @@ TEST_F(VentanaPaginas, ExtendedEventsOpenWithTheReadScaleAndLineNames)
 // the address the configuration window looked up, not at its IMEI.
 TEST_F(VentanaPaginas, KindFiveWindowsUseTheLookedUpAddress)
 {
-    core::CargarCodigosDisplay();
     const quint16 puerto = meter.listenTcpRtu();
     ASSERT_NE(puerto, 0);
     equipo.Conexion = core::NumeroConexion(core::TipoConexion::Imei);
@@ -220,7 +217,6 @@ void ClavesMostradas(const QWidget* w, std::set<int>& claves)
 
 TEST_F(VentanaPaginas, EveryTextOfTheWindowsIsWordedInEveryLanguage)
 {
-    core::CargarCodigosDisplay();
     modelo(core::Modelo::TresPorUno8422);
     FrmConfig& v = abrir();
     test::ScriptedDialogs dialogos;

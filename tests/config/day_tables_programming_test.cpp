@@ -28,18 +28,18 @@ protected:
         // slow turn of a loaded machine from sending a row twice.
         tiempos.espera = 60000;
         test::TextosQueSeNombran();
-        core::BorrarTablasTarifas(true, core::TablasTou(), core::TablaFestivos());
-        core::TablasTou()[0][0] = "00:00 - T3";
-        core::TablasTou()[0][1] = "08:00 - T1";
-        core::TablasTou()[0][2] = "22:00 - T2";
-        core::TablasTou()[7][0] = "24:00 - T4";
-        core::TablaFestivos()[1][0] = "**0106";
-        core::TablaFestivos()[1][1] = "300101";
-        core::TablaFestivos()[12][24] = "**1225";
+        core::BorrarTablasTarifas(true, tablas, festivos);
+        tablas[0][0] = "00:00 - T3";
+        tablas[0][1] = "08:00 - T1";
+        tablas[0][2] = "22:00 - T2";
+        tablas[7][0] = "24:00 - T4";
+        festivos[1][0] = "**0106";
+        festivos[1][1] = "300101";
+        festivos[12][24] = "**1225";
     }
     void TearDown() override
     {
-        core::BorrarTablasTarifas(true, core::TablasTou(), core::TablaFestivos());
+        core::BorrarTablasTarifas(true, tablas, festivos);
         test::SenderFixture::TearDown();
     }
 
@@ -64,11 +64,13 @@ protected:
         comms::ParametrosEnvio p;
         p.IndicadorOcupado = &ocupado;
         comms::EjecutorPeticiones e(p, *this, Servicios());
-        OrdenProgramacion orden = OrdenTablasTarifas(core::TablasTou(), core::TablaFestivos(), [this](bool h) { botones.push_back(h); });
+        OrdenProgramacion orden = OrdenTablasTarifas(tablas, festivos, [this](bool h) { botones.push_back(h); });
         orden.confirmar = std::move(confirmar);
         return Programar(e, orden, QStringLiteral("Quelvo "), nullptr);
     }
 
+    core::TablasDia tablas;
+    core::Festivos festivos;
     QStringList estados;
     std::vector<bool> botones;
     bool ocupado = false;
@@ -77,7 +79,7 @@ protected:
 
 TEST_F(DayTablesProgramming, PlanRowsInOrder)
 {
-    const PlanProgramacion plan = PlanTablasTarifas(core::TablasTou(), core::TablaFestivos());
+    const PlanProgramacion plan = PlanTablasTarifas(tablas, festivos);
     ASSERT_TRUE(plan.error.isEmpty());
     ASSERT_EQ(plan.escrituras.size(), 20u);
     const int registros[] = {592, 608, 656, 672, 688, 704, 720, 736};
@@ -133,7 +135,7 @@ TEST_F(DayTablesProgramming, WritesEveryTableAndMonthAfterTheEnableRow)
 
 TEST_F(DayTablesProgramming, NoHolidaysSendsTwelveEmptyMonths)
 {
-    for (auto& mes : core::TablaFestivos())
+    for (auto& mes : festivos)
         for (auto& f : mes)
             f.clear();
     for (int m = 1; m <= 12; ++m)
@@ -152,12 +154,12 @@ TEST_F(DayTablesProgramming, DecliningOrAnEntryThatDoesNotFitSendsNothing)
     EXPECT_EQ(preguntasDeLaVentana, 1);
     EXPECT_EQ(meter.requestCount(), 0);
 
-    core::TablasTou()[3][1] = "-1:00 - T2";
+    tablas[3][1] = "-1:00 - T2";
     EXPECT_EQ(Run(), FinProgramacion::NoValido);
     EXPECT_EQ(dialogos.messages.back().text, "L242\r\nL502: -1:00 - T2");
     EXPECT_EQ(dialogos.messages.back().icon, BoxIcon::Critical);
-    core::TablasTou()[3][1].clear();
-    core::TablaFestivos()[4][3] = "3004-5";
+    tablas[3][1].clear();
+    festivos[4][3] = "3004-5";
     EXPECT_EQ(Run(), FinProgramacion::NoValido);
     EXPECT_EQ(dialogos.messages.back().text, "L490\r\nL154 L483: -5/04/30");
     EXPECT_EQ(meter.requestCount(), 0);

@@ -214,8 +214,8 @@ TEST_F(DayTables, HandOverAndTheFramesItGives)
     c.tablas[0] = {"00:00 - T3", "08:00 - T1", "22:00 - T2"};
     c.tablas[7] = {"24:00 - T4"};
     c.festivos = {"25/12/**", "06/01/30", "01/01/30", "31/01/99"};
-    core::TablasDia& tablas = core::TablasTou();
-    core::Festivos& festivos = core::TablaFestivos();
+    core::TablasDia tablas;
+    core::Festivos festivos;
     tablas[0][5] = "12:00 - T1";  // replaced by the hand-over
     festivos[7][0] = "**0707";
     GuardarEnTablas(c, tablas, festivos);
@@ -229,16 +229,15 @@ TEST_F(DayTables, HandOverAndTheFramesItGives)
     EXPECT_EQ(festivos[12][0], "**1225");
     EXPECT_TRUE(festivos[7][0].isEmpty());
 
-    EXPECT_EQ(core::TramaTablaDia(core::TablasTou(), 0).value_or(""), test::Bytes({0, 0, 3, 8, 0, 1, 22, 0, 2}, 24));
-    EXPECT_EQ(core::TramaTablaDia(core::TablasTou(), 7).value_or(""), test::Bytes({24, 0, 4}, 24));
-    EXPECT_EQ(core::TramaTablaDia(core::TablasTou(), 3).value_or(""), QByteArray(24, '\0'));
-    EXPECT_EQ(core::TramaFestivosMes(core::TablaFestivos(), 1).value_or(""), test::Bytes({6, 30, 1, 30, 31, 99}, 50));
-    EXPECT_EQ(core::TramaFestivosMes(core::TablaFestivos(), 12).value_or(""), test::Bytes({25, 255}, 50));
-    EXPECT_EQ(core::TramaFestivosMes(core::TablaFestivos(), 2).value_or(""), QByteArray(50, '\0'));
+    EXPECT_EQ(core::TramaTablaDia(tablas, 0).value_or(""), test::Bytes({0, 0, 3, 8, 0, 1, 22, 0, 2}, 24));
+    EXPECT_EQ(core::TramaTablaDia(tablas, 7).value_or(""), test::Bytes({24, 0, 4}, 24));
+    EXPECT_EQ(core::TramaTablaDia(tablas, 3).value_or(""), QByteArray(24, '\0'));
+    EXPECT_EQ(core::TramaFestivosMes(festivos, 1).value_or(""), test::Bytes({6, 30, 1, 30, 31, 99}, 50));
+    EXPECT_EQ(core::TramaFestivosMes(festivos, 12).value_or(""), test::Bytes({25, 255}, 50));
+    EXPECT_EQ(core::TramaFestivosMes(festivos, 2).value_or(""), QByteArray(50, '\0'));
 
     // Filled back, the editor shows the same work.
     EXPECT_EQ(ContenidoDeTablas(tablas, festivos).tablas, c.tablas);
-    core::BorrarTablasTarifas(true, core::TablasTou(), core::TablaFestivos());
 }
 
 TEST_F(DayTables, TablesFileRoundTrip)

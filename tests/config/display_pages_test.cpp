@@ -35,7 +35,6 @@ class DisplayPages : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        core::CargarCodigosDisplay();
         ASSERT_TRUE(dir.isValid());
     }
     QString escribir(const QString& nombre, const QByteArray& texto)

@@ -11,7 +11,6 @@
 #include "config/dialog_helpers.h"
 #include "config/display_pages.h"
 #include "config/programming.h"
-#include "core/display_codes.h"
 #include "core/meter_kinds.h"
 #include "platform/ini_file.h"
 #include "support/scripted_dialogs.h"
@@ -44,7 +43,6 @@ protected:
     {
         test::SenderFixture::SetUp();
         test::TextosQueSeNombran();
-        core::CargarCodigosDisplay();
     }
 
     std::unique_ptr<FrmRegDisplay> Abrir(int modelo)

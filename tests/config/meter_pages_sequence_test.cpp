@@ -8,7 +8,6 @@
 #include "config/display_pages.h"
 #include "config/extended_events.h"
 #include "config/prepayment.h"
-#include "core/display_codes.h"
 #include "core/meter_kinds.h"
 #include "support/scripted_dialogs.h"
 
@@ -32,7 +31,6 @@ protected:
     {
         test::SenderFixture::SetUp();
         test::TextosQueSeNombran();
-        core::CargarCodigosDisplay();
     }
 
     void Progreso(int, int, bool) override {}

@@ -364,7 +364,7 @@ TEST_F(BaseDatosTest, RatioFailureOfTheSelectedEquipmentIsShown)
     // The program-wide form reads the selected equipment and works on baseDatos().
     ASSERT_TRUE(quelvo::core::baseDatos().abrir(bd.fichero()));
     const qint64 id = bd.anadirEquipo(BaseDatosPrueba::equipo("T"), std::nullopt, 1);
-    quelvo::core::EstablecerOrigenEquipoSeleccionado([id] {
+    quelvo::core::baseDatos().FijarOrigenSeleccionado([id] {
         quelvo::core::EquipoMostrado e;
         e.IdEquipo = QString::number(id);
         e.Modelo = 6;
@@ -384,7 +384,7 @@ TEST_F(BaseDatosTest, RatioFailureOfTheSelectedEquipmentIsShown)
     EXPECT_TRUE(forma.match(texto).hasMatch()) << texto.toStdString();
     EXPECT_EQ(dialogos.messages.front().icon, quelvo::platform::BoxIcon::None);
     EXPECT_EQ(base.LeerRelacion(id), 25);
-    quelvo::core::EstablecerOrigenEquipoSeleccionado({});
+    quelvo::core::baseDatos().FijarOrigenSeleccionado({});
     quelvo::core::baseDatos().cerrar();
 }
 

@@ -14,10 +14,7 @@ using namespace quelvo::core;
 
 namespace {
 
-class DisplayCodes : public ::testing::Test {
-protected:
-    void SetUp() override { CargarCodigosDisplay(); }
-};
+class DisplayCodes : public ::testing::Test {};
 
 TEST_F(DisplayCodes, EntriesAtChosenIndexes)
 {
@@ -61,10 +58,8 @@ TEST_F(DisplayCodes, WholeTableShape)
     }
     EXPECT_EQ(withCode, 156);
 
-    // Building again gives the same table.
-    const auto before = table;
-    CargarCodigosDisplay();
-    EXPECT_EQ(CodigosDisplay(), before);
+    // Asked again, the same table.
+    EXPECT_EQ(CodigosDisplay(), table);
 }
 
 TEST_F(DisplayCodes, CodesAndBytesBothWays)

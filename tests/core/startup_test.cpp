@@ -81,7 +81,6 @@ protected:
         static std::atomic<int> serial{0};
         hooks_.rutaApp = root_;
         hooks_.nombreInstancia = QStringLiteral("quelvo_core_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(++serial);
-        hooks_.cargarCodigosDisplay = [this] { steps_ << QStringLiteral("display"); };
         hooks_.abrirBaseDatos = [this](const QString& f) {
             steps_ << QStringLiteral("open ") + QFileInfo(f).fileName();
             return ResultadoBaseDatos{};
@@ -149,7 +148,7 @@ TEST_F(Startup, ChooserRunsWithEmptyCommandLineAndEverythingLoads)
     EXPECT_EQ(chooserSelected_, 1);
     EXPECT_EQ(chooserItems_, 6);
     EXPECT_EQ(chooserTexts_, (QStringList{QStringLiteral("Pick 1"), QStringLiteral("Go 1")}));
-    EXPECT_EQ(steps_, (QStringList{QStringLiteral("display"), QStringLiteral("open quelvo.db"), QStringLiteral("speeds"),
+    EXPECT_EQ(steps_, (QStringList{QStringLiteral("open quelvo.db"), QStringLiteral("speeds"),
                                    QStringLiteral("models"), QStringLiteral("records"), QStringLiteral("main window"),
                                    QStringLiteral("web window"), QStringLiteral("show main")}));
     EXPECT_FALSE(chooserAtShow_);
@@ -186,7 +185,7 @@ TEST_F(Startup, MissingItemsGiveOneBoxInCheckOrder)
                             + QStringLiteral("Falta Fichero Idioma ") + root_ + QStringLiteral("LANG/IDIOMA00.TXT")
                             + kCrLf);
     EXPECT_TRUE(chooserItems_ < 0);  // the chooser never showed
-    EXPECT_EQ(steps_, QStringList{QStringLiteral("display")});
+    EXPECT_TRUE(steps_.isEmpty()) << "nothing was loaded";
     EXPECT_FALSE(QFile::exists(root_ + QStringLiteral("quelvo.INI")));
 }
 
@@ -321,7 +320,7 @@ TEST_F(Startup, DatabaseFailures)
     EXPECT_FALSE(Main(hooks_));
     ASSERT_EQ(dialogs_.messages.size(), 1u);
     EXPECT_EQ(dialogs_.messages[0].text, QStringLiteral("No database") + kCrLf + QStringLiteral("Models table empty"));
-    EXPECT_EQ(steps_, (QStringList{QStringLiteral("display"), QStringLiteral("speeds"), QStringLiteral("models")}));
+    EXPECT_EQ(steps_, (QStringList{QStringLiteral("speeds"), QStringLiteral("models")}));
     EXPECT_EQ(exits_.size(), 2);
     EXPECT_EQ(ini_, readFile(root_ + QStringLiteral("quelvo.INI")));
 }

@@ -253,7 +253,7 @@ TEST(StoresOfTheProgram, UseTheProgramDatabaseAndTheSelectedEquipment)
     quelvo::test::BaseDatosPrueba bd;
     ASSERT_TRUE(bd.ok()) << bd.error().toStdString();
     ASSERT_TRUE(baseDatos().abrir(bd.fichero()));
-    EstablecerOrigenEquipoSeleccionado([] {
+    baseDatos().FijarOrigenSeleccionado([] {
         EquipoMostrado e;
         e.IdEquipo = QStringLiteral("42");
         return e;
@@ -261,7 +261,7 @@ TEST(StoresOfTheProgram, UseTheProgramDatabaseAndTheSelectedEquipment)
     EXPECT_TRUE(GuardarCurvaCargas(1, {{QStringLiteral("7"), QStringLiteral("2401010000")}}));
     EXPECT_TRUE(GuardarCurvaCargas3x1(2, {{QStringLiteral("8"), QStringLiteral("2401010000")}}));
     EXPECT_TRUE(GuardarAcumulados(11, {{QStringLiteral("2401"), {QStringLiteral("1.5")}}}));
-    EstablecerOrigenEquipoSeleccionado({});
+    baseDatos().FijarOrigenSeleccionado({});
     baseDatos().cerrar();
     EXPECT_EQ(bd.valor(QStringLiteral("SELECT SUM(VALOR) FROM CURVACARGAS WHERE IDEQUIPO=42")).toInt(), 15);
     EXPECT_EQ(bd.valor(QStringLiteral("SELECT T FROM ACUMULADOS WHERE IDEQUIPO=42 AND MAGNITUD=11")).toInt(), 15);

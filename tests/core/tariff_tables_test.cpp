@@ -1,5 +1,7 @@
 #include "core/tariff_tables.h"
 
+#include "core/program_state.h"
+
 #include <gtest/gtest.h>
 
 using namespace quelvo::core;
@@ -134,9 +136,9 @@ TEST_F(TariffTables, ClearingEmptiesBothOnlyWhenAsked)
 
     // The program's shared copy is a copy like any other.
     fill();
-    TablasTou()[2][0] = QStringLiteral("08:00 - T3");
-    EXPECT_TRUE(BorrarTablasTarifas(true, TablasTou(), TablaFestivos()));
-    EXPECT_TRUE(TablasTou()[2][0].isEmpty());
+    programa().TablasTou[2][0] = QStringLiteral("08:00 - T3");
+    EXPECT_TRUE(BorrarTablasTarifas(true, programa().TablasTou, programa().TablaFestivos));
+    EXPECT_TRUE(programa().TablasTou[2][0].isEmpty());
     EXPECT_EQ(tablas_[7][7], QStringLiteral("07:30 - T2"));
 }
 

@@ -2,7 +2,6 @@
 // values, lists and shared tables.
 #include "factory/answer_decoder.h"
 
-#include "core/display_codes.h"
 
 #include "factory/factory_test_support.h"
 #include "support/decoded_text.h"
@@ -38,7 +37,6 @@ class DecodificadorFabrica : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        core::CargarCodigosDisplay();
         contexto_.catalogo = &kCatalogo;
         contexto_.indiceModelo = 2;
         contexto_.ahora = QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9), Qt::UTC);

@@ -6,7 +6,6 @@
 #include "factory/factory_tables_panel.h"
 
 #include "config/dialog_helpers.h"
-#include "core/display_codes.h"
 #include "support/marked_texts.h"
 #include "support/scripted_dialogs.h"
 
@@ -215,7 +214,6 @@ protected:
     void SetUp() override
     {
         Paneles::SetUp();
-        core::CargarCodigosDisplay();
         ASSERT_TRUE(dir.isValid());
         catalogo = dir.filePath("DISPLAY01.TXT");
         QFile f(catalogo);

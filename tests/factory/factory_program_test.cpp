@@ -54,9 +54,7 @@ TEST(FactoryProgram, TheButtonShowsTheFactoryWindowAndTheEditorHandsItsTablesOve
     test::CarpetaPrograma carpeta(bd.fichero(), {QStringLiteral("IDIOMA01.TXT"), QStringLiteral("DISPLAY01.TXT")});
     ASSERT_TRUE(carpeta.ok()) << carpeta.error().toStdString();
     const QString ini = carpeta.ini();
-    ASSERT_TRUE(core::EscribirIniFichero(QStringLiteral("I"), QStringLiteral("N"), QStringLiteral("1"), ini));
-    ASSERT_TRUE(core::EscribirIniFichero(QStringLiteral("CONFIG"), QStringLiteral("ASDU0"), QStringLiteral("9000"), ini));
-    ASSERT_TRUE(core::EscribirIniFichero(QStringLiteral("PUERTOS"), QStringLiteral("COM%1").arg(kCom), meter.openPty(), ini));
+    ASSERT_TRUE(carpeta.AjustesConMedidor(meter.openPty(), kCom));
     ASSERT_TRUE(core::EscribirIniFichero(QStringLiteral("PRODUCCION"), QStringLiteral("MODELO"), QStringLiteral("2"), ini));
 
     test::ScriptedDialogs dialogs;
@@ -97,8 +95,8 @@ TEST(FactoryProgram, TheButtonShowsTheFactoryWindowAndTheEditorHandsItsTablesOve
     ASSERT_FALSE(fabrica.isNull());
     EXPECT_FALSE(fabrica->isVisible());
     const auto listas = fabrica->PanelTablas().Listas();
-    EXPECT_EQ(listas[0].value(0), core::TablasTou()[0][0]);
-    EXPECT_EQ(listas[1].value(0), core::TablasTou()[1][0]);
+    EXPECT_EQ(listas[0].value(0), core::programa().TablasTou[0][0]);
+    EXPECT_EQ(listas[1].value(0), core::programa().TablasTou[1][0]);
     EXPECT_FALSE(listas[0].isEmpty());
     config->CmdFichaEquipo_Click(1);
     EXPECT_TRUE(principal->isVisible());

@@ -7,7 +7,6 @@
 
 #include "comms/sender_fixture.h"
 #include "config/config_test_support.h"
-#include "core/display_codes.h"
 #include "core/language.h"
 #include "support/scripted_dialogs.h"
 
@@ -30,7 +29,6 @@ protected:
         test::SenderFixture::SetUp();
         tiempos.espera = 60000;  // a loaded machine's slow turn never sends a row twice
         test::TextosQueSeNombran();
-        core::CargarCodigosDisplay();
         meter.setRegister(537, kCodigoTrifasico);
         contexto_.indiceModelo = kModeloTrifasico;
         contexto_.catalogo = &catalogo_;

@@ -6,7 +6,6 @@
 
 #include "comms/meter_link.h"
 #include "configuration_registers.h"
-#include "core/display_codes.h"
 #include "core/meter_kinds.h"
 #include "core/program_state.h"
 #include "core/settings.h"
@@ -41,7 +40,6 @@ protected:
         p.ModoFabricante = true;
         p.TextosIdioma = TextosMarcados();
         p.TituloPrograma = QStringLiteral("Q");
-        core::CargarCodigosDisplay();
         comms::enlace().setTraza([](const QByteArray&, int, int) {});
         comms::enlace().CerrarSerie();
         platform::setTimeScale(50);

@@ -4,7 +4,6 @@
 
 #include "comms/modbus_codec.h"
 #include "comms/rtu_frame.h"
-#include "core/display_codes.h"
 #include <quelvo_deploy.h>
 
 #include "factory/factory_test_support.h"
@@ -38,7 +37,6 @@ class PlanEscritura : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        core::CargarCodigosDisplay();
         for (auto& t : tablas_)
             t[0] = QStringLiteral("00:00 - T1");
         tablas_[0][1] = QStringLiteral("08:00 - T2");

@@ -138,6 +138,22 @@ TEST_F(Ventana, CloseBoxWaitsForTheExchangeThenTheWindowHides)
     EXPECT_TRUE(principal->isVisible());
 }
 
+TEST_F(Ventana, AtTheProgramsEndTheCloseGoesThroughAndTheMainWindowStaysHidden)
+{
+    bool cerrada = false;
+    Abrir(2, [&](VentanaAnalizador& v, int n) {
+        if (n == 2) {
+            core::programa().Saliendo = 1;
+            cerrada = v.close();
+        }
+    });
+    core::programa().Saliendo = 0;
+    EXPECT_TRUE(cerrada);
+    EXPECT_EQ(meter.requestCount(), 2) << "the loop still ends after the exchange in progress";
+    EXPECT_EQ(Visible(), nullptr);
+    EXPECT_FALSE(principal->isVisible());
+}
+
 TEST_F(Ventana, EscStopsAndReopeningStartsFromEmptyFields)
 {
     QStringList primeraVez;

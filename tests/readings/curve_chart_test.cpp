@@ -2,14 +2,20 @@
 // the program's scheme from the delivered file, it asks the local XML service for
 // order 6 and draws one point per listed sample, in the order received. The mask
 // hides the chart while the list is rebuilt and goes once the page has reloaded.
-// This executable has its own main: the scheme must be registered before the
-// application exists.
+// Also the real program: the list its load-curve window reads is what its web
+// window's XML service answers to order 6. This executable has its own main: the
+// scheme must be registered before the application exists.
 #include "support/text_keys_dump.h"
 #include "readings/curve_window.h"
 
 #include "core/program_state.h"
+#include "core/settings.h"
 #include "platform/clock.h"
+#include "records/main_window.h"
+#include "simulated_meter.h"
+#include "support/fixtures/program_folder.h"
 #include "support/fixtures/test_database.h"
+#include "support/program_run.h"
 #include "support/program_texts.h"
 #include "support/scripted_dialogs.h"
 #include "web/web_window.h"
@@ -17,6 +23,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -156,6 +164,61 @@ TEST_F(CurveChart, PageDrawsTheListedSamplesInReceivedOrder)
     // A rebuilt list masks the chart again.
     ventana_->ListView1_Ini();
     EXPECT_TRUE(ventana_->PicMascara->isVisible());
+}
+
+TEST(CurveProgram, TheWebWindowAnswersOrderSixWithTheListTheCurveWindowRead)
+{
+    constexpr int kCom = 7;
+    test::SimulatedMeter meter(1, 8423);
+    // 15 minutes, 96 samples, the newest at 27/10/24 03:15.
+    meter.setCurveHeader(15, 9000, 96, {24, 10, 27, 3, 15, 0});
+    meter.setDaylightSaving(2020, test::SimulatedMeter::europeanDaylightSaving(2020));
+    QVector<quint16> muestras;
+    for (int i = 0; i < 96; ++i)
+        muestras << static_cast<quint16>(100 + i);
+    meter.setCurveBank(0, muestras);
+    test::BaseDatosPrueba bd;
+    ASSERT_TRUE(bd.ok()) << bd.error().toStdString();
+    core::TipoEquipo e = test::BaseDatosPrueba::equipo(QStringLiteral("Nave"));
+    e.Modelo = 2;
+    e.Direccion = QStringLiteral("1");
+    e.Puerto = kCom;
+    ASSERT_EQ(bd.anadirEquipo(e, 1, 1), 1);
+    test::CarpetaPrograma carpeta(bd.fichero(), {QStringLiteral("IDIOMA01.TXT")});
+    ASSERT_TRUE(carpeta.ok()) << carpeta.error().toStdString();
+    ASSERT_TRUE(carpeta.AjustesConMedidor(meter.openPty(), kCom));
+
+    test::ScriptedDialogs dialogos;
+    ASSERT_TRUE(test::ArrancarPrograma(carpeta.raiz(), QStringLiteral("quelvo_curve_program")))
+        << dialogos.texts().join(QStringLiteral(" | ")).toStdString();
+    platform::setTimeScale(50);
+    auto* principal = test::VentanaAbierta<records::FrmFichas>();
+    auto* mf = test::VentanaAbierta<web::MF>();
+    ASSERT_NE(principal, nullptr);
+    ASSERT_NE(mf, nullptr);
+    const QString orden6 = QStringLiteral("GET /XML.PHP?a0=0&a1=6&a2=0&a3=0&a4=0&a5=0&a6=0&a7=0 HTTP/1.1\r\n");
+    EXPECT_EQ(mf->servicio().procesa(orden6).texto,
+              QStringLiteral("<respuesta>   <id>6</id>   <datos>   </datos> </respuesta>"));
+
+    ASSERT_TRUE(principal->MostrarFicha(QStringLiteral("1")));
+    principal->CmdFichaEquipo.at(6)->click();
+    auto* curva = test::VentanaAbierta<FrmCurva>();
+    ASSERT_NE(curva, nullptr);
+    ASSERT_TRUE(curva->isVisible()) << dialogos.texts().join(QStringLiteral(" | ")).toStdString();
+    curva->CmdFichaEquipo[0]->click();
+    ASSERT_EQ(curva->estado().lista.size(), 96u) << dialogos.texts().join(QStringLiteral(" | ")).toStdString();
+    const QString xml = mf->servicio().procesa(orden6).texto;
+    EXPECT_TRUE(xml.endsWith(QStringLiteral("<d c=' 03:15' v='1.95' />   </datos> </respuesta>"))) << xml.toStdString();
+    EXPECT_EQ(xml, curva->Web_SolicitarCurvaCargasLeida());
+
+    curva->CmdFichaEquipo[2]->click();
+    EXPECT_TRUE(principal->isVisible());
+    QPointer<records::FrmFichas> fichas(principal);
+    principal->close();
+    // The curve windows belong to the main window: they go with it, before the
+    // program's other windows.
+    delete fichas.data();
+    test::TerminarPrograma();
 }
 
 }  // namespace

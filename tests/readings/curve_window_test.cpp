@@ -121,6 +121,7 @@ protected:
         s.base = &base_;
         s.programa.equipo = [this] { return equipo_; };
         s.conNavegador = false;
+        s.curvasLeidas = curvasLeidas_;
         s.programa.mostrarPrincipal = [this] { ++principalMostrado_; };
         s.programa.ahora = [] { return QDateTime(QDate(2025, 6, 1), QTime(8, 30), Qt::UTC); };
         s.consultaDns = [this](QString& host, int& puerto, QString& respuesta) {
@@ -146,6 +147,21 @@ protected:
         ventana_->show();
         return *ventana_;
     }
+
+    // Order 6 as an XML service answers it that reads the lists the windows report.
+    QString ordenSeis()
+    {
+        web::ServiciosWeb s;
+        s.base = &base_;
+        s.textosWeb = [] { return QStringList(); };
+        s.precios = [] { return std::array<float, 5>{}; };
+        s.fijarPrecios = [](const std::array<float, 5>&) {};
+        s.separadores = [] { return web::SeparadoresCsv{}; };
+        s.curvaLeida = [this] { return curvasLeidas_->Lista(); };
+        web::ServicioXml servicio(s);
+        return servicio.procesa(QStringLiteral("GET /XML.PHP?a0=0&a1=6&a2=0&a3=0&a4=0&a5=0&a6=0&a7=0 HTTP/1.1\r\n")).texto;
+    }
+    static inline const QString kOrdenSeisVacia = QStringLiteral("<respuesta>   <id>6</id>   <datos>   </datos> </respuesta>");
 
     // PDUs of the requests the meter saw since the last call.
     QList<QByteArray> pedidas()
@@ -186,6 +202,7 @@ protected:
     SimulatedMeter meter_{1, 8423};
     quint16 puerto_ = 0;
     core::EquipoMostrado equipo_;
+    std::shared_ptr<web::CurvasLeidas> curvasLeidas_ = std::make_shared<web::CurvasLeidas>();
     std::unique_ptr<FrmCurva> ventana_;
     test::ScriptedDialogs dialogos_;
     int principalMostrado_ = 0;
@@ -281,9 +298,9 @@ TEST_F(CurveWindow, ReadByDatesListsStoresAndCharts)
     EXPECT_FALSE(w.PicMascara->isVisible());
     EXPECT_TRUE(w.CmdFichaEquipo[0]->isEnabled());
 
-    // Order 6 answers from this window's list: oldest first after the read.
-    core::programa().TipoVentanaCurva = 0;
-    const QString xml = web::RespuestaCurvaLeida(0);
+    // Order 6 of the service that reads what the windows report answers from
+    // this window's list: oldest first after the read.
+    const QString xml = ordenSeis();
     EXPECT_TRUE(xml.startsWith(QStringLiteral("<respuesta>   <id>6</id>   <datos>   <d c='26/10 04:30' v='0.00' />")));
     EXPECT_TRUE(xml.endsWith(QStringLiteral("<d c=' 03:15' v='0.95' />   </datos> </respuesta>")));
     EXPECT_EQ(xml, w.Web_SolicitarCurvaCargasLeida());
@@ -307,6 +324,11 @@ TEST_F(CurveWindow, ReadByDatesListsStoresAndCharts)
     EXPECT_EQ(w.DTPickerFechaHora[1]->dateTime(), QDateTime(QDate(2024, 10, 27), QTime(2, 30), Qt::UTC));
     EXPECT_EQ(guardadas(2), (QStringList{QStringLiteral("2410270230=2092"), QStringLiteral("2410270245=2093")}));
     EXPECT_EQ(guardadas(0).size(), 96);
+    EXPECT_TRUE(ordenSeis().endsWith(QStringLiteral("<d c=' 02:45' v='20.93' />   </datos> </respuesta>")));
+
+    // A window that goes takes its list away with it.
+    ventana_.reset();
+    EXPECT_EQ(ordenSeis(), kOrdenSeisVacia);
 }
 
 TEST_F(CurveWindow, AFailedBlockStoresNothingAndShowsTheRowsInTimeOrder)
@@ -519,7 +541,10 @@ TEST_F(CurveWindow, TheThreeByOneWindowReadsItsLines)
     EXPECT_EQ(w.estado().lista[0].valor, QStringLiteral("655.35"));
     EXPECT_EQ(guardadas(2).size(), 2);
     // Its answers are those of order 6 when it was opened last.
-    EXPECT_EQ(web::RespuestaCurvaLeida(1), w.Web_SolicitarCurvaCargasLeida());
+    EXPECT_EQ(ordenSeis(), kOrdenSeisVacia) << "the ordinary window reported no list";
+    curvasLeidas_->FijarTipoVentana(web::kVentanaCurva3x1);
+    EXPECT_TRUE(ordenSeis().contains(QStringLiteral("v='655.35'")));
+    EXPECT_EQ(ordenSeis(), w.Web_SolicitarCurvaCargasLeida());
     // A header click does nothing here.
     w.ListView1_ColumnClick(kColumnaValor);
     EXPECT_EQ(w.estado().lista[0].bruto, QStringLiteral("65535"));
@@ -666,16 +691,16 @@ TEST_F(CurveWindow, OpeningFromTheMainWindow)
     EXPECT_TRUE(w->isVisible());
     EXPECT_FALSE(principal.isVisible());
     EXPECT_EQ(w->windowTitle(), QStringLiteral("  G47 Nave"));
-    EXPECT_EQ(core::programa().TipoVentanaCurva, 0);
+    EXPECT_EQ(curvasLeidas_->TipoVentana(), web::kVentanaCurvaOrdinaria);
     // Escape: hidden, the main window again.
     w->CmdFichaEquipo[2]->click();
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(principal.isVisible());
 
-    // A failed first read closes the curve window again; TipoVentanaCurva is set anyway.
+    // A failed first read closes the curve window again; its kind is noted anyway.
     equipo_.Modelo = 5;
     ventanas.Abrir(true);
-    EXPECT_EQ(core::programa().TipoVentanaCurva, 1);
+    EXPECT_EQ(curvasLeidas_->TipoVentana(), web::kVentanaCurva3x1);
     FrmCurva* tres = ventanas.ventana(true);
     ASSERT_NE(tres, nullptr);
     EXPECT_FALSE(tres->isVisible());

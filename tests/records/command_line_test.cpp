@@ -256,6 +256,7 @@ TEST_F(CommandLineActing, FailedLookupStoresNothingRatherThanASecondRecord)
     EXPECT_EQ(shown_.size(), 1u);
     ASSERT_EQ(dialogs_.messages.size(), 1u);
     EXPECT_EQ(dialogs_.messages[0].text, QStringLiteral("[%-L062-?]"));
+    EXPECT_EQ(dialogs_.messages[0].title, core::programa().TituloPrograma);
 }
 
 TEST_F(CommandLineActing, HostileDescriptionIsStoredAsText)
@@ -277,6 +278,11 @@ TEST(CommandLineProgram, DialogCompletesTheLineAndTheRecordIsStored)
     test::ScriptedDialogs dialogs;
     bool seen = false;
     QString status;
+    // The program's picture folder and title reach the dialog.
+    const core::Programa antes = core::programa();
+    core::programa().RutaImagenes = QStringLiteral("/pictures/of/the/program/");
+    core::programa().TituloPrograma = QStringLiteral("Quelvo test ");
+    QString ruta, titulo;
     // Fill the missing port in the dialog once it is shown, then accept.
     std::function<void()> fill = [&] {
         auto* d = qobject_cast<FrmLineaComando*>(QApplication::activeModalWidget());
@@ -286,6 +292,8 @@ TEST(CommandLineProgram, DialogCompletesTheLineAndTheRecordIsStored)
         }
         seen = true;
         status = d->LblMensa->text();
+        ruta = d->RutaImagenes;
+        titulo = d->Titulo;
         d->TxtFichaEquipoCliente->setText(QStringLiteral("Client"));
         d->TxtFichaEquipoInstalacion->setText(QStringLiteral("Site"));
         d->TxtFichaEquipoPuerto->setText(QStringLiteral("4"));
@@ -293,8 +301,11 @@ TEST(CommandLineProgram, DialogCompletesTheLineAndTheRecordIsStored)
     };
     QTimer::singleShot(10, fill);
     ProcesarLineaComando(QStringLiteral("/TEXT=Dialog Meter/DIR=9/MODEL=4906/SET=9600,O,8,1/CONEX=RS485"), true);
+    core::programa() = antes;
     EXPECT_TRUE(seen);
     EXPECT_EQ(status, QStringLiteral("Seleccione PORT, PORT,\r\n"));
+    EXPECT_EQ(ruta, QStringLiteral("/pictures/of/the/program/"));
+    EXPECT_EQ(titulo, QStringLiteral("Quelvo test "));
     EXPECT_TRUE(dialogs.messages.empty());
     const qint64 id = core::baseDatos().BuscarIdEquipo(QStringLiteral("dialog meter")).id;
     ASSERT_GT(id, 0);
@@ -332,19 +343,14 @@ TEST_F(CommandLineDialog, ModelPictureFallsBackToTheCommonOneAndNeedsAFolder)
     };
     guardar(QStringLiteral("05.jpg"), 30);
     guardar(QStringLiteral("00.jpg"), 10);
-    struct Restaurar {
-        QString antes = core::programa().RutaImagenes;
-        ~Restaurar() { core::programa().RutaImagenes = antes; }
-    } restaurar;
-
-    core::programa().RutaImagenes = ruta;
+    dialog_.RutaImagenes = ruta;
     dialog_.CboFichaEquipoModelos->setCurrentIndex(5);
     EXPECT_EQ(dialog_.PicFichaEquipoImagen->pixmap().width(), 160);
     EXPECT_LT(dialog_.PicFichaEquipoImagen->pixmap().height(), 120);
     dialog_.CboFichaEquipoModelos->setCurrentIndex(2);
     EXPECT_EQ(dialog_.PicFichaEquipoImagen->pixmap().size(), QSize(120, 120)) << "the common picture";
 
-    core::programa().RutaImagenes.clear();
+    dialog_.RutaImagenes.clear();
     dialog_.CambioModelo();
     EXPECT_TRUE(dialog_.PicFichaEquipoImagen->pixmap().isNull()) << "no pictures folder, no picture";
 }

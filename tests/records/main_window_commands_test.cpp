@@ -9,9 +9,11 @@
 #include "platform/clock.h"
 #include "support/fixtures/test_database.h"
 #include "support/scripted_dialogs.h"
+#include "support/sha256_hex.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -202,6 +204,38 @@ TEST_F(Comandos, NewRecordStartsWithTheShownConnection)
     EXPECT_EQ(principal->TxtFichaEquipoDescripcion->text(), QStringLiteral("Second meter"));
     EXPECT_EQ(principal->TxtFichaEquipoDireccion->text(), QStringLiteral("33"));
     EXPECT_NE(principal->LblIdEquip->text().trimmed(), QStringLiteral("9"));
+}
+
+// The editor the main window opens switches the program's own manufacturer mode
+// with its keyword, together with the factory button.
+TEST_F(Comandos, EditorKeywordSwitchesTheProgramsManufacturerMode)
+{
+    const bool antes = core::programa().ModoFabricante;
+    core::programa().ModoFabricante = false;
+    principal->CmdFichaEquipo_Click(1);
+    FrmEditarFicha* e = Editor();
+    ASSERT_NE(e, nullptr);
+    const QString palabra = QStringLiteral("MAKERWORDX");
+    e->Claves() = records::PalabrasClave(test::Sha256Hex(QStringLiteral("TRACEWORDX")), test::Sha256Hex(palabra),
+                                         test::Sha256Hex(QStringLiteral("SEARCHWORDX")));
+    auto teclear = [e](const QString& texto) {
+        e->TxtFichaEquipoDescripcion->selectAll();
+        QKeyEvent borra(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+        QApplication::sendEvent(e->TxtFichaEquipoDescripcion, &borra);
+        for (QChar ch : texto) {
+            QKeyEvent pulsa(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(e->TxtFichaEquipoDescripcion, &pulsa);
+        }
+    };
+    const bool botonAntes = principal->CmdFichaEquipo.at(7)->isEnabled();
+    teclear(palabra);
+    EXPECT_EQ(core::programa().ModoFabricante, !botonAntes);
+    EXPECT_EQ(principal->CmdFichaEquipo.at(7)->isEnabled(), !botonAntes);
+    teclear(palabra);
+    EXPECT_EQ(core::programa().ModoFabricante, botonAntes);
+    EXPECT_EQ(principal->CmdFichaEquipo.at(7)->isEnabled(), botonAntes);
+    e->CmdFichaEquipo_Click(0);
+    core::programa().ModoFabricante = antes;
 }
 
 TEST_F(Comandos, EditCopiesTheShownRecordAndUpdatesIt)

@@ -176,9 +176,9 @@ TEST_F(FrmFichasTest, ClickingARowFillsTheDisplay)
     EXPECT_EQ(ventana->Lbl3x1[0]->text() + ventana->Lbl3x1[1]->text() + ventana->Lbl3x1[2]->text(), "NorteSurEste");
     EXPECT_EQ(ventana->LblFichaEquipoDescripcion->text(), base.Modelos().at(5).Descripcion.trimmed());
 
-    // What function windows read through the core matches the display.
-    const quelvo::core::EquipoMostrado e = quelvo::core::EquipoSeleccionado();
-    EXPECT_EQ(quelvo::core::IdEquipoSeleccionado(), 2);
+    // What the window serves as the selected equipment matches the display.
+    const quelvo::core::EquipoMostrado e = ventana->EquipoSeleccionado();
+    EXPECT_EQ(ventana->IdEquipoSeleccionado(), 2);
     EXPECT_EQ(e.Modelo, 5);
     EXPECT_EQ(e.Conexion, 2);
     EXPECT_EQ(e.Velopar, "9600,E,8,1");

@@ -53,8 +53,6 @@ protected:
     void SetUp() override
     {
         platform::setTimeScale(200);
-        modoAntes_ = core::programa().ModoFabricante;
-        core::programa().ModoFabricante = false;
         fabrica = std::make_unique<QPushButton>();
         fabrica->setEnabled(false);
         fabrica->hide();
@@ -67,6 +65,8 @@ protected:
             return fabrica->isEnabled();
         };
         enlace.programa.mostrarTraza = [this] { ++trazas; };
+        enlace.programa.modoFabricante = [this] { return modoFabricante; };
+        enlace.fijarModoFabricante = [this](bool activo) { modoFabricante = activo; };
         enlace.guardar = [this](qint64 id, const records::FichaVerificada& f) {
             guardados.push_back({id, f});
             if (respuestaGuardar == 0)
@@ -84,7 +84,6 @@ protected:
     void TearDown() override
     {
         editor.reset();
-        core::programa().ModoFabricante = modoAntes_;
         platform::setTimeScale(1);
     }
 
@@ -105,11 +104,9 @@ protected:
     QStringList mostrados;
     int principalMostrado = 0;
     int trazas = 0;
+    bool modoFabricante = false;
     qint64 respuestaGuardar = -1;
     std::vector<std::pair<qint64, records::FichaVerificada>> guardados;
-
-private:
-    bool modoAntes_ = false;
 };
 
 }  // namespace
@@ -119,12 +116,12 @@ TEST_F(Editor, ManufacturerKeywordTypedTwiceRestoresTheFormerState)
     Teclear(editor->TxtFichaEquipoDescripcion, QStringLiteral("  makerWordx "));
     EXPECT_TRUE(fabrica->isEnabled());
     EXPECT_TRUE(fabrica->isHidden());  // visibility is not touched
-    EXPECT_TRUE(core::programa().ModoFabricante);
+    EXPECT_TRUE(modoFabricante);
 
     Borrar(editor->TxtFichaEquipoDescripcion);
     Teclear(editor->TxtFichaEquipoDescripcion, kFabricante);
     EXPECT_FALSE(fabrica->isEnabled());
-    EXPECT_FALSE(core::programa().ModoFabricante);
+    EXPECT_FALSE(modoFabricante);
     EXPECT_EQ(trazas, 0);
 }
 
@@ -146,7 +143,7 @@ TEST_F(Editor, TraceAndSearchKeywords)
     Teclear(editor->TxtFichaEquipoDescripcion, kBusqueda);
     EXPECT_TRUE(buscar->isHidden());
     EXPECT_FALSE(buscar->isEnabled());
-    EXPECT_FALSE(core::programa().ModoFabricante);
+    EXPECT_FALSE(modoFabricante);
 }
 
 TEST_F(Editor, StoredKeywordDescriptionTriggersNothing)
@@ -158,7 +155,7 @@ TEST_F(Editor, StoredKeywordDescriptionTriggersNothing)
     }
     EXPECT_EQ(trazas, 0);
     EXPECT_FALSE(fabrica->isEnabled());
-    EXPECT_FALSE(core::programa().ModoFabricante);
+    EXPECT_FALSE(modoFabricante);
     EXPECT_TRUE(editor->CmdFichaEquipo[3]->isHidden());
 }
 

@@ -24,7 +24,6 @@ protected:
             textosWeb_ << QStringLiteral("W%1").arg(i);
         precios_ = {0.0f, 0.15f, 0.15f, 0.15f, 0.15f};
         separadores_ = {u';', u',', u'-', u'*'};
-        tipoVentanaCurva_ = web::kVentanaCurvaOrdinaria;
 
         auto a = BaseDatosPrueba::equipo(QStringLiteral("Meter A"));
         a.Modelo = 3;
@@ -58,8 +57,6 @@ protected:
     void TearDown() override
     {
         core::programa() = guardado_;
-        web::FijarFuenteCurvaLeida(web::kVentanaCurvaOrdinaria, {});
-        web::FijarFuenteCurvaLeida(web::kVentanaCurva3x1, {});
     }
 
     // The service's view of this world: each value read when a request needs it.
@@ -71,7 +68,7 @@ protected:
         s.precios = [this] { return precios_; };
         s.fijarPrecios = [this](const std::array<float, 5>& p) { precios_ = p; };
         s.separadores = [this] { return separadores_; };
-        s.tipoVentanaCurva = [this] { return tipoVentanaCurva_; };
+        s.curvaLeida = [this] { return curvasLeidas_.Lista(); };
         return s;
     }
 
@@ -89,7 +86,7 @@ protected:
     QStringList textosWeb_;
     std::array<float, 5> precios_{};
     web::SeparadoresCsv separadores_;
-    int tipoVentanaCurva_ = web::kVentanaCurvaOrdinaria;
+    web::CurvasLeidas curvasLeidas_;  // what the load-curve windows report
     core::Programa guardado_;
 };
 

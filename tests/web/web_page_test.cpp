@@ -131,7 +131,7 @@ TEST_F(WebPage, PageShowsTheMetersAndSendsPricesBack)
     EXPECT_EQ(js(QStringLiteral("document.querySelectorAll('#c-tabla tr')[3].firstChild.textContent")).toString(),
               QStringLiteral("00:15"));
 
-    FijarFuenteCurvaLeida(kVentanaCurvaOrdinaria, [] {
+    curvasLeidas_.FijarFuente(kVentanaCurvaOrdinaria, [] {
         return QVector<FilaCurvaLeida>{{QStringLiteral("16/01/24 00:15"), QStringLiteral("0.05")},
                                        {QStringLiteral("16/01/24 00:00"), QStringLiteral("0.15")}};
     });

@@ -187,7 +187,7 @@ TEST_F(XmlAnswers, LoadCurveExportsKeepPlaceholderRowCsvAndTariffFile)
 
 TEST_F(XmlAnswers, LastReadCurveFromTheWindowChosenByTheCurveKind)
 {
-    FijarFuenteCurvaLeida(kVentanaCurvaOrdinaria, [] {
+    curvasLeidas_.FijarFuente(kVentanaCurvaOrdinaria, [] {
         return QVector<FilaCurvaLeida>{{QStringLiteral("16/01/24 00:15"), QStringLiteral("0.05")},
                                        {QStringLiteral("16/01/24 00:00"), QStringLiteral("0.15")},
                                        {QStringLiteral("15/01/24 23:45"), QStringLiteral("1<2")}};
@@ -196,7 +196,7 @@ TEST_F(XmlAnswers, LastReadCurveFromTheWindowChosenByTheCurveKind)
               QStringLiteral("<respuesta>   <id>6</id>   <datos>"
                              "   <d c='15/01 23:45' v='1&lt;2' />   <d c='16/01 00:00' v='0.15' />"
                              "   <d c=' 00:15' v='0.05' />   </datos> </respuesta>"));
-    tipoVentanaCurva_ = kVentanaCurva3x1;  // the 3x1 window registered nothing: its empty list
+    curvasLeidas_.FijarTipoVentana(kVentanaCurva3x1);  // the 3x1 window registered nothing: its empty list
     EXPECT_EQ(pedir(peticion(QStringLiteral("6"))).texto,
               QStringLiteral("<respuesta>   <id>6</id>   <datos>   </datos> </respuesta>"));
 }
