@@ -29,6 +29,8 @@ FrmPepago::FrmPepago(EnlacePepago enlace, QWidget* owner)
       enlace_(std::move(enlace))
 {
     setObjectName(QStringLiteral("FrmPepago"));
+    // The increments run through the configuration window's runner.
+    operacion_.FijarParada(enlace_.detener);
     auto* raiz = new QVBoxLayout(this);
     auto* rejilla = new QGridLayout;
     for (int i = 0; i < kLineasPepago; ++i) {
@@ -111,7 +113,7 @@ void FrmPepago::BotonesOnOff(bool activar)
 
 void FrmPepago::CmdFichaEquipo_Click(int index)
 {
-    if (ocupado_ || index < 0 || index >= kLineasPepago)
+    if (Ocupado() || index < 0 || index >= kLineasPepago)
         return;
     const QString texto = Txt[index]->text();
     const std::optional<qint32> incremento = IncrementoTecleado(texto);
@@ -120,19 +122,18 @@ void FrmPepago::CmdFichaEquipo_Click(int index)
                               TextoIncrementoNoValido(texto), this);
         return;
     }
-    ocupado_ = true;
-    BotonesOnOff(false);
-    if (enlace_.ProgramarPrepagos(index, *incremento))
-        presentaRegistros();
-    BotonesOnOff(true);
-    ocupado_ = false;
-    if (cierrePendiente_)
-        cerrar();
+    // A close asked for meanwhile happens once the programming has returned.
+    operacion_.Ejecutar([&] {
+        BotonesOnOff(false);
+        if (enlace_.ProgramarPrepagos(index, *incremento))
+            presentaRegistros();
+        BotonesOnOff(true);
+    });
 }
 
 void FrmPepago::cerrar()
 {
-    if (ocupado_ || cerrada_)
+    if (Ocupado() || cerrada_)
         return;
     cerrada_ = true;
     hide();
@@ -146,16 +147,11 @@ void FrmPepago::cerrar()
 
 void FrmPepago::closeEvent(QCloseEvent* evento)
 {
+    // The dialog hides itself (cerrar); while an increment is being programmed its
+    // run is stopped first and the dialog closes when the programming returns.
     evento->ignore();
-    // While an increment is being programmed its run is stopped first; the dialog
-    // closes when the programming returns.
-    if (ocupado_) {
-        cierrePendiente_ = true;
-        if (enlace_.detener)
-            enlace_.detener();
-        return;
-    }
-    cerrar();
+    if (operacion_.PedirCierre([this] { cerrar(); }))
+        cerrar();
 }
 
 }  // namespace quelvo::config

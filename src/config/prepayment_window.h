@@ -7,6 +7,8 @@
 // the dialog is up) hands it the values read and runs the programming. Closing
 // hands the balances shown back to the configuration window. A close asked for
 // while an increment is being programmed stops that run first, then closes.
+#include "comms/window_operation.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -60,7 +62,8 @@ public:
     void CmdFichaEquipo_Click(int index);
     void cerrar();
 
-    bool Ocupado() const { return ocupado_; }
+    // An increment is being programmed.
+    bool Ocupado() const { return operacion_.EnCurso(); }
 
 protected:
     void closeEvent(QCloseEvent* evento) override;
@@ -69,8 +72,7 @@ private:
     void Idioma();
 
     EnlacePepago enlace_;
-    bool ocupado_ = false;
-    bool cierrePendiente_ = false;
+    comms::OperacionVentana operacion_;  // the increment in progress; a close waits for it
     bool cerrada_ = false;
 };
 
