@@ -164,11 +164,10 @@ core::StartupHooks HooksPrograma(const QStringList& argumentos, const OpcionesPr
     h.mostrarVentanaPrincipal = mostrarPrincipal;
     h.cargarVentanaWeb = [opciones, principal, mostrarPrincipal] {
         auto o = web::MF::Opciones::Programa();
+        o.programa.mostrarPrincipal = mostrarPrincipal;
         o.puerto = opciones.puertoXml;
         o.conNavegador = opciones.conNavegador;
         auto* web = new web::MF(o);
-        web->setWindowTitle(core::programa().TituloPrograma);
-        web->mostrarPrincipal = mostrarPrincipal;
         if (*principal)
             (*principal)->EstablecerVentanaWeb(web);
     };
