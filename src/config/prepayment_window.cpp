@@ -4,8 +4,6 @@
 #include "config/prepayment.h"
 #include "core/key_filter.h"
 #include "core/numbers.h"
-#include "core/language.h"
-#include "core/program_state.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 
@@ -17,12 +15,6 @@
 #include <QVBoxLayout>
 
 namespace quelvo::config {
-
-namespace {
-
-using core::TextoIdioma;
-
-}  // namespace
 
 FrmPepago::FrmPepago(EnlacePepago enlace, QWidget* owner)
     : QWidget(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
@@ -84,13 +76,13 @@ void FrmPepago::Inicio()
 void FrmPepago::Idioma()
 {
     setWindowTitle(enlace_.titulo + QStringLiteral("  "));
-    LblInfo->setText(TextoIdioma(552));
+    LblInfo->setText(texto(552));
     for (int i = 0; i < kLineasPepago; ++i) {
         LblC[i]->setText(enlace_.nombres[static_cast<size_t>(i)].trimmed());
-        LblC[i + kLineasPepago]->setText(TextoIdioma(548) + QStringLiteral(": "));
-        CmdFichaEquipo[i]->setToolTip(Consejo(549));
-        LblEnergiaActualPrepago[i]->setToolTip(Consejo(551));
-        LblReg[i]->setToolTip(Consejo(553));
+        LblC[i + kLineasPepago]->setText(texto(548) + QStringLiteral(": "));
+        CmdFichaEquipo[i]->setToolTip(Consejo(texto(549)));
+        LblEnergiaActualPrepago[i]->setToolTip(Consejo(texto(551)));
+        LblReg[i]->setToolTip(Consejo(texto(553)));
     }
 }
 
@@ -115,11 +107,11 @@ void FrmPepago::CmdFichaEquipo_Click(int index)
 {
     if (Ocupado() || index < 0 || index >= kLineasPepago)
         return;
-    const QString texto = Txt[index]->text();
-    const std::optional<qint32> incremento = IncrementoTecleado(texto);
+    const QString tecleado = Txt[index]->text();
+    const std::optional<qint32> incremento = IncrementoTecleado(tecleado);
     if (!incremento) {
-        platform::showMessage(platform::BoxIcon::Critical, core::programa().TituloPrograma,
-                              TextoIncrementoNoValido(texto), this);
+        platform::showMessage(platform::BoxIcon::Critical, enlace_.programa.titulo,
+                              TextoIncrementoNoValido(enlace_.programa.textos, tecleado), this);
         return;
     }
     // A close asked for meanwhile happens once the programming has returned.

@@ -8,6 +8,7 @@
 // hands the balances shown back to the configuration window. A close asked for
 // while an increment is being programmed stops that run first, then closes.
 #include "comms/window_operation.h"
+#include "core/window_services.h"
 
 #include <QString>
 #include <QWidget>
@@ -24,8 +25,9 @@ namespace quelvo::config {
 
 inline constexpr int kLineasPepago = 3;
 
-// What the dialog needs of the configuration window.
+// What the dialog needs of the program and of the configuration window.
 struct EnlacePepago {
+    core::ServiciosVentana programa;  // texts and the boxes' title
     // PasarReg: the cell (line 0..2, kind 0 balance / 1 history text) last read.
     std::function<QString(int linea, int tipo)> PasarReg;
     // ProgramarPrepagos: writes the increment and reads everything again; true
@@ -70,6 +72,7 @@ protected:
 
 private:
     void Idioma();
+    QString texto(int n) const { return enlace_.programa.textos(n); }
 
     EnlacePepago enlace_;
     comms::OperacionVentana operacion_;  // the increment in progress; a close waits for it
