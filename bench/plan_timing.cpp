@@ -186,7 +186,7 @@ int main(int argc, char** argv)
     equipo.Puerto = QString::number(kCom);
     equipo.Velopar = conexion.config;
     readings::ServiciosAnalizador sa = readings::ServiciosAnalizador::Programa();
-    sa.equipo = [equipo] { return equipo; };
+    sa.programa.equipo = [equipo] { return equipo; };
     sa.guardarRelacion = [](qint32) {};
     VistaSondeo vistaSondeo;
     readings::SondeoAnalizador sondeo(readings::TipoAnalizador::Trifasico, vistaSondeo, sa);

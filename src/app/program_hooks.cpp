@@ -29,7 +29,7 @@ void ConectarVentanasLectura(records::FrmFichas& principal, std::shared_ptr<web:
     // and keep its selected equipment.
     auto analizadores = std::make_shared<readings::Analizadores>([p = &principal] {
         auto s = readings::ServiciosAnalizador::Programa();
-        s.equipo = [p] { return p->EquipoSeleccionado(); };
+        s.programa.equipo = [p] { return p->EquipoSeleccionado(); };
         s.guardarRelacion = [p](qint32 relacion) {
             core::RelacionTransformacion(p->Base(), p->EquipoSeleccionado(), true, relacion);
         };
@@ -181,11 +181,10 @@ core::StartupHooks HooksPrograma(const QStringList& argumentos, const OpcionesPr
     h.cargarVentanaWeb = [opciones, principal, mostrarPrincipal, curvasLeidas] {
         auto o = web::MF::Opciones::Programa();
         o.servicios.curvaLeida = [curvasLeidas] { return curvasLeidas->Lista(); };
+        o.programa.mostrarPrincipal = mostrarPrincipal;
         o.puerto = opciones.puertoXml;
         o.conNavegador = opciones.conNavegador;
         auto* web = new web::MF(o);
-        web->setWindowTitle(core::programa().TituloPrograma);
-        web->mostrarPrincipal = mostrarPrincipal;
         if (*principal)
             (*principal)->EstablecerVentanaWeb(web);
     };

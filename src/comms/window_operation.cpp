@@ -33,6 +33,10 @@ void OperacionVentana::Terminar()
 
 void OperacionVentana::Parar()
 {
+    if (parar_) {
+        parar_();
+        return;
+    }
     if (!ejecutor_)
         return;
     if (bool* cancelar = ejecutor_->Parametros().IndicadorCancelacion)

@@ -11,6 +11,7 @@
 #include "comms/request_runner.h"
 
 #include <functional>
+#include <utility>
 
 class QCloseEvent;
 
@@ -21,6 +22,9 @@ public:
     // `ejecutor`: the window's runner; it may be given later (FijarEjecutor).
     explicit OperacionVentana(EjecutorPeticiones* ejecutor = nullptr) : ejecutor_(ejecutor) {}
     void FijarEjecutor(EjecutorPeticiones* ejecutor) { ejecutor_ = ejecutor; }
+    // For a window whose runs go through another window's runner: `parar` stops
+    // the run in progress instead of a runner of its own.
+    void FijarParada(std::function<void()> parar) { parar_ = std::move(parar); }
 
     // Runs `accion` as the window's command; refused (false, nothing runs) while
     // another command is in progress. A close asked for during it happens when it
@@ -50,6 +54,7 @@ private:
     void Parar();
 
     EjecutorPeticiones* ejecutor_ = nullptr;
+    std::function<void()> parar_;
     int nivel_ = 0;
     std::function<void()> cerrar_;
 };

@@ -75,7 +75,7 @@ comms::ParametrosEnvio parametrosVentana(FrmConfig* v, comms::DestinoImei* imei)
 
 }  // namespace
 
-comms::ServiciosEnvio ServiciosVentana(const EnlaceConfig& e)
+comms::ServiciosEnvio EnvioDeEnlace(const EnlaceConfig& e)
 {
     comms::ServiciosEnvio s = e.servicios;
     auto equipo = e.programa.equipo;
@@ -91,7 +91,7 @@ FrmConfig::FrmConfig(EnlaceConfig enlace, QWidget* parent)
                           Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       enlace_(std::move(enlace)),
       imei_(enlace_.consultaDns),
-      ejecutor_(parametrosVentana(this, &imei_), *this, ServiciosVentana(enlace_)),
+      ejecutor_(parametrosVentana(this, &imei_), *this, EnvioDeEnlace(enlace_)),
       indicadores_(IndicadoresIniciales())
 {
     setObjectName(QStringLiteral("FrmConfig"));

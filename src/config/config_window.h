@@ -75,7 +75,7 @@ struct EnlaceConfig : EnlaceVentanaPrograma {
 
 // The sender services of the window's runs and of the windows it opens: the
 // link's, with the selected equipment's connection and the window's title.
-comms::ServiciosEnvio ServiciosVentana(const EnlaceConfig& e);
+comms::ServiciosEnvio EnvioDeEnlace(const EnlaceConfig& e);
 
 // Pictures of the status lamps.
 QPixmap PixmapLampara(ImagenLampara imagen);

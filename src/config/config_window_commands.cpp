@@ -51,7 +51,7 @@ void FrmConfig::ConectarComandos()
     });
 
     auto* editor = new EditorDosTablas({LstTou, TxtHora, TxtTarifa, CmdFichaEquipoTabla, CmdFichaEquipoTablaFichero},
-                                       enlace_.programa.titulo, this);
+                                       enlace_.programa, this);
     const auto botones = [this](bool habilitar) { OnOffBotonesEtiquetas(habilitar, false, false); };
     PonerComando(kBotonDosTablas, [this, enviar, editor, botones] {
         Programar(enviar, OrdenDosTablas([editor] { return editor->Tablas(); }, botones), enlace_.programa.titulo,
@@ -80,14 +80,14 @@ void FrmConfig::ProgramarCambiosHorarios(const TramasFechasCambio& tramas)
 FrmTablasDias& FrmConfig::TablasDias()
 {
     if (!tablasDias_)
-        tablasDias_ = new FrmTablasDias(*enlace_.tablas, *enlace_.festivos, this);
+        tablasDias_ = new FrmTablasDias(*enlace_.tablas, *enlace_.festivos, enlace_.programa, this);
     return *tablasDias_;
 }
 
 FrmCambioFechas& FrmConfig::CambioFechas()
 {
     if (!cambioFechas_)
-        cambioFechas_ = new FrmCambioFechas(this);
+        cambioFechas_ = new FrmCambioFechas(enlace_.programa, this);
     return *cambioFechas_;
 }
 

@@ -49,7 +49,7 @@ void FrmConfig::VisualizarPantallaDisplay()
 {
     const QString catalogo = enlace_.ficheroCatalogo ? enlace_.ficheroCatalogo() : QString();
     hide();
-    auto* w = new FrmRegDisplay(ServiciosVentana(enlace_), catalogo, equipo_.Modelo,
+    auto* w = new FrmRegDisplay(enlace_.programa, EnvioDeEnlace(enlace_), catalogo, equipo_.Modelo,
                                 [this] { alCerrarVentana(display_); }, nullptr, Imei());
     display_ = w;
     w->Cargar();
@@ -59,7 +59,7 @@ void FrmConfig::AbrirEventosAmpliados()
 {
     hide();
     platform::processEvents();
-    auto* w = new FrmEventosAmpliados({DivisorEscala, RelacionIntensidad}, ServiciosVentana(enlace_),
+    auto* w = new FrmEventosAmpliados({DivisorEscala, RelacionIntensidad}, enlace_.programa, EnvioDeEnlace(enlace_),
                                       [this] { alCerrarVentana(eventos_); }, nullptr, Imei());
     eventos_ = w;
     w->CargarModeloNombres(Txt[10]->text(), LblC[43]->toolTip(), LblC[44]->toolTip(), LblC[45]->toolTip());
@@ -79,6 +79,7 @@ bool FrmConfig::InfoPrepago(bool soloLeer)
     if (!leido)
         return false;
     EnlacePepago e;
+    e.programa = enlace_.programa;
     e.PasarReg = [this](int linea, int tipo) { return PasarReg(linea, tipo); };
     e.ProgramarPrepagos = [this](int linea, qint32 incremento) { return ProgramarPrepagos(linea, incremento); };
     e.detener = [this] { ejecutor_.PedirParada(); };

@@ -4,7 +4,6 @@
 #include "core/file_dialog.h"
 #include "core/helpers.h"
 #include "core/key_filter.h"
-#include "core/language.h"
 #include "core/program_state.h"
 #include "platform/dialogs.h"
 
@@ -19,8 +18,6 @@
 
 namespace quelvo::config {
 namespace {
-
-using core::TextoIdioma;
 
 // The tables file opens and saves through the dialog kinds of the display
 // program file (their titles, texts 29 and 30, name both files).
@@ -39,19 +36,14 @@ constexpr MarcoTablas kMarcos[] = {{4, 0, 2, 12}, {0, 2, 0, 1}, {1, 4, 3, 4}, {2
 constexpr int kMarcoFestivos = 3;
 constexpr int kEtiquetaFestivos = 8;
 
-// The question before a period or a holiday is deleted.
-QString preguntaBorrar(const QString& fila)
-{
-    return TextoIdioma(244) + QChar(' ') + fila + QStringLiteral(" ? ");
-}
-
 constexpr int kCmdLeer = 0, kCmdGrabar = 1, kCmdCancelar = 2, kCmdAceptar = 3, kCmdBorrar = 4, kCmdIgualar = 5;
 
 }  // namespace
 
-FrmTablasDias::FrmTablasDias(core::TablasDia& tablas, core::Festivos& festivos, QWidget* owner)
+FrmTablasDias::FrmTablasDias(core::TablasDia& tablas, core::Festivos& festivos, core::ServiciosVentana programa,
+                             QWidget* owner)
     : QDialog(owner, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      tablas_(tablas), festivos_(festivos)
+      tablas_(tablas), festivos_(festivos), programa_(std::move(programa))
 {
     setObjectName(QStringLiteral("FrmTablasDias"));
     setModal(true);
@@ -143,29 +135,29 @@ FrmTablasDias::FrmTablasDias(core::TablasDia& tablas, core::Festivos& festivos, 
 
 void FrmTablasDias::Idioma()
 {
-    setWindowTitle(QChar(' ') + TextoIdioma(258));
+    setWindowTitle(QChar(' ') + texto(258));
     const int marcos[] = {4, 0, 1, 2, 3};
     for (int k = 0; k < 5; ++k)
-        Frame1[static_cast<size_t>(marcos[k])]->setTitle(QChar(' ') + TextoIdioma(479 + k));
+        Frame1[static_cast<size_t>(marcos[k])]->setTitle(QChar(' ') + texto(479 + k));
     for (const MarcoTablas& m : kMarcos) {
-        LblC[static_cast<size_t>(m.etiquetaVerano)]->setText(TextoIdioma(68));
-        LblC[static_cast<size_t>(m.etiquetaInvierno)]->setText(TextoIdioma(69));
+        LblC[static_cast<size_t>(m.etiquetaVerano)]->setText(texto(68));
+        LblC[static_cast<size_t>(m.etiquetaInvierno)]->setText(texto(69));
     }
-    LblC[kEtiquetaFestivos]->setText(TextoIdioma(478));
+    LblC[kEtiquetaFestivos]->setText(texto(478));
     for (size_t t = 0; t < LstTou.size(); ++t) {
-        CmdDiscriminaHorariaModifReg[t]->setToolTip(Consejo(303));
-        LstTou[t]->setToolTip(Consejo(484));
-        TxtHora[t]->setToolTip(Consejo(485));
-        TxtTarifa[t]->setToolTip(Consejo(486));
+        CmdDiscriminaHorariaModifReg[t]->setToolTip(Consejo(texto(303)));
+        LstTou[t]->setToolTip(Consejo(texto(484)));
+        TxtHora[t]->setToolTip(Consejo(texto(485)));
+        TxtTarifa[t]->setToolTip(Consejo(texto(486)));
     }
-    CmdFestivos->setToolTip(Consejo(303));
-    LstTouI->setToolTip(Consejo(484));
-    TxtFecha->setToolTip(Consejo(487));
+    CmdFestivos->setToolTip(Consejo(texto(303)));
+    LstTouI->setToolTip(Consejo(texto(484)));
+    TxtFecha->setToolTip(Consejo(texto(487)));
     const std::pair<int, int> consejos[] = {{kCmdLeer, 304},    {kCmdGrabar, 306}, {kCmdAceptar, 488},
                                             {kCmdCancelar, 489}, {kCmdBorrar, 71}, {kCmdIgualar, 537}};
-    for (const auto& [boton, texto] : consejos) {
-        Cmd[static_cast<size_t>(boton)]->setText(TextoIdioma(texto));
-        Cmd[static_cast<size_t>(boton)]->setToolTip(Consejo(texto));
+    for (const auto& [boton, n] : consejos) {
+        Cmd[static_cast<size_t>(boton)]->setText(texto(n));
+        Cmd[static_cast<size_t>(boton)]->setToolTip(Consejo(texto(n)));
     }
 }
 
@@ -201,9 +193,15 @@ void FrmTablasDias::Rellenar()
     MostrarContenido(ContenidoDeTablas(tablas_, festivos_));
 }
 
+// The question before a period or a holiday is deleted.
+QString FrmTablasDias::preguntaBorrar(const QString& fila) const
+{
+    return texto(244) + QChar(' ') + fila + QStringLiteral(" ? ");
+}
+
 void FrmTablasDias::error(const QString& texto)
 {
-    platform::showMessage(platform::BoxIcon::Critical, core::programa().TituloPrograma, texto, this);
+    platform::showMessage(platform::BoxIcon::Critical, programa_.titulo, texto, this);
 }
 
 void FrmTablasDias::AnadirPeriodoTabla(int t)
@@ -212,8 +210,8 @@ void FrmTablasDias::AnadirPeriodoTabla(int t)
     QStringList tabla = TextosLista(LstTou[ti]);
     QString periodo;
     switch (AnadirPeriodo(tabla, TxtHora[ti]->text(), TxtTarifa[ti]->text(), &periodo)) {
-    case ResultadoPeriodo::NoValido: error(TextoIdioma(kTextoPeriodoNoValido)); return;
-    case ResultadoPeriodo::TablaLlena: error(TextoIdioma(kTextoTablaLlena)); return;
+    case ResultadoPeriodo::NoValido: error(texto(kTextoPeriodoNoValido)); return;
+    case ResultadoPeriodo::TablaLlena: error(texto(kTextoTablaLlena)); return;
     case ResultadoPeriodo::Anadido: break;
     }
     PonerTextosLista(LstTou[ti], tabla);
@@ -232,7 +230,8 @@ void FrmTablasDias::SeleccionPeriodo(int t)
 
 void FrmTablasDias::BorrarPeriodo(int t)
 {
-    BorrarSeleccionada(LstTou[static_cast<size_t>(t)], preguntaBorrar, this);
+    BorrarSeleccionada(programa_.titulo, LstTou[static_cast<size_t>(t)],
+                       [this](const QString& f) { return preguntaBorrar(f); }, this);
 }
 
 void FrmTablasDias::AnadirFestivoLista()
@@ -245,7 +244,7 @@ void FrmTablasDias::AnadirFestivoLista()
             LstTouI->setCurrentRow(0);
         TxtFecha->clear();
     } else {
-        error(TextoIdioma(kTextoFestivoNoValido));
+        error(texto(kTextoFestivoNoValido));
     }
     TxtFecha->setFocus();
 }
@@ -259,19 +258,19 @@ void FrmTablasDias::SeleccionFestivo()
 
 void FrmTablasDias::BorrarFestivo()
 {
-    BorrarSeleccionada(LstTouI, preguntaBorrar, this);
+    BorrarSeleccionada(programa_.titulo, LstTouI, [this](const QString& f) { return preguntaBorrar(f); }, this);
 }
 
 void FrmTablasDias::IgualarTablasLV()
 {
     QString aviso;
     if (LstTou[0]->count() == 0)
-        aviso += QChar(' ') + TextoIdioma(539) + core::kSaltoLinea;
+        aviso += QChar(' ') + texto(539) + core::kSaltoLinea;
     if (LstTou[1]->count() == 0)
-        aviso += QChar(' ') + TextoIdioma(540) + core::kSaltoLinea;
+        aviso += QChar(' ') + texto(540) + core::kSaltoLinea;
     platform::MessageRequest pregunta;
     pregunta.icon = platform::BoxIcon::Question;
-    pregunta.title = QChar(' ') + TextoIdioma(258);
+    pregunta.title = QChar(' ') + texto(258);
     if (!aviso.isEmpty()) {
         pregunta.icon = platform::BoxIcon::Warning;
         pregunta.buttons = platform::BoxButtons::AbortRetryIgnore;
@@ -281,7 +280,7 @@ void FrmTablasDias::IgualarTablasLV()
             return;
     } else {
         pregunta.buttons = platform::BoxButtons::YesNo;
-        pregunta.text = TextoIdioma(538);
+        pregunta.text = texto(538);
         pregunta.defaultAnswer = platform::BoxAnswer::Yes;
         if (platform::messageBox(pregunta, this) != platform::BoxAnswer::Yes)
             return;
@@ -308,27 +307,27 @@ void FrmTablasDias::ActualizarTablas()
 void FrmTablasDias::LeerFicheroTablas()
 {
     int filtro = 0;
-    const QString ruta = core::DialogoFichero(kDialogoAbrirFicheroTablas, filtro, this);
+    const QString ruta = core::DialogoFichero(kDialogoAbrirFicheroTablas, filtro, programa_.textos, this);
     if (ruta.isEmpty())
         return;
     const LecturaTablas l = config::LeerFicheroTablas(ruta);
     if (!l.leido) {
-        error(TextoIdioma(78) + QChar(' ') + ruta);
+        error(texto(78) + QChar(' ') + ruta);
         return;
     }
     MostrarContenido(l.contenido);
-    InformarLectura(TextoRechazadas(l.rechazadas), this);
+    InformarLectura(programa_, TextoRechazadas(l.rechazadas), this);
 }
 
 void FrmTablasDias::GrabarFicheroTablas()
 {
     int filtro = 0;
-    const QString ruta = core::DialogoFichero(kDialogoGuardarFicheroTablas, filtro, this);
+    const QString ruta = core::DialogoFichero(kDialogoGuardarFicheroTablas, filtro, programa_.textos, this);
     if (ruta.isEmpty())
         return;
-    if (core::PuedeAbrirseFichero(ruta) && !PreguntarSi(TextoIdioma(80), this))
+    if (core::PuedeAbrirseFichero(ruta) && !PreguntarSi(programa_.titulo, texto(80), this))
         return;
-    InformarGrabacion(config::GrabarFicheroTablas(ruta, Contenido()), ruta, this);
+    InformarGrabacion(programa_, config::GrabarFicheroTablas(ruta, Contenido()), ruta, this);
 }
 
 bool FrmTablasDias::eventFilter(QObject* objeto, QEvent* evento)

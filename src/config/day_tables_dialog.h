@@ -5,6 +5,7 @@
 // close box leaves them as they were. Hidden, never destroyed, between openings.
 #include "config/day_tables.h"
 #include "core/tariff_tables.h"
+#include "core/window_services.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -24,8 +25,9 @@ class FrmTablasDias : public QDialog {
     Q_OBJECT
 public:
     // The tables it fills from and hands back to (the program's shared ones at the
-    // edge, a test's own elsewhere).
-    FrmTablasDias(core::TablasDia& tablas, core::Festivos& festivos, QWidget* owner = nullptr);
+    // edge, a test's own elsewhere); `programa`: texts and the boxes' title.
+    FrmTablasDias(core::TablasDia& tablas, core::Festivos& festivos, core::ServiciosVentana programa,
+                  QWidget* owner = nullptr);
 
     // Called after an accept with the weekday summer and winter tables, so the
     // factory window's two-table lists follow them (the factory window sets it).
@@ -69,8 +71,12 @@ protected:
 
 private:
     void error(const QString& texto);
+    QString texto(int n) const { return programa_.textos(n); }
+    QString preguntaBorrar(const QString& fila) const;
+
     core::TablasDia& tablas_;
     core::Festivos& festivos_;
+    core::ServiciosVentana programa_;
 };
 
 }  // namespace quelvo::config

@@ -1,6 +1,5 @@
 #include "config/dialog_helpers.h"
 
-#include "core/language.h"
 #include "core/program_state.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -83,13 +82,13 @@ bool EsTeclaBorrar(const QKeyEvent& tecla)
            (tecla.key() == Qt::Key_Period || tecla.key() == Qt::Key_Comma);
 }
 
-bool BorrarSeleccionada(QListWidget* lista, const std::function<QString(const QString& fila)>& pregunta,
-                        QWidget* padre)
+bool BorrarSeleccionada(const QString& titulo, QListWidget* lista,
+                        const std::function<QString(const QString& fila)>& pregunta, QWidget* padre)
 {
     const QListWidgetItem* item = lista->currentItem();
     if (!item || !item->isSelected())
         return false;
-    if (!PreguntarSi(pregunta(item->text()), padre))
+    if (!PreguntarSi(titulo, pregunta(item->text()), padre))
         return false;
     delete lista->takeItem(lista->row(item));
     if (lista->count() > 0)
@@ -97,33 +96,31 @@ bool BorrarSeleccionada(QListWidget* lista, const std::function<QString(const QS
     return true;
 }
 
-QString Consejo(int n)
+QString Consejo(const QString& texto)
 {
-    return QChar(' ') + core::TextoIdioma(n) + QChar(' ');
+    return QChar(' ') + texto + QChar(' ');
 }
 
-bool PreguntarSi(const QString& texto, QWidget* padre)
+bool PreguntarSi(const QString& titulo, const QString& texto, QWidget* padre)
 {
-    return platform::askYesNo(core::programa().TituloPrograma, texto, padre);
+    return platform::askYesNo(titulo, texto, padre);
 }
 
-void InformarLectura(const QString& rechazos, QWidget* padre)
+void InformarLectura(const core::ServiciosVentana& programa, const QString& rechazos, QWidget* padre)
 {
-    const QString& titulo = core::programa().TituloPrograma;
     if (rechazos.isEmpty())
-        platform::showMessage(platform::BoxIcon::Information, titulo, core::TextoIdioma(79), padre);
+        platform::showMessage(platform::BoxIcon::Information, programa.titulo, programa.textos(79), padre);
     else
-        platform::showMessage(platform::BoxIcon::Warning, titulo, core::TextoIdioma(79) + rechazos, padre);
+        platform::showMessage(platform::BoxIcon::Warning, programa.titulo, programa.textos(79) + rechazos, padre);
 }
 
-void InformarGrabacion(bool grabado, const QString& ruta, QWidget* padre)
+void InformarGrabacion(const core::ServiciosVentana& programa, bool grabado, const QString& ruta, QWidget* padre)
 {
-    const QString& titulo = core::programa().TituloPrograma;
     if (grabado)
-        platform::showMessage(platform::BoxIcon::Information, titulo, core::TextoIdioma(82), padre);
+        platform::showMessage(platform::BoxIcon::Information, programa.titulo, programa.textos(82), padre);
     else
-        platform::showMessage(platform::BoxIcon::Critical, titulo,
-                              core::TextoIdioma(81) + QChar(' ') + ruta + core::kSaltoLinea, padre);
+        platform::showMessage(platform::BoxIcon::Critical, programa.titulo,
+                              programa.textos(81) + QChar(' ') + ruta + core::kSaltoLinea, padre);
 }
 
 void OcultarYAvisar(QWidget* ventana, bool& cerrada, const std::function<void()>& alCerrar)

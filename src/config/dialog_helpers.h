@@ -2,6 +2,8 @@
 // Small pieces the configuration dialogs share: fixed-pitch lists read and
 // filled as text lists, the Delete keys of a list, tooltips from language texts
 // and the boxes that end a file load or save.
+#include "core/window_services.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -42,22 +44,23 @@ void PonerTextosLista(QListWidget* lista, const QStringList& textos);
 bool EsTeclaBorrar(const QKeyEvent& tecla);
 
 // The Delete key on a list: when a row is selected, asks the question made from
-// its text (Yes the default); on Yes removes it and selects the first row left.
-// True when a row was removed.
-bool BorrarSeleccionada(QListWidget* lista, const std::function<QString(const QString& fila)>& pregunta,
-                        QWidget* padre);
+// its text (titled `titulo`, Yes the default); on Yes removes it and selects the
+// first row left. True when a row was removed.
+bool BorrarSeleccionada(const QString& titulo, QListWidget* lista,
+                        const std::function<QString(const QString& fila)>& pregunta, QWidget* padre);
 
-// Language text n with one blank before and one after it.
-QString Consejo(int n);
+// A text with one blank before and one after it (the tooltips' form).
+QString Consejo(const QString& texto);
 
-// A Yes/No question with the program's title, Yes the default; true for Yes.
-bool PreguntarSi(const QString& texto, QWidget* padre);
+// A Yes/No question titled `titulo` (the boxes' title), Yes the default; true
+// for Yes.
+bool PreguntarSi(const QString& titulo, const QString& texto, QWidget* padre);
 
 // The end of a file load: text 79 alone, or, when some entries were refused,
 // text 79 followed by the refusals (each starting with a line break) as a warning.
-void InformarLectura(const QString& rechazos, QWidget* padre);
+void InformarLectura(const core::ServiciosVentana& programa, const QString& rechazos, QWidget* padre);
 // The end of a file save: text 82, or text 81, a blank, the path and a line break
 // as an error.
-void InformarGrabacion(bool grabado, const QString& ruta, QWidget* padre);
+void InformarGrabacion(const core::ServiciosVentana& programa, bool grabado, const QString& ruta, QWidget* padre);
 
 }  // namespace quelvo::config

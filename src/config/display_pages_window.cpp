@@ -5,7 +5,6 @@
 #include "config/programming.h"
 #include "core/file_dialog.h"
 #include "core/helpers.h"
-#include "core/language.h"
 #include "core/program_state.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -27,8 +26,6 @@
 namespace quelvo::config {
 
 namespace {
-
-using core::TextoIdioma;
 
 constexpr int kPausaLectura = 50;
 
@@ -95,10 +92,11 @@ private:
 
 }  // namespace
 
-FrmRegDisplay::FrmRegDisplay(comms::ServiciosEnvio servicios, QString ficheroCatalogo, int indiceModelo,
-                             std::function<void()> alCerrar, QWidget* owner,
-                             comms::DestinoImei* imei)
+FrmRegDisplay::FrmRegDisplay(core::ServiciosVentana programa, comms::ServiciosEnvio servicios,
+                             QString ficheroCatalogo, int indiceModelo, std::function<void()> alCerrar,
+                             QWidget* owner, comms::DestinoImei* imei)
     : QWidget(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      programa_(std::move(programa)),
       ficheroCatalogo_(std::move(ficheroCatalogo)),
       indiceModelo_(indiceModelo),
       alCerrar_(std::move(alCerrar))
@@ -160,18 +158,18 @@ FrmRegDisplay::~FrmRegDisplay() = default;
 
 void FrmRegDisplay::Idiomas()
 {
-    setWindowTitle(QStringLiteral("  ") + TextoIdioma(307));
-    LblC[2]->setText(TextoIdioma(308));
-    LblC[0]->setText(TextoIdioma(309));
-    LstDisplayTodos->setToolTip(Consejo(310));
-    LstDisplayProgramados->setToolTip(Consejo(322));
+    setWindowTitle(QStringLiteral("  ") + texto(307));
+    LblC[2]->setText(texto(308));
+    LblC[0]->setText(texto(309));
+    LstDisplayTodos->setToolTip(Consejo(texto(310)));
+    LstDisplayProgramados->setToolTip(Consejo(texto(322)));
     const std::pair<int, int> consejos[] = {{kCopiar, 312}, {kVaciar, 314}, {kLeerFichero, 315},
                                             {kGrabarFichero, 316}, {kSalir, 317}};
-    for (const auto& [boton, texto] : consejos)
-        CmdDisplay[boton]->setToolTip(Consejo(texto));
-    CmdDisplay[kProgramar]->setText(Consejo(313));
-    CmdDisplay[kLeer]->setText(Consejo(420));
-    CmdDisplay[kSalir]->setText(TextoIdioma(317));
+    for (const auto& [boton, n] : consejos)
+        CmdDisplay[boton]->setToolTip(Consejo(texto(n)));
+    CmdDisplay[kProgramar]->setText(Consejo(texto(313)));
+    CmdDisplay[kLeer]->setText(Consejo(texto(420)));
+    CmdDisplay[kSalir]->setText(texto(317));
 }
 
 void FrmRegDisplay::Cargar()
@@ -193,7 +191,7 @@ void FrmRegDisplay::CargarRegistros()
 
 void FrmRegDisplay::error(const QString& texto)
 {
-    platform::showMessage(platform::BoxIcon::Critical, core::programa().TituloPrograma, texto, this);
+    platform::showMessage(platform::BoxIcon::Critical, programa_.titulo, texto, this);
 }
 
 void FrmRegDisplay::anadir(const QStringList& items)
@@ -202,14 +200,14 @@ void FrmRegDisplay::anadir(const QStringList& items)
     const bool caben = AnadirPaginas(programadas, items, MaxRegistrosDisplay);
     PonerTextosLista(LstDisplayProgramados, programadas);
     if (!caben)
-        error(TextoIdioma(kTextoLimitePaginas) + QChar(' ') + QString::number(MaxRegistrosDisplay));
+        error(texto(kTextoLimitePaginas) + QChar(' ') + QString::number(MaxRegistrosDisplay));
 }
 
 void FrmRegDisplay::CopiarRegistro()
 {
     const QListWidgetItem* item = LstDisplayTodos->currentItem();
     if (!item || !item->isSelected()) {
-        error(TextoIdioma(kTextoSinSeleccion));
+        error(texto(kTextoSinSeleccion));
         return;
     }
     anadir({item->text()});
@@ -224,31 +222,31 @@ void FrmRegDisplay::LeerGrabarFicheroDisplay(int modo)
 {
     int filtro = 0;
     if (modo == kModoLeer) {
-        const QString ruta = core::DialogoFichero(core::kDialogoAbrirDisplay, filtro, this);
+        const QString ruta = core::DialogoFichero(core::kDialogoAbrirDisplay, filtro, programa_.textos, this);
         if (ruta.isEmpty())
             return;
         LstDisplayProgramados->clear();
         if (!core::PuedeAbrirseFichero(ruta)) {
-            error(TextoIdioma(kTextoErrorLeerFichero) + QChar(' ') + ruta);
+            error(texto(kTextoErrorLeerFichero) + QChar(' ') + ruta);
             return;
         }
         PonerTextosLista(LstDisplayProgramados, LeerFicheroDisplay(ruta, catalogo_, indiceModelo_));
-        InformarLectura(QString(), this);
+        InformarLectura(programa_, QString(), this);
         return;
     }
     if (modo != kModoGrabar)
         return;
-    const QString ruta = core::DialogoFichero(core::kDialogoGuardarDisplay, filtro, this);
+    const QString ruta = core::DialogoFichero(core::kDialogoGuardarDisplay, filtro, programa_.textos, this);
     if (ruta.isEmpty())
         return;
     const QStringList programadas = TextosLista(LstDisplayProgramados);
     if (programadas.isEmpty()) {
-        error(TextoIdioma(kTextoListaVacia));
+        error(texto(kTextoListaVacia));
         return;
     }
-    if (core::PuedeAbrirseFichero(ruta) && !PreguntarSi(TextoIdioma(80), this))
+    if (core::PuedeAbrirseFichero(ruta) && !PreguntarSi(programa_.titulo, texto(80), this))
         return;
-    InformarGrabacion(GrabarFicheroDisplay(ruta, programadas), ruta, this);
+    InformarGrabacion(programa_, GrabarFicheroDisplay(ruta, programadas), ruta, this);
 }
 
 void FrmRegDisplay::VerificarDisplay()
@@ -258,19 +256,19 @@ void FrmRegDisplay::VerificarDisplay()
     // Checked before the question: an empty list, one past the limit or a page
     // without a code is refused by its text and nothing is asked or sent.
     const PlanProgramacion plan =
-        PlanDisplay(TextosLista(LstDisplayProgramados), indiceModelo_, TextoIdioma(kTextoEscribiendo));
+        PlanDisplay(TextosLista(LstDisplayProgramados), indiceModelo_, texto(kTextoEscribiendo));
     if (!plan.error.isEmpty()) {
         error(plan.error);
         return;
     }
     OrdenProgramacion orden;
-    orden.pregunta = TextoIdioma(kTextoProgramar);
+    orden.pregunta = texto(kTextoProgramar);
     orden.preparar = [plan] { return plan; };
-    orden.estadoDesbloqueo = TextoIdioma(kTextoDesbloqueo);
-    orden.textoExito = TextoIdioma(kTextoProgramado);
-    orden.textoFallo = TextoIdioma(kTextoNoProgramado);
+    orden.estadoDesbloqueo = texto(kTextoDesbloqueo);
+    orden.textoExito = texto(kTextoProgramado);
+    orden.textoFallo = texto(kTextoNoProgramado);
     orden.botones = [this](bool habilitar) { OnOffBotonesEtiquetas(habilitar); };
-    Programar(*ejecutor_, orden, core::programa().TituloPrograma, this);
+    Programar(*ejecutor_, orden, programa_.titulo, this);
 }
 
 void FrmRegDisplay::LecturaParamDisplay(bool inicial)
@@ -279,16 +277,16 @@ void FrmRegDisplay::LecturaParamDisplay(bool inicial)
         return;
     LstDisplayProgramados->clear();
     OnOffBotonesEtiquetas(false);
-    ejecutor_->Enviando(TablaLecturaDisplay(indiceModelo_, TextoIdioma(kTextoLeyendo)));
+    ejecutor_->Enviando(TablaLecturaDisplay(indiceModelo_, texto(kTextoLeyendo)));
     OnOffBotonesEtiquetas(true);
     switch (ejecutor_->Fin()) {
     case comms::FinEnvio::Fallo:
-        error(TextoIdioma(kTextoNoLeido));
+        error(texto(kTextoNoLeido));
         break;
     case comms::FinEnvio::Completo:
         if (!inicial)
-            platform::showMessage(platform::BoxIcon::Information, core::programa().TituloPrograma,
-                                  TextoIdioma(kTextoLeido), this);
+            platform::showMessage(platform::BoxIcon::Information, programa_.titulo,
+                                  texto(kTextoLeido), this);
         break;
     case comms::FinEnvio::Cancelado:
         break;
@@ -332,8 +330,8 @@ bool FrmRegDisplay::eventFilter(QObject* objeto, QEvent* evento)
     if (objeto == LstDisplayProgramados && evento->type() == QEvent::KeyPress &&
         EsTeclaBorrar(*static_cast<QKeyEvent*>(evento))) {
         BorrarSeleccionada(
-            LstDisplayProgramados,
-            [](const QString& fila) { return fila + core::kSaltoLinea + TextoIdioma(kTextoBorrarPagina); }, this);
+            programa_.titulo, LstDisplayProgramados,
+            [this](const QString& fila) { return fila + core::kSaltoLinea + texto(kTextoBorrarPagina); }, this);
         return true;
     }
     return QWidget::eventFilter(objeto, evento);

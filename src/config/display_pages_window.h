@@ -12,6 +12,7 @@
 // the run after the row in progress, then closes.
 #include "comms/request_runner.h"
 #include "comms/window_operation.h"
+#include "core/window_services.h"
 
 #include <QString>
 #include <QStringList>
@@ -31,10 +32,12 @@ namespace quelvo::config {
 class FrmRegDisplay : public QWidget, public comms::VistaEnvio {
     Q_OBJECT
 public:
-    // `ficheroCatalogo`: the DISPLAYnn.TXT of the language; `indiceModelo`: the
-    // model index of the selected equipment; `imei`: for connection kind 5, the
-    // opener's IMEI lookup (none: the record's host and port).
-    FrmRegDisplay(comms::ServiciosEnvio servicios, QString ficheroCatalogo, int indiceModelo,
+    // `programa`: texts and the boxes' title; `servicios`: the sender services of
+    // its runs; `ficheroCatalogo`: the DISPLAYnn.TXT of the language;
+    // `indiceModelo`: the model index of the selected equipment; `imei`: for
+    // connection kind 5, the opener's IMEI lookup (none: the record's host and port).
+    FrmRegDisplay(core::ServiciosVentana programa, comms::ServiciosEnvio servicios, QString ficheroCatalogo,
+                  int indiceModelo,
                   std::function<void()> alCerrar, QWidget* owner = nullptr,
                   comms::DestinoImei* imei = nullptr);
     ~FrmRegDisplay() override;
@@ -85,7 +88,9 @@ private:
     // not fit.
     void anadir(const QStringList& items);
     void error(const QString& texto);
+    QString texto(int n) const { return programa_.textos(n); }
 
+    core::ServiciosVentana programa_;
     QString ficheroCatalogo_;
     int indiceModelo_ = 0;
     std::function<void()> alCerrar_;

@@ -4,7 +4,6 @@
 #include "core/file_dialog.h"
 #include "core/helpers.h"
 #include "core/key_filter.h"
-#include "core/language.h"
 #include "core/numbers.h"
 #include "core/program_state.h"
 #include "platform/dialogs.h"
@@ -23,8 +22,6 @@
 
 namespace quelvo::config {
 namespace {
-
-using core::TextoIdioma;
 
 struct DatosCaja {
     int largo;
@@ -45,8 +42,9 @@ constexpr int kTooltips[7] = {72, 74, 71, 75, 73, 70, 76};
 
 }  // namespace
 
-FrmCambioFechas::FrmCambioFechas(QWidget* owner)
-    : QDialog(owner, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+FrmCambioFechas::FrmCambioFechas(core::ServiciosVentana programa, QWidget* owner)
+    : QDialog(owner, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      programa_(std::move(programa))
 {
     setObjectName(QStringLiteral("FrmCambioFechas"));
     setModal(true);
@@ -126,19 +124,19 @@ FrmCambioFechas::FrmCambioFechas(QWidget* owner)
 
 void FrmCambioFechas::Idiomas()
 {
-    setWindowTitle(QStringLiteral("  ") + TextoIdioma(253));
-    LblC[3]->setText(TextoIdioma(68));
-    LblC[4]->setText(TextoIdioma(69));
+    setWindowTitle(QStringLiteral("  ") + texto(253));
+    LblC[3]->setText(texto(68));
+    LblC[4]->setText(texto(69));
     for (size_t i = 0; i < CmdFichaEquipoTablaFichero.size(); ++i) {
-        CmdFichaEquipoTablaFichero[i]->setToolTip(Consejo(kTooltips[i]));
+        CmdFichaEquipoTablaFichero[i]->setToolTip(Consejo(texto(kTooltips[i])));
         if (i != kAnadir)
-            CmdFichaEquipoTablaFichero[i]->setText(TextoIdioma(kTooltips[i]));
+            CmdFichaEquipoTablaFichero[i]->setText(texto(kTooltips[i]));
     }
 }
 
 void FrmCambioFechas::error(const QString& texto)
 {
-    platform::showMessage(platform::BoxIcon::Critical, core::programa().TituloPrograma, texto, this);
+    platform::showMessage(platform::BoxIcon::Critical, programa_.titulo, texto, this);
 }
 
 void FrmCambioFechas::CargarFechas(const QStringList& filasConfig)
@@ -174,7 +172,7 @@ void FrmCambioFechas::LstCambiosFechaAnadirReg()
                                    caja(kMesInvierno),  caja(kHoraInvierno), caja(kMinutoInvierno)};
     const auto fecha = FechaCambioTecleada(campos);
     if (!fecha) {
-        error(TextoIdioma(kTextoFilaNoValida));
+        error(texto(kTextoFilaNoValida));
         return;
     }
     QStringList filas = TextosLista(LstCambiosFecha);
@@ -185,8 +183,8 @@ void FrmCambioFechas::LstCambiosFechaAnadirReg()
 
 void FrmCambioFechas::BorrarFila()
 {
-    auto pregunta = [](const QString& fila) { return fila + core::kSaltoLinea + TextoIdioma(77); };
-    if (BorrarSeleccionada(LstCambiosFecha, pregunta, this))
+    auto pregunta = [this](const QString& fila) { return fila + core::kSaltoLinea + texto(77); };
+    if (BorrarSeleccionada(programa_.titulo, LstCambiosFecha, pregunta, this))
         SeleccionFila();
 }
 
@@ -194,18 +192,18 @@ void FrmCambioFechas::TablaCambiosClear()
 {
     if (LstCambiosFecha->count() == 0)
         return;
-    if (PreguntarSi(TextoIdioma(83), this))
+    if (PreguntarSi(programa_.titulo, texto(83), this))
         LstCambiosFecha->clear();
 }
 
 void FrmCambioFechas::TablaCambiosAutomatico()
 {
-    const std::optional<int> anio = PedirAnioAutomatico(this);
+    const std::optional<int> anio = PedirAnioAutomatico(programa_.textos, this);
     if (!anio)
         return;
     const std::vector<FechaCambio> fechas = FechasAutomaticas(*anio);
     if (fechas.empty()) {
-        error(TextoIdioma(kTextoAnioInicioNoValido));
+        error(texto(kTextoAnioInicioNoValido));
         return;
     }
     QStringList filas;
@@ -220,18 +218,18 @@ void FrmCambioFechas::LstCambiosFechaEnviar()
     for (const QString& fila : TextosLista(LstCambiosFecha)) {
         const auto f = LeerFilaDialogo(fila);
         if (!f) {
-            error(TextoIdioma(kTextoFilaNoValida) + core::kSaltoLinea + fila);
+            error(texto(kTextoFilaNoValida) + core::kSaltoLinea + fila);
             return;
         }
         fechas.push_back(*f);
     }
     const ResultadoTramasCambio r = CrearTramasFechasCambio(fechas);
     if (r.filas != kFilasCambio) {
-        error(TextoIdioma(kTextoNoSon25Filas) + QStringLiteral(" (") + QString::number(r.filas) + QChar(')'));
+        error(texto(kTextoNoSon25Filas) + QStringLiteral(" (") + QString::number(r.filas) + QChar(')'));
         return;
     }
     if (!r.tramas) {
-        error(TextoIdioma(kTextoFaltaAnio) + QChar(' ') + QString::number(r.anioEsperado));
+        error(texto(kTextoFaltaAnio) + QChar(' ') + QString::number(r.anioEsperado));
         return;
     }
     Tramas = *r.tramas;
@@ -250,31 +248,31 @@ void FrmCambioFechas::LeerGrabarFicheroCambios(int tipoDialogo)
 void FrmCambioFechas::leerFichero()
 {
     int filtro = 0;
-    const QString ruta = core::DialogoFichero(core::kDialogoAbrirCambioHora, filtro, this);
+    const QString ruta = core::DialogoFichero(core::kDialogoAbrirCambioHora, filtro, programa_.textos, this);
     if (ruta.isEmpty())
         return;
     const LecturaCambios l = LeerFicheroCambios(ruta);
     QString rechazos;
     for (const QString& r : l.rechazadas)
-        rechazos += core::kSaltoLinea + TextoIdioma(kTextoFilaNoValida) + QStringLiteral(": ") + r;
+        rechazos += core::kSaltoLinea + texto(kTextoFilaNoValida) + QStringLiteral(": ") + r;
     if (!l.leido || l.filas.isEmpty()) {
         // Nothing usable: the list stays as it was.
-        error(TextoIdioma(78) + QChar(' ') + ruta + rechazos);
+        error(texto(78) + QChar(' ') + ruta + rechazos);
         return;
     }
     PonerTextosLista(LstCambiosFecha, l.filas);
-    InformarLectura(rechazos, this);
+    InformarLectura(programa_, rechazos, this);
 }
 
 void FrmCambioFechas::grabarFichero()
 {
     int filtro = 0;
-    const QString ruta = core::DialogoFichero(core::kDialogoGuardarCambioHora, filtro, this);
+    const QString ruta = core::DialogoFichero(core::kDialogoGuardarCambioHora, filtro, programa_.textos, this);
     if (ruta.isEmpty())
         return;
-    if (core::PuedeAbrirseFichero(ruta) && !PreguntarSi(ruta + core::kSaltoLinea + TextoIdioma(80), this))
+    if (core::PuedeAbrirseFichero(ruta) && !PreguntarSi(programa_.titulo, ruta + core::kSaltoLinea + texto(80), this))
         return;
-    InformarGrabacion(GrabarFicheroCambios(ruta, TextosLista(LstCambiosFecha)), ruta, this);
+    InformarGrabacion(programa_, GrabarFicheroCambios(ruta, TextosLista(LstCambiosFecha)), ruta, this);
 }
 
 bool FrmCambioFechas::eventFilter(QObject* objeto, QEvent* evento)
@@ -310,11 +308,11 @@ void VisualizarPantallaFechasCambio(FrmCambioFechas& dialogo, const EnlaceCambio
         enlace.programar(dialogo.Tramas);
 }
 
-std::optional<int> PedirAnioAutomatico(QWidget* padre)
+std::optional<int> PedirAnioAutomatico(const std::function<QString(int)>& textos, QWidget* padre)
 {
     platform::PromptRequest pedido;
-    pedido.title = TextoIdioma(85);
-    pedido.label = TextoIdioma(84) + core::kSaltoLinea + QStringLiteral("( 2000- 2049 )");
+    pedido.title = textos(85);
+    pedido.label = textos(84) + core::kSaltoLinea + QStringLiteral("( 2000- 2049 )");
     const auto respuesta = platform::prompt(pedido, padre);
     if (!respuesta || respuesta->trimmed().isEmpty())
         return std::nullopt;

@@ -5,6 +5,7 @@
 // copies its rows in (CargarFechas), empties Tag, shows it with exec() and
 // programs Tramas only when Tag reads "1".
 #include "config/dst_dates.h"
+#include "core/window_services.h"
 
 #include <QDialog>
 #include <QString>
@@ -23,7 +24,8 @@ namespace quelvo::config {
 class FrmCambioFechas : public QDialog {
     Q_OBJECT
 public:
-    explicit FrmCambioFechas(QWidget* owner = nullptr);
+    // `programa`: texts and the boxes' title.
+    explicit FrmCambioFechas(core::ServiciosVentana programa, QWidget* owner = nullptr);
 
     // Boxes of TxtHora, by role.
     enum Caja : int {
@@ -62,9 +64,12 @@ protected:
 
 private:
     void error(const QString& texto);
+    QString texto(int n) const { return programa_.textos(n); }
     void seleccionar(int fila);
     void leerFichero();
     void grabarFichero();
+
+    core::ServiciosVentana programa_;
 };
 
 // The opener's side of the hand-shake: the opener hides itself, the dialog takes
@@ -79,8 +84,9 @@ struct EnlaceCambiosHorarios {
 };
 void VisualizarPantallaFechasCambio(FrmCambioFechas& dialogo, const EnlaceCambiosHorarios& enlace);
 
-// The automatic fill's prompt (texts 85 and 84 with the limits "( 2000- 2049 )"):
-// the start year typed, or nullopt when it was cancelled or left empty.
-std::optional<int> PedirAnioAutomatico(QWidget* padre);
+// The automatic fill's prompt (program texts 85 and 84 of `textos` with the
+// limits "( 2000- 2049 )"): the start year typed, or nullopt when it was
+// cancelled or left empty.
+std::optional<int> PedirAnioAutomatico(const std::function<QString(int)>& textos, QWidget* padre);
 
 }  // namespace quelvo::config

@@ -2,7 +2,6 @@
 
 #include "config/dialog_helpers.h"
 #include "config/programming.h"
-#include "core/language.h"
 #include "core/program_state.h"
 #include "platform/clock.h"
 #include "platform/steady_slot.h"
@@ -31,10 +30,10 @@ constexpr int kPausaLectura = 10;
 
 }  // namespace
 
-FrmEventosAmpliados::FrmEventosAmpliados(EscalaEventos escala, comms::ServiciosEnvio servicios,
-                                         std::function<void()> alCerrar, QWidget* owner,
-                                         comms::DestinoImei* imei)
-    : QWidget(owner, Qt::Tool), escala_(escala), alCerrar_(std::move(alCerrar))
+FrmEventosAmpliados::FrmEventosAmpliados(EscalaEventos escala, core::ServiciosVentana programa,
+                                         comms::ServiciosEnvio servicios, std::function<void()> alCerrar,
+                                         QWidget* owner, comms::DestinoImei* imei)
+    : QWidget(owner, Qt::Tool), programa_(std::move(programa)), escala_(escala), alCerrar_(std::move(alCerrar))
 {
     setObjectName(QStringLiteral("FrmEventosAmpliados"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -123,23 +122,22 @@ FrmEventosAmpliados::~FrmEventosAmpliados() = default;
 
 void FrmEventosAmpliados::Idioma()
 {
-    using core::TextoIdioma;
-    setWindowTitle(TextoIdioma(522));
+    setWindowTitle(texto(522));
     for (int linea = 0; linea < kLineasEventos; ++linea) {
-        LblfFecha[linea]->setText(TextoIdioma(kTextoCabeceraFecha));
-        LblfFecha[kLineasEventos + linea]->setText(TextoIdioma(521));
+        LblfFecha[linea]->setText(texto(kTextoCabeceraFecha));
+        LblfFecha[kLineasEventos + linea]->setText(texto(521));
     }
-    CmdFichaEventosExtendidos[kLeer]->setText(TextoIdioma(525));
-    CmdFichaEventosExtendidos[kBorrarTodos]->setText(TextoIdioma(524));
+    CmdFichaEventosExtendidos[kLeer]->setText(texto(525));
+    CmdFichaEventosExtendidos[kBorrarTodos]->setText(texto(524));
     // No picture here: the close button carries its tooltip as caption too.
-    CmdFichaEventosExtendidos[kCerrar]->setText(TextoIdioma(526));
-    CmdFichaEventosExtendidos[kCerrar]->setToolTip(TextoIdioma(526));
+    CmdFichaEventosExtendidos[kCerrar]->setText(texto(526));
+    CmdFichaEventosExtendidos[kCerrar]->setToolTip(texto(526));
     for (int clase = 0; clase < kClasesEventos; ++clase)
-        LblMag[clase]->setText(TextoIdioma(527 + clase));
+        LblMag[clase]->setText(texto(527 + clase));
     for (int n = 0; n < kNumEventos; ++n)
-        CmdFichaEquipo[n]->setToolTip(Consejo(533));
+        CmdFichaEquipo[n]->setToolTip(Consejo(texto(533)));
     for (int linea = 0; linea < kLineasEventos; ++linea)
-        CmdFichaEquipo[kNumEventos + linea]->setToolTip(Consejo(534));
+        CmdFichaEquipo[kNumEventos + linea]->setToolTip(Consejo(texto(534)));
 }
 
 void FrmEventosAmpliados::CargarModeloNombres(const QString& codigo, const QString& nombre1, const QString& nombre2,
@@ -182,9 +180,9 @@ void FrmEventosAmpliados::borrar(const PlanProgramacion& plan)
     ResetEtiquetas();
     OrdenProgramacion orden;
     orden.preparar = [plan] { return plan; };
-    orden.estadoDesbloqueo = core::TextoIdioma(108);
+    orden.estadoDesbloqueo = texto(108);
     orden.botones = [this](bool habilitar) { OnOffBotones(habilitar); };
-    Programar(*ejecutor_, orden, core::programa().TituloPrograma, this);
+    Programar(*ejecutor_, orden, programa_.titulo, this);
 }
 
 void FrmEventosAmpliados::ResetEventosSuelto(int indice)

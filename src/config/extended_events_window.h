@@ -7,6 +7,7 @@
 #include "comms/request_runner.h"
 #include "comms/window_operation.h"
 #include "config/extended_events.h"
+#include "core/window_services.h"
 
 #include <QWidget>
 
@@ -24,10 +25,12 @@ namespace quelvo::config {
 class FrmEventosAmpliados : public QWidget, public comms::VistaEnvio {
     Q_OBJECT
 public:
-    // `imei`: for connection kind 5, the opener's IMEI lookup (none: the record's
-    // host and port).
-    FrmEventosAmpliados(EscalaEventos escala, comms::ServiciosEnvio servicios, std::function<void()> alCerrar,
-                        QWidget* owner = nullptr, comms::DestinoImei* imei = nullptr);
+    // `programa`: texts and the boxes' title; `servicios`: the sender services of
+    // its runs; `imei`: for connection kind 5, the opener's IMEI lookup (none: the
+    // record's host and port).
+    FrmEventosAmpliados(EscalaEventos escala, core::ServiciosVentana programa, comms::ServiciosEnvio servicios,
+                        std::function<void()> alCerrar, QWidget* owner = nullptr,
+                        comms::DestinoImei* imei = nullptr);
     ~FrmEventosAmpliados() override;
 
     // Buttons of CmdFichaEventosExtendidos.
@@ -73,7 +76,9 @@ private:
     void ResetEtiquetas();
     TextosMagnitud magnitudes() const;
     void borrar(const PlanProgramacion& plan);
+    QString texto(int n) const { return programa_.textos(n); }
 
+    core::ServiciosVentana programa_;
     EscalaEventos escala_;
     std::function<void()> alCerrar_;
     bool ocupado_ = false;

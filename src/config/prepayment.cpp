@@ -1,7 +1,6 @@
 #include "config/prepayment.h"
 
 #include "comms/modbus_codec.h"
-#include "core/language.h"
 #include "core/program_state.h"
 
 namespace quelvo::config {
@@ -36,9 +35,9 @@ std::optional<qint32> IncrementoTecleado(const QString& texto)
     return static_cast<qint32>(valor);
 }
 
-QString TextoIncrementoNoValido(const QString& texto)
+QString TextoIncrementoNoValido(const std::function<QString(int)>& textos, const QString& texto)
 {
-    return core::TextoIdioma(kTextoIncrementoNoValido) + core::kSaltoLinea + texto;
+    return textos(kTextoIncrementoNoValido) + core::kSaltoLinea + texto;
 }
 
 PlanProgramacion PlanIncremento(int linea, qint32 incremento, const QString& estadoEscritura,

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 namespace quelvo::config {
@@ -43,8 +44,9 @@ comms::TablaPeticiones TablaLecturaPrepago(const QString& estado);
 // overflowed.
 std::optional<qint32> IncrementoTecleado(const QString& texto);
 
-// Error text of a refused increment: the refusal, a line break, the text as typed.
-QString TextoIncrementoNoValido(const QString& texto);
+// Error text of a refused increment: the refusal (program text 550 of `textos`),
+// a line break, the text as typed.
+QString TextoIncrementoNoValido(const std::function<QString(int)>& textos, const QString& texto);
 
 // The write of an increment to a line's balance with the read of every
 // prepayment register after it.

@@ -4,8 +4,6 @@
 #include "config/prepayment.h"
 #include "core/key_filter.h"
 #include "core/numbers.h"
-#include "core/language.h"
-#include "core/program_state.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 
@@ -18,17 +16,13 @@
 
 namespace quelvo::config {
 
-namespace {
-
-using core::TextoIdioma;
-
-}  // namespace
-
 FrmPepago::FrmPepago(EnlacePepago enlace, QWidget* owner)
     : QWidget(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       enlace_(std::move(enlace))
 {
     setObjectName(QStringLiteral("FrmPepago"));
+    // The increments run through the configuration window's runner.
+    operacion_.FijarParada(enlace_.detener);
     auto* raiz = new QVBoxLayout(this);
     auto* rejilla = new QGridLayout;
     for (int i = 0; i < kLineasPepago; ++i) {
@@ -82,13 +76,13 @@ void FrmPepago::Inicio()
 void FrmPepago::Idioma()
 {
     setWindowTitle(enlace_.titulo + QStringLiteral("  "));
-    LblInfo->setText(TextoIdioma(552));
+    LblInfo->setText(texto(552));
     for (int i = 0; i < kLineasPepago; ++i) {
         LblC[i]->setText(enlace_.nombres[static_cast<size_t>(i)].trimmed());
-        LblC[i + kLineasPepago]->setText(TextoIdioma(548) + QStringLiteral(": "));
-        CmdFichaEquipo[i]->setToolTip(Consejo(549));
-        LblEnergiaActualPrepago[i]->setToolTip(Consejo(551));
-        LblReg[i]->setToolTip(Consejo(553));
+        LblC[i + kLineasPepago]->setText(texto(548) + QStringLiteral(": "));
+        CmdFichaEquipo[i]->setToolTip(Consejo(texto(549)));
+        LblEnergiaActualPrepago[i]->setToolTip(Consejo(texto(551)));
+        LblReg[i]->setToolTip(Consejo(texto(553)));
     }
 }
 
@@ -111,28 +105,27 @@ void FrmPepago::BotonesOnOff(bool activar)
 
 void FrmPepago::CmdFichaEquipo_Click(int index)
 {
-    if (ocupado_ || index < 0 || index >= kLineasPepago)
+    if (Ocupado() || index < 0 || index >= kLineasPepago)
         return;
-    const QString texto = Txt[index]->text();
-    const std::optional<qint32> incremento = IncrementoTecleado(texto);
+    const QString tecleado = Txt[index]->text();
+    const std::optional<qint32> incremento = IncrementoTecleado(tecleado);
     if (!incremento) {
-        platform::showMessage(platform::BoxIcon::Critical, core::programa().TituloPrograma,
-                              TextoIncrementoNoValido(texto), this);
+        platform::showMessage(platform::BoxIcon::Critical, enlace_.programa.titulo,
+                              TextoIncrementoNoValido(enlace_.programa.textos, tecleado), this);
         return;
     }
-    ocupado_ = true;
-    BotonesOnOff(false);
-    if (enlace_.ProgramarPrepagos(index, *incremento))
-        presentaRegistros();
-    BotonesOnOff(true);
-    ocupado_ = false;
-    if (cierrePendiente_)
-        cerrar();
+    // A close asked for meanwhile happens once the programming has returned.
+    operacion_.Ejecutar([&] {
+        BotonesOnOff(false);
+        if (enlace_.ProgramarPrepagos(index, *incremento))
+            presentaRegistros();
+        BotonesOnOff(true);
+    });
 }
 
 void FrmPepago::cerrar()
 {
-    if (ocupado_ || cerrada_)
+    if (Ocupado() || cerrada_)
         return;
     cerrada_ = true;
     hide();
@@ -146,16 +139,11 @@ void FrmPepago::cerrar()
 
 void FrmPepago::closeEvent(QCloseEvent* evento)
 {
+    // The dialog hides itself (cerrar); while an increment is being programmed its
+    // run is stopped first and the dialog closes when the programming returns.
     evento->ignore();
-    // While an increment is being programmed its run is stopped first; the dialog
-    // closes when the programming returns.
-    if (ocupado_) {
-        cierrePendiente_ = true;
-        if (enlace_.detener)
-            enlace_.detener();
-        return;
-    }
-    cerrar();
+    if (operacion_.PedirCierre([this] { cerrar(); }))
+        cerrar();
 }
 
 }  // namespace quelvo::config

@@ -7,6 +7,9 @@
 // the dialog is up) hands it the values read and runs the programming. Closing
 // hands the balances shown back to the configuration window. A close asked for
 // while an increment is being programmed stops that run first, then closes.
+#include "comms/window_operation.h"
+#include "core/window_services.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -22,8 +25,9 @@ namespace quelvo::config {
 
 inline constexpr int kLineasPepago = 3;
 
-// What the dialog needs of the configuration window.
+// What the dialog needs of the program and of the configuration window.
 struct EnlacePepago {
+    core::ServiciosVentana programa;  // texts and the boxes' title
     // PasarReg: the cell (line 0..2, kind 0 balance / 1 history text) last read.
     std::function<QString(int linea, int tipo)> PasarReg;
     // ProgramarPrepagos: writes the increment and reads everything again; true
@@ -60,17 +64,18 @@ public:
     void CmdFichaEquipo_Click(int index);
     void cerrar();
 
-    bool Ocupado() const { return ocupado_; }
+    // An increment is being programmed.
+    bool Ocupado() const { return operacion_.EnCurso(); }
 
 protected:
     void closeEvent(QCloseEvent* evento) override;
 
 private:
     void Idioma();
+    QString texto(int n) const { return enlace_.programa.textos(n); }
 
     EnlacePepago enlace_;
-    bool ocupado_ = false;
-    bool cierrePendiente_ = false;
+    comms::OperacionVentana operacion_;  // the increment in progress; a close waits for it
     bool cerrada_ = false;
 };
 

@@ -3,7 +3,6 @@
 #include "config/dialog_helpers.h"
 #include "core/file_dialog.h"
 #include "core/helpers.h"
-#include "core/language.h"
 #include "platform/dialogs.h"
 
 #include <QKeyEvent>
@@ -13,10 +12,8 @@
 
 namespace quelvo::config {
 
-using core::TextoIdioma;
-
-EditorDosTablas::EditorDosTablas(const Controles& controles, const QString& titulo, QWidget* padre)
-    : QObject(padre), c_(controles), titulo_(titulo), padre_(padre)
+EditorDosTablas::EditorDosTablas(const Controles& controles, core::ServiciosVentana programa, QWidget* padre)
+    : QObject(padre), c_(controles), programa_(std::move(programa)), padre_(padre)
 {
     for (int i = 0; i < kNumDosTablas; ++i) {
         const auto k = static_cast<size_t>(i);
@@ -35,9 +32,9 @@ DosTablas EditorDosTablas::Tablas() const
     return {TextosLista(c_.LstTou[0]), TextosLista(c_.LstTou[1])};
 }
 
-void EditorDosTablas::error(int texto)
+void EditorDosTablas::error(int n)
 {
-    platform::showMessage(platform::BoxIcon::Critical, titulo_, TextoIdioma(texto), padre_);
+    platform::showMessage(platform::BoxIcon::Critical, programa_.titulo, texto(n), padre_);
 }
 
 void EditorDosTablas::CmdFichaEquipoTabla_Click(int i)
@@ -79,9 +76,9 @@ void EditorDosTablas::LstTou_KeyDown(int i)
     if (i < 0 || i >= kNumDosTablas)
         return;
     BorrarSeleccionada(
-        c_.LstTou[static_cast<size_t>(i)],
-        [](const QString& entrada) {
-            return TextoIdioma(kTextoBorrarEntrada) + QChar(' ') + entrada + QStringLiteral(" ? ");
+        programa_.titulo, c_.LstTou[static_cast<size_t>(i)],
+        [this](const QString& entrada) {
+            return texto(kTextoBorrarEntrada) + QChar(' ') + entrada + QStringLiteral(" ? ");
         },
         padre_);
 }
@@ -97,28 +94,28 @@ void EditorDosTablas::CmdFichaEquipoTablaFichero_Click(int i)
 void EditorDosTablas::leer()
 {
     int filtro = 0;
-    const QString ruta = core::DialogoFichero(core::kDialogoAbrirTablas, filtro, padre_);
+    const QString ruta = core::DialogoFichero(core::kDialogoAbrirTablas, filtro, programa_.textos, padre_);
     if (ruta.isEmpty())
         return;
     const LecturaDosTablas l = LeerFicheroDosTablas(ruta);
     if (!l.leido) {
-        platform::showMessage(platform::BoxIcon::Critical, titulo_, TextoIdioma(78) + QChar(' ') + ruta, padre_);
+        platform::showMessage(platform::BoxIcon::Critical, programa_.titulo, texto(78) + QChar(' ') + ruta, padre_);
         return;
     }
     for (size_t k = 0; k < c_.LstTou.size(); ++k)
         PonerTextosLista(c_.LstTou[k], l.tablas[k]);
-    InformarLectura(TextoRechazadas(l.rechazadas), padre_);
+    InformarLectura(programa_, TextoRechazadas(l.rechazadas), padre_);
 }
 
 void EditorDosTablas::grabar()
 {
     int filtro = 0;
-    const QString ruta = core::DialogoFichero(core::kDialogoGuardarTablas, filtro, padre_);
+    const QString ruta = core::DialogoFichero(core::kDialogoGuardarTablas, filtro, programa_.textos, padre_);
     if (ruta.isEmpty())
         return;
-    if (core::PuedeAbrirseFichero(ruta) && !PreguntarSi(TextoIdioma(80), padre_))
+    if (core::PuedeAbrirseFichero(ruta) && !PreguntarSi(programa_.titulo, texto(80), padre_))
         return;
-    InformarGrabacion(GrabarFicheroDosTablas(ruta, Tablas()), ruta, padre_);
+    InformarGrabacion(programa_, GrabarFicheroDosTablas(ruta, Tablas()), ruta, padre_);
 }
 
 bool EditorDosTablas::eventFilter(QObject* objeto, QEvent* evento)

@@ -5,6 +5,7 @@
 // save); the rules and the file are two_tables.h's. The window programs the lists
 // it gives (Tablas) with buttons 6 and 5.
 #include "config/two_tables.h"
+#include "core/window_services.h"
 
 #include <QObject>
 #include <QString>
@@ -29,8 +30,8 @@ public:
     };
 
     // Connects the controls (and enables the editor's own buttons); `padre` owns
-    // the boxes, which carry `titulo`.
-    EditorDosTablas(const Controles& controles, const QString& titulo, QWidget* padre);
+    // the boxes, which carry the texts and title of `programa`.
+    EditorDosTablas(const Controles& controles, core::ServiciosVentana programa, QWidget* padre);
 
     void CmdFichaEquipoTabla_Click(int i);         // add or replace the typed entry
     void LstTou_Click(int i);                      // the selected entry into the boxes
@@ -43,12 +44,13 @@ protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
-    void error(int texto);
+    void error(int n);
     void leer();
     void grabar();
+    QString texto(int n) const { return programa_.textos(n); }
 
     Controles c_;
-    QString titulo_;
+    core::ServiciosVentana programa_;
     QWidget* padre_;
 };
 

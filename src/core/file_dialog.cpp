@@ -83,10 +83,10 @@ QString conExtension(const QString& ruta, const QString& patrones)
 
 QString FiltroDialogoFichero(int tipo)
 {
-    return FiltroDialogoFichero(tipo, programa().TextosIdioma);
+    return FiltroDialogoFichero(tipo, TextoIdioma);
 }
 
-QString FiltroDialogoFichero(int tipo, const QStringList& textos)
+QString FiltroDialogoFichero(int tipo, const std::function<QString(int)>& textos)
 {
     switch (tipo) {
     case kDialogoGuardarCsv: return kFiltroCsv;
@@ -97,7 +97,7 @@ QString FiltroDialogoFichero(int tipo, const QStringList& textos)
     case kDialogoAbrirCambioHora:
     case kDialogoGuardarCambioHora: return kFiltroIni;
     // The equipment database is an SQLite file.
-    case kDialogoAbrirBaseDatos: return TextoDeLista(textos, 561) + QStringLiteral("( *.db )|*.db");
+    case kDialogoAbrirBaseDatos: return textos(561) + QStringLiteral("( *.db )|*.db");
     case kDialogoGuardarCurva: return kFiltroCsv + QStringLiteral("|Tarificación (*.tar)|*.tar");
     default: return {};
     }
@@ -105,10 +105,10 @@ QString FiltroDialogoFichero(int tipo, const QStringList& textos)
 
 QString DialogoFichero(int tipo, int& indiceFiltro, QWidget* parent)
 {
-    return DialogoFichero(tipo, indiceFiltro, programa().TextosIdioma, parent);
+    return DialogoFichero(tipo, indiceFiltro, TextoIdioma, parent);
 }
 
-QString DialogoFichero(int tipo, int& indiceFiltro, const QStringList& textos, QWidget* parent)
+QString DialogoFichero(int tipo, int& indiceFiltro, const std::function<QString(int)>& textos, QWidget* parent)
 {
     static constexpr int kTitulos[] = {26, 27, 28, 29, 30, 31, 32, 560, 26};
     indiceFiltro = 1;
@@ -117,7 +117,7 @@ QString DialogoFichero(int tipo, int& indiceFiltro, const QStringList& textos, Q
     const QList<Pareja> lista = parejas(FiltroDialogoFichero(tipo, textos));
     platform::FileRequest peticion;
     peticion.mode = tipo % 2 == 0 ? platform::FileDialogMode::Save : platform::FileDialogMode::Open;
-    peticion.title = TextoDeLista(textos, kTitulos[tipo]);
+    peticion.title = textos(kTitulos[tipo]);
     peticion.filter = filtroQt(lista);
     int filtroElegido = -1;
     const std::optional<QString> elegido = platform::fileDialog(peticion, parent, &filtroElegido);

@@ -1,7 +1,8 @@
 #pragma once
 // The program's open and save dialogs, by kind.
 #include <QString>
-#include <QStringList>
+
+#include <functional>
 
 class QWidget;
 
@@ -22,8 +23,8 @@ enum TipoDialogoFichero : int {
 // The filter of a kind as pairs of description and pattern joined by "|"
 // ("Csv/Excel (*.csv)|*.csv").
 QString FiltroDialogoFichero(int tipo);
-// The same with the program texts given (TextosIdioma).
-QString FiltroDialogoFichero(int tipo, const QStringList& textos);
+// The same with the program texts given by number.
+QString FiltroDialogoFichero(int tipo, const std::function<QString(int)>& textos);
 
 // Shows the dialog of the kind (save for even kinds, open for odd ones) and returns
 // the chosen path, or the empty text when cancelled or for an unknown kind.
@@ -33,7 +34,8 @@ QString FiltroDialogoFichero(int tipo, const QStringList& textos);
 // of that filter ("datos" saved as CSV: "datos.csv"). The dialog itself never asks
 // before it names an existing file: callers ask. Pending events run before return.
 QString DialogoFichero(int tipo, int& indiceFiltro, QWidget* parent = nullptr);
-// The same with the program texts given (TextosIdioma) for its title and filter.
-QString DialogoFichero(int tipo, int& indiceFiltro, const QStringList& textos, QWidget* parent = nullptr);
+// The same with the program texts given by number for its title and filter.
+QString DialogoFichero(int tipo, int& indiceFiltro, const std::function<QString(int)>& textos,
+                       QWidget* parent = nullptr);
 
 }  // namespace quelvo::core

@@ -85,7 +85,7 @@ void PanelDisplayFabrica::Idiomas()
     Marco->setTitle(QChar(' ') + textos_(kTextoTitulo) + QChar(' '));
     LblTodos->setText(textos_(kTextoTodos));
     LblProgramados->setText(textos_(kTextoProgramados));
-    auto consejo = [this](int n) { return QChar(' ') + textos_(n) + QChar(' '); };
+    auto consejo = [this](int n) { return config::Consejo(textos_(n)); };
     LstDisplayTodos->setToolTip(consejo(kConsejoTodos));
     LstDisplayProgramados->setToolTip(consejo(kConsejoProgramados));
     for (int i = 0; i < 4; ++i)
@@ -160,7 +160,7 @@ void PanelDisplayFabrica::BorrarPagina()
     auto pregunta = [this](const QString& pagina) {
         return pagina + QStringLiteral("\r\n") + textos_(kTextoBorrarPagina);
     };
-    config::BorrarSeleccionada(LstDisplayProgramados, pregunta, padre_);
+    config::BorrarSeleccionada(titulo_, LstDisplayProgramados, pregunta, padre_);
 }
 
 QString PanelDisplayFabrica::textoLimite() const

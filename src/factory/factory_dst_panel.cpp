@@ -101,7 +101,7 @@ void PanelCambiosFabrica::Idiomas()
     LblVerano->setText(textos_(kTextoVerano));
     LblInvierno->setText(textos_(kTextoInvierno));
     for (int i = 0; i < 5; ++i)
-        CmdFechasCambio[static_cast<size_t>(i)]->setToolTip(QChar(' ') + textos_(kConsejos[i]) + QChar(' '));
+        CmdFechasCambio[static_cast<size_t>(i)]->setToolTip(config::Consejo(textos_(kConsejos[i])));
 }
 
 QStringList PanelCambiosFabrica::Filas() const
@@ -149,7 +149,7 @@ void PanelCambiosFabrica::LstCambiosFechaAnadirReg()
 
 void PanelCambiosFabrica::LstCambiosFechaAutomatico()
 {
-    const std::optional<int> anio = config::PedirAnioAutomatico(padre_);
+    const std::optional<int> anio = config::PedirAnioAutomatico(textos_, padre_);
     if (!anio)
         return;
     const std::vector<config::FechaCambio> fechas = config::FechasAutomaticas(*anio);
@@ -176,7 +176,7 @@ void PanelCambiosFabrica::LstCambiosFecha_Click()
 void PanelCambiosFabrica::BorrarFila()
 {
     auto pregunta = [this](const QString& fila) { return fila + core::kSaltoLinea + textos_(kTextoBorrarFila); };
-    if (config::BorrarSeleccionada(LstCambiosFecha, pregunta, padre_))
+    if (config::BorrarSeleccionada(titulo_, LstCambiosFecha, pregunta, padre_))
         LstCambiosFecha_Click();
 }
 

@@ -114,14 +114,14 @@ void PanelTablasFabrica::Idiomas()
     Resumen->setTitle(textos_(kTextoTituloTablas));
     for (int t = 0; t < core::kNumTablasDia; ++t)
         LblC1[static_cast<size_t>(t)]->setText(textos_(kTextoPrimerNombreTabla + t));
-    CmdTonto3->setToolTip(config::Consejo(kTextoEditorTablas));
+    CmdTonto3->setToolTip(config::Consejo(textos_(kTextoEditorTablas)));
     DosTablas->setTitle(QChar(' ') + textos_(kTextoTituloTablas));
     LblCabecera[0]->setText(textos_(kTextoCabeceraVerano));
     LblCabecera[1]->setText(textos_(kTextoCabeceraInvierno));
     for (QPushButton* b : CmdDiscriminaHorariaModifReg)
-        b->setToolTip(config::Consejo(kTextoModificar));
-    CmdDiscriminaHorariaLeeGraba[0]->setToolTip(config::Consejo(kTextoCargarTablas));
-    CmdDiscriminaHorariaLeeGraba[1]->setToolTip(config::Consejo(kTextoGrabarTablas));
+        b->setToolTip(config::Consejo(textos_(kTextoModificar)));
+    CmdDiscriminaHorariaLeeGraba[0]->setToolTip(config::Consejo(textos_(kTextoCargarTablas)));
+    CmdDiscriminaHorariaLeeGraba[1]->setToolTip(config::Consejo(textos_(kTextoGrabarTablas)));
 }
 
 void PanelTablasFabrica::Presenta_Tablas()
@@ -189,7 +189,7 @@ void PanelTablasFabrica::BorrarPeriodo(int k)
     auto pregunta = [this](const QString& periodo) {
         return textos_(kTextoBorrarPeriodo) + QChar(' ') + periodo + QStringLiteral(" ? ");
     };
-    config::BorrarSeleccionada(LstTou[static_cast<size_t>(k)], pregunta, padre_);
+    config::BorrarSeleccionada(titulo_, LstTou[static_cast<size_t>(k)], pregunta, padre_);
 }
 
 bool PanelTablasFabrica::eventFilter(QObject* objeto, QEvent* evento)

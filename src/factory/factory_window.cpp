@@ -216,7 +216,7 @@ void FrmFabrica::CmdTonto_Click(int index)
 config::FrmTablasDias& FrmFabrica::TablasDias()
 {
     if (!tablasDias_) {
-        tablasDias_ = new config::FrmTablasDias(*enlace_.tablas, *enlace_.festivos, this);
+        tablasDias_ = new config::FrmTablasDias(*enlace_.tablas, *enlace_.festivos, enlace_.programa, this);
         tablasDias_->CopiarTablasFabrica = [this](const QStringList& verano, const QStringList& invierno) {
             CopiarTablasEditor(verano, invierno);
         };
@@ -290,7 +290,7 @@ void FrmFabrica::ficheroFabrica(bool grabar, int tipoDialogo, PartesFichero part
         return;
     MensajeFichero m;
     if (grabar) {
-        if (core::PuedeAbrirseFichero(ruta) && !config::PreguntarSi(texto(kTextoSobrescribir), this))
+        if (core::PuedeAbrirseFichero(ruta) && !config::PreguntarSi(enlace_.programa.titulo, texto(kTextoSobrescribir), this))
             return;
         m = MensajeGrabacion(GrabarFicheroFabrica(ruta, Listas(), partes), ruta, enlace_.programa.textos);
     } else {

@@ -1,6 +1,5 @@
 #include "readings/analyser_poll.h"
 
-#include "core/language.h"
 #include "core/meter_kinds.h"
 #include "core/program_state.h"
 #include "platform/clock.h"
@@ -17,14 +16,12 @@ TipoAnalizador AnalizadorDeModelo(int modelo)
 ServiciosAnalizador ServiciosAnalizador::Programa()
 {
     ServiciosAnalizador s;
+    s.programa = core::ServiciosVentana::Programa();
     s.enviar = comms::EnvioPrograma();
     s.consultar = comms::ConsultaDnsPrograma();
-    s.equipo = [] { return core::EquipoSeleccionado(); };
     s.guardarRelacion = [](qint32 relacion) { core::RelacionTransformacion(true, relacion); };
     s.pausa = [](int ms, const bool& detener) { platform::waitFor([&detener] { return detener; }, ms); };
-    s.titulo = core::programa().TituloPrograma;
     s.saliendo = [] { return core::programa().Saliendo != 0; };
-    s.modoFabricante = [] { return core::programa().ModoFabricante; };
     return s;
 }
 
@@ -41,7 +38,7 @@ void SondeoAnalizador::Detener()
 
 void SondeoAnalizador::Caja(const QString& texto)
 {
-    platform::showMessage(platform::BoxIcon::Critical, servicios_.titulo, texto, vista_.Padre());
+    platform::showMessage(platform::BoxIcon::Critical, servicios_.programa.titulo, texto, vista_.Padre());
 }
 
 bool SondeoAnalizador::Decodificar(PeticionAnalizador p, const QByteArray& datos, int modelo)
@@ -65,7 +62,7 @@ void SondeoAnalizador::Pidiendo()
         ~EnCurso() { b = false; }
     } enCurso(enCurso_);
 
-    const core::EquipoMostrado equipo = servicios_.equipo();
+    const core::EquipoMostrado equipo = servicios_.programa.equipo();
     comms::ConexionMedidor c = comms::ConexionDeEquipo(equipo);
     valores_.Reiniciar();
     vista_.Mostrar(valores_);
@@ -89,7 +86,7 @@ void SondeoAnalizador::Pidiendo()
         c.puerto = imei.Destino()->puerto;
     }
 
-    const QString leyendo = core::TextoIdioma(66) + QLatin1Char(' ') + equipo.Descripcion;
+    const QString leyendo = servicios_.programa.textos(66) + QLatin1Char(' ') + equipo.Descripcion;
     for (;;) {
         vista_.Indicador(ColorIndicador::Rojo);
         vista_.mensa(leyendo);

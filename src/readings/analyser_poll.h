@@ -10,6 +10,7 @@
 // ratio store come in ServiciosAnalizador, so a test runs the loop without a window.
 #include "comms/request_runner.h"
 #include "core/database.h"
+#include "core/window_services.h"
 #include "readings/analyser_values.h"
 
 #include <QString>
@@ -57,23 +58,21 @@ public:
 };
 
 struct ServiciosAnalizador {
+    // Texts, the title of the failure boxes and the selected equipment (read once
+    // at the start of a run).
+    core::ServiciosVentana programa;
     comms::FuncionEnvio enviar;
     comms::FuncionConsultaDns consultar;
-    // The selected equipment, read once at the start of a run.
-    std::function<core::EquipoMostrado()> equipo;
     // Keeps a ratio read from the meter in the selected record (RelacionTransformacion).
     std::function<void(qint32)> guardarRelacion;
     // The window's pause (PausaC): waits ms, ending at once when `detener` is set.
     std::function<void(int ms, const bool& detener)> pausa;
-    QString titulo;  // title of the failure boxes
     // Of the analyser windows: true while the program ends (a close goes through,
-    // the main window stays hidden); the manufacturer mode (the trace corner).
+    // the main window stays hidden).
     std::function<bool()> saliendo;
-    std::function<bool()> modoFabricante;
 
-    // The program's sender and lookup, the main window's selected equipment, the
-    // database's ratio store, a pause on the platform clock, the program's title,
-    // exit flag and mode.
+    // The program's texts, title, mode and selected equipment, sender and lookup,
+    // the database's ratio store, a pause on the platform clock and the exit flag.
     static ServiciosAnalizador Programa();
 };
 

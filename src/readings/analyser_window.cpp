@@ -80,7 +80,7 @@ QColor ColorDe(ColorIndicador color)
 VentanaAnalizador::VentanaAnalizador(TipoAnalizador tipo, ServiciosAnalizador servicios, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       saliendo_(servicios.saliendo),
-      modoFabricante_(servicios.modoFabricante),
+      modoFabricante_(servicios.programa.modoFabricante),
       sondeo_(tipo, *this, std::move(servicios))
 {
     setWindowTitle(core::TextoIdioma(67));

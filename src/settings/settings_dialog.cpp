@@ -126,7 +126,7 @@ ValoresConfigPro ValoresDeConfiguracion(const core::ConfiguracionComunicaciones&
     return v;
 }
 
-QStringList ValidarConfigPro(const ValoresConfigPro& v, const QStringList& textos)
+QStringList ValidarConfigPro(const ValoresConfigPro& v, const std::function<QString(int)>& textos)
 {
     QStringList fallos;
     for (int i = 0; i < kNumCamposConfigPro; ++i) {
@@ -143,7 +143,7 @@ QStringList ValidarConfigPro(const ValoresConfigPro& v, const QStringList& texto
             falla = texto.trimmed().isEmpty();
         }
         if (falla)
-            fallos << core::TextoDeLista(textos, c.error);
+            fallos << textos(c.error);
     }
     return fallos;
 }
@@ -230,8 +230,7 @@ ServiciosConfigPro ServiciosConfigPro::Programa()
     s.configuracion = core::programa().Configuracion;
     s.aplicar = [](const core::ConfiguracionComunicaciones& c) { core::programa().Configuracion = c; };
     s.ficheroIni = core::programa().FicheroIni;
-    s.textos = core::programa().TextosIdioma;
-    s.titulo = core::programa().TituloPrograma;
+    s.programa = core::ServiciosVentana::Programa();
     s.destinoVersion = DestinoUltimaVersion();
     return s;
 }
@@ -256,7 +255,7 @@ FrmConfigPro::FrmConfigPro(ServiciosConfigPro servicios, QWidget* parent)
 
 QString FrmConfigPro::texto(int n) const
 {
-    return core::TextoDeLista(servicios_.textos, n);
+    return servicios_.programa.textos(n);
 }
 
 // The labels, frames, fields, check boxes, options, lists and buttons, with the
@@ -423,7 +422,7 @@ ValoresConfigPro FrmConfigPro::Valores() const
 void FrmConfigPro::Actualizar()
 {
     const ValoresConfigPro v = Valores();
-    const QStringList fallos = ValidarConfigPro(v, servicios_.textos);
+    const QStringList fallos = ValidarConfigPro(v, servicios_.programa.textos);
     if (!fallos.isEmpty()) {
         platform::showMessage(platform::BoxIcon::Critical, QCoreApplication::applicationName(),
                               MensajeFallosConfigPro(fallos), this);
@@ -434,7 +433,7 @@ void FrmConfigPro::Actualizar()
     if (servicios_.aplicar)
         servicios_.aplicar(servicios_.configuracion);
     if (!escrito)
-        platform::showMessage(platform::BoxIcon::Warning, servicios_.titulo,
+        platform::showMessage(platform::BoxIcon::Warning, servicios_.programa.titulo,
                               texto(kTextoFicheroNoEscrito) + core::kSaltoLinea + servicios_.ficheroIni, this);
     Salir();
 }

@@ -5,6 +5,7 @@
 // server. "Actualizar" checks every field, writes sections CONFIG and DNS of the
 // settings file and puts the values in force through its services.
 #include "core/settings.h"
+#include "core/window_services.h"
 #include "settings/update_check.h"
 
 #include <QDialog>
@@ -47,8 +48,8 @@ ValoresConfigPro ValoresPorDefectoConfigPro();
 ValoresConfigPro ValoresDeConfiguracion(const core::ConfiguracionComunicaciones& c);
 
 // Every failed check, in field order, as the field's error line text (L355 ...,
-// from the program texts given). Empty when the values can be written.
-QStringList ValidarConfigPro(const ValoresConfigPro& v, const QStringList& textos);
+// from the program texts given by number). Empty when the values can be written.
+QStringList ValidarConfigPro(const ValoresConfigPro& v, const std::function<QString(int)>& textos);
 
 // The message of a failed check: "Error ", CR LF, then "  -", the text and CR LF
 // for each fault.
@@ -72,8 +73,7 @@ struct ServiciosConfigPro {
     // Puts the accepted settings in force for the next exchanges.
     std::function<void(const core::ConfiguracionComunicaciones&)> aplicar;
     QString ficheroIni;                  // the settings file "Actualizar" writes
-    QStringList textos;                  // program texts (TextosIdioma)
-    QString titulo;                      // the program's title, for boxes that name one
+    core::ServiciosVentana programa;     // texts, and the title of boxes that name one
     DestinoVersion destinoVersion;       // where the update check asks
 
     // The program's settings, file, texts, title and update server.

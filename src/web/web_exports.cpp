@@ -3,7 +3,6 @@
 #include "comms/modbus_codec.h"
 #include "core/file_dialog.h"
 #include "core/helpers.h"
-#include "core/language.h"
 #include "platform/codepage.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
@@ -15,19 +14,20 @@ namespace {
 constexpr int kFiltroTarificacion = 2;
 
 // Save dialog of the kind, overwrite question, then the write; L081 on failure.
-bool guardar(int tipoDialogo, const QString& csv, const QByteArray& tar, const QStringList& textos, QWidget* parent)
+bool guardar(int tipoDialogo, const QString& csv, const QByteArray& tar, const std::function<QString(int)>& textos,
+             QWidget* parent)
 {
     int filtro = 1;
     const QString ruta = core::DialogoFichero(tipoDialogo, filtro, textos, parent);
     if (ruta.isEmpty())
         return false;
     if (core::PuedeAbrirseFichero(ruta) &&
-        !platform::askYesNo(core::TextoDeLista(textos, 165), core::TextoDeLista(textos, 80), parent))
+        !platform::askYesNo(textos(165), textos(80), parent))
         return false;
     const bool binario = tipoDialogo == core::kDialogoGuardarCurva && filtro == kFiltroTarificacion;
     const bool bien = binario ? EscribirFicheroBinario(ruta, tar) : EscribirCsvWeb(ruta, csv);
     if (!bien)
-        platform::showMessage(platform::BoxIcon::None, QString(), core::TextoDeLista(textos, 81), parent);
+        platform::showMessage(platform::BoxIcon::None, QString(), textos(81), parent);
     return bien;
 }
 
@@ -57,17 +57,19 @@ bool EscribirFicheroBinario(const QString& ruta, const QByteArray& bytes)
     return platform::writeFileReplacing(ruta, bytes);
 }
 
-bool ExportarDatosWebFlash(const QString& csv, const QStringList& textos, QWidget* parent)
+bool ExportarDatosWebFlash(const QString& csv, const std::function<QString(int)>& textos, QWidget* parent)
 {
     return guardar(core::kDialogoGuardarCsv, csv, {}, textos, parent);
 }
 
-bool ExportarDatosWebFlash2(const QString& csv, const QByteArray& tar, const QStringList& textos, QWidget* parent)
+bool ExportarDatosWebFlash2(const QString& csv, const QByteArray& tar, const std::function<QString(int)>& textos,
+                            QWidget* parent)
 {
     return guardar(core::kDialogoGuardarCurva, csv, tar, textos, parent);
 }
 
-bool EjecutarExportacion(const TrabajoExportacion& trabajo, const QStringList& textos, QWidget* parent)
+bool EjecutarExportacion(const TrabajoExportacion& trabajo, const std::function<QString(int)>& textos,
+                         QWidget* parent)
 {
     if (trabajo.csv.isEmpty())
         return false;

@@ -8,7 +8,8 @@
 //   bytes 9-12  the value shown to the user, IEEE 754 single precision, big-endian
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
+
+#include <functional>
 
 class QWidget;
 
@@ -38,14 +39,16 @@ bool EscribirFicheroBinario(const QString& ruta, const QByteArray& bytes);
 
 // Asks for a CSV file name (save dialog kind 0) and saves the CSV text; an
 // existing file is replaced only after a Yes to L080 (titled L165); a failed
-// write shows L081. textos: the program texts (TextosIdioma) of the dialog and
+// write shows L081. textos: the program texts, by number, of the dialog and
 // the boxes. Returns true when a file was written.
-bool ExportarDatosWebFlash(const QString& csv, const QStringList& textos, QWidget* parent = nullptr);
+bool ExportarDatosWebFlash(const QString& csv, const std::function<QString(int)>& textos,
+                           QWidget* parent = nullptr);
 // The same with the dialog offering CSV or the binary tariff file (kind 8): the
 // chosen file type decides what is written, not the name's extension.
-bool ExportarDatosWebFlash2(const QString& csv, const QByteArray& tar, const QStringList& textos,
+bool ExportarDatosWebFlash2(const QString& csv, const QByteArray& tar, const std::function<QString(int)>& textos,
                             QWidget* parent = nullptr);
 // Runs the save that a request asked for; nothing when its CSV text is empty.
-bool EjecutarExportacion(const TrabajoExportacion& trabajo, const QStringList& textos, QWidget* parent = nullptr);
+bool EjecutarExportacion(const TrabajoExportacion& trabajo, const std::function<QString(int)>& textos,
+                         QWidget* parent = nullptr);
 
 }  // namespace quelvo::web

@@ -134,9 +134,8 @@ MF::Opciones MF::Opciones::Programa()
 {
     Opciones o;
     o.servicios = ServiciosWeb::Programa();
+    o.programa = core::ServiciosVentana::Programa();
     o.carpeta = core::programa().RutaApp;
-    o.titulo = core::programa().TituloPrograma;
-    o.textosIdioma = [] { return core::programa().TextosIdioma; };
     o.saliendo = [] { return core::programa().Saliendo != 0; };
     return o;
 }
@@ -145,7 +144,7 @@ MF::MF(Opciones opciones, QWidget* parent)
     : QWidget(parent), opciones_(std::move(opciones)), servicio_(opciones_.servicios), servidor_(servicio_)
 {
     setObjectName(QStringLiteral("MF"));
-    setWindowTitle(opciones_.titulo);
+    setWindowTitle(opciones_.programa.titulo);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0xA1, 0xB3, 0xBC));
@@ -299,8 +298,8 @@ void MF::ocultarYVolver()
 {
     hide();
     platform::processEvents();
-    if (mostrarPrincipal)
-        mostrarPrincipal();
+    if (opciones_.programa.mostrarPrincipal)
+        opciones_.programa.mostrarPrincipal();
 }
 
 void MF::closeEvent(QCloseEvent* e)
@@ -318,7 +317,7 @@ void MF::exportar(const TrabajoExportacion& trabajo)
     // After the answer has gone: the save dialog runs from the event loop with the
     // texts of the request that asked for it.
     QTimer::singleShot(0, this, [this, trabajo] {
-        EjecutarExportacion(trabajo, opciones_.textosIdioma ? opciones_.textosIdioma() : QStringList(), this);
+        EjecutarExportacion(trabajo, opciones_.programa.textos, this);
     });
 }
 

@@ -10,6 +10,7 @@
 // folder, and "XML.PHP?" requests go to the same request handler as the socket,
 // so the page needs no cross-origin access and no HTTP status line. The page asks
 // afresh for the meter list whenever the window is shown.
+#include "core/window_services.h"
 #include "web/xml_service.h"
 
 #include <QPointer>
@@ -46,12 +47,12 @@ public:
     struct Opciones {
         // What the answers read of the program.
         ServiciosWeb servicios;
+        // The window's caption (titulo), the program texts of the save dialogs and
+        // their boxes (textos), and the main window shown again when this one
+        // hides itself (Esc, close box, order 5: mostrarPrincipal).
+        core::ServiciosVentana programa;
         // Folder whose files the browser may load.
         QString carpeta;
-        // The window's caption.
-        QString titulo;
-        // Program texts (TextosIdioma) of the save dialogs and their boxes.
-        std::function<QStringList()> textosIdioma;
         // True while the program ends: a close then goes through.
         std::function<bool()> saliendo;
         // TCP port of the service (0 picks a free one; tests).
@@ -65,10 +66,6 @@ public:
 
     explicit MF(Opciones opciones, QWidget* parent = nullptr);
     ~MF() override;
-
-    // Called to show the main window when this one hides itself (Esc, close box,
-    // order 5). Set by the program after it created the main window.
-    std::function<void()> mostrarPrincipal;
 
     // Lets the next close go through (program exit); otherwise closing hides.
     void permitirCierre() { cierreDefinitivo_ = true; }

@@ -3,6 +3,7 @@
 // ("L242" for text 242), so a test can read which texts a box was made of, and
 // readable texts in failure messages.
 #include "core/program_state.h"
+#include "core/window_services.h"
 #include "support/marked_texts.h"
 
 #include <QByteArray>
@@ -25,6 +26,16 @@ inline void TextosQueSeNombran()
 {
     core::programa().TextosIdioma = TextosMarcados(u'L');
     core::programa().TituloPrograma = QStringLiteral("Quelvo ");
+}
+
+// What a window takes of the program in these tests: the same texts and title,
+// given to the window rather than set in the program.
+inline core::ServiciosVentana ProgramaNombrado()
+{
+    core::ServiciosVentana p;
+    p.textos = [textos = TextosMarcados(u'L')](int n) { return core::TextoDeLista(textos, n); };
+    p.titulo = QStringLiteral("Quelvo ");
+    return p;
 }
 
 // The values as bytes, then zeros up to `length` (no padding when 0).

@@ -45,7 +45,7 @@ protected:
     test::TextosNombrados textos;
     core::TablasDia tablas;
     core::Festivos festivos;
-    FrmTablasDias dlg{tablas, festivos};
+    FrmTablasDias dlg{tablas, festivos, test::ProgramaNombrado()};
     test::ScriptedDialogs dialogs;
 };
 

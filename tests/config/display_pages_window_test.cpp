@@ -55,7 +55,7 @@ protected:
         s.titulo = QStringLiteral("Quelvo ");
         const QString catalogo =
             QString::fromLocal8Bit(qgetenv("QUELVO_SOURCE_DIR")) + QStringLiteral("/data/LANG/DISPLAY01.TXT");
-        auto w = std::make_unique<FrmRegDisplay>(s, catalogo, modelo, [this] { ++cierres; });
+        auto w = std::make_unique<FrmRegDisplay>(test::ProgramaNombrado(), s, catalogo, modelo, [this] { ++cierres; });
         w->Cargar();
         return w;
     }

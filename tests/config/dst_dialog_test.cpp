@@ -42,7 +42,7 @@ protected:
         return t;
     }
     test::TextosNombrados textos;
-    Dlg dlg;
+    Dlg dlg{test::ProgramaNombrado()};
     test::ScriptedDialogs dialogs;
 };
 

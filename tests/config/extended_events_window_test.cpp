@@ -41,7 +41,7 @@ protected:
         s.enviar = EnvioFixture();
         s.conexion = [] { return comms::ConexionMedidor{2, 1, kCom, 1, QString(), QStringLiteral("9600,N,8,1")}; };
         s.titulo = QStringLiteral("Quelvo ");
-        return std::make_unique<FrmEventosAmpliados>(escala, s, [this] { ++cierres; });
+        return std::make_unique<FrmEventosAmpliados>(escala, test::ProgramaNombrado(), s, [this] { ++cierres; });
     }
 
     int cierres = 0;

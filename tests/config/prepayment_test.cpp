@@ -43,7 +43,8 @@ TEST(Prepayment, TypedIncrementsAreParsedStrictly)
         SCOPED_TRACE(c.texto);
         EXPECT_EQ(IncrementoTecleado(QString::fromLatin1(c.texto)), c.valor);
     }
-    EXPECT_TRUE(TextoIncrementoNoValido(QStringLiteral("12abc")).endsWith(QStringLiteral("\r\n12abc")));
+    const auto textos = [](int n) { return QStringLiteral("T%1").arg(n); };
+    EXPECT_EQ(TextoIncrementoNoValido(textos, QStringLiteral("12abc")), QStringLiteral("T550\r\n12abc"));
 }
 
 TEST(Prepayment, NegativeIncrementFrame)

@@ -28,6 +28,7 @@ protected:
     std::unique_ptr<FrmPepago> Abrir()
     {
         EnlacePepago e;
+        e.programa = test::ProgramaNombrado();
         e.PasarReg = [this](int linea, int tipo) { return datos[static_cast<size_t>(linea)][static_cast<size_t>(tipo)]; };
         e.ProgramarPrepagos = [this](int linea, qint32 incremento) {
             programados.push_back({linea, incremento});

@@ -27,7 +27,7 @@ protected:
     ServiciosAnalizador Servicios(const core::EquipoMostrado& equipo)
     {
         ServiciosAnalizador s = ServiciosAnalizador::Programa();
-        s.equipo = [equipo] { return equipo; };
+        s.programa.equipo = [equipo] { return equipo; };
         s.guardarRelacion = [this](qint32 r) { relaciones.push_back(r); };
         const auto pausaReal = s.pausa;
         s.pausa = [this, pausaReal](int ms, const bool& detener) {

@@ -58,7 +58,7 @@ TEST(ConfigProValidation, FaultsInFieldOrder)
         ValoresConfigPro v = ValoresPorDefectoConfigPro();
         for (const auto& [i, text] : c.changes)
             v.Txt[static_cast<size_t>(i)] = QString::fromLatin1(text);
-        EXPECT_EQ(ValidarConfigPro(v, {}), c.faults);
+        EXPECT_EQ(ValidarConfigPro(v, L), c.faults);
     }
     EXPECT_EQ(MensajeFallosConfigPro({L(355), L(366)}),
               QStringLiteral("Error \r\n  -[%-L355-?]\r\n  -[%-L366-?]\r\n"));
@@ -100,7 +100,8 @@ protected:
             ++aplicadas_;
         };
         s.ficheroIni = ini_;
-        s.titulo = QStringLiteral("Quelvo ");
+        s.programa.textos = L;
+        s.programa.titulo = QStringLiteral("Quelvo ");
         return s;
     }
 

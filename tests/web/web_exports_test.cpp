@@ -51,16 +51,12 @@ TEST(TariffRecord, KnownRecords)
 
 class WebSave : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir_.isValid());
-        for (int i = 0; i <= core::kUltimoTextoIdioma; ++i)
-            textos_ << QStringLiteral("G%1").arg(i);
-    }
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
     QString ruta(const QString& nombre) const { return dir_.filePath(nombre); }
 
     QTemporaryDir dir_;
-    QStringList textos_;
+    // Program texts that name themselves ("G80" for text 80).
+    std::function<QString(int)> textos_ = [](int n) { return QStringLiteral("G%1").arg(n); };
     test::ScriptedDialogs dialogos_;
 };
 

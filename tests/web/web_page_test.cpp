@@ -39,9 +39,10 @@ protected:
 
         MF::Opciones o;
         o.servicios = servicios();
-        o.textosIdioma = [this] { return textosIdioma_; };
+        o.programa.textos = [this](int n) { return core::TextoDeLista(textosIdioma_, n); };
         o.carpeta = carpeta_.path();
         o.puerto = 0;
+        o.programa.mostrarPrincipal = [this] { ++principal_; };
         mf_ = std::make_unique<MF>(o);
         mf_->resize(1200, 700);
         mf_->show();
@@ -86,6 +87,7 @@ protected:
     std::unique_ptr<MF> mf_;
     QWebEnginePage* page_ = nullptr;
     QString titulo_;
+    int principal_ = 0;  // times the main window was asked back
     int marcas_ = 0;
 };
 
@@ -148,10 +150,9 @@ TEST_F(WebPage, PageShowsTheMetersAndSendsPricesBack)
     EXPECT_TRUE(tar.readAll().startsWith("ZELMOQUELVODB"));
 
     // Back to the program (order 5).
-    int principal = 0;
-    mf_->mostrarPrincipal = [&] { ++principal; };
+    EXPECT_EQ(principal_, 0);
     js(QStringLiteral("document.getElementById('volver').click();"));
-    EXPECT_TRUE(platform::waitFor([&] { return principal == 1; }, 20000));
+    EXPECT_TRUE(platform::waitFor([&] { return principal_ == 1; }, 20000));
     EXPECT_FALSE(mf_->isVisible());
 }
 

@@ -227,11 +227,11 @@ protected:
         WebMundo::SetUp();
         MF::Opciones o;
         o.servicios = servicios();
-        o.textosIdioma = [this] { return textosIdioma_; };
+        o.programa.textos = [this](int n) { return core::TextoDeLista(textosIdioma_, n); };
         o.puerto = 0;
         o.conNavegador = false;
+        o.programa.mostrarPrincipal = [this] { ++principal_; };
         mf_ = std::make_unique<MF>(o);
-        mf_->mostrarPrincipal = [this] { ++principal_; };
         ASSERT_TRUE(mf_->servidor().escuchando());
     }
     void TearDown() override
