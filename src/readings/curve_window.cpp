@@ -1018,16 +1018,22 @@ VentanasCurva::VentanasCurva(ServiciosCurva servicios, QWidget* principal)
         };
 }
 
+VentanasCurva::~VentanasCurva()
+{
+    delete ordinaria_.data();
+    delete tresPorUno_.data();
+}
+
 FrmCurva* VentanasCurva::ventana(bool tresPorUno, bool crear)
 {
     if (tresPorUno) {
         if (!tresPorUno_ && crear)
-            tresPorUno_ = std::make_unique<FrmCurva3x1>(servicios_);
-        return tresPorUno_.get();
+            tresPorUno_ = new FrmCurva3x1(servicios_);
+        return tresPorUno_.data();
     }
     if (!ordinaria_ && crear)
-        ordinaria_ = std::make_unique<FrmCurva>(servicios_);
-    return ordinaria_.get();
+        ordinaria_ = new FrmCurva(servicios_);
+    return ordinaria_.data();
 }
 
 void VentanasCurva::Abrir(bool tresPorUno)

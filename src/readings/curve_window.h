@@ -262,6 +262,9 @@ class VentanasCurva : public QObject {
     Q_OBJECT
 public:
     VentanasCurva(ServiciosCurva servicios, QWidget* principal);
+    ~VentanasCurva() override;
+    VentanasCurva(const VentanasCurva&) = delete;
+    VentanasCurva& operator=(const VentanasCurva&) = delete;
     // The load-curve command for the selected equipment (any model with a curve):
     // notes its kind in the list registry, the caption (L047 and the description), shows the
     // window in place of the main window and reads the header with the
@@ -272,8 +275,10 @@ public:
 private:
     ServiciosCurva servicios_;
     QPointer<QWidget> principal_;
-    std::unique_ptr<FrmCurva> ordinaria_;
-    std::unique_ptr<FrmCurva3x1> tresPorUno_;
+    // Top-level windows: deleted with this object, unless something deleted them
+    // before (then they are made again at the next opening).
+    QPointer<FrmCurva> ordinaria_;
+    QPointer<FrmCurva3x1> tresPorUno_;
 };
 
 }  // namespace quelvo::readings

@@ -706,6 +706,15 @@ TEST_F(CurveWindow, OpeningFromTheMainWindow)
     EXPECT_FALSE(tres->isVisible());
     EXPECT_TRUE(principal.isVisible());
     EXPECT_EQ(ventanas.ventana(false), w) << "each window is created once";
+
+    // A window deleted by someone else (a program's end deletes every top-level
+    // window) is not deleted twice, and the next opening makes it again.
+    delete w;
+    EXPECT_EQ(ventanas.ventana(false), nullptr);
+    equipo_.Modelo = 2;
+    ventanas.Abrir(false);
+    ASSERT_NE(ventanas.ventana(false), nullptr);
+    EXPECT_TRUE(ventanas.ventana(false)->isVisible());
 }
 
 }  // namespace
