@@ -6,6 +6,8 @@
 // Wire format, plain text over one TCP connection:
 //   request  "<imei>;<port>#"
 //   answer   "OK;<ip>;<port>#" when found, any text holding "ERROR" when refused.
+#include "comms/answer_channel.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -56,19 +58,11 @@ inline constexpr int kDnsPausaFallo = 100;
 // The link the lookup runs over: the TCP socket, the shared receive buffer, the
 // answer timer and the trace of the link layer (EnlaceDnsDe); tests may supply
 // their own.
-class EnlaceDns {
+class EnlaceDns : public CanalRespuesta {
 public:
-    virtual ~EnlaceDns() = default;
     // Connects to host:port or reuses the connection; false when not connected.
     virtual bool AbrirIP(const QString& host, int puerto) = 0;
     virtual bool Conectado() = 0;
-    virtual void Escribir(const QByteArray& bytes) = 0;
-    virtual void VaciarRecepcion() = 0;
-    virtual QByteArray Recepcion() = 0;
-    // Switches the answer timer on with this interval and clears the time-out flag.
-    virtual void ArrancarTemporizador(int ms) = 0;
-    virtual void PararTemporizador() = 0;
-    virtual bool TiempoAgotado() = 0;
     // The trace: a plain line, or a frame (sentido 0 sent, 1 received).
     virtual void TrazaLinea(const QString& linea) = 0;
     virtual void TrazaTrama(const QByteArray& bytes, int sentido) = 0;

@@ -8,6 +8,8 @@
 // The sequences get the modem settings (AjustesModem) and the call state
 // (EstadoModem: a data call is up, the user's Cancel) as arguments; the program
 // keeps both program-wide (AjustesModemPrograma, EstadoModemPrograma).
+#include "comms/answer_channel.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -40,19 +42,11 @@ struct OrdenModem {
 // The serial link the exchanges use: the port, the shared receive buffer, the
 // answer timer and the trace. The program's implementation sits on the link
 // window's serial port (EnlaceModemSerie); tests may supply their own.
-class EnlaceModem {
+class EnlaceModem : public CanalRespuesta {
 public:
-    virtual ~EnlaceModem() = default;
     // Opens the port or leaves it open unchanged; false when it is not usable.
     virtual bool AbrirPuerto(int puerto, const QString& config) = 0;
     virtual bool PuertoAbierto() = 0;
-    virtual void Escribir(const QByteArray& bytes) = 0;
-    virtual void VaciarRecepcion() = 0;
-    virtual QByteArray Recepcion() = 0;
-    // Switches the answer timer on with this interval and clears the time-out flag.
-    virtual void ArrancarTemporizador(int ms) = 0;
-    virtual void PararTemporizador() = 0;
-    virtual bool TiempoAgotado() = 0;
     // One line of the trace: sentido 0 sent, 1 received; bytes with a readable copy.
     virtual void Traza(const QByteArray& bytes, int sentido) = 0;
 };
