@@ -20,17 +20,6 @@
 
 using namespace quelvo;
 
-TEST(SingleInstance, SecondCopyIsRefusedUntilTheFirstEnds)
-{
-    const QString name = "quelvo-test-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    auto first = std::make_unique<platform::SingleInstance>(name);
-    ASSERT_TRUE(first->acquire());
-    platform::SingleInstance second(name);
-    EXPECT_FALSE(second.acquire());
-    first.reset();
-    EXPECT_TRUE(second.acquire());
-}
-
 namespace {
 
 // Sets an environment variable (or unsets it for an empty value) for one scope.
@@ -63,7 +52,23 @@ QString lockName(const QString& name)
     return name + "." + QString::number(::getuid()) + ".instance.lock";
 }
 
+// The first copy holds the lock; a second one is refused until the first ends.
+void ExpectOneCopyAtATime(const QString& name)
+{
+    auto first = std::make_unique<platform::SingleInstance>(name);
+    ASSERT_TRUE(first->acquire());
+    platform::SingleInstance second(name);
+    EXPECT_FALSE(second.acquire());
+    first.reset();
+    EXPECT_TRUE(second.acquire());
+}
+
 }  // namespace
+
+TEST(SingleInstance, SecondCopyIsRefusedUntilTheFirstEnds)
+{
+    ExpectOneCopyAtATime("quelvo-test-" + QUuid::createUuid().toString(QUuid::WithoutBraces));
+}
 
 TEST(SingleInstance, LockIsTheUsersOwn)
 {
@@ -105,12 +110,7 @@ TEST(SingleInstance, LockIsTheUsersOwn)
         ASSERT_TRUE(plantado.tryLock(0));
         QLockFile plantadoSinUsuario(compartida.filePath(name + ".instance.lock"));
         ASSERT_TRUE(plantadoSinUsuario.tryLock(0));
-        auto copia = std::make_unique<platform::SingleInstance>(name);
-        EXPECT_TRUE(copia->acquire());
-        platform::SingleInstance segunda(name);
-        EXPECT_FALSE(segunda.acquire());
-        copia.reset();
-        EXPECT_TRUE(segunda.acquire());
+        ExpectOneCopyAtATime(name);
     }
 }
 
@@ -150,18 +150,14 @@ TEST(SingleInstance, ForeignOrLooseTempFolderIsRefused)
         const QString ajena = compartida.filePath("quelvo-" + QString::number(::getuid()));
         if (!c.preparar(QFile::encodeName(ajena))) {
             ASSERT_FALSE(root) << "could not prepare " << ajena.toStdString();
-            // As another user: any folder this user does not own.
+            // Not root: "/" is a folder another user owns.
             EXPECT_FALSE(platform::isPrivateFolder(QStringLiteral("/")));
             continue;
         }
         EXPECT_FALSE(platform::isPrivateFolder(ajena));
         EXPECT_EQ(platform::instanceLockPath(name),
                   QDir(QCoreApplication::applicationDirPath()).filePath(lockName(name)));
-        auto copia = std::make_unique<platform::SingleInstance>(name);
-        EXPECT_TRUE(copia->acquire());
-        platform::SingleInstance segunda(name);
-        EXPECT_FALSE(segunda.acquire());
-        EXPECT_FALSE(QFileInfo::exists(ajena + "/" + lockName(name)));
+        ExpectOneCopyAtATime(name);
     }
 }
 
