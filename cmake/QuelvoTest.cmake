@@ -8,8 +8,9 @@
 # Every test writes the numbers of the language texts it asked for into
 # QUELVO_TEXT_KEYS_DIR; the fixture `text_keys` empties that folder first and the
 # one entry marked TEXTS_CHECK runs after all the others and checks the numbers
-# against the delivered language files. Tests of the language layer itself ask
-# for made-up numbers (MADE_UP_TEXTS): theirs are not written.
+# against the delivered language files; run when no other test wrote numbers,
+# it checks nothing and ctest reports it skipped. Tests of the language layer
+# itself ask for made-up numbers (MADE_UP_TEXTS): theirs are not written.
 set(QUELVO_TEXT_KEYS_DIR ${CMAKE_BINARY_DIR}/text_keys)
 
 function(quelvo_add_test name)
@@ -28,9 +29,13 @@ function(quelvo_add_test name)
   if(NOT T_MADE_UP_TEXTS)
     list(APPEND environment "QUELVO_TEXT_KEYS_DIR=${QUELVO_TEXT_KEYS_DIR}")
   endif()
+  if(T_TEXTS_CHECK)
+    # The shared test main ends with this code when every test skipped.
+    list(APPEND environment "QUELVO_SKIP_RETURN_CODE=77")
+  endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${environment}")
   if(T_TEXTS_CHECK)
-    set_tests_properties(${name} PROPERTIES FIXTURES_CLEANUP text_keys)
+    set_tests_properties(${name} PROPERTIES FIXTURES_CLEANUP text_keys SKIP_RETURN_CODE 77)
   else()
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED text_keys)
   endif()

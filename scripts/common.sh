@@ -56,8 +56,22 @@ build_fuzz() {
   cmake --build "$FUZZ_BUILD" --target quelvo_fuzzers --parallel "${QUELVO_JOBS:-$(nproc)}"
 }
 
+# QUELVO_MANUFACTURER_CODE_SHA256 in the environment, even empty, goes into the
+# build's cache (README: manufacturer mode); unset, the cache keeps its value.
+manufacturer_option() {
+  if [ -n "${QUELVO_MANUFACTURER_CODE_SHA256+set}" ]; then
+    echo "-DQUELVO_MANUFACTURER_CODE_SHA256=$QUELVO_MANUFACTURER_CODE_SHA256"
+  fi
+  return 0
+}
+
+configure_build() {
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$(werror_option)" $(compiler_launcher) \
+    $(manufacturer_option)
+}
+
 build_all() {
-  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$(werror_option)" $(compiler_launcher)
+  configure_build
   cmake --build "$BUILD" --parallel "$(nproc)"
   cmake --build "$BUILD" --target stage
 }

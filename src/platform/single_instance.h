@@ -10,10 +10,16 @@ class QLockFile;
 
 namespace quelvo::platform {
 
-// The lock file of a program for the user running it: in the user's runtime
-// folder (XDG_RUNTIME_DIR) when there is one, else in the temporary folder;
-// its name carries the user id either way.
+// The lock file of a program for the user running it, always in a folder no
+// other user can write, so no one can take the lock first: the user's runtime
+// folder (XDG_RUNTIME_DIR) when there is one; else "quelvo-<uid>" in the
+// temporary folder, made with mode 0700 and used only while it is this user's
+// alone; else the program's folder. Its name carries the user id.
 QString instanceLockPath(const QString& name);
+
+// True for a real folder (not a link) owned by this user that neither its group
+// nor others may write.
+bool isPrivateFolder(const QString& path);
 
 class SingleInstance {
 public:

@@ -1,18 +1,27 @@
-# Staging twice into one folder: what the user changed there (settings, language
-# file, database) is kept, programs and pictures are refreshed.
+# Staging into one folder again and again: what the user changed there (settings,
+# an edited language file, database) is kept, programs, pictures and pages are
+# refreshed, and so are language files and display catalogues still as some
+# version delivered them.
 # Run with -DSRC=<source tree> -DWORK=<scratch folder>.
 set(dest ${WORK}/stage)
 set(script ${SRC}/cmake/StageFolder.cmake)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
+# stage(<program text> [<source tree>]): one run of staging into `dest`; its output
+# goes into `stage_output`.
 function(stage program_text)
-  file(WRITE ${WORK}/quelvo "${program_text}")
-  execute_process(COMMAND ${CMAKE_COMMAND} -DSRC=${SRC} -DDEST=${dest} -DPROGRAMS=${WORK}/quelvo -P ${script}
-                  RESULT_VARIABLE rc)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "staging failed: ${rc}")
+  set(source ${SRC})
+  if(ARGC GREATER 1)
+    set(source ${ARGV1})
   endif()
+  file(WRITE ${WORK}/quelvo "${program_text}")
+  execute_process(COMMAND ${CMAKE_COMMAND} -DSRC=${source} -DDEST=${dest} -DPROGRAMS=${WORK}/quelvo -P ${script}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "staging failed: ${rc}\n${out}")
+  endif()
+  set(stage_output "${out}" PARENT_SCOPE)
 endfunction()
 
 function(expect_same a b what)
@@ -30,6 +39,31 @@ function(expect_text file expected what)
   endif()
 endfunction()
 
+# expect_kept_said(<files...>): the last run said it kept exactly these files.
+function(expect_kept_said)
+  string(REGEX MATCHALL "Kept [^\n:]+:" said "${stage_output}")
+  set(expected "")
+  foreach(f ${ARGN})
+    list(APPEND expected "Kept ${dest}/${f}:")
+  endforeach()
+  if(NOT said STREQUAL expected)
+    message(FATAL_ERROR "staging said [${said}], expected [${expected}]; its output:\n${stage_output}")
+  endif()
+endfunction()
+
+# Every language file and display catalogue as delivered now is listed among the
+# delivered versions, so that staging refreshes it later.
+file(STRINGS ${SRC}/data/delivered-versions.sha256 versions)
+file(GLOB program_data RELATIVE ${SRC}/data ${SRC}/data/LANG/*)
+foreach(rel ${program_data})
+  file(SHA256 ${SRC}/data/${rel} h)
+  list(FIND versions "${h}  ${rel}" listed)
+  if(listed EQUAL -1)
+    message(FATAL_ERROR "data/${rel} as it is now is not in data/delivered-versions.sha256: "
+                        "run scripts/delivered-versions and commit the list with the file")
+  endif()
+endforeach()
+
 # First run: a complete folder.
 stage("program 1")
 foreach(f quelvo.INI quelvorele.INI LANG/IDIOMA01.TXT LANG/DISPLAY00.TXT server/images/00.jpg curva/FlexGrafica.html)
@@ -38,11 +72,12 @@ endforeach()
 if(NOT EXISTS ${dest}/quelvo.db)
   message(FATAL_ERROR "first run builds no quelvo.db")
 endif()
-foreach(f schema.sql seed.sql)
+foreach(f schema.sql seed.sql delivered-versions.sha256)
   if(EXISTS ${dest}/${f})
     message(FATAL_ERROR "${f} is staged")
   endif()
 endforeach()
+expect_kept_said()
 
 # The user's changes, and a picture and a page that went stale.
 file(APPEND ${dest}/quelvo.INI "[PUERTOS]\r\nCOM1=/dev/ttyS9\r\n")
@@ -65,6 +100,7 @@ foreach(f quelvo.INI quelvorele.INI LANG/IDIOMA01.TXT quelvo.db)
     message(FATAL_ERROR "second run replaced the user's ${f}")
   endif()
 endforeach()
+expect_kept_said(LANG/IDIOMA01.TXT)
 expect_same(${SRC}/data/server/images/00.jpg ${dest}/server/images/00.jpg "second run refreshes the picture")
 expect_same(${SRC}/data/server/QuelvoBus.html ${dest}/server/QuelvoBus.html "second run refreshes the page")
 expect_text(${dest}/quelvo "program 2" "second run refreshes the program")
@@ -74,4 +110,60 @@ file(REMOVE ${dest}/quelvorele.INI ${dest}/LANG/IDIOMA02.TXT)
 stage("program 3")
 expect_same(${SRC}/data/quelvorele.INI ${dest}/quelvorele.INI "a missing settings file is delivered")
 expect_same(${SRC}/data/LANG/IDIOMA02.TXT ${dest}/LANG/IDIOMA02.TXT "a missing language file is delivered")
-message(STATUS "staging keeps the user's files")
+
+# A folder staged before staging kept a record of its own: an old language file
+# as a former version delivered it is refreshed, the one the user edited is kept.
+# The old version is the oldest in the repository's history where there is one,
+# else a made-up one listed as delivered in a copy of the source data.
+set(source ${WORK}/src)
+file(COPY ${SRC}/data DESTINATION ${source})
+set(old ${dest}/LANG/IDIOMA00.TXT)
+execute_process(COMMAND git -C ${SRC} log --format=%H -- data/LANG/IDIOMA00.TXT
+                RESULT_VARIABLE rc OUTPUT_VARIABLE commits ERROR_QUIET)
+string(REGEX MATCH "[0-9a-f]+\n$" oldest "${commits}")
+string(STRIP "${oldest}" oldest)
+if(rc EQUAL 0 AND oldest)
+  execute_process(COMMAND git -C ${SRC} show ${oldest}:data/LANG/IDIOMA00.TXT OUTPUT_FILE ${old} RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "cannot read data/LANG/IDIOMA00.TXT of ${oldest}")
+  endif()
+else()
+  message(STATUS "no history of data/LANG: an old version made up")
+  file(WRITE ${old} "[G]\r\nL000=Cargando\r\n")
+  file(SHA256 ${old} h)
+  file(APPEND ${source}/data/delivered-versions.sha256 "${h}  LANG/IDIOMA00.TXT\n")
+endif()
+file(SHA256 ${old} h_old)
+file(SHA256 ${SRC}/data/LANG/IDIOMA00.TXT h_now)
+if(h_old STREQUAL h_now)
+  message(FATAL_ERROR "the old IDIOMA00.TXT is the one delivered now")
+endif()
+file(REMOVE ${dest}/delivered.sha256)
+stage("program 4" ${source})
+expect_same(${SRC}/data/LANG/IDIOMA00.TXT ${dest}/LANG/IDIOMA00.TXT "an old delivered language file is refreshed")
+file(READ ${dest}/LANG/IDIOMA01.TXT content HEX)
+if(NOT content STREQUAL before_LANG/IDIOMA01.TXT)
+  message(FATAL_ERROR "a folder from before the record: the user's LANG/IDIOMA01.TXT replaced")
+endif()
+expect_kept_said(LANG/IDIOMA01.TXT)
+
+# Versions that are in no list, such as a developer's changes of the source, are
+# refreshed too once staging delivered them (the folder's record says so);
+# display catalogues like language files. A catalogue then edited is kept.
+foreach(version 1 2)
+  foreach(f LANG/IDIOMA03.TXT LANG/DISPLAY03.TXT)
+    file(APPEND ${source}/data/${f} "; version ${version}\r\n")
+  endforeach()
+  stage("program 5" ${source})
+  foreach(f LANG/IDIOMA03.TXT LANG/DISPLAY03.TXT)
+    expect_same(${source}/data/${f} ${dest}/${f} "${f}: changed source, version ${version}, delivered")
+  endforeach()
+  expect_kept_said(LANG/IDIOMA01.TXT)
+endforeach()
+file(APPEND ${dest}/LANG/DISPLAY03.TXT "; the user's page\r\n")
+file(READ ${dest}/LANG/DISPLAY03.TXT edited)
+file(APPEND ${source}/data/LANG/DISPLAY03.TXT "; version 3\r\n")
+stage("program 6" ${source})
+expect_text(${dest}/LANG/DISPLAY03.TXT "${edited}" "an edited catalogue is kept")
+expect_kept_said(LANG/DISPLAY03.TXT LANG/IDIOMA01.TXT)
+message(STATUS "staging keeps the user's files and refreshes delivered program data")

@@ -14,13 +14,47 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace quelvo;
 
-TEST(SingleInstance, SecondCopyIsRefusedUntilTheFirstEnds)
+namespace {
+
+// Sets an environment variable (or unsets it for an empty value) for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QString& value)
+        : name_(name), antes_(qEnvironmentVariable(name)), habia_(qEnvironmentVariableIsSet(name))
+    {
+        if (value.isEmpty())
+            qunsetenv(name_);
+        else
+            qputenv(name_, value.toLocal8Bit());
+    }
+    ~ScopedEnv()
+    {
+        if (habia_)
+            qputenv(name_, antes_.toLocal8Bit());
+        else
+            qunsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    QString antes_;
+    bool habia_;
+};
+
+QString lockName(const QString& name)
 {
-    const QString name = "quelvo-test-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return name + "." + QString::number(::getuid()) + ".instance.lock";
+}
+
+// The first copy holds the lock; a second one is refused until the first ends.
+void ExpectOneCopyAtATime(const QString& name)
+{
     auto first = std::make_unique<platform::SingleInstance>(name);
     ASSERT_TRUE(first->acquire());
     platform::SingleInstance second(name);
@@ -29,44 +63,27 @@ TEST(SingleInstance, SecondCopyIsRefusedUntilTheFirstEnds)
     EXPECT_TRUE(second.acquire());
 }
 
-// Sets XDG_RUNTIME_DIR (or unsets it for an empty value) for one scope.
-class RuntimeDir {
-public:
-    explicit RuntimeDir(const QString& dir) : antes_(qEnvironmentVariable("XDG_RUNTIME_DIR")), habia_(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
-    {
-        if (dir.isEmpty())
-            qunsetenv("XDG_RUNTIME_DIR");
-        else
-            qputenv("XDG_RUNTIME_DIR", dir.toLocal8Bit());
-    }
-    ~RuntimeDir()
-    {
-        if (habia_)
-            qputenv("XDG_RUNTIME_DIR", antes_.toLocal8Bit());
-        else
-            qunsetenv("XDG_RUNTIME_DIR");
-    }
+}  // namespace
 
-private:
-    QString antes_;
-    bool habia_;
-};
+TEST(SingleInstance, SecondCopyIsRefusedUntilTheFirstEnds)
+{
+    ExpectOneCopyAtATime("quelvo-test-" + QUuid::createUuid().toString(QUuid::WithoutBraces));
+}
 
 TEST(SingleInstance, LockIsTheUsersOwn)
 {
     const QString name = "quelvo-test-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const QString uid = QString::number(::getuid());
     QTemporaryDir usuarioA, usuarioB;
     {
         // Each user's copy holds a lock in that user's runtime folder, so a copy of
         // one user does not refuse another user's; a user's second copy is refused.
-        RuntimeDir a(usuarioA.path());
-        EXPECT_EQ(platform::instanceLockPath(name), usuarioA.filePath(name + "." + uid + ".instance.lock"));
+        ScopedEnv a("XDG_RUNTIME_DIR", usuarioA.path());
+        EXPECT_EQ(platform::instanceLockPath(name), usuarioA.filePath(lockName(name)));
         platform::SingleInstance primeraA(name);
         ASSERT_TRUE(primeraA.acquire());
         platform::SingleInstance segundaA(name);
         EXPECT_FALSE(segundaA.acquire());
-        RuntimeDir b(usuarioB.path());
+        ScopedEnv b("XDG_RUNTIME_DIR", usuarioB.path());
         platform::SingleInstance primeraB(name);
         EXPECT_TRUE(primeraB.acquire());
     }
@@ -77,14 +94,70 @@ TEST(SingleInstance, LockIsTheUsersOwn)
     const Caso sinCarpeta[] = {{"no runtime folder", QString()}, {"runtime folder missing", usuarioA.filePath("gone")}};
     for (const Caso& c : sinCarpeta) {
         SCOPED_TRACE(c.nombre);
-        // In the shared temporary folder the name carries the user id, and a lock
-        // left there under the program's bare name (another user's) blocks nothing.
-        RuntimeDir r(c.runtime);
-        EXPECT_EQ(platform::instanceLockPath(name), QDir::temp().filePath(name + "." + uid + ".instance.lock"));
-        QLockFile otro(QDir::temp().filePath(name + ".instance.lock"));
-        ASSERT_TRUE(otro.tryLock(0));
-        platform::SingleInstance copia(name);
-        EXPECT_TRUE(copia.acquire());
+        // Without a runtime folder the lock goes into a folder of the user's own
+        // in the shared temporary folder, made for it with mode 0700: locks that
+        // another user plants in the shared folder itself, under the names a lock
+        // could have there, block nothing.
+        QTemporaryDir compartida;
+        ScopedEnv r("XDG_RUNTIME_DIR", c.runtime);
+        ScopedEnv t("TMPDIR", compartida.path());
+        const QString propia = compartida.filePath("quelvo-" + QString::number(::getuid()));
+        EXPECT_EQ(platform::instanceLockPath(name), propia + "/" + lockName(name));
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(propia).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+        QLockFile plantado(compartida.filePath(lockName(name)));
+        ASSERT_TRUE(plantado.tryLock(0));
+        QLockFile plantadoSinUsuario(compartida.filePath(name + ".instance.lock"));
+        ASSERT_TRUE(plantadoSinUsuario.tryLock(0));
+        ExpectOneCopyAtATime(name);
+    }
+}
+
+// A folder under the user's name in the shared temporary folder that someone
+// else made first, or that others may write, is not used: the lock goes beside
+// the program instead.
+TEST(SingleInstance, ForeignOrLooseTempFolderIsRefused)
+{
+    const QString name = "quelvo-test-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const bool root = ::geteuid() == 0;
+    QTemporaryDir destinoEnlace;
+    struct Caso {
+        const char* nombre;
+        std::function<bool(const QByteArray&)> preparar;
+    };
+    const Caso casos[] = {
+        {"writable by others",
+         [](const QByteArray& p) { return ::mkdir(p.constData(), 0700) == 0 && ::chmod(p.constData(), 0777) == 0; }},
+        {"writable by its group",
+         [](const QByteArray& p) { return ::mkdir(p.constData(), 0700) == 0 && ::chmod(p.constData(), 0770) == 0; }},
+        {"a link to a folder of the user's own",
+         [&](const QByteArray& p) {
+             return ::chmod(QFile::encodeName(destinoEnlace.path()).constData(), 0700) == 0 &&
+                    ::symlink(QFile::encodeName(destinoEnlace.path()).constData(), p.constData()) == 0;
+         }},
+        // Only root can give a folder to another user (tests run as root in CI).
+        {"another user's",
+         [root](const QByteArray& p) {
+             return root && ::mkdir(p.constData(), 0700) == 0 && ::chown(p.constData(), 65534, 65534) == 0;
+         }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QTemporaryDir compartida;
+        ScopedEnv r("XDG_RUNTIME_DIR", QString());
+        ScopedEnv t("TMPDIR", compartida.path());
+        const QString ajena = compartida.filePath("quelvo-" + QString::number(::getuid()));
+        if (!c.preparar(QFile::encodeName(ajena))) {
+            ASSERT_FALSE(root) << "could not prepare " << ajena.toStdString();
+            // Not root: "/" is a folder another user owns.
+            EXPECT_FALSE(platform::isPrivateFolder(QStringLiteral("/")));
+            continue;
+        }
+        EXPECT_FALSE(platform::isPrivateFolder(ajena));
+        EXPECT_EQ(platform::instanceLockPath(name),
+                  QDir(QCoreApplication::applicationDirPath()).filePath(lockName(name)));
+        ExpectOneCopyAtATime(name);
     }
 }
 

@@ -16,5 +16,14 @@ int main(int argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return quelvo::test::TerminarPrueba(RUN_ALL_TESTS(), argv[0]);
+    const int resultado = quelvo::test::TerminarPrueba(RUN_ALL_TESTS(), argv[0]);
+    // An entry that may skip names the code ctest counts as skipped (its
+    // SKIP_RETURN_CODE): a run in which every test skipped ends with it, so ctest
+    // does not report a check that checked nothing as passed.
+    const char* codigoSalto = std::getenv("QUELVO_SKIP_RETURN_CODE");
+    const ::testing::UnitTest& pruebas = *::testing::UnitTest::GetInstance();
+    if (resultado == 0 && codigoSalto && *codigoSalto && pruebas.test_to_run_count() > 0 &&
+        pruebas.skipped_test_count() == pruebas.test_to_run_count())
+        return std::atoi(codigoSalto);
+    return resultado;
 }
