@@ -182,17 +182,18 @@ QWidget* FrmConfig::construirIzquierda()
     LblFichaEquipoDescripcion->setAlignment(Qt::AlignCenter);
     LblFichaEquipoDescripcion->setWordWrap(true);
 
-    // Lamps over the picture: circular 0..2 with E1..E3 at the right edge, wide
-    // 3 and 4, line lamps 5..7 with L1..L3 above, information 8, wide 9..11.
-    const QPoint sitios[kNumLamparas] = {{200, 60}, {200, 85}, {200, 110}, {20, 200}, {20, 220},
-                                         {60, 180}, {100, 180}, {140, 180}, {205, 235}, {20, 240},
-                                         {70, 240}, {120, 240}};
+    // Lamps over the picture: circular 0..2 with E1..E3 beside them in the
+    // margin right of the meter, wide 3 and 4, line lamps 5..7 with L1..L3 on
+    // their left in the plain band between the model's mark ("3F", "3x1") and the
+    // keys, information 8, wide 9..11.
+    const QPoint sitios[kNumLamparas] = {{197, 60},  {197, 85},  {197, 110}, {20, 200}, {20, 220}, {83, 182},
+                                         {123, 182}, {163, 182}, {205, 235}, {20, 240}, {70, 240}, {120, 240}};
     for (int i = 0; i < kNumLamparas; ++i) {
         imgLedError[static_cast<size_t>(i)] = new QLabel(PicFichaEquipoImagen);
         imgLedError[static_cast<size_t>(i)]->setObjectName(QStringLiteral("imgLedError_%1").arg(i));
         imgLedError[static_cast<size_t>(i)]->move(sitios[i]);
     }
-    const QPoint etiquetas[6] = {{180, 60}, {180, 85}, {180, 110}, {62, 165}, {102, 165}, {142, 165}};
+    const QPoint etiquetas[6] = {{212, 60}, {212, 85}, {212, 110}, {66, 180}, {106, 180}, {146, 180}};
     const char* const disenos[6] = {"E1", "E2", "E3", "L1", "L2", "L3"};
     for (int k = 0; k < 6; ++k) {
         QLabel* l = LblC[31 + k];
