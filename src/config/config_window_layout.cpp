@@ -47,6 +47,7 @@ QComboBox* lista(const QStringList& entradas)
 {
     auto* c = new QComboBox;
     c->addItems(entradas);
+    core::AnchoSegunContenido(c);
     return c;
 }
 
@@ -153,10 +154,15 @@ void FrmConfig::construir()
     centro->addLayout(abajo);
     columnas->addLayout(centro, 1);
 
-    auto* todo = core::DisposicionDesplazable(this);
+    // The status line and the progress bar lie under the scrolled content, in
+    // view during a run wherever the content was scrolled to.
+    QHBoxLayout* pie = nullptr;
+    auto* todo = core::DisposicionDesplazable(this, &pie);
     todo->addLayout(columnas);
     construirFuera();
     todo->addWidget(Frame3);
+    pie->addWidget(new platform::HuecoFijo(LblMensa), 2);
+    pie->addWidget(new platform::HuecoFijo(ProgressBar1), 1);
 
     // Button 1 lies outside the window; it is the cancel button, run by Escape.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -202,17 +208,15 @@ QWidget* FrmConfig::construirIzquierda()
         l->adjustSize();
         l->move(etiquetas[k]);
     }
-    ProgressBar1 = new QProgressBar(PicFichaEquipoImagen);
-    ProgressBar1->setGeometry(10, 140, 160, 16);
+    // Placed under the scrolled content (construir).
+    ProgressBar1 = new QProgressBar;
     ProgressBar1->setTextVisible(false);
     ProgressBar1->setVisible(false);
-
     LblMensa = new QLabel;
     LblMensa->setWordWrap(true);
     LblMensa->setMinimumHeight(32);
 
     col->addWidget(PicFichaEquipoImagen, 0, Qt::AlignHCenter);
-    col->addWidget(new platform::HuecoFijo(LblMensa));
     col->addWidget(CmdFichaEquipo[12]);
     col->addWidget(CmdFichaEquipo[kBotonLeer]);
     // The energy clear and the daylight-saving dates are manufacturer commands.
@@ -601,12 +605,15 @@ void FrmConfig::Idiomas()
     const int tablas[4] = {9, 10, 2, 12};
     for (int k = 0; k < 4; ++k)
         LblC[tablas[k]]->setText(texto(296 + k));
+    // The reset modes in the language loaded, each list as wide as its longest.
     const QStringList modos = {texto(300), texto(301), texto(302)};
     LstReleModoReposicion->clear();
     LstReleModoReposicion->addItems(modos);
+    core::AnchoSegunContenido(LstReleModoReposicion);
     for (QComboBox* c : LstReleModoReposicion8421) {
         c->clear();
         c->addItems(modos);
+        core::AnchoSegunContenido(c);
     }
     for (QPushButton* b : CmdFichaEquipoTabla)
         b->setToolTip(acolchado(texto(303)));

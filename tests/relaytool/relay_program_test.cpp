@@ -6,9 +6,11 @@
 #include "platform/clock.h"
 #include "platform/ini_file.h"
 #include "quelvo_deploy.h"
+#include "support/combo_fit.h"
 #include "support/reference_frames.h"
 #include "scripted_dialogs.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -140,6 +142,18 @@ TEST_F(ProgramaTest, ManualStartShowsTheWindowWithDefaultsAndSavesOnClose)
     EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("Ya existe una instancia abierta\r\n \u00bf Continuar ? "));
     EXPECT_EQ(dialogs.messages.back().title, QStringLiteral("quelvorele"));
     EXPECT_FALSE(QFile::exists(Ini()));
+}
+
+TEST_F(ProgramaTest, ListsShowTheirItemsWhole)
+{
+    Programa p(dir.path());
+    ASSERT_TRUE(p.Main({}));
+    FrmPrincipal* w = p.Ventana();
+    w->CboFichaEquipoConexion->setCurrentIndex(2);
+    for (int n = 1; n <= 3; ++n)
+        w->ChkRele[n]->setChecked(true);
+    QApplication::processEvents();
+    EXPECT_EQ(quelvo::test::ComprobarListasEnteras(*w), 4);
 }
 
 TEST_F(ProgramaTest, SettingsThatCannotBeSavedAreToldNotPassedOver)
