@@ -47,6 +47,7 @@ QComboBox* lista(const QStringList& entradas)
 {
     auto* c = new QComboBox;
     c->addItems(entradas);
+    core::AnchoSegunContenido(c);
     return c;
 }
 
@@ -153,10 +154,15 @@ void FrmConfig::construir()
     centro->addLayout(abajo);
     columnas->addLayout(centro, 1);
 
-    auto* todo = core::DisposicionDesplazable(this);
+    // The status line and the progress bar lie under the scrolled content, in
+    // view during a run wherever the content was scrolled to.
+    QHBoxLayout* pie = nullptr;
+    auto* todo = core::DisposicionDesplazable(this, &pie);
     todo->addLayout(columnas);
     construirFuera();
     todo->addWidget(Frame3);
+    pie->addWidget(new platform::HuecoFijo(LblMensa), 2);
+    pie->addWidget(new platform::HuecoFijo(ProgressBar1), 1);
 
     // Button 1 lies outside the window; it is the cancel button, run by Escape.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -182,17 +188,18 @@ QWidget* FrmConfig::construirIzquierda()
     LblFichaEquipoDescripcion->setAlignment(Qt::AlignCenter);
     LblFichaEquipoDescripcion->setWordWrap(true);
 
-    // Lamps over the picture: circular 0..2 with E1..E3 at the right edge, wide
-    // 3 and 4, line lamps 5..7 with L1..L3 above, information 8, wide 9..11.
-    const QPoint sitios[kNumLamparas] = {{200, 60}, {200, 85}, {200, 110}, {20, 200}, {20, 220},
-                                         {60, 180}, {100, 180}, {140, 180}, {205, 235}, {20, 240},
-                                         {70, 240}, {120, 240}};
+    // Lamps over the picture: circular 0..2 with E1..E3 beside them in the
+    // margin right of the meter, wide 3 and 4, line lamps 5..7 with L1..L3 on
+    // their left in the plain band between the model's mark ("3F", "3x1") and the
+    // keys, information 8, wide 9..11.
+    const QPoint sitios[kNumLamparas] = {{197, 60},  {197, 85},  {197, 110}, {20, 200}, {20, 220}, {83, 182},
+                                         {123, 182}, {163, 182}, {205, 235}, {20, 240}, {70, 240}, {120, 240}};
     for (int i = 0; i < kNumLamparas; ++i) {
         imgLedError[static_cast<size_t>(i)] = new QLabel(PicFichaEquipoImagen);
         imgLedError[static_cast<size_t>(i)]->setObjectName(QStringLiteral("imgLedError_%1").arg(i));
         imgLedError[static_cast<size_t>(i)]->move(sitios[i]);
     }
-    const QPoint etiquetas[6] = {{180, 60}, {180, 85}, {180, 110}, {62, 165}, {102, 165}, {142, 165}};
+    const QPoint etiquetas[6] = {{212, 60}, {212, 85}, {212, 110}, {66, 180}, {106, 180}, {146, 180}};
     const char* const disenos[6] = {"E1", "E2", "E3", "L1", "L2", "L3"};
     for (int k = 0; k < 6; ++k) {
         QLabel* l = LblC[31 + k];
@@ -201,17 +208,15 @@ QWidget* FrmConfig::construirIzquierda()
         l->adjustSize();
         l->move(etiquetas[k]);
     }
-    ProgressBar1 = new QProgressBar(PicFichaEquipoImagen);
-    ProgressBar1->setGeometry(10, 140, 160, 16);
+    // Placed under the scrolled content (construir).
+    ProgressBar1 = new QProgressBar;
     ProgressBar1->setTextVisible(false);
     ProgressBar1->setVisible(false);
-
     LblMensa = new QLabel;
     LblMensa->setWordWrap(true);
     LblMensa->setMinimumHeight(32);
 
     col->addWidget(PicFichaEquipoImagen, 0, Qt::AlignHCenter);
-    col->addWidget(new platform::HuecoFijo(LblMensa));
     col->addWidget(CmdFichaEquipo[12]);
     col->addWidget(CmdFichaEquipo[kBotonLeer]);
     // The energy clear and the daylight-saving dates are manufacturer commands.
@@ -600,12 +605,15 @@ void FrmConfig::Idiomas()
     const int tablas[4] = {9, 10, 2, 12};
     for (int k = 0; k < 4; ++k)
         LblC[tablas[k]]->setText(texto(296 + k));
+    // The reset modes in the language loaded, each list as wide as its longest.
     const QStringList modos = {texto(300), texto(301), texto(302)};
     LstReleModoReposicion->clear();
     LstReleModoReposicion->addItems(modos);
+    core::AnchoSegunContenido(LstReleModoReposicion);
     for (QComboBox* c : LstReleModoReposicion8421) {
         c->clear();
         c->addItems(modos);
+        core::AnchoSegunContenido(c);
     }
     for (QPushButton* b : CmdFichaEquipoTabla)
         b->setToolTip(acolchado(texto(303)));

@@ -1,7 +1,9 @@
 #include "core/window_fit.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
@@ -13,6 +15,7 @@ namespace quelvo::core {
 namespace {
 
 constexpr const char* kNombreArea = "AreaDesplazable";
+constexpr const char* kNombrePie = "PieFijo";
 constexpr const char* kNombreAjuste = "AjusteVentana";
 
 // Room kept for a frame the window system has not drawn yet (title bar and borders).
@@ -55,6 +58,13 @@ private:
                 tamano = area->widget()->sizeHint().expandedTo(area->widget()->minimumSizeHint()) +
                          QSize(m.left() + m.right(), m.top() + m.bottom()) +
                          QSize(2 * area->frameWidth(), 2 * area->frameWidth());
+                // The strip that does not scroll lies under the area.
+                if (auto* pie = ventana_->findChild<QWidget*>(QString::fromLatin1(kNombrePie),
+                                                              Qt::FindDirectChildrenOnly)) {
+                    const QSize p = pie->sizeHint().expandedTo(pie->minimumSizeHint());
+                    tamano.rheight() += p.height() + (ventana_->layout() ? ventana_->layout()->spacing() : 0);
+                    tamano.setWidth(qMax(tamano.width(), p.width() + m.left() + m.right()));
+                }
             }
         }
         // A scroll bar that cutting one side brings takes room from the other side.
@@ -84,10 +94,11 @@ private:
 
 }  // namespace
 
-QVBoxLayout* DisposicionDesplazable(QWidget* ventana)
+QVBoxLayout* DisposicionDesplazable(QWidget* ventana, QHBoxLayout** pie)
 {
     auto* exterior = new QVBoxLayout(ventana);
     exterior->setContentsMargins(0, 0, 0, 0);
+    exterior->setSpacing(0);
     auto* area = new QScrollArea(ventana);
     area->setObjectName(QString::fromLatin1(kNombreArea));
     area->setFrameShape(QFrame::NoFrame);
@@ -98,7 +109,17 @@ QVBoxLayout* DisposicionDesplazable(QWidget* ventana)
     area->viewport()->setAutoFillBackground(false);
     auto* interior = new QVBoxLayout(contenido);
     area->setWidget(contenido);
-    exterior->addWidget(area);
+    exterior->addWidget(area, 1);
+    if (pie) {
+        auto* tira = new QWidget(ventana);
+        tira->setObjectName(QString::fromLatin1(kNombrePie));
+        tira->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        *pie = new QHBoxLayout(tira);
+        // Aligned with the content's own margins, above and below.
+        const QMargins m = interior->contentsMargins();
+        (*pie)->setContentsMargins(m.left(), m.top() / 2, m.right(), m.bottom());
+        exterior->addWidget(tira);
+    }
     AjustarAPantalla(ventana);
     return interior;
 }
@@ -115,6 +136,16 @@ void AjustarAPantalla(QWidget* ventana)
     if (!ventana || ventana->findChild<QObject*>(QString::fromLatin1(kNombreAjuste), Qt::FindDirectChildrenOnly))
         return;
     ventana->installEventFilter(new AjusteVentana(ventana));
+}
+
+void AnchoSegunContenido(QComboBox* lista)
+{
+    if (!lista)
+        return;
+    // Work the size out afresh from the items: a list keeps the size it found
+    // first, even one found while it held nothing.
+    lista->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    lista->setMinimumWidth(lista->sizeHint().width());
 }
 
 }  // namespace quelvo::core

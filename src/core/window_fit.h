@@ -3,6 +3,8 @@
 // its design size as the size it opens at, not as its minimum: on a smaller
 // screen it opens within the screen's free area and its content scrolls, so every
 // control stays reachable.
+class QComboBox;
+class QHBoxLayout;
 class QScrollArea;
 class QVBoxLayout;
 class QWidget;
@@ -12,7 +14,10 @@ namespace quelvo::core {
 // Lays the window out as one scroll area that fills it and returns the layout of
 // the content inside it, in place of a layout on the window itself. The window
 // opens at the content's size where the screen allows (AjustarAPantalla).
-QVBoxLayout* DisposicionDesplazable(QWidget* ventana);
+// With `pie`, a strip under the scroll area, outside it, receives its layout
+// there: what the strip holds (status line, progress bar, stop button) stays in
+// view whatever part of the content is scrolled to.
+QVBoxLayout* DisposicionDesplazable(QWidget* ventana, QHBoxLayout** pie = nullptr);
 
 // The scroll area of a window laid out by DisposicionDesplazable, else nullptr.
 QScrollArea* AreaDesplazable(QWidget* ventana);
@@ -21,5 +26,11 @@ QScrollArea* AreaDesplazable(QWidget* ventana);
 // room for the window frame) and moved to lie within it; the first time it is
 // also given its design size: its content's size hint, or the size it had.
 void AjustarAPantalla(QWidget* ventana);
+
+// A drop-down list at least as wide as its longest item, in the texts it holds
+// now: a layout short of room, or a list that worked out its size while it was
+// still empty, never cuts an item. Call it once the items (and font) are set, and
+// again when they change.
+void AnchoSegunContenido(QComboBox* lista);
 
 }  // namespace quelvo::core

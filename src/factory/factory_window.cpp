@@ -8,6 +8,7 @@
 #include "core/language.h"
 #include "core/program_state.h"
 #include "core/settings.h"
+#include "core/window_fit.h"
 #include "factory/factory_display_panel.h"
 #include "factory/factory_dst_panel.h"
 #include "factory/factory_file.h"
@@ -114,6 +115,7 @@ void FrmFabrica::Iniciar()
     tablasPanel_->Presenta_Tablas();
     CboFichaEquipoModelos->clear();
     CboFichaEquipoModelos->addItems(enlace_.modelos);
+    core::AnchoSegunContenido(CboFichaEquipoModelos);
     const int numModelos = std::max(0, static_cast<int>(enlace_.modelos.size()) - 1);
     const AjustesProduccion a = LeerAjustesProduccion(enlace_.leerIni, numModelos);
     CboSetting->setCurrentIndex(a.VEL1);

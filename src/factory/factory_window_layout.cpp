@@ -86,13 +86,15 @@ void FrmFabrica::construir()
     connect(CmdFabrica[kBotonParar], &QPushButton::clicked, this, [this] { CmdFabrica_Click(kBotonParar); });
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, [this] { CmdFabrica_Click(kBotonParar); });
-    auto* abajo = new QHBoxLayout;
-    abajo->addStretch(1);
-    abajo->addWidget(CmdFabrica[kBotonParar]);
 
-    auto* todo = core::DisposicionDesplazable(this);
+    // The run's progress, its status and the stop button lie under the scrolled
+    // content: in view during a run, wherever the content was scrolled to.
+    QHBoxLayout* pie = nullptr;
+    auto* todo = core::DisposicionDesplazable(this, &pie);
     todo->addLayout(areas, 1);
-    todo->addLayout(abajo);
+    pie->addWidget(new platform::HuecoFijo(LblMensa), 2);
+    pie->addWidget(new platform::HuecoFijo(ProgressBar1), 1);
+    pie->addWidget(CmdFabrica[kBotonParar]);
 }
 
 QWidget* FrmFabrica::construirIzquierda()
@@ -112,6 +114,7 @@ QWidget* FrmFabrica::construirIzquierda()
     CboSetting = new QComboBox;
     CboSetting->setObjectName(QStringLiteral("CboSetting"));
     CboSetting->addItems(ListaAjustesSerie());
+    core::AnchoSegunContenido(CboSetting);
     CboFichaEquipoModelos = new QComboBox;
     CboFichaEquipoModelos->setObjectName(QStringLiteral("CboFichaEquipoModelos"));
     connect(CboFichaEquipoModelos, qOverload<int>(&QComboBox::activated), this, [this] { CboFichaEquipoModelos_Click(); });
@@ -154,6 +157,7 @@ QWidget* FrmFabrica::construirIzquierda()
     CboSetting2 = new QComboBox;
     CboSetting2->setObjectName(QStringLiteral("CboSetting2"));
     CboSetting2->addItems(ListaAjustesSerie());
+    core::AnchoSegunContenido(CboSetting2);
     programacion->addWidget(CboSetting2, static_cast<int>(GrupoEscritura::FormatoTrama), 1);
     col->addWidget(Frame1[1]);
 
@@ -172,13 +176,12 @@ QWidget* FrmFabrica::construirIzquierda()
         botones->addWidget(b);
     }
     col->addLayout(botones);
+    // Placed under the scrolled content (construir).
     ProgressBar1 = new QProgressBar;
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setTextVisible(false);
-    col->addWidget(new platform::HuecoFijo(ProgressBar1));
     LblMensa = new QLabel;
     LblMensa->setObjectName(QStringLiteral("LblMensa"));
-    col->addWidget(new platform::HuecoFijo(LblMensa));
     col->addStretch(1);
     return Picture1;
 }
@@ -191,6 +194,7 @@ void FrmFabrica::construirResultados()
     LstTipoCurva = new QComboBox;
     LstTipoCurva->setObjectName(QStringLiteral("LstTipoCurva"));
     LstTipoCurva->addItems(ListaTiposCurva());
+    core::AnchoSegunContenido(LstTipoCurva);
     TxtFechaEquipo = cajaTexto(QStringLiteral("TxtFechaEquipo"), 17, true);
     TxtFechaclear = cajaTexto(QStringLiteral("TxtFechaclear"), 17, true);
     TxtFirmware = cajaTexto(QStringLiteral("TxtFirmware"), kLongitudFirmware, true);

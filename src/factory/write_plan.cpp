@@ -212,9 +212,12 @@ comms::TablaPeticiones Reprogramar(const ValoresProgramacion& v, const Verificac
     }
     if (marcado(GrupoEscritura::CapacidadCurva))
         plan.push_back(palabra(kRegistroCurvaCapacidad, kCapacidadCurva, textos(kTextoCapacidadPassword)));
-    if (marcado(GrupoEscritura::Password))
-        plan.push_back(palabra(kRegistroPassword, cifras(v.TxtNuevoPassword, kPasswordMaximo).value_or(0),
-                               textos(kTextoCapacidadPassword)));
+    if (marcado(GrupoEscritura::Password)) {
+        comms::FilaPeticion fila = palabra(kRegistroPassword, cifras(v.TxtNuevoPassword, kPasswordMaximo).value_or(0),
+                                           textos(kTextoCapacidadPassword));
+        fila.secreto = true;  // the trace shows the new password masked
+        plan.push_back(fila);
+    }
     if (marcado(GrupoEscritura::FormatoTrama))
         plan.push_back(palabra(kRegistroFormatoTrama, std::clamp(v.CboSetting2, 0, kIndiceAjusteMaximo),
                                textos(kTextoFormatoTrama)));

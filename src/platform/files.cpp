@@ -6,19 +6,25 @@
 
 namespace quelvo::platform {
 
-bool writeFileReplacing(const QString& path, const QByteArray& bytes)
+bool writeFileReplacing(const QString& path, const QByteArray& bytes, QString* reason)
 {
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
+    auto fallo = [&f, reason] {
+        if (reason)
+            *reason = f.errorString();
         return false;
+    };
+    if (!f.open(QIODevice::WriteOnly))
+        return fallo();
     // Content smaller than the device's buffer reaches the disk only when it is
     // flushed, and a flush that fails inside commit() is not reported: flush
     // first and replace the old file only when every byte is out.
     if (f.write(bytes) != bytes.size() || !f.flush() || f.error() != QFileDevice::NoError) {
+        fallo();
         f.cancelWriting();
         return false;
     }
-    return f.commit();
+    return f.commit() || fallo();
 }
 
 bool appendToFile(const QString& path, const QByteArray& bytes)

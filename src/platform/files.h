@@ -6,8 +6,9 @@ namespace quelvo::platform {
 
 // Replaces the file with bytes through a temporary file: a failed write (a full
 // disk, a size limit) leaves the old file as it was, byte for byte, and gives
-// false. True only when every byte was written and the file replaced.
-bool writeFileReplacing(const QString& path, const QByteArray& bytes);
+// false. True only when every byte was written and the file replaced. On a
+// failure, reason (when given) receives the system's words for it.
+bool writeFileReplacing(const QString& path, const QByteArray& bytes, QString* reason = nullptr);
 
 // Appends bytes at the end of the file, creating it when missing. True only when
 // every byte was written and the file closed without error.

@@ -207,7 +207,7 @@ QStringList iniKeys(const QString& path, const QString& section)
     return keys;
 }
 
-bool iniWrite(const QString& path, const QString& section, const QString& key, const QString& value)
+bool iniWrite(const QString& path, const QString& section, const QString& key, const QString& value, QString* reason)
 {
     Fichero f = leerFichero(path);
     const QByteArray entrada = f.codificar(key.trimmed() + QChar('=') + value);
@@ -229,7 +229,7 @@ bool iniWrite(const QString& path, const QString& section, const QString& key, c
             l.texto = fromCp1252(l.texto).toUtf8();
         f.utf8 = true;
     }
-    return writeFileReplacing(path, f.bytes());
+    return writeFileReplacing(path, f.bytes(), reason);
 }
 
 bool iniWriteFile(const QString& path, const std::vector<IniSection>& sections)

@@ -24,8 +24,10 @@ inline constexpr int kIniValueMax = 254;
 QString iniRead(const QString& path, const QString& section, const QString& key);
 
 // Writes key=value in section; true on success. The old file is replaced only
-// once the new text is completely written.
-bool iniWrite(const QString& path, const QString& section, const QString& key, const QString& value);
+// once the new text is completely written. On a failure, reason (when given)
+// receives the system's words for it.
+bool iniWrite(const QString& path, const QString& section, const QString& key, const QString& value,
+              QString* reason = nullptr);
 
 // One section of a whole file: its name and its keys with their values, in order.
 struct IniSection {

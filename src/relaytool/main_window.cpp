@@ -284,10 +284,25 @@ void FrmPrincipal::CargarDeaultIni()
     ColocarBotones();
 }
 
-void FrmPrincipal::GrabarConfig()
+bool FrmPrincipal::GrabarConfig()
 {
-    GrabarAjustes(g_.FicheroIni, TxtFichaEquipoIp->text(), TxtFichaEquipoPuerto->text(),
-                  CboFichaEquipoConexion->currentIndex(), TxtFichaEquipoDireccion->text());
+    QString razon;
+    if (GrabarAjustes(g_.FicheroIni, TxtFichaEquipoIp->text(), TxtFichaEquipoPuerto->text(),
+                      CboFichaEquipoConexion->currentIndex(), TxtFichaEquipoDireccion->text(), &razon))
+        return true;
+    if (g_.ModoAutomatico) {
+        // No one is there to read a box: the log says it and the run has failed.
+        g_.FalloAutomatico = true;
+        EscribirLog(SelloTiempo() + QStringLiteral("Error saving settings ") + g_.FicheroIni + QStringLiteral(": ") +
+                    SinControles(razon));
+    } else {
+        platform::showMessage(
+            platform::BoxIcon::Critical, kNombrePrograma,
+            QStringLiteral("The connection settings could not be saved; the next start loads the previous ones.") +
+                kSalto + g_.FicheroIni + kSalto + razon,
+            this);
+    }
+    return false;
 }
 
 void FrmPrincipal::AplicarComandos(const CamposComando& campos)

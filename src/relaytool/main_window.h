@@ -70,7 +70,9 @@ public:
 
     // Settings file.
     void CargarDeaultIni();
-    void GrabarConfig();
+    // Saves the connection fields; a failure is told (a box after a start by hand,
+    // a log entry and a failed run after an unattended start). False when it failed.
+    bool GrabarConfig();
 
     // Writes the command line's accepted values into the fields.
     void AplicarComandos(const CamposComando& campos);

@@ -32,12 +32,21 @@ AjustesRele CargarAjustes(const QString& fichero)
 }
 
 bool GrabarAjustes(const QString& fichero, const QString& ip, const QString& puerto, int conexion,
-                   const QString& equipo)
+                   const QString& equipo, QString* razon)
 {
-    bool ok = platform::iniWrite(fichero, kSeccionConfig, QStringLiteral("IP"), ip);
-    ok = platform::iniWrite(fichero, kSeccionConfig, QStringLiteral("PO"), puerto) && ok;
-    ok = platform::iniWrite(fichero, kSeccionConfig, QStringLiteral("CO"), QString::number(conexion)) && ok;
-    ok = platform::iniWrite(fichero, kSeccionConfig, QStringLiteral("EQ"), equipo) && ok;
+    bool ok = true;
+    auto escribir = [&](const QString& clave, const QString& valor) {
+        QString r;
+        if (platform::iniWrite(fichero, kSeccionConfig, clave, valor, &r))
+            return;
+        if (ok && razon)
+            *razon = r;
+        ok = false;
+    };
+    escribir(QStringLiteral("IP"), ip);
+    escribir(QStringLiteral("PO"), puerto);
+    escribir(QStringLiteral("CO"), QString::number(conexion));
+    escribir(QStringLiteral("EQ"), equipo);
     return ok;
 }
 

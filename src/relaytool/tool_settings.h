@@ -20,9 +20,10 @@ struct AjustesRele {
 AjustesRele CargarAjustes(const QString& fichero);
 
 // Writes IP, PO, CO and EQ in that order, unchecked, as the window holds them.
-// False when a write failed.
+// False when a write failed; razon (when given) then holds the system's words
+// for the first failure.
 bool GrabarAjustes(const QString& fichero, const QString& ip, const QString& puerto, int conexion,
-                   const QString& equipo);
+                   const QString& equipo, QString* razon = nullptr);
 
 // The device of serial port number n: key COMn of section PUERTOS of the settings
 // file when present, else /dev/ttyUSB(n-1).

@@ -1,9 +1,14 @@
 // The configuration window on a 1366 x 768 laptop screen, in every delivered
-// language: it opens within the screen and every control can be scrolled into view.
+// language: it opens within the screen, every control can be scrolled into view,
+// the status line and the progress bar of a run are always in view, and no
+// drop-down list cuts an item.
 #include "config_window_fixture.h"
 
+#include "support/combo_fit.h"
 #include "support/screen_fit.h"
 
+#include <QLabel>
+#include <QProgressBar>
 #include <QScrollArea>
 
 using namespace quelvo;
@@ -26,6 +31,11 @@ TEST_F(VentanaEnPortatil, OpensWithinTheScreenAndScrollsToEveryControl)
             config::FrmConfig& v = abrir();
             ASSERT_TRUE(v.isVisible());
             EXPECT_GT(test::ComprobarCabeEnPantalla(v), 30);
+            v.Progreso(1, 10, true);  // as during a run
+            test::ComprobarSiempreALaVista(v, {v.LblMensa, v.ProgressBar1});
+            v.Progreso(0, 10, false);
+            // The reset modes among them: three lists on the 3x1 meter, one on the other.
+            EXPECT_GE(test::ComprobarListasEnteras(v), m == core::Modelo::TresPorUno8421 ? 7 : 3);
             const QSize diseno = core::AreaDesplazable(&v)->widget()->sizeHint();
             mayorAncho = qMax(mayorAncho, diseno.width());
             // The design size is what the window asks for, never its minimum.

@@ -177,6 +177,53 @@ TEST_F(Ventana, LineLabelsOverTheLampsShowTheirWholeText)
     }
 }
 
+TEST_F(Ventana, LampLabelsLieOnPlainPartsOfTheModelPicture)
+{
+    // Each model's own picture, its lamps set by a read of its status word: no
+    // label covers what the picture draws (the model's mark "3F" or "3x1", its
+    // name, edges, keys), so both stay legible.
+    for (const core::ModeloMedidor& m : core::kModelos) {
+        SCOPED_TRACE(m.codigo);
+        modelo(static_cast<core::Modelo>(m.indice));
+        ventana.reset();
+        crear();
+        ventana->Abrir(
+            test::CarpetaFuentes() + QStringLiteral("/data/server/images/%1.jpg").arg(m.indice, 2, 10, QChar('0')),
+            QStringLiteral("Model description"));
+        FrmConfig& v = *ventana;
+        QLabel* imagen = v.PicFichaEquipoImagen;
+        ASSERT_FALSE(imagen->pixmap().isNull());
+
+        // The picture alone, as it is shown under the lamps and labels.
+        std::vector<QWidget*> encima;
+        for (QWidget* w : imagen->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w->isVisible()) {
+                encima.push_back(w);
+                w->hide();
+            }
+        const QImage fondo = imagen->grab().toImage();
+        for (QWidget* w : encima)
+            w->show();
+
+        int etiquetas = 0;
+        for (int k = 31; k <= 36; ++k) {
+            QLabel* l = v.LblC[k];
+            if (!l->isVisibleTo(imagen) || l->text().isEmpty())
+                continue;
+            SCOPED_TRACE(l->text().toStdString());
+            ++etiquetas;
+            ASSERT_TRUE(imagen->rect().contains(l->geometry()));
+            int tinta = 0;  // dark pixels of the picture: lines, letters, keys
+            for (int y = l->y(); y <= l->geometry().bottom(); ++y)
+                for (int x = l->x(); x <= l->geometry().right(); ++x)
+                    tinta += qGray(fondo.pixel(x, y)) < 128 ? 1 : 0;
+            EXPECT_EQ(tinta, 0) << "at " << l->x() << ',' << l->y() << ' ' << l->width() << 'x' << l->height();
+        }
+        EXPECT_GT(etiquetas, 0);
+        v.CerrarVentana();
+    }
+}
+
 TEST_F(Ventana, CommandsWithoutAnOperationDoNothing)
 {
     FrmConfig& v = abrir();

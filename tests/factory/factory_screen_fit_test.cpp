@@ -1,9 +1,15 @@
 // The factory window on a 1366 x 768 laptop screen, in every delivered language:
-// it opens within the screen and every control can be scrolled into view.
+// it opens within the screen, every control can be scrolled into view, the status
+// line, the progress bar and the stop button are always in view, and no drop-down
+// list cuts an item.
 #include "factory_window_fixture.h"
 
+#include "support/combo_fit.h"
 #include "support/screen_fit.h"
 
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QScrollArea>
 
 using namespace quelvo;
@@ -26,6 +32,9 @@ TEST_F(VentanaFabricaEnPortatil, OpensWithinTheScreenAndScrollsToEveryControl)
         ventana = new factory::FrmFabrica(std::move(e));
         ventana->show();
         EXPECT_GT(test::ComprobarCabeEnPantalla(*ventana), 30);
+        test::ComprobarSiempreALaVista(*ventana, {ventana->LblMensa, ventana->ProgressBar1,
+                                                  ventana->CmdFabrica[factory::FrmFabrica::kBotonParar]});
+        EXPECT_EQ(test::ComprobarListasEnteras(*ventana), 4);
         mayorAncho = qMax(mayorAncho, core::AreaDesplazable(ventana)->widget()->sizeHint().width());
         EXPECT_LE(ventana->minimumSizeHint().width(), test::kPantallaPortatil.width());
         EXPECT_LE(ventana->minimumSizeHint().height(), test::kPantallaPortatil.height());

@@ -4,6 +4,7 @@
 // writes.
 #include "factory_window_fixture.h"
 
+#include "comms/trace_window.h"
 #include "factory/factory_dst_panel.h"
 #include "factory/factory_tables_panel.h"
 
@@ -207,6 +208,11 @@ TEST_F(Ejecucion, ProgrammingWritesTheEnableValueFirstThenTheTickedGroups)
     v.CboSetting2->setCurrentIndex(2);
     v.TxtSerialNumber->setText("9999999");
     v.TxtFechaclear->setText("01/01/24 00:00:00");
+    QList<QByteArray> trazadas;  // frames sent, as the trace shows them
+    comms::enlace().setTraza([&trazadas](const QByteArray& a, int sentido, int) {
+        if (sentido == comms::kTrazaEnviado)
+            trazadas << a;
+    });
     v.CmdProgramarLeer[FrmFabrica::kBotonProgramar]->click();
     EXPECT_TRUE(dialogos.messages.empty()) << dialogos.texts().join("|").toStdString();
     const QList<SimulatedMeter::Write> w = meter.writes();
@@ -226,4 +232,28 @@ TEST_F(Ejecucion, ProgrammingWritesTheEnableValueFirstThenTheTickedGroups)
     // Nothing is read back: the fields keep what they showed.
     EXPECT_EQ(v.TxtFechaclear->text(), "01/01/24 00:00:00");
     EXPECT_TRUE(v.LblMensa->text().isEmpty());
+
+    // The trace shows the enable key and the new password masked, their CRC
+    // included (the two value bytes follow from it); every other frame as sent.
+    struct Fila {
+        int registro;
+        bool secreta;
+    };
+    const Fila filas[] = {{513, true}, {544, false}, {624, false}, {514, true}, {530, false}, {526, false}};
+    const QList<QByteArray> enviadas = meter.requests();
+    ASSERT_EQ(enviadas.size(), 1 + static_cast<qsizetype>(std::size(filas)));  // the model check first
+    ASSERT_EQ(trazadas.size(), enviadas.size());
+    EXPECT_EQ(trazadas[0], enviadas[0]);
+    for (std::size_t i = 0; i < std::size(filas); ++i) {
+        SCOPED_TRACE(filas[i].registro);
+        const QByteArray& e = enviadas[static_cast<qsizetype>(i) + 1];
+        const QByteArray& t = trazadas[static_cast<qsizetype>(i) + 1];
+        EXPECT_EQ(w[static_cast<qsizetype>(i)].start, filas[i].registro);
+        if (filas[i].secreta) {
+            EXPECT_EQ(t.left(7), e.left(7));  // address, function, register, count, byte count
+            EXPECT_EQ(t.mid(7), QByteArray(e.size() - 7, '*'));
+        } else {
+            EXPECT_EQ(t, e);
+        }
+    }
 }

@@ -6,14 +6,17 @@
 #include "platform/clock.h"
 #include "platform/ini_file.h"
 #include "quelvo_deploy.h"
+#include "support/combo_fit.h"
 #include "support/reference_frames.h"
 #include "scripted_dialogs.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -139,6 +142,48 @@ TEST_F(ProgramaTest, ManualStartShowsTheWindowWithDefaultsAndSavesOnClose)
     EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("Ya existe una instancia abierta\r\n \u00bf Continuar ? "));
     EXPECT_EQ(dialogs.messages.back().title, QStringLiteral("quelvorele"));
     EXPECT_FALSE(QFile::exists(Ini()));
+}
+
+TEST_F(ProgramaTest, ListsShowTheirItemsWhole)
+{
+    Programa p(dir.path());
+    ASSERT_TRUE(p.Main({}));
+    FrmPrincipal* w = p.Ventana();
+    w->CboFichaEquipoConexion->setCurrentIndex(2);
+    for (int n = 1; n <= 3; ++n)
+        w->ChkRele[n]->setChecked(true);
+    QApplication::processEvents();
+    EXPECT_EQ(quelvo::test::ComprobarListasEnteras(*w), 4);
+}
+
+TEST_F(ProgramaTest, SettingsThatCannotBeSavedAreToldNotPassedOver)
+{
+    // A folder where the settings file should be: no one, root included, can
+    // replace it with a file.
+    ASSERT_TRUE(QDir().mkpath(Ini()));
+    Programa p(dir.path());
+    ASSERT_TRUE(p.Main({}));
+    FrmPrincipal* w = p.Ventana();
+    w->TxtFichaEquipoDireccion->setText(QStringLiteral("42"));
+    bool terminado = false;
+    QObject::connect(&p, &Programa::terminado, [&] { terminado = true; });
+    w->close();
+
+    // The window never refuses to close, but it says that nothing was kept, why,
+    // and where.
+    EXPECT_TRUE(terminado);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    const quelvo::platform::MessageRequest& m = dialogs.messages[0];
+    EXPECT_EQ(m.icon, quelvo::platform::BoxIcon::Critical);
+    EXPECT_EQ(m.title, QStringLiteral("quelvorele"));
+    const QStringList lineas = m.text.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lineas.size(), 3) << m.text.toStdString();
+    EXPECT_EQ(lineas[0],
+              QStringLiteral("The connection settings could not be saved; the next start loads the previous ones."));
+    EXPECT_EQ(lineas[1], Ini());
+    EXPECT_FALSE(lineas[2].trimmed().isEmpty());  // the system's reason
+    EXPECT_TRUE(QFileInfo(Ini()).isDir());
+    EXPECT_EQ(p.CodigoSalida(), 0);  // a start by hand has no caller to tell
 }
 
 TEST_F(ProgramaTest, TwentyCharactersStartByHandAndTwentyOneUnattended)
@@ -478,6 +523,7 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
         cerrado = s.serverPort();
     }
     const QString base = QStringLiteral("EQUIPMENT=1,CONNECTION=TCPIP,IP=127.0.0.1,PORT=");
+    QString carpetaPrograma;  // the program folder of the case being run
     struct Caso {
         const char* nombre;
         QString linea;
@@ -492,18 +538,27 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
          QStringLiteral(" Error Opening connection")},
         {"refused answer", base + QString::number(puerto) + QStringLiteral(",DATA=L1:ON"),
          [&] { meter.setRegister(537, 7315); }, 1, QStringLiteral("  Fail Model checking  (  7315 ) ")},
-        {"unanswered request", base + QString::number(puerto), [&] { meter.pushFaults({Fault::crc(), Fault::crc()}); },
+        {"unanswered request", base + QString::number(puerto),
+         [&] {
+             meter.pushFaults({Fault::crc(), Fault::crc()});
+         },
          1, QStringLiteral("  Error Wrong Crc")},
         {"every step done", base + QString::number(puerto) + QStringLiteral(",DATA=L2:OFF"), [] {}, 0,
+         QStringLiteral("  OK Relay L2: OFF ")},
+        // Every request answered, but the settings file cannot be replaced (a folder
+        // in its place stops even root): the run has not done all it had to.
+        {"settings file not written", base + QString::number(puerto) + QStringLiteral(",DATA=L2:OFF"),
+         [&] { ASSERT_TRUE(QDir(carpetaPrograma).mkdir(QStringLiteral("quelvorele.INI"))); }, 1,
          QStringLiteral("  OK Relay L2: OFF ")},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         meter.clearFaults();
         meter.setRegister(537, 8421);
-        c.preparar();
         QTemporaryDir carpeta;
         ASSERT_TRUE(carpeta.isValid());
+        carpetaPrograma = carpeta.path();
+        c.preparar();
         const QString programa = carpeta.filePath(QStringLiteral("quelvorele"));
         ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVORELE_EXE), programa));
         QProcess p;
@@ -521,6 +576,13 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
         EXPECT_EQ(p.exitCode(), c.estado);
         QFile log(carpeta.filePath(QStringLiteral("quelvorele Log.txt")));
         ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(QString::fromLatin1(log.readAll()).split(QStringLiteral("\r\n")).contains(c.paso));
+        const QStringList lineas = QString::fromLatin1(log.readAll()).split(QStringLiteral("\r\n"));
+        EXPECT_TRUE(lineas.contains(c.paso));
+        // Whether the settings were saved is the log's last word.
+        const QString ini = carpeta.filePath(QStringLiteral("quelvorele.INI"));
+        const bool guardados = QFileInfo(ini).isFile();
+        EXPECT_EQ(lineas.filter(QStringLiteral("Error saving settings ") + ini + QStringLiteral(": ")).size(),
+                  guardados ? 0 : 1)
+            << lineas.join(QChar('|')).toStdString();
     }
 }

@@ -23,6 +23,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace quelvo::test {
 
 inline constexpr QSize kPantallaPortatil{1366, 768};
@@ -95,6 +97,33 @@ inline int ComprobarCabeEnPantalla(QWidget& ventana)
     area->horizontalScrollBar()->setValue(0);
     area->verticalScrollBar()->setValue(0);
     return controles;
+}
+
+// Controls a run must keep in view (status line, progress bar, stop button): none
+// lies in the scrolled content, and each lies whole within the window at either
+// end of both scroll bars.
+inline void ComprobarSiempreALaVista(QWidget& ventana, const std::vector<QWidget*>& controles)
+{
+    QScrollArea* area = core::AreaDesplazable(&ventana);
+    ASSERT_NE(area, nullptr);
+    for (bool alFinal : {false, true}) {
+        area->horizontalScrollBar()->setValue(alFinal ? area->horizontalScrollBar()->maximum() : 0);
+        area->verticalScrollBar()->setValue(alFinal ? area->verticalScrollBar()->maximum() : 0);
+        QApplication::processEvents();
+        for (QWidget* c : controles) {
+            SCOPED_TRACE(testing::Message() << c->objectName().toStdString() << " (" << c->metaObject()->className()
+                                            << (alFinal ? "), scrolled to the end" : "), not scrolled"));
+            EXPECT_FALSE(area->isAncestorOf(c));
+            EXPECT_TRUE(c->isVisible());
+            const QRect sitio(c->mapTo(&ventana, QPoint(0, 0)), c->size());
+            EXPECT_FALSE(sitio.isEmpty());
+            EXPECT_TRUE(ventana.rect().contains(sitio))
+                << "at " << sitio.x() << ',' << sitio.y() << ' ' << sitio.width() << 'x' << sitio.height() << " in "
+                << ventana.width() << 'x' << ventana.height();
+        }
+    }
+    area->horizontalScrollBar()->setValue(0);
+    area->verticalScrollBar()->setValue(0);
 }
 
 }  // namespace quelvo::test
