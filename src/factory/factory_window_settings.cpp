@@ -81,13 +81,13 @@ AjustesProduccion LeerAjustesProduccion(const LectorIni& leer, int numModelos)
     return a;
 }
 
-void GrabarAjustesProduccion(const EscritorIni& escribir, const AjustesProduccion& a)
+bool GrabarAjustesProduccion(const EscritorIni& escribir, const AjustesProduccion& a)
 {
-    escribir(kSeccionProduccion, kClaveVelocidad, QString::number(a.VEL1));
-    escribir(kSeccionProduccion, kClaveFormato, QString::number(a.VEL2));
-    escribir(kSeccionProduccion, kClaveModelo, QString::number(a.MODELO));
-    escribir(kSeccionProduccion, kClaveDireccion, a.DIRECCION);
-    escribir(kSeccionProduccion, kClavePuerto, a.PUERTO);
+    bool ok = escribir(kSeccionProduccion, kClaveVelocidad, QString::number(a.VEL1));
+    ok = escribir(kSeccionProduccion, kClaveFormato, QString::number(a.VEL2)) && ok;
+    ok = escribir(kSeccionProduccion, kClaveModelo, QString::number(a.MODELO)) && ok;
+    ok = escribir(kSeccionProduccion, kClaveDireccion, a.DIRECCION) && ok;
+    return escribir(kSeccionProduccion, kClavePuerto, a.PUERTO) && ok;
 }
 
 QString FallosConexion(const CamposConexion& c, const std::function<QString(int)>& textos)

@@ -28,7 +28,8 @@ QStringList ListaTiposCurva();
 int MinutosTipoCurva(int indice);
 
 using LectorIni = std::function<QString(const QString& seccion, const QString& clave)>;
-using EscritorIni = std::function<void(const QString& seccion, const QString& clave, const QString& valor)>;
+// False when the key could not be written.
+using EscritorIni = std::function<bool(const QString& seccion, const QString& clave, const QString& valor)>;
 
 // The values the window starts with: a missing or empty key reads as 0 (indexes)
 // or "2" (texts); VEL1 outside 0..2 gives 2, VEL2 outside 0..2 gives 0, MODELO
@@ -36,8 +37,9 @@ using EscritorIni = std::function<void(const QString& seccion, const QString& cl
 // and a port that is not one of 1..15 give "2". Nothing is shown.
 AjustesProduccion LeerAjustesProduccion(const LectorIni& leer, int numModelos);
 
-// Writes VEL1, VEL2, MODELO, DIRECCION and PUERTO in this order, as they stand.
-void GrabarAjustesProduccion(const EscritorIni& escribir, const AjustesProduccion& ajustes);
+// Writes VEL1, VEL2, MODELO, DIRECCION and PUERTO in this order, as they stand;
+// false when any of them could not be written (every one is tried).
+bool GrabarAjustesProduccion(const EscritorIni& escribir, const AjustesProduccion& ajustes);
 
 // What the check before a run looks at.
 struct CamposConexion {

@@ -87,15 +87,19 @@ TEST(AjustesProduccion, ClosingWritesEveryKeyInOrderAsTyped)
     a.MODELO = 5;
     a.DIRECCION = "999";
     a.PUERTO = "";
-    GrabarAjustesProduccion(
+    // The model key fails: the keys after it are still written, and the whole is a failure.
+    const bool ok = GrabarAjustesProduccion(
         [&](const QString& s, const QString& k, const QString& v) {
             EXPECT_EQ(s, kSeccionProduccion);
             escritas.emplace_back(k, v);
+            return k != QStringLiteral("MODELO");
         },
         a);
     const std::vector<std::pair<QString, QString>> esperadas = {
         {"VEL1", "1"}, {"VEL2", "2"}, {"MODELO", "5"}, {"DIRECCION", "999"}, {"PUERTO", ""}};
     EXPECT_EQ(escritas, esperadas);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(GrabarAjustesProduccion([](const QString&, const QString&, const QString&) { return true; }, a));
 }
 
 TEST(VerificarDatosConex, NamesEveryFailingFieldInOrder)

@@ -10,6 +10,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -106,6 +108,23 @@ TEST_F(Fabrica, ClosingWritesTheFieldsAsTypedAndShowsTheMainWindow)
     EXPECT_EQ(otra.Txt[1]->text(), "2");
     EXPECT_EQ(otra.TxtFichaEquipoPuerto->text(), "2");
     EXPECT_EQ(otra.CboSetting->currentIndex(), 1);
+}
+
+TEST_F(Fabrica, ClosingTellsWhenTheSettingsFileCannotBeWritten)
+{
+    FrmFabrica& v = abrir();
+    // The settings file's path is a folder: no user, root included, can replace it.
+    const QString ini = core::programa().FicheroIni;
+    ASSERT_TRUE(QFile::remove(ini));
+    ASSERT_TRUE(QDir().mkpath(ini));
+    v.Txt[1]->setText("5");
+    v.close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(ventana.isNull()) << "the window closes all the same";
+    ASSERT_EQ(dialogos.messages.size(), 1u);
+    EXPECT_EQ(dialogos.messages[0].icon, platform::BoxIcon::Critical);
+    EXPECT_EQ(dialogos.messages[0].text, T(586));
+    EXPECT_EQ(principalMostrado, 1);
 }
 
 TEST_F(Fabrica, TheMeterWithoutLoadCurveHidesTheCurveFieldsAndUnticksTheirBoxes)
