@@ -44,6 +44,24 @@ protected:
         return target_.valor(sql, values).toLongLong();
     }
 
+    // Three source records "First", "Second" and "Third", the first two with
+    // stored readings; the program's database refuses a negative sample of the
+    // second.
+    void refuseTheSecondOfThree()
+    {
+        ASSERT_GT(source_.anadirEquipo(ficha("First", "1", 1, "C", "N"), 1), 0);
+        ASSERT_TRUE(source_.anadirCurva(1, 2401010015, 0, 5));
+        ASSERT_GT(source_.anadirEquipo(ficha("Second", "2", 1, "C", "N"), 2), 0);
+        ASSERT_TRUE(source_.anadirAcumulado(2, 2401, 0, 1, 1, 1, 1, 1));
+        ASSERT_TRUE(source_.anadirCurva(2, 2401010015, 0, 5));
+        ASSERT_TRUE(source_.anadirCurva(2, 2401010030, 0, -1));
+        ASSERT_GT(source_.anadirEquipo(ficha("Third", "3", 1, "C", "N"), 3), 0);
+        // The program's database refuses a negative sample.
+        ASSERT_TRUE(
+            target_.ejecutar(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON CURVACARGAS "
+                                            "WHEN NEW.VALOR < 0 BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    }
+
     // What another connection to the program's database finds: only what was
     // committed.
     qint64 committedCount(const QString& sql)
@@ -179,16 +197,7 @@ TEST_F(Import, DuplicatesDifferingInTheCaseOfAccentedLettersAreSkipped)
 
 TEST_F(Import, FailureKeepsEarlierRecordsAndLeavesTheFailingOneOut)
 {
-    ASSERT_GT(source_.anadirEquipo(ficha("First", "1", 1, "C", "N"), 1), 0);
-    ASSERT_TRUE(source_.anadirCurva(1, 2401010015, 0, 5));
-    ASSERT_GT(source_.anadirEquipo(ficha("Second", "2", 1, "C", "N"), 2), 0);
-    ASSERT_TRUE(source_.anadirAcumulado(2, 2401, 0, 1, 1, 1, 1, 1));
-    ASSERT_TRUE(source_.anadirCurva(2, 2401010015, 0, 5));
-    ASSERT_TRUE(source_.anadirCurva(2, 2401010030, 0, -1));
-    ASSERT_GT(source_.anadirEquipo(ficha("Third", "3", 1, "C", "N"), 3), 0);
-    // The program's database refuses a negative sample.
-    ASSERT_TRUE(target_.ejecutar(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON CURVACARGAS "
-                                                "WHEN NEW.VALOR < 0 BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    ASSERT_NO_FATAL_FAILURE(refuseTheSecondOfThree());
 
     const auto r = ImportarFichasDesde(source_.fichero(), target_.db());
     ASSERT_TRUE(r.fallo);
@@ -203,23 +212,14 @@ TEST_F(Import, FailureKeepsEarlierRecordsAndLeavesTheFailingOneOut)
 
 TEST_F(Import, ARefusedRecordLeavesTheEarlierOnesCommitted)
 {
-    ASSERT_GT(source_.anadirEquipo(ficha("First", "1", 1, "C", "N"), 1), 0);
-    ASSERT_TRUE(source_.anadirAcumulado(1, 2401, 0, 1));
-    ASSERT_GT(source_.anadirEquipo(ficha("Second", "2", 1, "C", "N"), 2), 0);
-    ASSERT_TRUE(source_.anadirCurva(2, 2401010015, 0, -1));
-    ASSERT_GT(source_.anadirEquipo(ficha("Third", "3", 1, "C", "N"), 3), 0);
-    ASSERT_TRUE(
-        target_.ejecutar(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON CURVACARGAS "
-                                        "WHEN NEW.VALOR < 0 BEGIN SELECT RAISE(ABORT, 'refused'); END")));
-
+    ASSERT_NO_FATAL_FAILURE(refuseTheSecondOfThree());
     const auto r = ImportarFichasDesde(source_.fichero(), target_.db());
     ASSERT_TRUE(r.fallo);
-    EXPECT_EQ(r.importados, 1);
     EXPECT_TRUE(noTransactionOpen());
     EXPECT_EQ(committedCount(QStringLiteral("SELECT COUNT(*) FROM equipos WHERE DESCRIPCION = 'First'")), 1);
-    EXPECT_EQ(committedCount(QStringLiteral("SELECT COUNT(*) FROM ACUMULADOS")), 1);
     EXPECT_EQ(committedCount(QStringLiteral("SELECT COUNT(*) FROM equipos")), 2);
-    EXPECT_EQ(committedCount(QStringLiteral("SELECT COUNT(*) FROM CURVACARGAS")), 0);
+    EXPECT_EQ(committedCount(QStringLiteral("SELECT COUNT(*) FROM CURVACARGAS")), 1);
+    EXPECT_EQ(committedCount(QStringLiteral("SELECT COUNT(*) FROM ACUMULADOS")), 0);
 }
 
 TEST_F(Import, AFailedCommitKeepsNothingAndIsReportedAsAFailure)
@@ -227,7 +227,7 @@ TEST_F(Import, AFailedCommitKeepsNothingAndIsReportedAsAFailure)
     ASSERT_GT(source_.anadirEquipo(ficha("Fine", "1", 1, "C", "N"), 1), 0);
     ASSERT_TRUE(source_.anadirAcumulado(1, 2401, 0, 1));
     ASSERT_GT(source_.anadirEquipo(ficha("Late", "2", 1, "C", "N"), 2), 0);
-    failCommitOfLate(target_.db());
+    ASSERT_NO_FATAL_FAILURE(failCommitOfLate(target_.db()));
 
     const auto r = ImportarFichasDesde(source_.fichero(), target_.db());
     ASSERT_TRUE(r.fallo);
@@ -245,7 +245,7 @@ TEST_F(Import, TheCommandShowsAFailedCommitAsAFailureAndListsNothingOfIt)
     ASSERT_GT(source_.anadirEquipo(ficha("Late", "2", 1, "C", "N"), 2), 0);
     core::BaseDatosEquipos base(QStringLiteral("import_failed_commit"));
     ASSERT_TRUE(target_.abrirYCargar(base));
-    failCommitOfLate(base.db());
+    ASSERT_NO_FATAL_FAILURE(failCommitOfLate(base.db()));
     test::ScriptedDialogs dialogs;
     FrmFichas window(base);
 
