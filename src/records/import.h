@@ -5,9 +5,11 @@
 // without regard to letter case in every alphabet, as the record search does) are
 // skipped; the others get new ids and their stored rows follow them.
 //
-// The source file is opened read-only. Each record is copied with its rows in one
-// transaction: a failure stops the import, names the stage it was in, and leaves
-// the program's database as it was for that record (records copied before it stay).
+// The source file is opened read-only. The whole import is one transaction and
+// each record is copied with its rows in a savepoint of its own: a failure stops
+// the import, names the stage it was in and leaves that record out, while the
+// records copied before it are kept. When the final commit fails nothing is kept,
+// and the import reports that failure.
 #include "core/database.h"
 
 #include <QSqlDatabase>
@@ -23,7 +25,7 @@ namespace quelvo::records {
 class FrmFichas;
 
 struct ResultadoImportacion {
-    int importados = 0;       // records copied
+    int importados = 0;       // records copied and kept
     bool duplicado = false;   // at least one record was skipped
     bool conFilas = false;    // the source held at least one record
     QString etapa;            // the stage text last set (named by a failure)

@@ -297,7 +297,6 @@ void FrmFichas::construirBotones()
     CmdFichaEquipo[12]->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
     CmdFichaEquipo[12]->setToolTip(QStringLiteral("Import "));
     CmdFichaEquipo[10]->setVisible(false);
-    CmdFichaEquipo[11]->setVisible(false);
 
     Frame2[1] = new QGroupBox;
     auto* columnaBotones = new QVBoxLayout(Frame2[1]);
@@ -377,10 +376,9 @@ void FrmFichas::colocar()
 
 void FrmFichas::habilitarBoton(int indice, bool habilitado)
 {
-    const BotonFichas* b = BotonFichasDe(indice);
     auto it = CmdFichaEquipo.find(indice);
-    if (b && it != CmdFichaEquipo.end())
-        it->second->setEnabled(habilitado && !b->desactivado);
+    if (it != CmdFichaEquipo.end())
+        it->second->setEnabled(habilitado);
 }
 
 void FrmFichas::seleccionar(QComboBox* combo, int indice)

@@ -45,7 +45,6 @@ struct BotonFichas {
     void (*comando)(FrmFichas& v);   // what a click does; nullptr: nothing
     bool conRegistros;               // enabled only while the table holds records
     bool rechazadoConModem;          // refused while a modem call is up
-    bool desactivado;                // always disabled: its window opens only from code
 };
 
 // The buttons, in index order: 0..12 and 99.
@@ -144,7 +143,7 @@ public:
     // waiting; this window then hides itself. Set by the program.
     std::function<void()> AbrirFabrica;
     // Shows the automatic-reading window without waiting (this window then
-    // hides itself); set by the program. Its button stays hidden and disabled.
+    // hides itself); set by the program.
     std::function<void()> AbrirAutomatico;
 
     // The manufacturer keyword of the record editor: the factory button gets the

@@ -2,8 +2,7 @@
 // program settings and modem dialogs, the web, analyser, energy, load-curve and
 // configuration windows (the reading and configuration windows come in through
 // hooks; the factory and automatic-reading windows too), and the refusals while
-// a modem call is up. The automatic-reading button stays hidden and disabled
-// (the button table below): that window is opened only from code.
+// a modem call is up.
 #include "records/main_window.h"
 
 #include "comms/modem.h"
@@ -33,22 +32,22 @@ using core::kSaltoLinea;
 using core::programa;
 using core::TextoIdioma;
 
-// index, design caption, command, records, modem, always disabled
+// index, design caption, command, records, modem
 const std::array<BotonFichas, 14> kBotonesFichas{{
-    {0, "Nueva Ficha", [](FrmFichas& v) { v.NuevaEditarFicha(0); }, false, true, false},
-    {1, "Editar Ficha", [](FrmFichas& v) { v.NuevaEditarFicha(1); }, true, true, false},
-    {2, "Eliminar Ficha", [](FrmFichas& v) { v.eliminar(); }, true, true, false},
-    {3, "Configuración", [](FrmFichas& v) { v.Cargar_ConfigEq(); }, true, false, false},
-    {4, "Medidas instantaneas", [](FrmFichas& v) { v.VentanaAnalizador(); }, true, false, false},
-    {5, "Acumulados", [](FrmFichas& v) { v.VentanaEnergias(); }, true, false, false},
-    {6, "Curva de cargas", [](FrmFichas& v) { v.VentanaCurvaCargas(); }, true, false, false},
-    {7, "Programación Fábrica", [](FrmFichas& v) { v.VentanaFabrica(); }, false, false, false},
-    {8, nullptr, [](FrmFichas& v) { v.VentanaConfiguracionPrograma(); }, false, false, false},
-    {9, nullptr, [](FrmFichas& v) { v.VentanaGSM(); }, false, false, false},
-    {10, nullptr, nullptr, false, false, false},
-    {11, "Solicitud automática", [](FrmFichas& v) { v.VentanaAuomatica(); }, false, true, true},
-    {12, nullptr, [](FrmFichas& v) { ImportarFichas(&v); }, false, false, false},
-    {99, "Visualización Gráfica", [](FrmFichas& v) { v.VentanaWeb(); }, true, false, false},
+    {0, "Nueva Ficha", [](FrmFichas& v) { v.NuevaEditarFicha(0); }, false, true},
+    {1, "Editar Ficha", [](FrmFichas& v) { v.NuevaEditarFicha(1); }, true, true},
+    {2, "Eliminar Ficha", [](FrmFichas& v) { v.eliminar(); }, true, true},
+    {3, "Configuración", [](FrmFichas& v) { v.Cargar_ConfigEq(); }, true, false},
+    {4, "Medidas instantaneas", [](FrmFichas& v) { v.VentanaAnalizador(); }, true, false},
+    {5, "Acumulados", [](FrmFichas& v) { v.VentanaEnergias(); }, true, false},
+    {6, "Curva de cargas", [](FrmFichas& v) { v.VentanaCurvaCargas(); }, true, false},
+    {7, "Programación Fábrica", [](FrmFichas& v) { v.VentanaFabrica(); }, false, false},
+    {8, nullptr, [](FrmFichas& v) { v.VentanaConfiguracionPrograma(); }, false, false},
+    {9, nullptr, [](FrmFichas& v) { v.VentanaGSM(); }, false, false},
+    {10, nullptr, nullptr, false, false},
+    {11, "Solicitud automática", [](FrmFichas& v) { v.VentanaAuomatica(); }, false, true},
+    {12, nullptr, [](FrmFichas& v) { ImportarFichas(&v); }, false, false},
+    {99, "Visualización Gráfica", [](FrmFichas& v) { v.VentanaWeb(); }, true, false},
 }};
 
 const BotonFichas* BotonFichasDe(int indice)
@@ -199,7 +198,6 @@ void FrmFichas::VentanaFabrica()
     hide();
 }
 
-// Its button stays hidden and disabled: reached only from code.
 void FrmFichas::VentanaAuomatica()
 {
     if (!AbrirAutomatico)

@@ -1,16 +1,20 @@
 // The automatic-reading window: its loading (clients, tree, time, texts), ticks
 // through the tree's own check boxes, the refused arming with its message, the
 // log-size question, a whole run started by the switch and the waiting tick, a
-// stop while waiting, the refused close, and the trace offered in manufacturer
-// mode only.
+// stop while waiting, the refused close, the trace offered in manufacturer
+// mode only, and the opening from the main window's button.
 #include "autoread/auto_window.h"
 
+#include "app/program_hooks.h"
 #include "core/language.h"
+#include "core/program_state.h"
+#include "records/main_window.h"
 #include "run_fixture.h"
 #include "simulated_meter.h"
 #include "support/language_files.h"
 #include "support/scripted_dialogs.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -18,11 +22,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace quelvo;
 using namespace quelvo::autoread;
@@ -212,6 +219,87 @@ TEST_F(VentanaAutomatica, TheTraceIsOfferedInManufacturerModeOnly)
     EXPECT_EQ(trazas, 1);
     ventana->Label1_DblClick(13);
     EXPECT_EQ(trazas, 1);
+}
+
+// The main window of the program with the automatic reading wired as start-up
+// wires it, over a database of the test's own.
+class AperturaDesdePrincipal : public test::ConTextosMarcados {
+protected:
+    void SetUp() override
+    {
+        ConTextosMarcados::SetUp();
+        ASSERT_TRUE(bd.ok()) << bd.error().toStdString();
+        for (const char* cliente : {"Norte", "Sur"}) {
+            core::TipoEquipo e = test::BaseDatosPrueba::equipo(QStringLiteral("Meter ") + QLatin1String(cliente));
+            e.Cliente = QLatin1String(cliente);
+            ASSERT_GT(bd.anadirEquipo(e), 0);
+        }
+        ASSERT_TRUE(bd.abrirYCargar(core::baseDatos()));
+        principal = std::make_unique<records::FrmFichas>(core::baseDatos());
+        app::ConectarVentanaAutomatica(*principal);
+        principal->setAttribute(Qt::WA_DontShowOnScreen);
+        principal->show();
+    }
+    void TearDown() override
+    {
+        core::programa().ModemConectado = false;
+        principal.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        core::baseDatos().cerrar();
+        ConTextosMarcados::TearDown();
+    }
+
+    static QList<FrmAutomatico*> Ventanas()
+    {
+        QList<FrmAutomatico*> v;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* a = qobject_cast<FrmAutomatico*>(w))
+                v << a;
+        return v;
+    }
+
+    test::BaseDatosPrueba bd;
+    std::unique_ptr<records::FrmFichas> principal;
+    test::ScriptedDialogs cajas;
+};
+
+TEST_F(AperturaDesdePrincipal, TheButtonOpensTheWindowInPlaceOfTheMainWindow)
+{
+    QPushButton* boton = principal->CmdFichaEquipo.at(11);
+    ASSERT_TRUE(boton->isVisible());
+    ASSERT_TRUE(boton->isEnabled());
+    EXPECT_EQ(boton->text(), QStringLiteral("T445"));
+
+    QTest::mouseClick(boton, Qt::LeftButton);
+    const QList<FrmAutomatico*> abiertas = Ventanas();
+    ASSERT_EQ(abiertas.size(), 1);
+    FrmAutomatico* ventana = abiertas.front();
+    EXPECT_TRUE(ventana->isVisible());
+    EXPECT_FALSE(principal->isVisible());
+    EXPECT_EQ(ventana->windowTitle(), QStringLiteral("T445"));
+    // It reads the program's records: both clients, the first one's tree.
+    ASSERT_EQ(ventana->CmbListadoClientes->count(), 2);
+    EXPECT_EQ(ventana->CmbListadoClientes->itemText(1), QStringLiteral("Sur"));
+    EXPECT_EQ(ventana->tvwContinent->topLevelItem(0)->text(0), QStringLiteral("Norte"));
+    EXPECT_TRUE(cajas.messages.empty());
+
+    // Closing it brings the main window back and unloads it.
+    EXPECT_TRUE(ventana->close());
+    EXPECT_TRUE(principal->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(Ventanas().isEmpty());
+}
+
+TEST_F(AperturaDesdePrincipal, TheButtonIsRefusedDuringAModemCall)
+{
+    core::programa().ModemConectado = true;
+    QTest::mouseClick(principal->CmdFichaEquipo.at(11), Qt::LeftButton);
+    ASSERT_EQ(cajas.messages.size(), 1u);
+    EXPECT_EQ(cajas.messages[0].icon, platform::BoxIcon::Critical);
+    EXPECT_EQ(cajas.messages[0].text,
+              QStringLiteral("EL MODEM ESTA CONECTADO\r\nAcción no permitida con el MODEM ACTIVADO"));
+    EXPECT_TRUE(Ventanas().isEmpty());
+    EXPECT_TRUE(principal->isVisible());
 }
 
 TEST(TextosAutomatico, EveryTextIsWordedInTheSixLanguages)

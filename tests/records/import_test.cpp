@@ -7,7 +7,9 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +42,62 @@ protected:
     qint64 count(const QString& sql, const QVariantList& values = {})
     {
         return target_.valor(sql, values).toLongLong();
+    }
+
+    // Three source records "First", "Second" and "Third", the first two with
+    // stored readings; the program's database refuses a negative sample of the
+    // second.
+    void refuseTheSecondOfThree()
+    {
+        ASSERT_GT(source_.anadirEquipo(ficha("First", "1", 1, "C", "N"), 1), 0);
+        ASSERT_TRUE(source_.anadirCurva(1, 2401010015, 0, 5));
+        ASSERT_GT(source_.anadirEquipo(ficha("Second", "2", 1, "C", "N"), 2), 0);
+        ASSERT_TRUE(source_.anadirAcumulado(2, 2401, 0, 1, 1, 1, 1, 1));
+        ASSERT_TRUE(source_.anadirCurva(2, 2401010015, 0, 5));
+        ASSERT_TRUE(source_.anadirCurva(2, 2401010030, 0, -1));
+        ASSERT_GT(source_.anadirEquipo(ficha("Third", "3", 1, "C", "N"), 3), 0);
+        // The program's database refuses a negative sample.
+        ASSERT_TRUE(
+            target_.ejecutar(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON CURVACARGAS "
+                                            "WHEN NEW.VALOR < 0 BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    }
+
+    // What another connection to the program's database finds: only what was
+    // committed.
+    qint64 committedCount(const QString& sql)
+    {
+        const QString name = QStringLiteral("import_test_reader");
+        qint64 n = -1;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(target_.fichero());
+            if (db.open()) {
+                QSqlQuery q(db);
+                if (q.exec(sql) && q.next())
+                    n = q.value(0).toLongLong();
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+        return n;
+    }
+
+    // The program's connection has no transaction left open.
+    bool noTransactionOpen()
+    {
+        return target_.ejecutar(QStringLiteral("BEGIN")) && target_.ejecutar(QStringLiteral("ROLLBACK"));
+    }
+
+    // The commit of any transaction that adds the record "Late" fails: a deferred
+    // foreign key is checked only then.
+    void failCommitOfLate(QSqlDatabase db)
+    {
+        ASSERT_TRUE(target_.ejecutar(QStringLiteral(
+            "CREATE TABLE audit (id INTEGER REFERENCES equipos (IdEquipo) DEFERRABLE INITIALLY DEFERRED)")));
+        ASSERT_TRUE(
+            target_.ejecutar(QStringLiteral("CREATE TRIGGER late AFTER INSERT ON equipos "
+                                            "WHEN NEW.DESCRIPCION = 'Late' BEGIN INSERT INTO audit VALUES (-1); END")));
+        QSqlQuery on(db);
+        ASSERT_TRUE(on.exec(QStringLiteral("PRAGMA foreign_keys = ON")));
     }
 
     test::BaseDatosPrueba target_;
@@ -139,16 +197,7 @@ TEST_F(Import, DuplicatesDifferingInTheCaseOfAccentedLettersAreSkipped)
 
 TEST_F(Import, FailureKeepsEarlierRecordsAndLeavesTheFailingOneOut)
 {
-    ASSERT_GT(source_.anadirEquipo(ficha("First", "1", 1, "C", "N"), 1), 0);
-    ASSERT_TRUE(source_.anadirCurva(1, 2401010015, 0, 5));
-    ASSERT_GT(source_.anadirEquipo(ficha("Second", "2", 1, "C", "N"), 2), 0);
-    ASSERT_TRUE(source_.anadirAcumulado(2, 2401, 0, 1, 1, 1, 1, 1));
-    ASSERT_TRUE(source_.anadirCurva(2, 2401010015, 0, 5));
-    ASSERT_TRUE(source_.anadirCurva(2, 2401010030, 0, -1));
-    ASSERT_GT(source_.anadirEquipo(ficha("Third", "3", 1, "C", "N"), 3), 0);
-    // The program's database refuses a negative sample.
-    ASSERT_TRUE(target_.ejecutar(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON CURVACARGAS "
-                                                "WHEN NEW.VALOR < 0 BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    ASSERT_NO_FATAL_FAILURE(refuseTheSecondOfThree());
 
     const auto r = ImportarFichasDesde(source_.fichero(), target_.db());
     ASSERT_TRUE(r.fallo);
@@ -159,6 +208,124 @@ TEST_F(Import, FailureKeepsEarlierRecordsAndLeavesTheFailingOneOut)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM equipos WHERE DESCRIPCION IN ('Second', 'Third')")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ACUMULADOS")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CURVACARGAS")), 1);
+}
+
+TEST_F(Import, ARefusedRecordLeavesTheEarlierOnesCommitted)
+{
+    ASSERT_NO_FATAL_FAILURE(refuseTheSecondOfThree());
+    const auto r = ImportarFichasDesde(source_.fichero(), target_.db());
+    ASSERT_TRUE(r.fallo);
+    EXPECT_TRUE(noTransactionOpen());
+    EXPECT_EQ(committedCount(QStringLiteral("SELECT COUNT(*) FROM equipos WHERE DESCRIPCION = 'First'")), 1);
+    EXPECT_EQ(committedCount(QStringLiteral("SELECT COUNT(*) FROM equipos")), 2);
+    EXPECT_EQ(committedCount(QStringLiteral("SELECT COUNT(*) FROM CURVACARGAS")), 1);
+    EXPECT_EQ(committedCount(QStringLiteral("SELECT COUNT(*) FROM ACUMULADOS")), 0);
+}
+
+TEST_F(Import, AFailedCommitKeepsNothingAndIsReportedAsAFailure)
+{
+    ASSERT_GT(source_.anadirEquipo(ficha("Fine", "1", 1, "C", "N"), 1), 0);
+    ASSERT_TRUE(source_.anadirAcumulado(1, 2401, 0, 1));
+    ASSERT_GT(source_.anadirEquipo(ficha("Late", "2", 1, "C", "N"), 2), 0);
+    ASSERT_NO_FATAL_FAILURE(failCommitOfLate(target_.db()));
+
+    const auto r = ImportarFichasDesde(source_.fichero(), target_.db());
+    ASSERT_TRUE(r.fallo);
+    EXPECT_TRUE(r.fallo->texto.contains(QStringLiteral("FOREIGN KEY"))) << r.fallo->texto.toStdString();
+    EXPECT_EQ(r.importados, 0);
+    EXPECT_TRUE(noTransactionOpen());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM equipos")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ACUMULADOS")), 0);
+    EXPECT_EQ(committedCount(QStringLiteral("SELECT COUNT(*) FROM equipos")), 1);
+}
+
+TEST_F(Import, TheCommandShowsAFailedCommitAsAFailureAndListsNothingOfIt)
+{
+    ASSERT_GT(source_.anadirEquipo(ficha("Fine", "1", 1, "C", "N"), 1), 0);
+    ASSERT_GT(source_.anadirEquipo(ficha("Late", "2", 1, "C", "N"), 2), 0);
+    core::BaseDatosEquipos base(QStringLiteral("import_failed_commit"));
+    ASSERT_TRUE(target_.abrirYCargar(base));
+    ASSERT_NO_FATAL_FAILURE(failCommitOfLate(base.db()));
+    test::ScriptedDialogs dialogs;
+    FrmFichas window(base);
+
+    dialogs.filePaths.push_back(source_.fichero());
+    ImportarFichas(&window);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].icon, platform::BoxIcon::Critical);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("[%-L570-?] [%-L567-?]"));
+    EXPECT_EQ(base.NumEquipos(), 1);
+    EXPECT_EQ(window.ListView1->topLevelItemCount(), 1);
+}
+
+TEST_F(Import, DuplicatesInsideTheFileAndAcrossAlphabetsAreSkipped)
+{
+    // In the program's database: letters outside the first plane, and an ASCII
+    // word that a non-ASCII letter folds to.
+    ASSERT_GT(target_.anadirEquipo(ficha("\U00010400\U00010401 unit", "3", 2, "C", "N")), 0);  // Deseret capitals
+    ASSERT_GT(target_.anadirEquipo(ficha("Kiosk", "3", 2, "C", "N")), 0);
+    struct Case {
+        const char* description;
+        int model;
+        const char* like;  // the record it is compared with, when of the same model
+        bool duplicate;
+    };
+    const Case cases[] = {
+        {"\U00010428\U00010429 UNIT", 2, "\U00010400\U00010401 unit", true},  // the same letters in small
+        {"\u212Aiosk", 2, "Kiosk", true},                                     // KELVIN SIGN folds to k
+        {"Twin", 2, nullptr, false},
+        {"TWIN", 2, "Twin", true},  // a duplicate of the record imported just before
+        {"twin", 3, nullptr, false},
+        {"Stra\u00DFe", 2, nullptr, false},
+        {"STRASSE", 2, "Stra\u00DFe", false},     // sharp s is no pair of letters
+        {"STRA\u1E9EE", 2, "Stra\u00DFe", true},  // capital sharp s folds to sharp s
+    };
+    qint64 id = 100;
+    QStringList expected;
+    int imported = 0;
+    for (const Case& c : cases) {
+        const QString description = QString::fromUtf8(c.description);
+        if (c.like) {
+            ASSERT_EQ(core::MismoTexto(description, QString::fromUtf8(c.like)), c.duplicate)
+                << "the record search compares " << c.description << " so";
+        }
+        ASSERT_GT(source_.anadirEquipo(ficha(c.description, "3", c.model, "C", "N"), ++id), 0);
+        if (c.duplicate)
+            expected << description;
+        else
+            ++imported;
+    }
+
+    QStringList duplicates;
+    const auto r = ImportarFichasDesde(source_.fichero(), target_.db(), [&](const QString& d) { duplicates << d; });
+    EXPECT_FALSE(r.fallo);
+    EXPECT_EQ(duplicates, expected);
+    EXPECT_EQ(r.importados, imported);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM equipos")), 3 + imported);
+}
+
+TEST_F(Import, ModelsNotStoredAsWholeNumbersAreComparedAsTheDatabaseDoes)
+{
+    ASSERT_GT(target_.anadirEquipo(ficha("Two", "1", 2, "C", "N")), 0);
+    // A source whose model column keeps each value as it was given.
+    ASSERT_TRUE(source_.ejecutar(QStringLiteral("DROP TABLE equipos")));
+    ASSERT_TRUE(source_.ejecutar(QStringLiteral(
+        "CREATE TABLE equipos (IdEquipo INTEGER PRIMARY KEY, DESCRIPCION TEXT, DIRECCION TEXT, MODELO, CONEXION, "
+        "PUERTO, IP TEXT, SETPORT, TELEFONO TEXT, RELACION, CLIENTE TEXT, NOMBRE TEXT, L1 TEXT, L2 TEXT, L3 TEXT)")));
+    const QString insert = QStringLiteral(
+        "INSERT INTO equipos (IdEquipo, DESCRIPCION, DIRECCION, MODELO, CLIENTE, "
+        "NOMBRE) VALUES (?, ?, '1', ?, 'C', 'N')");
+    ASSERT_TRUE(source_.ejecutar(insert, {1, QStringLiteral("Two"), QStringLiteral("2")}));    // as text: a duplicate
+    ASSERT_TRUE(source_.ejecutar(insert, {2, QStringLiteral("Three"), QStringLiteral("3")}));  // stored as 3
+    ASSERT_TRUE(source_.ejecutar(insert, {3, QStringLiteral("three"), 3}));  // a duplicate of the one before
+    ASSERT_TRUE(source_.ejecutar(insert, {4, QStringLiteral("Two"), 2.5}));
+
+    QStringList duplicates;
+    const auto r = ImportarFichasDesde(source_.fichero(), target_.db(), [&](const QString& d) { duplicates << d; });
+    EXPECT_FALSE(r.fallo) << r.fallo->texto.toStdString();
+    EXPECT_EQ(duplicates, (QStringList{QStringLiteral("Two"), QStringLiteral("three")}));
+    EXPECT_EQ(r.importados, 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT MODELO FROM equipos WHERE DESCRIPCION = 'Three'")), 3);
 }
 
 TEST_F(Import, FilesThatAreNoDatabaseOfThisKind)

@@ -98,15 +98,11 @@ TEST_F(Comandos, RecordCommandsAreRefusedDuringAModemCall)
     EXPECT_TRUE(dialogos.messages.empty());
 }
 
-TEST_F(Comandos, AutomaticReadingStaysDisabledAndTheFactoryButtonFollowsManufacturerMode)
+TEST_F(Comandos, FactoryButtonFollowsManufacturerMode)
 {
-    // Outside manufacturer mode the factory button is off; the automatic reading
-    // is not built.
-    for (int i : {7, 11}) {
-        SCOPED_TRACE(i);
-        EXPECT_FALSE(principal->CmdFichaEquipo[i]->isEnabled());
-    }
-    for (int i : {0, 1, 2, 3, 4, 5, 6, 99}) {
+    // Outside manufacturer mode the factory button is off.
+    EXPECT_FALSE(principal->CmdFichaEquipo[7]->isEnabled());
+    for (int i : {0, 1, 2, 3, 4, 5, 6, 11, 99}) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(principal->CmdFichaEquipo[i]->isEnabled());
     }

@@ -402,8 +402,8 @@ TEST_F(FrmFichasTest, EmptyTableKeepsTheDesignDisplayAndDisablesRecordButtons)
     for (int i : {1, 2, 3, 4, 5, 6, 99})
         EXPECT_FALSE(ventana->CmdFichaEquipo.at(i)->isEnabled()) << i;
     EXPECT_TRUE(ventana->CmdFichaEquipo.at(7)->isHidden()) << "factory button outside manufacturer mode";
-    EXPECT_TRUE(ventana->CmdFichaEquipo.at(11)->isHidden());
-    EXPECT_FALSE(ventana->CmdFichaEquipo.at(11)->isEnabled());
+    EXPECT_FALSE(ventana->CmdFichaEquipo.at(11)->isHidden()) << "automatic reading needs no record";
+    EXPECT_TRUE(ventana->CmdFichaEquipo.at(11)->isEnabled());
 }
 
 TEST_F(FrmFichasTest, ManufacturerModeShowsTheFactoryButtonAndOpensTheTraceByDoubleClick)
