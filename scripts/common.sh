@@ -4,7 +4,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${QUELVO_BUILD_DIR:-$ROOT/build}"
 
 PACKAGES=(
-  g++ cmake ninja-build pkg-config sqlite3
+  g++ cmake ninja-build pkg-config sqlite3 libsqlite3-dev
   qt6-base-dev qt6-serialport-dev qt6-webengine-dev libqt6sql6-sqlite libgl-dev qt6-translations-l10n
   libgtest-dev libgmock-dev libmodbus-dev socat
   xvfb xauth fonts-dejavu-core
