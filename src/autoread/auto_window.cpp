@@ -43,7 +43,9 @@ ServiciosVentanaAutomatico ServiciosVentanaAutomatico::Programa()
     s.programa = core::ServiciosVentana::Programa();
     s.programa.mostrarTraza = [] { comms::MostrarAnalizador(); };
     s.programa.mostrarPrincipal = [] {};
-    s.guardarIntentos = [](const QString& t) { core::EscribirIni(QStringLiteral("CONFIG"), QStringLiteral("INTENTOS"), t); };
+    s.guardarIntentos = [](const QString& t) {
+        return core::EscribirIni(QStringLiteral("CONFIG"), QStringLiteral("INTENTOS"), t);
+    };
     return s;
 }
 
@@ -344,8 +346,9 @@ bool FrmAutomatico::CONFIGURACIONCORRECTA()
     }
 
     if (mensaje.isEmpty()) {
-        if (servicios_.guardarIntentos)
-            servicios_.guardarIntentos(TxtIntentos->text());
+        // The run goes on with the attempts typed; only their keeping failed.
+        if (servicios_.guardarIntentos && !servicios_.guardarIntentos(TxtIntentos->text()))
+            platform::showMessage(platform::BoxIcon::Warning, Texto(445), Texto(core::kTextoAjustesNoGrabados), this);
         return true;
     }
     lblNow->clear();

@@ -40,8 +40,9 @@ namespace quelvo::autoread {
 struct ServiciosVentanaAutomatico {
     ServiciosAutomatico lectura;
     core::ServiciosVentana programa;  // texts, mode, main and trace windows
-    // Keeps the attempts text (section CONFIG, key INTENTOS).
-    std::function<void(const QString&)> guardarIntentos;
+    // Keeps the attempts text (section CONFIG, key INTENTOS); false when the
+    // settings file could not be written.
+    std::function<bool(const QString&)> guardarIntentos;
 
     static ServiciosVentanaAutomatico Programa();
 };

@@ -11,6 +11,8 @@ namespace quelvo::core {
 QString LeerIni(const QString& section, const QString& key);
 // Writes one key of the program's settings file; false when the write failed.
 bool EscribirIni(const QString& section, const QString& key, const QString& value);
+// Language text told when the settings file could not be written.
+inline constexpr int kTextoAjustesNoGrabados = 586;
 // One key of any file in INI syntax.
 QString LeerIniFichero(const QString& section, const QString& key, const QString& path);
 bool EscribirIniFichero(const QString& section, const QString& key, const QString& value, const QString& path);

@@ -100,7 +100,7 @@ bool terminarInicio(const StartupHooks& h)
 void avisarEscrituraFallida()
 {
     platform::showMessage(platform::BoxIcon::Warning, programa().TituloPrograma,
-                          TextoIdioma(586) + kSaltoLinea + programa().FicheroIni);
+                          TextoIdioma(kTextoAjustesNoGrabados) + kSaltoLinea + programa().FicheroIni);
 }
 
 }  // namespace

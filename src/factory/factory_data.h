@@ -28,8 +28,6 @@ inline constexpr int kTextoEtiquetaFirmware = 643;  // caption of the firmware
 inline constexpr int kTextoUltimoBorrado = 644;  // caption of the date of the last energy clear
 // An empty display program, followed by " Display" in the checks and notes.
 inline constexpr int kTextoSinPaginas = 645;
-// Closing, when section PRODUCCION of the settings file could not be written.
-inline constexpr int kTextoAjustesNoGrabados = 586;
 
 // ---- Connection values (section PRODUCCION) --------------------------------
 

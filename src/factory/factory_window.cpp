@@ -378,7 +378,7 @@ void FrmFabrica::closeEvent(QCloseEvent* event)
         return;
     }
     if (!GrabarAjustesProduccion(enlace_.escribirIni, Ajustes()))
-        platform::showMessage(platform::BoxIcon::Critical, enlace_.programa.titulo, texto(kTextoAjustesNoGrabados),
+        platform::showMessage(platform::BoxIcon::Critical, enlace_.programa.titulo, texto(core::kTextoAjustesNoGrabados),
                               this);
     hide();
     if (enlace_.programa.mostrarPrincipal)

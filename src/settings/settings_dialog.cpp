@@ -73,7 +73,6 @@ QString numeroTexto(const QString& texto)
     return QString::number(numeroCampo(texto));
 }
 
-constexpr int kTextoFicheroNoEscrito = 586;
 constexpr int kTextoUltimaVersion = 578;
 
 // Creates the controls of an indexed array, each named "<name>_<index>".
@@ -434,7 +433,7 @@ void FrmConfigPro::Actualizar()
         servicios_.aplicar(servicios_.configuracion);
     if (!escrito)
         platform::showMessage(platform::BoxIcon::Warning, servicios_.programa.titulo,
-                              texto(kTextoFicheroNoEscrito) + core::kSaltoLinea + servicios_.ficheroIni, this);
+                              texto(core::kTextoAjustesNoGrabados) + core::kSaltoLinea + servicios_.ficheroIni, this);
     Salir();
 }
 

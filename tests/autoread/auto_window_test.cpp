@@ -51,7 +51,10 @@ protected:
         s.programa.modoFabricante = [this] { return fabricante; };
         s.programa.mostrarTraza = [this] { ++trazas; };
         s.programa.mostrarPrincipal = [this] { ++principal; };
-        s.guardarIntentos = [this](const QString& t) { intentos = t; };
+        s.guardarIntentos = [this](const QString& t) {
+            intentos = t;
+            return intentosGuardados;
+        };
         ventana = new FrmAutomatico(std::move(s));
         ventana->setAttribute(Qt::WA_DontShowOnScreen);
         ventana->show();
@@ -77,6 +80,7 @@ protected:
     int trazas = 0;
     int principal = 0;
     QString intentos;
+    bool intentosGuardados = true;
 };
 
 TEST_F(VentanaAutomatica, LoadsClientsTreeTimeAndTexts)
@@ -182,6 +186,23 @@ TEST_F(VentanaAutomatica, TheSwitchArmsAndTheTickRunsTheReading)
     EXPECT_FALSE(ventana->ListView1->topLevelItem(1)->text(2).isEmpty());
     EXPECT_TRUE(ventana->ListView1->topLevelItem(2)->text(2).isEmpty());
     EXPECT_EQ(bd.valor(QStringLiteral("SELECT COUNT(*) FROM ACUMULADOS WHERE IDEQUIPO=?"), {id}).toInt(), 2);
+}
+
+TEST_F(VentanaAutomatica, AttemptsThatCannotBeKeptAreToldAndTheSwitchArmsAllTheSame)
+{
+    Anadir(QStringLiteral("Uno"), TipoConexion::Serie, 7, QString(), Modelo::Trifasico8423);
+    Abrir();
+    intentosGuardados = false;
+    ventana->MarcarNodo(0, true);
+    ventana->TxtFecha->setText(QStringLiteral("16/01/2027 10:00"));
+    ventana->TxtIntentos->setText(QStringLiteral("4"));
+    ventana->PicBoton->click();
+    ASSERT_EQ(cajas.messages.size(), 1u);
+    EXPECT_EQ(cajas.messages[0].icon, platform::BoxIcon::Warning);
+    EXPECT_EQ(cajas.messages[0].text, core::TextoIdioma(586));
+    EXPECT_EQ(ventana->Interruptor().Tag(), QStringLiteral("ON"));
+    EXPECT_FALSE(ventana->close());  // asks the run to stop
+    ASSERT_TRUE(platform::waitFor([&] { return ventana->Interruptor().Tag() == QStringLiteral("OFF"); }, 5000));
 }
 
 TEST_F(VentanaAutomatica, AStopWhileWaitingTurnsTheModeOffAndCloseOnlyStops)
