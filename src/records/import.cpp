@@ -8,11 +8,13 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QUuid>
+#include <QLocale>
+#include <QSqlDriver>
 #include <QVariant>
 
+#include <sqlite3.h>
+
+#include <array>
 #include <optional>
 #include <unordered_map>
 
@@ -20,133 +22,179 @@ namespace quelvo::records {
 
 namespace {
 
+// The import talks to SQLite directly: through the SQL driver every statement
+// and every value read costs several times what the copy itself costs. Its
+// changes to the program's database run on the connection's own handle, inside
+// the transaction opened on that connection.
+
 // A failure of a step: the import stops and names its stage.
 struct FalloImportacion {
     core::ErrorBaseDatos error;
 };
 
-[[noreturn]] void fallar(const QSqlError& e) { throw FalloImportacion{core::ErrorDe(e)}; }
 [[noreturn]] void fallar(const QString& motivo) { throw FalloImportacion{core::ErrorBaseDatos{QString(), motivo}}; }
-
-QString textoONada(const QVariant& v)
+// The library's number and text for a call that answered `rc`, as the SQL
+// driver reports them.
+[[noreturn]] void fallar(sqlite3* db, int rc)
 {
-    return v.isNull() ? QString() : v.toString();
+    throw FalloImportacion{core::ErrorBaseDatos{QString::number(rc), QString::fromUtf8(sqlite3_errmsg(db))}};
 }
 
-void ejecutar(QSqlQuery& q)
+// The SQLite handle of a connection of the SQL driver; null when the connection
+// is of another kind or not open.
+sqlite3* Manejador(const QSqlDatabase& db)
 {
-    if (!q.exec())
-        fallar(q.lastError());
+    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(v.constData());
 }
 
-void preparar(QSqlQuery& q, const QString& sql)
+// A column as the SQL driver reads it into a text: a missing value gives a null
+// text, a real number the shortest text that reads back as the same number.
+QString Texto(sqlite3_stmt* s, int columna)
 {
-    if (!q.prepare(sql))
-        fallar(q.lastError());
+    switch (sqlite3_column_type(s, columna)) {
+    case SQLITE_NULL:
+        return QString();
+    case SQLITE_FLOAT:
+        return QString::number(sqlite3_column_double(s, columna), 'g', QLocale::FloatingPointShortest);
+    default: {
+        const void* texto = sqlite3_column_text16(s, columna);
+        return QString(static_cast<const QChar*>(texto), sqlite3_column_bytes16(s, columna) / 2);
+    }
+    }
 }
 
-// A query read to its end: a read that stopped on an error fails.
-void comprobarLectura(const QSqlQuery& q)
+// A prepared statement, finalized with the object. A failed call throws.
+class Sentencia {
+public:
+    Sentencia(sqlite3* db, const QByteArray& sql) : db_(db)
+    {
+        const int rc = sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &s_, nullptr);
+        if (rc != SQLITE_OK)
+            fallar(db, rc);
+    }
+    ~Sentencia() { sqlite3_finalize(s_); }
+    Sentencia(const Sentencia&) = delete;
+    Sentencia& operator=(const Sentencia&) = delete;
+
+    sqlite3_stmt* get() const { return s_; }
+
+    // Parameters count from 1. A text is bound as a text, an empty one when it
+    // has no value.
+    void Texto(int i, const QString& t)
+    {
+        const void* unidades = t.isNull() ? static_cast<const void*>(u"") : t.utf16();
+        comprobar(sqlite3_bind_text16(s_, i, unidades, static_cast<int>(t.size() * 2), SQLITE_TRANSIENT));
+    }
+    void Entero(int i, sqlite3_int64 v) { comprobar(sqlite3_bind_int64(s_, i, v)); }
+    // A value as it stands in a row of another statement.
+    void Valor(int i, const sqlite3_value* v) { comprobar(sqlite3_bind_value(s_, i, v)); }
+
+    // The next row: true when there is one; false at the end, the statement
+    // then ready to run again.
+    bool Paso()
+    {
+        const int rc = sqlite3_step(s_);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE) {
+            sqlite3_reset(s_);
+            return false;
+        }
+        try {
+            fallar(db_, rc);
+        } catch (...) {
+            sqlite3_reset(s_);
+            throw;
+        }
+    }
+    // Runs a statement that yields no row.
+    void Ejecutar() { Paso(); }
+    // Ends a read before its last row, so it holds nothing of the database.
+    void Terminar() { sqlite3_reset(s_); }
+
+private:
+    void comprobar(int rc)
+    {
+        if (rc != SQLITE_OK)
+            fallar(db_, rc);
+    }
+
+    sqlite3* db_;
+    sqlite3_stmt* s_ = nullptr;
+};
+
+// A statement prepared once and run again for each record.
+Sentencia& Preparada(std::optional<Sentencia>& s, sqlite3* db, const QByteArray& sql)
 {
-    if (q.lastError().isValid())
-        fallar(q.lastError());
+    if (!s)
+        s.emplace(db, sql);
+    return *s;
 }
 
-// A connection to the source file, read-only, removed when the import ends.
+// The source file, opened read-only, closed when the import ends.
 class Origen {
 public:
-    explicit Origen(const QString& fichero)
-        : nombre_(QStringLiteral("quelvo_import_") + QUuid::createUuid().toString(QUuid::WithoutBraces))
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nombre_);
-        db.setDatabaseName(fichero);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-    }
-    ~Origen()
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database(nombre_, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(nombre_);
-    }
-    QSqlDatabase db() const { return QSqlDatabase::database(nombre_, false); }
+    Origen() = default;
+    ~Origen() { sqlite3_close_v2(db_); }
+    Origen(const Origen&) = delete;
+    Origen& operator=(const Origen&) = delete;
+
+    sqlite3* db() const { return db_; }
 
     void abrir(const QString& fichero)
     {
         if (!QFileInfo(fichero).isFile())
             fallar(QStringLiteral("no file"));
-        QSqlDatabase d = db();
-        if (!d.open())
-            fallar(d.lastError());
+        const int rc = sqlite3_open_v2(fichero.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY, nullptr);
+        if (rc != SQLITE_OK)
+            fallar(db_, rc);
+        // As long as the SQL driver waits for a file another program is writing.
+        sqlite3_busy_timeout(db_, 5000);
         // SQLite opens any file lazily: reading its catalogue shows whether it is
         // a database at all.
-        QSqlQuery q(d);
-        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) || !q.next())
-            fallar(q.lastError());
+        Sentencia catalogo(db_, "SELECT COUNT(*) FROM sqlite_master");
+        catalogo.Paso();
     }
 
 private:
-    QString nombre_;
+    sqlite3* db_ = nullptr;
 };
 
-// The columns of a source record, in the order the copy writes them.
-const QStringList kColumnasEquipo = {
-    QStringLiteral("DESCRIPCION"), QStringLiteral("DIRECCION"), QStringLiteral("MODELO"),   QStringLiteral("CONEXION"),
-    QStringLiteral("PUERTO"),      QStringLiteral("IP"),        QStringLiteral("SETPORT"),  QStringLiteral("TELEFONO"),
-    QStringLiteral("RELACION"),    QStringLiteral("CLIENTE"),   QStringLiteral("NOMBRE"),   QStringLiteral("L1"),
-    QStringLiteral("L2"),          QStringLiteral("L3"),
+// The columns of a source record after IdEquipo, in the order the copy writes
+// them; the text columns are copied as texts, a missing value as an empty text.
+struct ColumnaEquipo {
+    const char* nombre;
+    bool texto;
 };
-// The text columns: a missing value is copied as an empty text.
-const QStringList kTextosEquipo = {
-    QStringLiteral("DESCRIPCION"), QStringLiteral("DIRECCION"), QStringLiteral("IP"), QStringLiteral("TELEFONO"),
-    QStringLiteral("CLIENTE"),     QStringLiteral("NOMBRE"),    QStringLiteral("L1"), QStringLiteral("L2"),
-    QStringLiteral("L3"),
+constexpr ColumnaEquipo kColumnasEquipo[] = {
+    {"DESCRIPCION", true}, {"DIRECCION", true}, {"MODELO", false},   {"CONEXION", false}, {"PUERTO", false},
+    {"IP", true},          {"SETPORT", false},  {"TELEFONO", true},  {"RELACION", false}, {"CLIENTE", true},
+    {"NOMBRE", true},      {"L1", true},        {"L2", true},        {"L3", true},
 };
+constexpr int kNumColumnasEquipo = static_cast<int>(std::size(kColumnasEquipo));
+// Positions in a source row (IdEquipo first).
+constexpr int kIdOrigen = 0;
+constexpr int kDescripcion = 1;
+constexpr int kModelo = 3;
 
-// One source record: its id and the values of kColumnasEquipo.
-struct FichaOrigen {
-    QVariant id;
-    QVariantList valores;
-    QString valor(const QString& columna) const { return textoONada(valores.at(kColumnasEquipo.indexOf(columna))); }
-    QString descripcion() const { return valor(QStringLiteral("DESCRIPCION")); }
-    QVariant modelo() const { return valores.at(kColumnasEquipo.indexOf(QStringLiteral("MODELO"))); }
-};
-
-QSqlQuery LeerEquipos(QSqlDatabase fuente)
+QByteArray ListaColumnasEquipo()
 {
-    QSqlQuery q(fuente);
-    q.setForwardOnly(true);
-    preparar(q, QStringLiteral("SELECT IdEquipo, ") + kColumnasEquipo.join(QStringLiteral(", ")) +
-                    QStringLiteral(" FROM equipos ORDER BY IdEquipo;"));
-    ejecutar(q);
-    return q;
+    QByteArray lista;
+    for (const ColumnaEquipo& c : kColumnasEquipo)
+        lista += (lista.isEmpty() ? "" : ", ") + QByteArray(c.nombre);
+    return lista;
 }
 
-FichaOrigen LeerFicha(const QSqlQuery& q)
+// "?, ?, ..." for n values.
+QByteArray Parametros(int n)
 {
-    FichaOrigen f;
-    f.id = q.value(0);
-    for (int k = 0; k < kColumnasEquipo.size(); ++k) {
-        const QVariant v = q.value(k + 1);
-        f.valores << (kTextosEquipo.contains(kColumnasEquipo[k]) ? QVariant(textoONada(v)) : v);
-    }
-    if (q.value(1).isNull())
-        fallar(QStringLiteral("DESCRIPCION is null"));
-    if (q.value(1 + kColumnasEquipo.indexOf(QStringLiteral("MODELO"))).isNull())
-        fallar(QStringLiteral("MODELO is null"));
-    return f;
-}
-
-// A statement prepared once and run again for each record.
-QSqlQuery& Preparada(std::optional<QSqlQuery>& q, QSqlDatabase db, const QString& sql)
-{
-    if (!q) {
-        q.emplace(db);
-        q->setForwardOnly(true);
-        preparar(*q, sql);
-    }
-    return *q;
+    QByteArray p;
+    for (int k = 0; k < n; ++k)
+        p += k ? ", ?" : "?";
+    return p;
 }
 
 // The duplicate rule: a record of the program's database with the same model
@@ -154,42 +202,49 @@ QSqlQuery& Preparada(std::optional<QSqlQuery>& q, QSqlDatabase db, const QString
 // compared without regard to letter case in every alphabet, as the record search
 // compares descriptions (a column without a value matches nothing).
 
-// The texts that decide, in the order the queries below read them.
-const QStringList kDecisivas = {QStringLiteral("DESCRIPCION"), QStringLiteral("DIRECCION"), QStringLiteral("CLIENTE"),
-                                QStringLiteral("NOMBRE")};
+// The texts that decide, in the order the queries below read them, and their
+// positions in a source row.
+constexpr char kSqlDecisivas[] = "SELECT DESCRIPCION, DIRECCION, CLIENTE, NOMBRE FROM equipos ";
+constexpr std::array<int, 4> kDecisivasOrigen = {kDescripcion, 2, 10, 11};
 
-// The texts of `columnas` in a row of `q` against those of the source record.
-bool MismosTextos(const QSqlQuery& q, const QStringList& columnas, const FichaOrigen& f)
+// One source record: the row of the source's equipment query, read while the
+// import stands on it, and its deciding texts.
+struct FichaOrigen {
+    sqlite3_stmt* fila;
+    std::array<QString, 4> decisivas;
+    const QString& descripcion() const { return decisivas[0]; }
+    const sqlite3_value* valor(int columna) const { return sqlite3_column_value(fila, columna); }
+};
+
+FichaOrigen LeerFicha(sqlite3_stmt* fila)
 {
-    for (int k = 0; k < columnas.size(); ++k)
-        if (q.value(k).isNull() || !core::MismoTexto(q.value(k).toString(), f.valor(columnas[k])))
+    if (sqlite3_column_type(fila, kDescripcion) == SQLITE_NULL)
+        fallar(QStringLiteral("DESCRIPCION is null"));
+    if (sqlite3_column_type(fila, kModelo) == SQLITE_NULL)
+        fallar(QStringLiteral("MODELO is null"));
+    FichaOrigen f{fila, {}};
+    for (std::size_t k = 0; k < kDecisivasOrigen.size(); ++k)
+        f.decisivas[k] = Texto(fila, kDecisivasOrigen[k]);
+    return f;
+}
+
+// The deciding texts of a row of the program's database against those of the
+// source record.
+bool MismosTextos(sqlite3_stmt* fila, const FichaOrigen& f)
+{
+    for (int k = 0; k < static_cast<int>(f.decisivas.size()); ++k)
+        if (sqlite3_column_type(fila, k) == SQLITE_NULL || !core::MismoTexto(Texto(fila, k), f.decisivas[k]))
             return false;
     return true;
 }
 
-// The rule asked of the database, one query over the records of the model.
-bool EsDuplicadoEnBase(QSqlDatabase destino, const FichaOrigen& f)
+// The model in column `columna` when it is stored as a whole number (every
+// record the program writes).
+std::optional<qint64> ModeloEntero(sqlite3_stmt* fila, int columna)
 {
-    QSqlQuery q(destino);
-    q.setForwardOnly(true);
-    preparar(q, QStringLiteral("SELECT DESCRIPCION, DIRECCION, CLIENTE, NOMBRE FROM equipos WHERE MODELO = ? "
-                               "ORDER BY IdEquipo;"));
-    q.addBindValue(f.modelo());
-    ejecutar(q);
-    while (q.next())
-        if (MismosTextos(q, kDecisivas, f))
-            return true;
-    comprobarLectura(q);
-    return false;
-}
-
-// The model of a record when it is stored as a whole number (every record the
-// program writes).
-std::optional<qint64> ModeloEntero(const QVariant& v)
-{
-    if (v.typeId() != QMetaType::LongLong)
+    if (sqlite3_column_type(fila, columna) != SQLITE_INTEGER)
         return std::nullopt;
-    return v.toLongLong();
+    return sqlite3_column_int64(fila, columna);
 }
 
 // A whole-number model and a description as the rule compares them, reduced to
@@ -197,7 +252,7 @@ std::optional<qint64> ModeloEntero(const QVariant& v)
 // without letter case folds them (ASCII letters to lower case, a low surrogate
 // after a high one as their code point), so descriptions that MismoTexto finds
 // equal give the same number. Equal numbers are only candidates.
-quint64 ClaveModeloDescripcion(qint64 modelo, const QString& descripcion)
+quint64 ClaveModeloDescripcion(qint64 modelo, QStringView descripcion)
 {
     // FNV-1a over the model and the folded units, a unit at a time.
     constexpr quint64 kPrimo = 1099511628211ULL;
@@ -223,28 +278,24 @@ quint64 ClaveModeloDescripcion(qint64 modelo, const QString& descripcion)
 // kept up to date with the records the import adds. A record whose model is a
 // whole number is looked up by model and description in memory, and only the
 // records found there are read again and compared column by column. Any other
-// model value is left to the database to compare as it would
-// (EsDuplicadoEnBase); once such a record is added, every later lookup asks the
-// database.
+// model value is left to the database to compare as it would (one query over
+// the records of the model); once such a record is added, every later lookup
+// asks the database.
 class FichasExistentes {
 public:
-    explicit FichasExistentes(QSqlDatabase destino) : destino_(destino)
+    explicit FichasExistentes(sqlite3* destino) : destino_(destino)
     {
-        QSqlQuery q(destino);
-        q.setForwardOnly(true);
-        preparar(q, QStringLiteral("SELECT IdEquipo, MODELO, DESCRIPCION FROM equipos WHERE DESCRIPCION IS NOT NULL;"));
-        ejecutar(q);
-        while (q.next())
-            if (const std::optional<qint64> modelo = ModeloEntero(q.value(1)))
-                ids_.emplace(ClaveModeloDescripcion(*modelo, q.value(2).toString()), q.value(0).toLongLong());
-        comprobarLectura(q);
+        Sentencia q(destino, "SELECT IdEquipo, MODELO, DESCRIPCION FROM equipos WHERE DESCRIPCION IS NOT NULL;");
+        while (q.Paso())
+            if (const std::optional<qint64> modelo = ModeloEntero(q.get(), 1))
+                ids_.emplace(ClaveModeloDescripcion(*modelo, Texto(q.get(), 2)), sqlite3_column_int64(q.get(), 0));
     }
 
     bool Contiene(const FichaOrigen& f)
     {
-        const std::optional<qint64> modelo = ModeloEntero(f.modelo());
+        const std::optional<qint64> modelo = ModeloEntero(f.fila, kModelo);
         if (!modelo || enBase_)
-            return EsDuplicadoEnBase(destino_, f);
+            return EnBase(f);
         const auto [desde, hasta] = ids_.equal_range(ClaveModeloDescripcion(*modelo, f.descripcion()));
         for (auto it = desde; it != hasta; ++it)
             if (Igual(it->second, f))
@@ -252,96 +303,105 @@ public:
         return false;
     }
 
-    void Anadir(const FichaOrigen& f, const QVariant& idNuevo)
+    void Anadir(const FichaOrigen& f, qint64 idNuevo)
     {
-        if (const std::optional<qint64> modelo = ModeloEntero(f.modelo()))
-            ids_.emplace(ClaveModeloDescripcion(*modelo, f.descripcion()), idNuevo.toLongLong());
+        if (const std::optional<qint64> modelo = ModeloEntero(f.fila, kModelo))
+            ids_.emplace(ClaveModeloDescripcion(*modelo, f.descripcion()), idNuevo);
         else
             enBase_ = true;
     }
 
 private:
+    // The rule asked of the database.
+    bool EnBase(const FichaOrigen& f)
+    {
+        Sentencia& q =
+            Preparada(porModelo_, destino_, QByteArray(kSqlDecisivas) + "WHERE MODELO = ? ORDER BY IdEquipo;");
+        q.Valor(1, f.valor(kModelo));
+        return Alguna(q, f);
+    }
+
     // The four texts of record `id` against the source record's.
     bool Igual(qint64 id, const FichaOrigen& f)
     {
-        QSqlQuery& q = Preparada(
-            fila_, destino_,
-            QStringLiteral("SELECT DESCRIPCION, DIRECCION, CLIENTE, NOMBRE FROM equipos WHERE IdEquipo = ?;"));
-        q.bindValue(0, id);
-        ejecutar(q);
-        const bool igual = q.next() && MismosTextos(q, kDecisivas, f);
-        comprobarLectura(q);
-        q.finish();
-        return igual;
+        Sentencia& q = Preparada(porId_, destino_, QByteArray(kSqlDecisivas) + "WHERE IdEquipo = ?;");
+        q.Entero(1, id);
+        return Alguna(q, f);
     }
 
-    QSqlDatabase destino_;
+    // Whether a row of `q` holds the source record's texts.
+    static bool Alguna(Sentencia& q, const FichaOrigen& f)
+    {
+        while (q.Paso())
+            if (MismosTextos(q.get(), f)) {
+                q.Terminar();
+                return true;
+            }
+        return false;
+    }
+
+    sqlite3* destino_;
     std::unordered_multimap<quint64, qint64> ids_;  // record ids by model and description
-    std::optional<QSqlQuery> fila_;
+    std::optional<Sentencia> porModelo_, porId_;
     bool enBase_ = false;
 };
 
-// A table of stored readings that follows its record.
+// A table of stored readings that follows its record: its rows are read with
+// FECHA, IDEQUIPO, MAGNITUD and the value columns.
 struct TablaLecturas {
-    QString tabla;
-    QStringList valores;  // value columns after FECHA, IDEQUIPO, MAGNITUD
-    QString comoTexto;    // a value column copied as text (a missing value as an empty text)
+    const char* tabla;
+    const char* valores;  // value columns after FECHA, IDEQUIPO, MAGNITUD
+    int comoTexto;        // position of a value column copied as text (a missing value as an empty text), or -1
     int etapaFilas;       // stage text once the record has rows there
 };
+constexpr int kIdLectura = 1;  // position of IDEQUIPO
 
-const TablaLecturas kEnergias{QStringLiteral("ACUMULADOS"),
-                              {QStringLiteral("T"), QStringLiteral("T1"), QStringLiteral("T2"), QStringLiteral("T3"),
-                               QStringLiteral("T4")},
-                              QStringLiteral("T"), 566};
-const TablaLecturas kCurvas{QStringLiteral("CURVACARGAS"), {QStringLiteral("VALOR")}, QString(), 568};
+constexpr TablaLecturas kEnergias{"ACUMULADOS", "T, T1, T2, T3, T4", 3, 566};
+constexpr TablaLecturas kCurvas{"CURVACARGAS", "VALOR", -1, 568};
 
 // The savepoint of one record inside the import's transaction, its statements
 // prepared once for the whole import.
 class PuntoFicha {
 public:
-    explicit PuntoFicha(QSqlDatabase db) : db_(db) {}
+    explicit PuntoFicha(sqlite3* db) : db_(db) {}
 
-    void Abrir() { ejecutar(Preparada(abrir_, db_, QStringLiteral("SAVEPOINT quelvo_importacion_ficha;"))); }
+    void Abrir() { Preparada(abrir_, db_, "SAVEPOINT quelvo_importacion_ficha;").Ejecutar(); }
     // Keeps the record; when that fails, nothing of it is kept.
     void Guardar()
     {
-        QSqlQuery& soltar = Preparada(soltar_, db_, QStringLiteral("RELEASE SAVEPOINT quelvo_importacion_ficha;"));
-        if (!soltar.exec()) {
-            const QSqlError error = soltar.lastError();
+        try {
+            Preparada(soltar_, db_, "RELEASE SAVEPOINT quelvo_importacion_ficha;").Ejecutar();
+        } catch (const FalloImportacion&) {
             Deshacer();
-            fallar(error);
+            throw;
         }
     }
     // Leaves the record out.
     void Deshacer()
     {
-        QSqlQuery(QStringLiteral("ROLLBACK TO SAVEPOINT quelvo_importacion_ficha;"), db_);
-        QSqlQuery(QStringLiteral("RELEASE SAVEPOINT quelvo_importacion_ficha;"), db_);
+        sqlite3_exec(db_, "ROLLBACK TO SAVEPOINT quelvo_importacion_ficha;", nullptr, nullptr, nullptr);
+        sqlite3_exec(db_, "RELEASE SAVEPOINT quelvo_importacion_ficha;", nullptr, nullptr, nullptr);
     }
 
 private:
-    QSqlDatabase db_;
-    std::optional<QSqlQuery> abrir_, soltar_;
+    sqlite3* db_;
+    std::optional<Sentencia> abrir_, soltar_;
 };
 
 // The statements of one table of readings: read a source record's rows, add
 // one row to the program's database.
 struct SentenciasLecturas {
-    explicit SentenciasLecturas(const TablaLecturas& t)
-        : tabla(t),
-          columnas(QStringList{QStringLiteral("FECHA"), QStringLiteral("IDEQUIPO"), QStringLiteral("MAGNITUD")} +
-                   t.valores)
+    explicit SentenciasLecturas(const TablaLecturas& t) : tabla(t)
     {
-        const QString lista = columnas.join(QStringLiteral(", "));
-        sqlLeer = QStringLiteral("SELECT %1 FROM %2 WHERE IDEQUIPO = ?;").arg(lista, t.tabla);
-        sqlAlta = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3);")
-                      .arg(t.tabla, lista, QStringList(columnas.size(), QStringLiteral("?")).join(u','));
+        const QByteArray lista = QByteArray("FECHA, IDEQUIPO, MAGNITUD, ") + t.valores;
+        sqlLeer = "SELECT " + lista + " FROM " + t.tabla + " WHERE IDEQUIPO = ?;";
+        sqlAlta = QByteArray("INSERT INTO ") + t.tabla + " (" + lista + ") VALUES (" +
+                  Parametros(static_cast<int>(lista.count(',')) + 1) + ");";
     }
 
     const TablaLecturas& tabla;
-    QStringList columnas;
-    QString sqlLeer, sqlAlta;
-    std::optional<QSqlQuery> leer, alta;
+    QByteArray sqlLeer, sqlAlta;
+    std::optional<Sentencia> leer, alta;
 };
 
 // The copy of records from the source into the program's database. Each
@@ -349,23 +409,22 @@ struct SentenciasLecturas {
 // missing table fails at the same stage) and run again for every record after.
 class Copia {
 public:
-    Copia(QSqlDatabase fuente, QSqlDatabase destino)
+    Copia(sqlite3* fuente, sqlite3* destino)
         : fuente_(fuente),
           destino_(destino),
           punto_(destino),
-          sqlAltaEquipo_(QStringLiteral("INSERT INTO equipos (") + kColumnasEquipo.join(QStringLiteral(", ")) +
-                         QStringLiteral(") VALUES (") +
-                         QStringList(kColumnasEquipo.size(), QStringLiteral("?")).join(u',') + QStringLiteral(");"))
+          sqlAltaEquipo_("INSERT INTO equipos (" + ListaColumnasEquipo() + ") VALUES (" +
+                         Parametros(kNumColumnasEquipo) + ");")
     {}
 
     // The record with its stored energies and load curves in a savepoint of its
     // own: a failure leaves none of it. Answers the record's new id.
-    QVariant CopiarFicha(const FichaOrigen& f, QString& etapa)
+    qint64 CopiarFicha(const FichaOrigen& f, QString& etapa)
     {
         punto_.Abrir();
         try {
             etapa = core::TextoIdioma(564) + QLatin1Char(' ') + f.descripcion();
-            const QVariant idNuevo = AnadirEquipo(f);
+            const qint64 idNuevo = AnadirEquipo(f);
             etapa = core::TextoIdioma(565);
             CopiarLecturas(energias_, f, idNuevo, etapa);
             etapa = core::TextoIdioma(567);
@@ -379,50 +438,49 @@ public:
     }
 
 private:
-    QVariant AnadirEquipo(const FichaOrigen& f)
+    qint64 AnadirEquipo(const FichaOrigen& f)
     {
-        QSqlQuery& alta = Preparada(altaEquipo_, destino_, sqlAltaEquipo_);
-        for (int k = 0; k < f.valores.size(); ++k)
-            alta.bindValue(k, f.valores.at(k));
-        ejecutar(alta);
-        const QVariant idNuevo = alta.lastInsertId();
-        if (!idNuevo.isValid())
-            fallar(QStringLiteral("no id"));
-        return idNuevo;
+        Sentencia& alta = Preparada(altaEquipo_, destino_, sqlAltaEquipo_);
+        for (int k = 0; k < kNumColumnasEquipo; ++k) {
+            if (kColumnasEquipo[k].texto)
+                alta.Texto(k + 1, Texto(f.fila, k + 1));
+            else
+                alta.Valor(k + 1, f.valor(k + 1));
+        }
+        alta.Ejecutar();
+        return sqlite3_last_insert_rowid(destino_);
     }
 
     // Copies the rows of one source record to the new record's id; the other
     // columns as they stand.
-    void CopiarLecturas(SentenciasLecturas& s, const FichaOrigen& f, const QVariant& idNuevo, QString& etapa)
+    void CopiarLecturas(SentenciasLecturas& s, const FichaOrigen& f, qint64 idNuevo, QString& etapa)
     {
-        QSqlQuery& leer = Preparada(s.leer, fuente_, s.sqlLeer);
-        leer.bindValue(0, f.id);
-        ejecutar(leer);
-        QSqlQuery& alta = Preparada(s.alta, destino_, s.sqlAlta);
+        Sentencia& leer = Preparada(s.leer, fuente_, s.sqlLeer);
+        leer.Valor(1, f.valor(kIdOrigen));
+        Sentencia& alta = Preparada(s.alta, destino_, s.sqlAlta);
+        const int columnas = sqlite3_column_count(leer.get());
         bool primera = true;
-        while (leer.next()) {
+        while (leer.Paso()) {
             if (primera)
                 etapa = core::TextoIdioma(s.tabla.etapaFilas) + QLatin1Char(' ') + f.descripcion();
             primera = false;
-            for (int k = 0; k < s.columnas.size(); ++k) {
-                if (s.columnas[k] == QLatin1String("IDEQUIPO"))
-                    alta.bindValue(k, idNuevo);
-                else if (s.columnas[k] == s.tabla.comoTexto)
-                    alta.bindValue(k, textoONada(leer.value(k)));
+            for (int k = 0; k < columnas; ++k) {
+                if (k == kIdLectura)
+                    alta.Entero(k + 1, idNuevo);
+                else if (k == s.tabla.comoTexto)
+                    alta.Texto(k + 1, Texto(leer.get(), k));
                 else
-                    alta.bindValue(k, leer.value(k));
+                    alta.Valor(k + 1, sqlite3_column_value(leer.get(), k));
             }
-            ejecutar(alta);
+            alta.Ejecutar();
         }
-        comprobarLectura(leer);
-        leer.finish();
     }
 
-    QSqlDatabase fuente_;
-    QSqlDatabase destino_;
+    sqlite3* fuente_;
+    sqlite3* destino_;
     PuntoFicha punto_;
-    QString sqlAltaEquipo_;
-    std::optional<QSqlQuery> altaEquipo_;
+    QByteArray sqlAltaEquipo_;
+    std::optional<Sentencia> altaEquipo_;
     SentenciasLecturas energias_{kEnergias};
     SentenciasLecturas curvas_{kCurvas};
 };
@@ -434,24 +492,28 @@ ResultadoImportacion ImportarFichasDesde(const QString& fichero, QSqlDatabase de
 {
     ResultadoImportacion r;
     r.etapa = core::TextoIdioma(562);
-    Origen origen(fichero);
     try {
+        Origen origen;
         origen.abrir(fichero);
         r.etapa = core::TextoIdioma(563) + QStringLiteral("0");
-        QSqlQuery equipos = LeerEquipos(origen.db());
+        Sentencia equipos(origen.db(), "SELECT IdEquipo, " + ListaColumnasEquipo() + " FROM equipos ORDER BY IdEquipo;");
+        bool fila = equipos.Paso();
         r.etapa = core::TextoIdioma(563);
         // One transaction for the whole import, one savepoint per record in it.
         core::Transaccion todo(destino);
         if (!todo.iniciada())
             throw FalloImportacion{todo.error()};
         try {
+            sqlite3* const db = Manejador(destino);
+            if (!db)
+                fallar(QStringLiteral("the program's database is not an SQLite database"));
             std::optional<FichasExistentes> existentes;  // read at the first source record
-            Copia copia(origen.db(), destino);
-            while (equipos.next()) {
+            Copia copia(origen.db(), db);
+            for (; fila; fila = equipos.Paso()) {
                 r.conFilas = true;
-                const FichaOrigen f = LeerFicha(equipos);
+                const FichaOrigen f = LeerFicha(equipos.get());
                 if (!existentes)
-                    existentes.emplace(destino);
+                    existentes.emplace(db);
                 if (existentes->Contiene(f)) {
                     r.duplicado = true;
                     if (duplicado)
@@ -461,7 +523,6 @@ ResultadoImportacion ImportarFichasDesde(const QString& fichero, QSqlDatabase de
                 existentes->Anadir(f, copia.CopiarFicha(f, r.etapa));
                 ++r.importados;
             }
-            comprobarLectura(equipos);
         } catch (const FalloImportacion& f) {
             // The failing record is left out; the records before it are kept.
             r.fallo = f.error;
