@@ -14,6 +14,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <unordered_map>
@@ -81,12 +82,26 @@ public:
 
     sqlite3_stmt* get() const { return s_; }
 
-    // Parameters count from 1. A text is bound as a text, an empty one when it
-    // has no value.
-    void Texto(int i, const QString& t)
+    // Parameters count from 1. Column `columna` of `fila` as the text the SQL
+    // driver reads of it, an empty one when it has no value.
+    void Texto(int i, sqlite3_stmt* fila, int columna)
     {
-        const void* unidades = t.isNull() ? static_cast<const void*>(u"") : t.utf16();
-        comprobar(sqlite3_bind_text16(s_, i, unidades, static_cast<int>(t.size() * 2), SQLITE_TRANSIENT));
+        switch (sqlite3_column_type(fila, columna)) {
+        case SQLITE_NULL:
+            comprobar(sqlite3_bind_text(s_, i, "", 0, SQLITE_STATIC));
+            break;
+        case SQLITE_TEXT:
+        case SQLITE_INTEGER: {
+            // The library's text of these is the driver's.
+            const auto* texto = reinterpret_cast<const char*>(sqlite3_column_text(fila, columna));
+            comprobar(sqlite3_bind_text(s_, i, texto, sqlite3_column_bytes(fila, columna), SQLITE_TRANSIENT));
+            break;
+        }
+        default: {
+            const QString t = records::Texto(fila, columna);
+            comprobar(sqlite3_bind_text16(s_, i, t.utf16(), static_cast<int>(t.size() * 2), SQLITE_TRANSIENT));
+        }
+        }
     }
     void Entero(int i, sqlite3_int64 v) { comprobar(sqlite3_bind_int64(s_, i, v)); }
     // A value as it stands in a row of another statement.
@@ -238,28 +253,23 @@ bool MismosTextos(sqlite3_stmt* fila, const FichaOrigen& f)
     return true;
 }
 
-// The model in column `columna` when it is stored as a whole number (every
-// record the program writes).
-std::optional<qint64> ModeloEntero(sqlite3_stmt* fila, int columna)
-{
-    if (sqlite3_column_type(fila, columna) != SQLITE_INTEGER)
-        return std::nullopt;
-    return sqlite3_column_int64(fila, columna);
-}
+// A description as the rule compares it, reduced to a number: its UTF-16 units
+// each folded as Qt's comparison without letter case folds them (ASCII letters
+// to lower case, a low surrogate after a high one as their code point), so
+// descriptions that MismoTexto finds equal give the same number. Equal numbers
+// are only candidates.
+char32_t Unidad(QChar c) { return c.unicode(); }
+char32_t Unidad(char c) { return static_cast<unsigned char>(c); }  // an ASCII text's unit
 
-// A whole-number model and a description as the rule compares them, reduced to
-// a number: the description's UTF-16 units each folded as Qt's comparison
-// without letter case folds them (ASCII letters to lower case, a low surrogate
-// after a high one as their code point), so descriptions that MismoTexto finds
-// equal give the same number. Equal numbers are only candidates.
-quint64 ClaveModeloDescripcion(qint64 modelo, QStringView descripcion)
+template <typename Vista>
+quint64 ClaveDescripcion(Vista descripcion)
 {
-    // FNV-1a over the model and the folded units, a unit at a time.
+    // FNV-1a over the folded units, a unit at a time.
     constexpr quint64 kPrimo = 1099511628211ULL;
-    quint64 h = (14695981039346656037ULL ^ static_cast<quint64>(modelo)) * kPrimo;
+    quint64 h = 14695981039346656037ULL;
     char32_t anterior = 0;
-    for (const QChar c : descripcion) {
-        char32_t u = c.unicode();
+    for (const auto c : descripcion) {
+        char32_t u = Unidad(c);
         if (u < 0x80) {
             if (u >= U'A' && u <= U'Z')
                 u += U'a' - U'A';
@@ -268,35 +278,48 @@ quint64 ClaveModeloDescripcion(qint64 modelo, QStringView descripcion)
                 u = QChar::surrogateToUcs4(static_cast<char16_t>(anterior), static_cast<char16_t>(u));
             u = QChar::toCaseFolded(u);
         }
-        anterior = c.unicode();
+        anterior = Unidad(c);
         h = (h ^ u) * kPrimo;
     }
     return h;
 }
 
-// The duplicate rule over the program's database, its records read once and
-// kept up to date with the records the import adds. A record whose model is a
-// whole number is looked up by model and description in memory, and only the
-// records found there are read again and compared column by column. Any other
-// model value is left to the database to compare as it would (one query over
-// the records of the model); once such a record is added, every later lookup
-// asks the database.
+// The key of the description in column `columna` of a stored record: a
+// description in plain ASCII (the usual one) straight from the library's text,
+// any other through the text the driver reads.
+quint64 ClaveFila(sqlite3_stmt* fila, int columna)
+{
+    if (sqlite3_column_type(fila, columna) == SQLITE_TEXT) {
+        const auto* texto = reinterpret_cast<const char*>(sqlite3_column_text(fila, columna));
+        const auto n = static_cast<qsizetype>(sqlite3_column_bytes(fila, columna));
+        if (std::all_of(texto, texto + n, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+            return ClaveDescripcion(QLatin1StringView(texto, n));
+    }
+    return ClaveDescripcion(QStringView(Texto(fila, columna)));
+}
+
+// The duplicate rule over the program's database, its records' descriptions
+// read once and kept up to date with the records the import adds. A source
+// record whose model is a whole number (every record the program writes) is
+// looked up by description in memory, and only the records found there are
+// compared with it in the database: model as the database compares it, texts
+// column by column. Any other model value is left to the database to compare
+// as it would (one query over the records of the model); once such a record is
+// added, every later lookup asks the database.
 class FichasExistentes {
 public:
     explicit FichasExistentes(sqlite3* destino) : destino_(destino)
     {
-        Sentencia q(destino, "SELECT IdEquipo, MODELO, DESCRIPCION FROM equipos WHERE DESCRIPCION IS NOT NULL;");
+        Sentencia q(destino, "SELECT IdEquipo, DESCRIPCION FROM equipos WHERE DESCRIPCION IS NOT NULL;");
         while (q.Paso())
-            if (const std::optional<qint64> modelo = ModeloEntero(q.get(), 1))
-                ids_.emplace(ClaveModeloDescripcion(*modelo, Texto(q.get(), 2)), sqlite3_column_int64(q.get(), 0));
+            ids_.emplace(ClaveFila(q.get(), 1), sqlite3_column_int64(q.get(), 0));
     }
 
     bool Contiene(const FichaOrigen& f)
     {
-        const std::optional<qint64> modelo = ModeloEntero(f.fila, kModelo);
-        if (!modelo || enBase_)
+        if (!ModeloEntero(f) || enBase_)
             return EnBase(f);
-        const auto [desde, hasta] = ids_.equal_range(ClaveModeloDescripcion(*modelo, f.descripcion()));
+        const auto [desde, hasta] = ids_.equal_range(ClaveDescripcion(QStringView(f.descripcion())));
         for (auto it = desde; it != hasta; ++it)
             if (Igual(it->second, f))
                 return true;
@@ -305,13 +328,15 @@ public:
 
     void Anadir(const FichaOrigen& f, qint64 idNuevo)
     {
-        if (const std::optional<qint64> modelo = ModeloEntero(f.fila, kModelo))
-            ids_.emplace(ClaveModeloDescripcion(*modelo, f.descripcion()), idNuevo);
+        if (ModeloEntero(f))
+            ids_.emplace(ClaveDescripcion(QStringView(f.descripcion())), idNuevo);
         else
             enBase_ = true;
     }
 
 private:
+    static bool ModeloEntero(const FichaOrigen& f) { return sqlite3_column_type(f.fila, kModelo) == SQLITE_INTEGER; }
+
     // The rule asked of the database.
     bool EnBase(const FichaOrigen& f)
     {
@@ -321,11 +346,12 @@ private:
         return Alguna(q, f);
     }
 
-    // The four texts of record `id` against the source record's.
+    // Record `id` against the source record.
     bool Igual(qint64 id, const FichaOrigen& f)
     {
-        Sentencia& q = Preparada(porId_, destino_, QByteArray(kSqlDecisivas) + "WHERE IdEquipo = ?;");
+        Sentencia& q = Preparada(porId_, destino_, QByteArray(kSqlDecisivas) + "WHERE IdEquipo = ? AND MODELO = ?;");
         q.Entero(1, id);
+        q.Valor(2, f.valor(kModelo));
         return Alguna(q, f);
     }
 
@@ -341,7 +367,7 @@ private:
     }
 
     sqlite3* destino_;
-    std::unordered_multimap<quint64, qint64> ids_;  // record ids by model and description
+    std::unordered_multimap<quint64, qint64> ids_;  // record ids by description
     std::optional<Sentencia> porModelo_, porId_;
     bool enBase_ = false;
 };
@@ -443,7 +469,7 @@ private:
         Sentencia& alta = Preparada(altaEquipo_, destino_, sqlAltaEquipo_);
         for (int k = 0; k < kNumColumnasEquipo; ++k) {
             if (kColumnasEquipo[k].texto)
-                alta.Texto(k + 1, Texto(f.fila, k + 1));
+                alta.Texto(k + 1, f.fila, k + 1);
             else
                 alta.Valor(k + 1, f.valor(k + 1));
         }
@@ -468,7 +494,7 @@ private:
                 if (k == kIdLectura)
                     alta.Entero(k + 1, idNuevo);
                 else if (k == s.tabla.comoTexto)
-                    alta.Texto(k + 1, Texto(leer.get(), k));
+                    alta.Texto(k + 1, leer.get(), k);
                 else
                     alta.Valor(k + 1, sqlite3_column_value(leer.get(), k));
             }
