@@ -18,6 +18,8 @@
 #include <array>
 #include <optional>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace quelvo::records {
 
@@ -312,15 +314,22 @@ public:
     {
         Sentencia q(destino, "SELECT IdEquipo, DESCRIPCION FROM equipos WHERE DESCRIPCION IS NOT NULL;");
         while (q.Paso())
-            ids_.emplace(ClaveFila(q.get(), 1), sqlite3_column_int64(q.get(), 0));
+            guardadas_.emplace_back(ClaveFila(q.get(), 1), sqlite3_column_int64(q.get(), 0));
+        std::sort(guardadas_.begin(), guardadas_.end());
     }
 
     bool Contiene(const FichaOrigen& f)
     {
         if (!ModeloEntero(f) || enBase_)
             return EnBase(f);
-        const auto [desde, hasta] = ids_.equal_range(ClaveDescripcion(QStringView(f.descripcion())));
+        const quint64 clave = ClaveDescripcion(QStringView(f.descripcion()));
+        const auto [desde, hasta] = std::equal_range(guardadas_.begin(), guardadas_.end(), std::pair(clave, qint64{0}),
+                                                     [](const auto& a, const auto& b) { return a.first < b.first; });
         for (auto it = desde; it != hasta; ++it)
+            if (Igual(it->second, f))
+                return true;
+        const auto [desdeNuevas, hastaNuevas] = anadidas_.equal_range(clave);
+        for (auto it = desdeNuevas; it != hastaNuevas; ++it)
             if (Igual(it->second, f))
                 return true;
         return false;
@@ -329,7 +338,7 @@ public:
     void Anadir(const FichaOrigen& f, qint64 idNuevo)
     {
         if (ModeloEntero(f))
-            ids_.emplace(ClaveDescripcion(QStringView(f.descripcion())), idNuevo);
+            anadidas_.emplace(ClaveDescripcion(QStringView(f.descripcion())), idNuevo);
         else
             enBase_ = true;
     }
@@ -367,7 +376,9 @@ private:
     }
 
     sqlite3* destino_;
-    std::unordered_multimap<quint64, qint64> ids_;  // record ids by description
+    // Record ids by description: those read, sorted, and those the import added.
+    std::vector<std::pair<quint64, qint64>> guardadas_;
+    std::unordered_multimap<quint64, qint64> anadidas_;
     std::optional<Sentencia> porModelo_, porId_;
     bool enBase_ = false;
 };
