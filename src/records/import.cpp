@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QSqlDriver>
+#include <QUrl>
 #include <QVariant>
 
 #include <sqlite3.h>
@@ -105,6 +106,10 @@ public:
         }
         }
     }
+    void Texto(int i, const QByteArray& utf8)
+    {
+        comprobar(sqlite3_bind_text(s_, i, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT));
+    }
     void Entero(int i, sqlite3_int64 v) { comprobar(sqlite3_bind_int64(s_, i, v)); }
     // A value as it stands in a row of another statement.
     void Valor(int i, const sqlite3_value* v) { comprobar(sqlite3_bind_value(s_, i, v)); }
@@ -151,33 +156,58 @@ Sentencia& Preparada(std::optional<Sentencia>& s, sqlite3* db, const QByteArray&
     return *s;
 }
 
-// The source file, opened read-only, closed when the import ends.
+// The source file, read through the program's connection: attached to it
+// read-only for the import and detached when the import ends. The program's own
+// file is read where it is open already (attached a second time, its read lock
+// would keep the import's commit waiting).
 class Origen {
 public:
-    Origen() = default;
-    ~Origen() { sqlite3_close_v2(db_); }
+    explicit Origen(sqlite3* db) : db_(db) {}
+    ~Origen()
+    {
+        if (adjunta_)
+            sqlite3_exec(db_, "DETACH DATABASE quelvo_origen;", nullptr, nullptr, nullptr);
+    }
     Origen(const Origen&) = delete;
     Origen& operator=(const Origen&) = delete;
 
-    sqlite3* db() const { return db_; }
-
     void abrir(const QString& fichero)
     {
-        if (!QFileInfo(fichero).isFile())
+        const QFileInfo info(fichero);
+        if (!info.isFile())
             fallar(QStringLiteral("no file"));
-        const int rc = sqlite3_open_v2(fichero.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY, nullptr);
-        if (rc != SQLITE_OK)
-            fallar(db_, rc);
-        // As long as the SQL driver waits for a file another program is writing.
-        sqlite3_busy_timeout(db_, 5000);
+        const char* propia = sqlite3_db_filename(db_, "main");
+        if (propia && *propia && QFileInfo(QString::fromUtf8(propia)).canonicalFilePath() == info.canonicalFilePath()) {
+            esquema_ = "main";
+            return;
+        }
+        Sentencia adjuntar(db_, "ATTACH DATABASE ? AS quelvo_origen;");
+        adjuntar.Texto(1, QUrl::fromLocalFile(info.absoluteFilePath()).toEncoded() + "?mode=ro");
+        adjuntar.Ejecutar();
+        adjunta_ = true;
+        if (sqlite3_db_readonly(db_, "quelvo_origen") != 1)
+            fallar(QStringLiteral("not opened read-only"));
         // SQLite opens any file lazily: reading its catalogue shows whether it is
         // a database at all.
-        Sentencia catalogo(db_, "SELECT COUNT(*) FROM sqlite_master");
+        Sentencia catalogo(db_, "SELECT COUNT(*) FROM quelvo_origen.sqlite_master;");
         catalogo.Paso();
     }
 
+    // A table of the source, named with its database.
+    QByteArray tabla(const char* nombre) const { return esquema_ + '.' + nombre; }
+    // The query of the source's records. From the program's own file, the
+    // records this import adds are not read again.
+    QByteArray sqlEquipos(const QByteArray& columnas) const
+    {
+        return "SELECT IdEquipo, " + columnas + " FROM " + tabla("equipos") +
+               (adjunta_ ? QByteArray() : " WHERE IdEquipo <= (SELECT MAX(IdEquipo) FROM main.equipos)") +
+               " ORDER BY IdEquipo;";
+    }
+
 private:
-    sqlite3* db_ = nullptr;
+    sqlite3* db_;
+    QByteArray esquema_ = "quelvo_origen";
+    bool adjunta_ = false;
 };
 
 // The columns of a source record after IdEquipo, in the order the copy writes
@@ -383,18 +413,23 @@ private:
     bool enBase_ = false;
 };
 
-// A table of stored readings that follows its record: its rows are read with
-// FECHA, IDEQUIPO, MAGNITUD and the value columns.
+// A table of stored readings that follows its record: its rows are copied with
+// the new record's id, the other columns as they stand.
 struct TablaLecturas {
     const char* tabla;
-    const char* valores;  // value columns after FECHA, IDEQUIPO, MAGNITUD
-    int comoTexto;        // position of a value column copied as text (a missing value as an empty text), or -1
-    int etapaFilas;       // stage text once the record has rows there
+    const char* columnas;
+    const char* seleccion;  // the values copied, ?1 the new id
+    int etapaFilas;         // stage text once the record has rows there
 };
-constexpr int kIdLectura = 1;  // position of IDEQUIPO
 
-constexpr TablaLecturas kEnergias{"ACUMULADOS", "T, T1, T2, T3, T4", 3, 566};
-constexpr TablaLecturas kCurvas{"CURVACARGAS", "VALOR", -1, 568};
+// T is copied as text, a missing value as an empty text; a real number passes as
+// it stands, which its column keeps as it keeps the number's text.
+constexpr TablaLecturas kEnergias{
+    "ACUMULADOS", "FECHA, IDEQUIPO, MAGNITUD, T, T1, T2, T3, T4",
+    "FECHA, ?1, MAGNITUD, CASE WHEN T IS NULL THEN '' WHEN typeof(T) = 'real' THEN T ELSE CAST(T AS TEXT) END, "
+    "T1, T2, T3, T4",
+    566};
+constexpr TablaLecturas kCurvas{"CURVACARGAS", "FECHA, IDEQUIPO, MAGNITUD, VALOR", "FECHA, ?1, MAGNITUD, VALOR", 568};
 
 // The savepoint of one record inside the import's transaction, its statements
 // prepared once for the whole import.
@@ -425,20 +460,18 @@ private:
     std::optional<Sentencia> abrir_, soltar_;
 };
 
-// The statements of one table of readings: read a source record's rows, add
-// one row to the program's database.
+// The copy of one table of readings for a record, prepared once.
 struct SentenciasLecturas {
-    explicit SentenciasLecturas(const TablaLecturas& t) : tabla(t)
-    {
-        const QByteArray lista = QByteArray("FECHA, IDEQUIPO, MAGNITUD, ") + t.valores;
-        sqlLeer = "SELECT " + lista + " FROM " + t.tabla + " WHERE IDEQUIPO = ?;";
-        sqlAlta = QByteArray("INSERT INTO ") + t.tabla + " (" + lista + ") VALUES (" +
-                  Parametros(static_cast<int>(lista.count(',')) + 1) + ");";
-    }
+    SentenciasLecturas(const TablaLecturas& t, const Origen& origen)
+        : tabla(t),
+          sqlCopiar(QByteArray("INSERT INTO main.") + t.tabla + " (" + t.columnas + ") SELECT " + t.seleccion +
+                    " FROM " + origen.tabla(t.tabla) + " WHERE IDEQUIPO = ?2;"),
+          sqlHay("SELECT 1 FROM " + origen.tabla(t.tabla) + " WHERE IDEQUIPO = ? LIMIT 1;")
+    {}
 
     const TablaLecturas& tabla;
-    QByteArray sqlLeer, sqlAlta;
-    std::optional<Sentencia> leer, alta;
+    QByteArray sqlCopiar, sqlHay;
+    std::optional<Sentencia> copiar;
 };
 
 // The copy of records from the source into the program's database. Each
@@ -446,12 +479,13 @@ struct SentenciasLecturas {
 // missing table fails at the same stage) and run again for every record after.
 class Copia {
 public:
-    Copia(sqlite3* fuente, sqlite3* destino)
-        : fuente_(fuente),
-          destino_(destino),
+    Copia(const Origen& origen, sqlite3* destino)
+        : destino_(destino),
           punto_(destino),
-          sqlAltaEquipo_("INSERT INTO equipos (" + ListaColumnasEquipo() + ") VALUES (" +
-                         Parametros(kNumColumnasEquipo) + ");")
+          sqlAltaEquipo_("INSERT INTO main.equipos (" + ListaColumnasEquipo() + ") VALUES (" +
+                         Parametros(kNumColumnasEquipo) + ");"),
+          energias_(kEnergias, origen),
+          curvas_(kCurvas, origen)
     {}
 
     // The record with its stored energies and load curves in a savepoint of its
@@ -488,38 +522,43 @@ private:
         return sqlite3_last_insert_rowid(destino_);
     }
 
-    // Copies the rows of one source record to the new record's id; the other
-    // columns as they stand.
+    // Copies the rows of one source record to the new record's id.
     void CopiarLecturas(SentenciasLecturas& s, const FichaOrigen& f, qint64 idNuevo, QString& etapa)
     {
-        Sentencia& leer = Preparada(s.leer, fuente_, s.sqlLeer);
-        leer.Valor(1, f.valor(kIdOrigen));
-        Sentencia& alta = Preparada(s.alta, destino_, s.sqlAlta);
-        const int columnas = sqlite3_column_count(leer.get());
-        bool primera = true;
-        while (leer.Paso()) {
-            if (primera)
-                etapa = core::TextoIdioma(s.tabla.etapaFilas) + QLatin1Char(' ') + f.descripcion();
-            primera = false;
-            for (int k = 0; k < columnas; ++k) {
-                if (k == kIdLectura)
-                    alta.Entero(k + 1, idNuevo);
-                else if (k == s.tabla.comoTexto)
-                    alta.Texto(k + 1, leer.get(), k);
-                else
-                    alta.Valor(k + 1, sqlite3_column_value(leer.get(), k));
-            }
-            alta.Ejecutar();
+        Sentencia& copiar = Preparada(s.copiar, destino_, s.sqlCopiar);
+        copiar.Entero(1, idNuevo);
+        copiar.Valor(2, f.valor(kIdOrigen));
+        const QString conFilas = core::TextoIdioma(s.tabla.etapaFilas) + QLatin1Char(' ') + f.descripcion();
+        try {
+            copiar.Ejecutar();
+        } catch (const FalloImportacion&) {
+            // A row refused, or the source unreadable: the stage names the rows
+            // when the record has some.
+            if (Hay(s, f))
+                etapa = conFilas;
+            throw;
+        }
+        if (sqlite3_changes(destino_) > 0)
+            etapa = conFilas;
+    }
+
+    // Whether the source holds rows of the record (no when that cannot be read).
+    bool Hay(const SentenciasLecturas& s, const FichaOrigen& f)
+    {
+        try {
+            Sentencia hay(destino_, s.sqlHay);
+            hay.Valor(1, f.valor(kIdOrigen));
+            return hay.Paso();
+        } catch (const FalloImportacion&) {
+            return false;
         }
     }
 
-    sqlite3* fuente_;
     sqlite3* destino_;
     PuntoFicha punto_;
     QByteArray sqlAltaEquipo_;
     std::optional<Sentencia> altaEquipo_;
-    SentenciasLecturas energias_{kEnergias};
-    SentenciasLecturas curvas_{kCurvas};
+    SentenciasLecturas energias_, curvas_;
 };
 
 }  // namespace
@@ -530,10 +569,13 @@ ResultadoImportacion ImportarFichasDesde(const QString& fichero, QSqlDatabase de
     ResultadoImportacion r;
     r.etapa = core::TextoIdioma(562);
     try {
-        Origen origen;
+        sqlite3* const db = Manejador(destino);
+        if (!db)
+            fallar(QStringLiteral("the program's database is not an open SQLite database"));
+        Origen origen(db);
         origen.abrir(fichero);
         r.etapa = core::TextoIdioma(563) + QStringLiteral("0");
-        Sentencia equipos(origen.db(), "SELECT IdEquipo, " + ListaColumnasEquipo() + " FROM equipos ORDER BY IdEquipo;");
+        Sentencia equipos(db, origen.sqlEquipos(ListaColumnasEquipo()));
         bool fila = equipos.Paso();
         r.etapa = core::TextoIdioma(563);
         // One transaction for the whole import, one savepoint per record in it.
@@ -541,11 +583,8 @@ ResultadoImportacion ImportarFichasDesde(const QString& fichero, QSqlDatabase de
         if (!todo.iniciada())
             throw FalloImportacion{todo.error()};
         try {
-            sqlite3* const db = Manejador(destino);
-            if (!db)
-                fallar(QStringLiteral("the program's database is not an SQLite database"));
             std::optional<FichasExistentes> existentes;  // read at the first source record
-            Copia copia(origen.db(), db);
+            Copia copia(origen, db);
             for (; fila; fila = equipos.Paso()) {
                 r.conFilas = true;
                 const FichaOrigen f = LeerFicha(equipos.get());
@@ -563,6 +602,7 @@ ResultadoImportacion ImportarFichasDesde(const QString& fichero, QSqlDatabase de
         } catch (const FalloImportacion& f) {
             // The failing record is left out; the records before it are kept.
             r.fallo = f.error;
+            equipos.Terminar();
         }
         if (!todo.commit()) {
             // Nothing was kept.

@@ -204,6 +204,27 @@ TEST_F(Import, MissingTextsArriveEmptyAndOtherValuesAsTheyStand)
               "null:QString 65535:qlonglong");
 }
 
+TEST_F(Import, TheProgramsOwnFile)
+{
+    // A record without an address matches nothing, so it is copied with its rows;
+    // every other record is a duplicate of itself.
+    ASSERT_TRUE(target_.ejecutar(QStringLiteral("INSERT INTO equipos (IdEquipo, DESCRIPCION, MODELO, CLIENTE, NOMBRE) "
+                                                "VALUES (50, 'No address', 2, 'C', 'N')")));
+    ASSERT_TRUE(target_.anadirAcumulado(50, 2401, 0, 7));
+    ASSERT_TRUE(target_.anadirCurva(50, 2401010015, 0, 9));
+
+    QStringList duplicates;
+    const auto r = ImportarFichasDesde(target_.fichero(), target_.db(), [&](const QString& d) { duplicates << d; });
+    ASSERT_FALSE(r.fallo) << r.fallo->texto.toStdString() << " at " << r.etapa.toStdString();
+    EXPECT_EQ(duplicates, QStringList{QStringLiteral("Meter A")});
+    EXPECT_EQ(r.importados, 1);
+    EXPECT_EQ(committedCount(QStringLiteral("SELECT COUNT(*) FROM equipos WHERE DESCRIPCION = 'No address' "
+                                            "AND DIRECCION = '' AND IdEquipo > 50")),
+              1);
+    EXPECT_EQ(committedCount(QStringLiteral("SELECT COUNT(*) FROM ACUMULADOS")), 2);
+    EXPECT_EQ(committedCount(QStringLiteral("SELECT COUNT(*) FROM CURVACARGAS")), 2);
+}
+
 TEST_F(Import, DuplicatesDifferingInTheCaseOfAccentedLettersAreSkipped)
 {
     ASSERT_GT(target_.anadirEquipo(ficha("CONTADOR ÑANDÚ", "12", 2, "CLIENTE ÁLVAREZ", "ESTACIÓN")), 0);
