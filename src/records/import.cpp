@@ -59,14 +59,14 @@ sqlite3* Manejador(const QSqlDatabase& db)
 QString Texto(sqlite3_stmt* s, int columna)
 {
     switch (sqlite3_column_type(s, columna)) {
-    case SQLITE_NULL:
-        return QString();
-    case SQLITE_FLOAT:
-        return QString::number(sqlite3_column_double(s, columna), 'g', QLocale::FloatingPointShortest);
-    default: {
-        const void* texto = sqlite3_column_text16(s, columna);
-        return QString(static_cast<const QChar*>(texto), sqlite3_column_bytes16(s, columna) / 2);
-    }
+        case SQLITE_NULL:
+            return QString();
+        case SQLITE_FLOAT:
+            return QString::number(sqlite3_column_double(s, columna), 'g', QLocale::FloatingPointShortest);
+        default: {
+            const void* texto = sqlite3_column_text16(s, columna);
+            return QString(static_cast<const QChar*>(texto), sqlite3_column_bytes16(s, columna) / 2);
+        }
     }
 }
 
@@ -90,20 +90,20 @@ public:
     void Texto(int i, sqlite3_stmt* fila, int columna)
     {
         switch (sqlite3_column_type(fila, columna)) {
-        case SQLITE_NULL:
-            comprobar(sqlite3_bind_text(s_, i, "", 0, SQLITE_STATIC));
-            break;
-        case SQLITE_TEXT:
-        case SQLITE_INTEGER: {
-            // The library's text of these is the driver's.
-            const auto* texto = reinterpret_cast<const char*>(sqlite3_column_text(fila, columna));
-            comprobar(sqlite3_bind_text(s_, i, texto, sqlite3_column_bytes(fila, columna), SQLITE_TRANSIENT));
-            break;
-        }
-        default: {
-            const QString t = records::Texto(fila, columna);
-            comprobar(sqlite3_bind_text16(s_, i, t.utf16(), static_cast<int>(t.size() * 2), SQLITE_TRANSIENT));
-        }
+            case SQLITE_NULL:
+                comprobar(sqlite3_bind_text(s_, i, "", 0, SQLITE_STATIC));
+                break;
+            case SQLITE_TEXT:
+            case SQLITE_INTEGER: {
+                // The library's text of these is the driver's.
+                const auto* texto = reinterpret_cast<const char*>(sqlite3_column_text(fila, columna));
+                comprobar(sqlite3_bind_text(s_, i, texto, sqlite3_column_bytes(fila, columna), SQLITE_TRANSIENT));
+                break;
+            }
+            default: {
+                const QString t = records::Texto(fila, columna);
+                comprobar(sqlite3_bind_text16(s_, i, t.utf16(), static_cast<int>(t.size() * 2), SQLITE_TRANSIENT));
+            }
         }
     }
     void Texto(int i, const QByteArray& utf8)
@@ -217,9 +217,9 @@ struct ColumnaEquipo {
     bool texto;
 };
 constexpr ColumnaEquipo kColumnasEquipo[] = {
-    {"DESCRIPCION", true}, {"DIRECCION", true}, {"MODELO", false},   {"CONEXION", false}, {"PUERTO", false},
-    {"IP", true},          {"SETPORT", false},  {"TELEFONO", true},  {"RELACION", false}, {"CLIENTE", true},
-    {"NOMBRE", true},      {"L1", true},        {"L2", true},        {"L3", true},
+    {"DESCRIPCION", true}, {"DIRECCION", true}, {"MODELO", false},  {"CONEXION", false}, {"PUERTO", false},
+    {"IP", true},          {"SETPORT", false},  {"TELEFONO", true}, {"RELACION", false}, {"CLIENTE", true},
+    {"NOMBRE", true},      {"L1", true},        {"L2", true},       {"L3", true},
 };
 constexpr int kNumColumnasEquipo = static_cast<int>(std::size(kColumnasEquipo));
 // Positions in a source row (IdEquipo first).
@@ -290,8 +290,14 @@ bool MismosTextos(sqlite3_stmt* fila, const FichaOrigen& f)
 // to lower case, a low surrogate after a high one as their code point), so
 // descriptions that MismoTexto finds equal give the same number. Equal numbers
 // are only candidates.
-char32_t Unidad(QChar c) { return c.unicode(); }
-char32_t Unidad(char c) { return static_cast<unsigned char>(c); }  // an ASCII text's unit
+char32_t Unidad(QChar c)
+{
+    return c.unicode();
+}
+char32_t Unidad(char c)
+{
+    return static_cast<unsigned char>(c);
+}  // an ASCII text's unit
 
 template <typename Vista>
 quint64 ClaveDescripcion(Vista descripcion)
@@ -379,8 +385,8 @@ private:
     // The rule asked of the database.
     bool EnBase(const FichaOrigen& f)
     {
-        Sentencia& q =
-            Preparada(porModelo_, destino_, QByteArray(kSqlDecisivas) + "WHERE MODELO = ? ORDER BY IdEquipo;");
+        Sentencia& q = Preparada(porModelo_, destino_,
+                                 QByteArray(kSqlDecisivas) + "WHERE MODELO = ? ORDER BY IdEquipo;");
         q.Valor(1, f.valor(kModelo));
         return Alguna(q, f);
     }

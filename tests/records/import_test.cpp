@@ -170,7 +170,8 @@ TEST_F(Import, MissingTextsArriveEmptyAndOtherValuesAsTheyStand)
     ASSERT_TRUE(source_.ejecutar(
         QStringLiteral("INSERT INTO equipos (IdEquipo, DESCRIPCION, MODELO, CONEXION, PUERTO, RELACION) "
                        "VALUES (7, 'Bare', 3, NULL, 'x502', 2.5)")));
-    ASSERT_TRUE(source_.ejecutar(QStringLiteral("INSERT INTO ACUMULADOS VALUES (2401, 7, 0, NULL, 1.5, NULL, 'n', 4)")));
+    ASSERT_TRUE(
+        source_.ejecutar(QStringLiteral("INSERT INTO ACUMULADOS VALUES (2401, 7, 0, NULL, 1.5, NULL, 'n', 4)")));
     ASSERT_TRUE(source_.ejecutar(QStringLiteral("INSERT INTO ACUMULADOS VALUES (2402, 7, 1, 0.25, 0, 0, 0, 0)")));
     ASSERT_TRUE(source_.ejecutar(QStringLiteral("INSERT INTO CURVACARGAS VALUES (2401010015, 7, NULL, 65535)")));
 
@@ -193,7 +194,7 @@ TEST_F(Import, MissingTextsArriveEmptyAndOtherValuesAsTheyStand)
                                  "typeof(NOMBRE), typeof(L1), typeof(L2), typeof(L3), typeof(CONEXION), PUERTO, "
                                  "RELACION FROM equipos WHERE IdEquipo = ?")),
               "text:QString :QString text:QString text:QString text:QString text:QString text:QString "
-                             "text:QString text:QString null:QString x502:QString 2.5:double");
+              "text:QString text:QString null:QString x502:QString 2.5:double");
     // T is copied as text (without a value, an empty one), which the column takes as a number when it is one.
     EXPECT_EQ(row(QStringLiteral("SELECT typeof(T), T, T1, typeof(T2), T3, T4 FROM ACUMULADOS "
                                  "WHERE IDEQUIPO = ? AND FECHA = 2401")),
@@ -208,8 +209,9 @@ TEST_F(Import, TheProgramsOwnFile)
 {
     // A record without an address matches nothing, so it is copied with its rows;
     // every other record is a duplicate of itself.
-    ASSERT_TRUE(target_.ejecutar(QStringLiteral("INSERT INTO equipos (IdEquipo, DESCRIPCION, MODELO, CLIENTE, NOMBRE) "
-                                                "VALUES (50, 'No address', 2, 'C', 'N')")));
+    ASSERT_TRUE(
+        target_.ejecutar(QStringLiteral("INSERT INTO equipos (IdEquipo, DESCRIPCION, MODELO, CLIENTE, NOMBRE) "
+                                        "VALUES (50, 'No address', 2, 'C', 'N')")));
     ASSERT_TRUE(target_.anadirAcumulado(50, 2401, 0, 7));
     ASSERT_TRUE(target_.anadirCurva(50, 2401010015, 0, 9));
 
