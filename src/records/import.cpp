@@ -39,10 +39,11 @@ struct FalloImportacion {
 [[noreturn]] void fallar(const QString& motivo) { throw FalloImportacion{core::ErrorBaseDatos{QString(), motivo}}; }
 // The library's number and text for a call that answered `rc`, as the SQL
 // driver reports them.
-[[noreturn]] void fallar(sqlite3* db, int rc)
+core::ErrorBaseDatos ErrorSqlite(sqlite3* db, int rc)
 {
-    throw FalloImportacion{core::ErrorBaseDatos{QString::number(rc), QString::fromUtf8(sqlite3_errmsg(db))}};
+    return core::ErrorBaseDatos{QString::number(rc), QString::fromUtf8(sqlite3_errmsg(db))};
 }
+[[noreturn]] void fallar(sqlite3* db, int rc) { throw FalloImportacion{ErrorSqlite(db, rc)}; }
 
 // The SQLite handle of a connection of the SQL driver; null when the connection
 // is of another kind or not open.
@@ -125,12 +126,9 @@ public:
             sqlite3_reset(s_);
             return false;
         }
-        try {
-            fallar(db_, rc);
-        } catch (...) {
-            sqlite3_reset(s_);
-            throw;
-        }
+        const core::ErrorBaseDatos error = ErrorSqlite(db_, rc);
+        sqlite3_reset(s_);
+        throw FalloImportacion{error};
     }
     // Runs a statement that yields no row.
     void Ejecutar() { Paso(); }
@@ -251,7 +249,7 @@ QByteArray Parametros(int n)
 
 // The texts that decide, in the order the queries below read them, and their
 // positions in a source row.
-constexpr char kSqlDecisivas[] = "SELECT DESCRIPCION, DIRECCION, CLIENTE, NOMBRE FROM equipos ";
+constexpr char kSqlDecisivas[] = "SELECT DESCRIPCION, DIRECCION, CLIENTE, NOMBRE FROM main.equipos ";
 constexpr std::array<int, 4> kDecisivasOrigen = {kDescripcion, 2, 10, 11};
 
 // One source record: the row of the source's equipment query, read while the
@@ -348,7 +346,7 @@ class FichasExistentes {
 public:
     explicit FichasExistentes(sqlite3* destino) : destino_(destino)
     {
-        Sentencia q(destino, "SELECT IdEquipo, DESCRIPCION FROM equipos WHERE DESCRIPCION IS NOT NULL;");
+        Sentencia q(destino, "SELECT IdEquipo, DESCRIPCION FROM main.equipos WHERE DESCRIPCION IS NOT NULL;");
         while (q.Paso())
             guardadas_.emplace_back(ClaveFila(q.get(), 1), sqlite3_column_int64(q.get(), 0));
         std::sort(guardadas_.begin(), guardadas_.end());
