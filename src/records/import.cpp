@@ -8,145 +8,238 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QUuid>
+#include <QLocale>
+#include <QSqlDriver>
+#include <QUrl>
 #include <QVariant>
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <array>
 #include <optional>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace quelvo::records {
 
 namespace {
+
+// The import talks to SQLite directly: through the SQL driver every statement
+// and every value read costs several times what the copy itself costs. Its
+// changes to the program's database run on the connection's own handle, inside
+// the transaction opened on that connection.
 
 // A failure of a step: the import stops and names its stage.
 struct FalloImportacion {
     core::ErrorBaseDatos error;
 };
 
-[[noreturn]] void fallar(const QSqlError& e) { throw FalloImportacion{core::ErrorDe(e)}; }
 [[noreturn]] void fallar(const QString& motivo) { throw FalloImportacion{core::ErrorBaseDatos{QString(), motivo}}; }
-
-QString textoONada(const QVariant& v)
+// The library's number and text for a call that answered `rc`, as the SQL
+// driver reports them.
+core::ErrorBaseDatos ErrorSqlite(sqlite3* db, int rc)
 {
-    return v.isNull() ? QString() : v.toString();
+    return core::ErrorBaseDatos{QString::number(rc), QString::fromUtf8(sqlite3_errmsg(db))};
+}
+[[noreturn]] void fallar(sqlite3* db, int rc) { throw FalloImportacion{ErrorSqlite(db, rc)}; }
+
+// The SQLite handle of a connection of the SQL driver; null when the connection
+// is of another kind or not open.
+sqlite3* Manejador(const QSqlDatabase& db)
+{
+    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(v.constData());
 }
 
-void ejecutar(QSqlQuery& q)
+// A column as the SQL driver reads it into a text: a missing value gives a null
+// text, a real number the shortest text that reads back as the same number.
+QString Texto(sqlite3_stmt* s, int columna)
 {
-    if (!q.exec())
-        fallar(q.lastError());
+    switch (sqlite3_column_type(s, columna)) {
+        case SQLITE_NULL:
+            return QString();
+        case SQLITE_FLOAT:
+            return QString::number(sqlite3_column_double(s, columna), 'g', QLocale::FloatingPointShortest);
+        default: {
+            const void* texto = sqlite3_column_text16(s, columna);
+            return QString(static_cast<const QChar*>(texto), sqlite3_column_bytes16(s, columna) / 2);
+        }
+    }
 }
 
-void preparar(QSqlQuery& q, const QString& sql)
+// A prepared statement, finalized with the object. A failed call throws.
+class Sentencia {
+public:
+    Sentencia(sqlite3* db, const QByteArray& sql) : db_(db)
+    {
+        const int rc = sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &s_, nullptr);
+        if (rc != SQLITE_OK)
+            fallar(db, rc);
+    }
+    ~Sentencia() { sqlite3_finalize(s_); }
+    Sentencia(const Sentencia&) = delete;
+    Sentencia& operator=(const Sentencia&) = delete;
+
+    sqlite3_stmt* get() const { return s_; }
+
+    // Parameters count from 1. Column `columna` of `fila` as the text the SQL
+    // driver reads of it, an empty one when it has no value.
+    void Texto(int i, sqlite3_stmt* fila, int columna)
+    {
+        switch (sqlite3_column_type(fila, columna)) {
+            case SQLITE_NULL:
+                comprobar(sqlite3_bind_text(s_, i, "", 0, SQLITE_STATIC));
+                break;
+            case SQLITE_TEXT:
+            case SQLITE_INTEGER: {
+                // The library's text of these is the driver's.
+                const auto* texto = reinterpret_cast<const char*>(sqlite3_column_text(fila, columna));
+                comprobar(sqlite3_bind_text(s_, i, texto, sqlite3_column_bytes(fila, columna), SQLITE_TRANSIENT));
+                break;
+            }
+            default: {
+                const QString t = records::Texto(fila, columna);
+                comprobar(sqlite3_bind_text16(s_, i, t.utf16(), static_cast<int>(t.size() * 2), SQLITE_TRANSIENT));
+            }
+        }
+    }
+    void Texto(int i, const QByteArray& utf8)
+    {
+        comprobar(sqlite3_bind_text(s_, i, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT));
+    }
+    void Entero(int i, sqlite3_int64 v) { comprobar(sqlite3_bind_int64(s_, i, v)); }
+    // A value as it stands in a row of another statement.
+    void Valor(int i, const sqlite3_value* v) { comprobar(sqlite3_bind_value(s_, i, v)); }
+
+    // The next row: true when there is one; false at the end, the statement
+    // then ready to run again.
+    bool Paso()
+    {
+        const int rc = sqlite3_step(s_);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE) {
+            sqlite3_reset(s_);
+            return false;
+        }
+        const core::ErrorBaseDatos error = ErrorSqlite(db_, rc);
+        sqlite3_reset(s_);
+        throw FalloImportacion{error};
+    }
+    // Runs a statement that yields no row.
+    void Ejecutar() { Paso(); }
+    // Ends a read before its last row, so it holds nothing of the database.
+    void Terminar() { sqlite3_reset(s_); }
+
+private:
+    void comprobar(int rc)
+    {
+        if (rc != SQLITE_OK)
+            fallar(db_, rc);
+    }
+
+    sqlite3* db_;
+    sqlite3_stmt* s_ = nullptr;
+};
+
+// A statement prepared once and run again for each record.
+Sentencia& Preparada(std::optional<Sentencia>& s, sqlite3* db, const QByteArray& sql)
 {
-    if (!q.prepare(sql))
-        fallar(q.lastError());
+    if (!s)
+        s.emplace(db, sql);
+    return *s;
 }
 
-// A query read to its end: a read that stopped on an error fails.
-void comprobarLectura(const QSqlQuery& q)
-{
-    if (q.lastError().isValid())
-        fallar(q.lastError());
-}
-
-// A connection to the source file, read-only, removed when the import ends.
+// The source file, read through the program's connection: attached to it
+// read-only for the import and detached when the import ends. The program's own
+// file is read where it is open already (attached a second time, its read lock
+// would keep the import's commit waiting).
 class Origen {
 public:
-    explicit Origen(const QString& fichero)
-        : nombre_(QStringLiteral("quelvo_import_") + QUuid::createUuid().toString(QUuid::WithoutBraces))
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nombre_);
-        db.setDatabaseName(fichero);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-    }
+    explicit Origen(sqlite3* db) : db_(db) {}
     ~Origen()
     {
-        {
-            QSqlDatabase db = QSqlDatabase::database(nombre_, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(nombre_);
+        if (adjunta_)
+            sqlite3_exec(db_, "DETACH DATABASE quelvo_origen;", nullptr, nullptr, nullptr);
     }
-    QSqlDatabase db() const { return QSqlDatabase::database(nombre_, false); }
+    Origen(const Origen&) = delete;
+    Origen& operator=(const Origen&) = delete;
 
     void abrir(const QString& fichero)
     {
-        if (!QFileInfo(fichero).isFile())
+        const QFileInfo info(fichero);
+        if (!info.isFile())
             fallar(QStringLiteral("no file"));
-        QSqlDatabase d = db();
-        if (!d.open())
-            fallar(d.lastError());
+        const char* propia = sqlite3_db_filename(db_, "main");
+        if (propia && *propia && QFileInfo(QString::fromUtf8(propia)).canonicalFilePath() == info.canonicalFilePath()) {
+            esquema_ = "main";
+            return;
+        }
+        Sentencia adjuntar(db_, "ATTACH DATABASE ? AS quelvo_origen;");
+        adjuntar.Texto(1, QUrl::fromLocalFile(info.absoluteFilePath()).toEncoded() + "?mode=ro");
+        adjuntar.Ejecutar();
+        adjunta_ = true;
+        if (sqlite3_db_readonly(db_, "quelvo_origen") != 1)
+            fallar(QStringLiteral("not opened read-only"));
         // SQLite opens any file lazily: reading its catalogue shows whether it is
         // a database at all.
-        QSqlQuery q(d);
-        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) || !q.next())
-            fallar(q.lastError());
+        Sentencia catalogo(db_, "SELECT COUNT(*) FROM quelvo_origen.sqlite_master;");
+        catalogo.Paso();
+    }
+
+    // A table of the source, named with its database.
+    QByteArray tabla(const char* nombre) const { return esquema_ + '.' + nombre; }
+    // The query of the source's records. From the program's own file, the
+    // records this import adds are not read again.
+    QByteArray sqlEquipos(const QByteArray& columnas) const
+    {
+        return "SELECT IdEquipo, " + columnas + " FROM " + tabla("equipos") +
+               (adjunta_ ? QByteArray() : " WHERE IdEquipo <= (SELECT MAX(IdEquipo) FROM main.equipos)") +
+               " ORDER BY IdEquipo;";
     }
 
 private:
-    QString nombre_;
+    sqlite3* db_;
+    QByteArray esquema_ = "quelvo_origen";
+    bool adjunta_ = false;
 };
 
-// The columns of a source record, in the order the copy writes them.
-const QStringList kColumnasEquipo = {
-    QStringLiteral("DESCRIPCION"), QStringLiteral("DIRECCION"), QStringLiteral("MODELO"),   QStringLiteral("CONEXION"),
-    QStringLiteral("PUERTO"),      QStringLiteral("IP"),        QStringLiteral("SETPORT"),  QStringLiteral("TELEFONO"),
-    QStringLiteral("RELACION"),    QStringLiteral("CLIENTE"),   QStringLiteral("NOMBRE"),   QStringLiteral("L1"),
-    QStringLiteral("L2"),          QStringLiteral("L3"),
+// The columns of a source record after IdEquipo, in the order the copy writes
+// them; the text columns are copied as texts, a missing value as an empty text.
+struct ColumnaEquipo {
+    const char* nombre;
+    bool texto;
 };
-// The text columns: a missing value is copied as an empty text.
-const QStringList kTextosEquipo = {
-    QStringLiteral("DESCRIPCION"), QStringLiteral("DIRECCION"), QStringLiteral("IP"), QStringLiteral("TELEFONO"),
-    QStringLiteral("CLIENTE"),     QStringLiteral("NOMBRE"),    QStringLiteral("L1"), QStringLiteral("L2"),
-    QStringLiteral("L3"),
+constexpr ColumnaEquipo kColumnasEquipo[] = {
+    {"DESCRIPCION", true}, {"DIRECCION", true}, {"MODELO", false},  {"CONEXION", false}, {"PUERTO", false},
+    {"IP", true},          {"SETPORT", false},  {"TELEFONO", true}, {"RELACION", false}, {"CLIENTE", true},
+    {"NOMBRE", true},      {"L1", true},        {"L2", true},       {"L3", true},
 };
+constexpr int kNumColumnasEquipo = static_cast<int>(std::size(kColumnasEquipo));
+// Positions in a source row (IdEquipo first).
+constexpr int kIdOrigen = 0;
+constexpr int kDescripcion = 1;
+constexpr int kModelo = 3;
 
-// One source record: its id and the values of kColumnasEquipo.
-struct FichaOrigen {
-    QVariant id;
-    QVariantList valores;
-    QString valor(const QString& columna) const { return textoONada(valores.at(kColumnasEquipo.indexOf(columna))); }
-    QString descripcion() const { return valor(QStringLiteral("DESCRIPCION")); }
-    QVariant modelo() const { return valores.at(kColumnasEquipo.indexOf(QStringLiteral("MODELO"))); }
-};
-
-QSqlQuery LeerEquipos(QSqlDatabase fuente)
+QByteArray ListaColumnasEquipo()
 {
-    QSqlQuery q(fuente);
-    q.setForwardOnly(true);
-    preparar(q, QStringLiteral("SELECT IdEquipo, ") + kColumnasEquipo.join(QStringLiteral(", ")) +
-                    QStringLiteral(" FROM equipos ORDER BY IdEquipo;"));
-    ejecutar(q);
-    return q;
+    QByteArray lista;
+    for (const ColumnaEquipo& c : kColumnasEquipo)
+        lista += (lista.isEmpty() ? "" : ", ") + QByteArray(c.nombre);
+    return lista;
 }
 
-FichaOrigen LeerFicha(const QSqlQuery& q)
+// "?, ?, ..." for n values.
+QByteArray Parametros(int n)
 {
-    FichaOrigen f;
-    f.id = q.value(0);
-    for (int k = 0; k < kColumnasEquipo.size(); ++k) {
-        const QVariant v = q.value(k + 1);
-        f.valores << (kTextosEquipo.contains(kColumnasEquipo[k]) ? QVariant(textoONada(v)) : v);
-    }
-    if (q.value(1).isNull())
-        fallar(QStringLiteral("DESCRIPCION is null"));
-    if (q.value(1 + kColumnasEquipo.indexOf(QStringLiteral("MODELO"))).isNull())
-        fallar(QStringLiteral("MODELO is null"));
-    return f;
-}
-
-// A statement prepared once and run again for each record.
-QSqlQuery& Preparada(std::optional<QSqlQuery>& q, QSqlDatabase db, const QString& sql)
-{
-    if (!q) {
-        q.emplace(db);
-        q->setForwardOnly(true);
-        preparar(*q, sql);
-    }
-    return *q;
+    QByteArray p;
+    for (int k = 0; k < n; ++k)
+        p += k ? ", ?" : "?";
+    return p;
 }
 
 // The duplicate rule: a record of the program's database with the same model
@@ -154,57 +247,65 @@ QSqlQuery& Preparada(std::optional<QSqlQuery>& q, QSqlDatabase db, const QString
 // compared without regard to letter case in every alphabet, as the record search
 // compares descriptions (a column without a value matches nothing).
 
-// The texts that decide, in the order the queries below read them.
-const QStringList kDecisivas = {QStringLiteral("DESCRIPCION"), QStringLiteral("DIRECCION"), QStringLiteral("CLIENTE"),
-                                QStringLiteral("NOMBRE")};
+// The texts that decide, in the order the queries below read them, and their
+// positions in a source row.
+constexpr char kSqlDecisivas[] = "SELECT DESCRIPCION, DIRECCION, CLIENTE, NOMBRE FROM main.equipos ";
+constexpr std::array<int, 4> kDecisivasOrigen = {kDescripcion, 2, 10, 11};
 
-// The texts of `columnas` in a row of `q` against those of the source record.
-bool MismosTextos(const QSqlQuery& q, const QStringList& columnas, const FichaOrigen& f)
+// One source record: the row of the source's equipment query, read while the
+// import stands on it, and its deciding texts.
+struct FichaOrigen {
+    sqlite3_stmt* fila;
+    std::array<QString, 4> decisivas;
+    const QString& descripcion() const { return decisivas[0]; }
+    const sqlite3_value* valor(int columna) const { return sqlite3_column_value(fila, columna); }
+};
+
+FichaOrigen LeerFicha(sqlite3_stmt* fila)
 {
-    for (int k = 0; k < columnas.size(); ++k)
-        if (q.value(k).isNull() || !core::MismoTexto(q.value(k).toString(), f.valor(columnas[k])))
+    if (sqlite3_column_type(fila, kDescripcion) == SQLITE_NULL)
+        fallar(QStringLiteral("DESCRIPCION is null"));
+    if (sqlite3_column_type(fila, kModelo) == SQLITE_NULL)
+        fallar(QStringLiteral("MODELO is null"));
+    FichaOrigen f{fila, {}};
+    for (std::size_t k = 0; k < kDecisivasOrigen.size(); ++k)
+        f.decisivas[k] = Texto(fila, kDecisivasOrigen[k]);
+    return f;
+}
+
+// The deciding texts of a row of the program's database against those of the
+// source record.
+bool MismosTextos(sqlite3_stmt* fila, const FichaOrigen& f)
+{
+    for (int k = 0; k < static_cast<int>(f.decisivas.size()); ++k)
+        if (sqlite3_column_type(fila, k) == SQLITE_NULL || !core::MismoTexto(Texto(fila, k), f.decisivas[k]))
             return false;
     return true;
 }
 
-// The rule asked of the database, one query over the records of the model.
-bool EsDuplicadoEnBase(QSqlDatabase destino, const FichaOrigen& f)
+// A description as the rule compares it, reduced to a number: its UTF-16 units
+// each folded as Qt's comparison without letter case folds them (ASCII letters
+// to lower case, a low surrogate after a high one as their code point), so
+// descriptions that MismoTexto finds equal give the same number. Equal numbers
+// are only candidates.
+char32_t Unidad(QChar c)
 {
-    QSqlQuery q(destino);
-    q.setForwardOnly(true);
-    preparar(q, QStringLiteral("SELECT DESCRIPCION, DIRECCION, CLIENTE, NOMBRE FROM equipos WHERE MODELO = ? "
-                               "ORDER BY IdEquipo;"));
-    q.addBindValue(f.modelo());
-    ejecutar(q);
-    while (q.next())
-        if (MismosTextos(q, kDecisivas, f))
-            return true;
-    comprobarLectura(q);
-    return false;
+    return c.unicode();
 }
-
-// The model of a record when it is stored as a whole number (every record the
-// program writes).
-std::optional<qint64> ModeloEntero(const QVariant& v)
+char32_t Unidad(char c)
 {
-    if (v.typeId() != QMetaType::LongLong)
-        return std::nullopt;
-    return v.toLongLong();
-}
+    return static_cast<unsigned char>(c);
+}  // an ASCII text's unit
 
-// A whole-number model and a description as the rule compares them, reduced to
-// a number: the description's UTF-16 units each folded as Qt's comparison
-// without letter case folds them (ASCII letters to lower case, a low surrogate
-// after a high one as their code point), so descriptions that MismoTexto finds
-// equal give the same number. Equal numbers are only candidates.
-quint64 ClaveModeloDescripcion(qint64 modelo, const QString& descripcion)
+template <typename Vista>
+quint64 ClaveDescripcion(Vista descripcion)
 {
-    // FNV-1a over the model and the folded units, a unit at a time.
+    // FNV-1a over the folded units, a unit at a time.
     constexpr quint64 kPrimo = 1099511628211ULL;
-    quint64 h = (14695981039346656037ULL ^ static_cast<quint64>(modelo)) * kPrimo;
+    quint64 h = 14695981039346656037ULL;
     char32_t anterior = 0;
-    for (const QChar c : descripcion) {
-        char32_t u = c.unicode();
+    for (const auto c : descripcion) {
+        char32_t u = Unidad(c);
         if (u < 0x80) {
             if (u >= U'A' && u <= U'Z')
                 u += U'a' - U'A';
@@ -213,135 +314,168 @@ quint64 ClaveModeloDescripcion(qint64 modelo, const QString& descripcion)
                 u = QChar::surrogateToUcs4(static_cast<char16_t>(anterior), static_cast<char16_t>(u));
             u = QChar::toCaseFolded(u);
         }
-        anterior = c.unicode();
+        anterior = Unidad(c);
         h = (h ^ u) * kPrimo;
     }
     return h;
 }
 
-// The duplicate rule over the program's database, its records read once and
-// kept up to date with the records the import adds. A record whose model is a
-// whole number is looked up by model and description in memory, and only the
-// records found there are read again and compared column by column. Any other
-// model value is left to the database to compare as it would
-// (EsDuplicadoEnBase); once such a record is added, every later lookup asks the
-// database.
+// The key of the description in column `columna` of a stored record: a
+// description in plain ASCII (the usual one) straight from the library's text,
+// any other through the text the driver reads.
+quint64 ClaveFila(sqlite3_stmt* fila, int columna)
+{
+    if (sqlite3_column_type(fila, columna) == SQLITE_TEXT) {
+        const auto* texto = reinterpret_cast<const char*>(sqlite3_column_text(fila, columna));
+        const auto n = static_cast<qsizetype>(sqlite3_column_bytes(fila, columna));
+        if (std::all_of(texto, texto + n, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+            return ClaveDescripcion(QLatin1StringView(texto, n));
+    }
+    return ClaveDescripcion(QStringView(Texto(fila, columna)));
+}
+
+// The duplicate rule over the program's database, its records' descriptions
+// read once and kept up to date with the records the import adds. A source
+// record whose model is a whole number (every record the program writes) is
+// looked up by description in memory, and only the records found there are
+// compared with it in the database: model as the database compares it, texts
+// column by column. Any other model value is left to the database to compare
+// as it would (one query over the records of the model); once such a record is
+// added, every later lookup asks the database.
 class FichasExistentes {
 public:
-    explicit FichasExistentes(QSqlDatabase destino) : destino_(destino)
+    explicit FichasExistentes(sqlite3* destino) : destino_(destino)
     {
-        QSqlQuery q(destino);
-        q.setForwardOnly(true);
-        preparar(q, QStringLiteral("SELECT IdEquipo, MODELO, DESCRIPCION FROM equipos WHERE DESCRIPCION IS NOT NULL;"));
-        ejecutar(q);
-        while (q.next())
-            if (const std::optional<qint64> modelo = ModeloEntero(q.value(1)))
-                ids_.emplace(ClaveModeloDescripcion(*modelo, q.value(2).toString()), q.value(0).toLongLong());
-        comprobarLectura(q);
+        Sentencia q(destino, "SELECT IdEquipo, DESCRIPCION FROM main.equipos WHERE DESCRIPCION IS NOT NULL;");
+        while (q.Paso())
+            guardadas_.emplace_back(ClaveFila(q.get(), 1), sqlite3_column_int64(q.get(), 0));
+        std::sort(guardadas_.begin(), guardadas_.end());
     }
 
     bool Contiene(const FichaOrigen& f)
     {
-        const std::optional<qint64> modelo = ModeloEntero(f.modelo());
-        if (!modelo || enBase_)
-            return EsDuplicadoEnBase(destino_, f);
-        const auto [desde, hasta] = ids_.equal_range(ClaveModeloDescripcion(*modelo, f.descripcion()));
+        if (!ModeloEntero(f) || enBase_)
+            return EnBase(f);
+        const quint64 clave = ClaveDescripcion(QStringView(f.descripcion()));
+        const auto [desde, hasta] = std::equal_range(guardadas_.begin(), guardadas_.end(), std::pair(clave, qint64{0}),
+                                                     [](const auto& a, const auto& b) { return a.first < b.first; });
         for (auto it = desde; it != hasta; ++it)
+            if (Igual(it->second, f))
+                return true;
+        const auto [desdeNuevas, hastaNuevas] = anadidas_.equal_range(clave);
+        for (auto it = desdeNuevas; it != hastaNuevas; ++it)
             if (Igual(it->second, f))
                 return true;
         return false;
     }
 
-    void Anadir(const FichaOrigen& f, const QVariant& idNuevo)
+    void Anadir(const FichaOrigen& f, qint64 idNuevo)
     {
-        if (const std::optional<qint64> modelo = ModeloEntero(f.modelo()))
-            ids_.emplace(ClaveModeloDescripcion(*modelo, f.descripcion()), idNuevo.toLongLong());
+        if (ModeloEntero(f))
+            anadidas_.emplace(ClaveDescripcion(QStringView(f.descripcion())), idNuevo);
         else
             enBase_ = true;
     }
 
 private:
-    // The four texts of record `id` against the source record's.
-    bool Igual(qint64 id, const FichaOrigen& f)
+    static bool ModeloEntero(const FichaOrigen& f) { return sqlite3_column_type(f.fila, kModelo) == SQLITE_INTEGER; }
+
+    // The rule asked of the database.
+    bool EnBase(const FichaOrigen& f)
     {
-        QSqlQuery& q = Preparada(
-            fila_, destino_,
-            QStringLiteral("SELECT DESCRIPCION, DIRECCION, CLIENTE, NOMBRE FROM equipos WHERE IdEquipo = ?;"));
-        q.bindValue(0, id);
-        ejecutar(q);
-        const bool igual = q.next() && MismosTextos(q, kDecisivas, f);
-        comprobarLectura(q);
-        q.finish();
-        return igual;
+        Sentencia& q = Preparada(porModelo_, destino_,
+                                 QByteArray(kSqlDecisivas) + "WHERE MODELO = ? ORDER BY IdEquipo;");
+        q.Valor(1, f.valor(kModelo));
+        return Alguna(q, f);
     }
 
-    QSqlDatabase destino_;
-    std::unordered_multimap<quint64, qint64> ids_;  // record ids by model and description
-    std::optional<QSqlQuery> fila_;
+    // Record `id` against the source record.
+    bool Igual(qint64 id, const FichaOrigen& f)
+    {
+        Sentencia& q = Preparada(porId_, destino_, QByteArray(kSqlDecisivas) + "WHERE IdEquipo = ? AND MODELO = ?;");
+        q.Entero(1, id);
+        q.Valor(2, f.valor(kModelo));
+        return Alguna(q, f);
+    }
+
+    // Whether a row of `q` holds the source record's texts.
+    static bool Alguna(Sentencia& q, const FichaOrigen& f)
+    {
+        while (q.Paso())
+            if (MismosTextos(q.get(), f)) {
+                q.Terminar();
+                return true;
+            }
+        return false;
+    }
+
+    sqlite3* destino_;
+    // Record ids by description: those read, sorted, and those the import added.
+    std::vector<std::pair<quint64, qint64>> guardadas_;
+    std::unordered_multimap<quint64, qint64> anadidas_;
+    std::optional<Sentencia> porModelo_, porId_;
     bool enBase_ = false;
 };
 
-// A table of stored readings that follows its record.
+// A table of stored readings that follows its record: its rows are copied with
+// the new record's id, the other columns as they stand.
 struct TablaLecturas {
-    QString tabla;
-    QStringList valores;  // value columns after FECHA, IDEQUIPO, MAGNITUD
-    QString comoTexto;    // a value column copied as text (a missing value as an empty text)
-    int etapaFilas;       // stage text once the record has rows there
+    const char* tabla;
+    const char* columnas;
+    const char* seleccion;  // the values copied, ?1 the new id
+    int etapaFilas;         // stage text once the record has rows there
 };
 
-const TablaLecturas kEnergias{QStringLiteral("ACUMULADOS"),
-                              {QStringLiteral("T"), QStringLiteral("T1"), QStringLiteral("T2"), QStringLiteral("T3"),
-                               QStringLiteral("T4")},
-                              QStringLiteral("T"), 566};
-const TablaLecturas kCurvas{QStringLiteral("CURVACARGAS"), {QStringLiteral("VALOR")}, QString(), 568};
+// T is copied as text, a missing value as an empty text; a real number passes as
+// it stands, which its column keeps as it keeps the number's text.
+constexpr TablaLecturas kEnergias{
+    "ACUMULADOS", "FECHA, IDEQUIPO, MAGNITUD, T, T1, T2, T3, T4",
+    "FECHA, ?1, MAGNITUD, CASE WHEN T IS NULL THEN '' WHEN typeof(T) = 'real' THEN T ELSE CAST(T AS TEXT) END, "
+    "T1, T2, T3, T4",
+    566};
+constexpr TablaLecturas kCurvas{"CURVACARGAS", "FECHA, IDEQUIPO, MAGNITUD, VALOR", "FECHA, ?1, MAGNITUD, VALOR", 568};
 
 // The savepoint of one record inside the import's transaction, its statements
 // prepared once for the whole import.
 class PuntoFicha {
 public:
-    explicit PuntoFicha(QSqlDatabase db) : db_(db) {}
+    explicit PuntoFicha(sqlite3* db) : db_(db) {}
 
-    void Abrir() { ejecutar(Preparada(abrir_, db_, QStringLiteral("SAVEPOINT quelvo_importacion_ficha;"))); }
+    void Abrir() { Preparada(abrir_, db_, "SAVEPOINT quelvo_importacion_ficha;").Ejecutar(); }
     // Keeps the record; when that fails, nothing of it is kept.
     void Guardar()
     {
-        QSqlQuery& soltar = Preparada(soltar_, db_, QStringLiteral("RELEASE SAVEPOINT quelvo_importacion_ficha;"));
-        if (!soltar.exec()) {
-            const QSqlError error = soltar.lastError();
+        try {
+            Preparada(soltar_, db_, "RELEASE SAVEPOINT quelvo_importacion_ficha;").Ejecutar();
+        } catch (const FalloImportacion&) {
             Deshacer();
-            fallar(error);
+            throw;
         }
     }
     // Leaves the record out.
     void Deshacer()
     {
-        QSqlQuery(QStringLiteral("ROLLBACK TO SAVEPOINT quelvo_importacion_ficha;"), db_);
-        QSqlQuery(QStringLiteral("RELEASE SAVEPOINT quelvo_importacion_ficha;"), db_);
+        sqlite3_exec(db_, "ROLLBACK TO SAVEPOINT quelvo_importacion_ficha;", nullptr, nullptr, nullptr);
+        sqlite3_exec(db_, "RELEASE SAVEPOINT quelvo_importacion_ficha;", nullptr, nullptr, nullptr);
     }
 
 private:
-    QSqlDatabase db_;
-    std::optional<QSqlQuery> abrir_, soltar_;
+    sqlite3* db_;
+    std::optional<Sentencia> abrir_, soltar_;
 };
 
-// The statements of one table of readings: read a source record's rows, add
-// one row to the program's database.
+// The copy of one table of readings for a record, prepared once.
 struct SentenciasLecturas {
-    explicit SentenciasLecturas(const TablaLecturas& t)
+    SentenciasLecturas(const TablaLecturas& t, const Origen& origen)
         : tabla(t),
-          columnas(QStringList{QStringLiteral("FECHA"), QStringLiteral("IDEQUIPO"), QStringLiteral("MAGNITUD")} +
-                   t.valores)
-    {
-        const QString lista = columnas.join(QStringLiteral(", "));
-        sqlLeer = QStringLiteral("SELECT %1 FROM %2 WHERE IDEQUIPO = ?;").arg(lista, t.tabla);
-        sqlAlta = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3);")
-                      .arg(t.tabla, lista, QStringList(columnas.size(), QStringLiteral("?")).join(u','));
-    }
+          sqlCopiar(QByteArray("INSERT INTO main.") + t.tabla + " (" + t.columnas + ") SELECT " + t.seleccion +
+                    " FROM " + origen.tabla(t.tabla) + " WHERE IDEQUIPO = ?2;"),
+          sqlHay("SELECT 1 FROM " + origen.tabla(t.tabla) + " WHERE IDEQUIPO = ? LIMIT 1;")
+    {}
 
     const TablaLecturas& tabla;
-    QStringList columnas;
-    QString sqlLeer, sqlAlta;
-    std::optional<QSqlQuery> leer, alta;
+    QByteArray sqlCopiar, sqlHay;
+    std::optional<Sentencia> copiar;
 };
 
 // The copy of records from the source into the program's database. Each
@@ -349,23 +483,23 @@ struct SentenciasLecturas {
 // missing table fails at the same stage) and run again for every record after.
 class Copia {
 public:
-    Copia(QSqlDatabase fuente, QSqlDatabase destino)
-        : fuente_(fuente),
-          destino_(destino),
+    Copia(const Origen& origen, sqlite3* destino)
+        : destino_(destino),
           punto_(destino),
-          sqlAltaEquipo_(QStringLiteral("INSERT INTO equipos (") + kColumnasEquipo.join(QStringLiteral(", ")) +
-                         QStringLiteral(") VALUES (") +
-                         QStringList(kColumnasEquipo.size(), QStringLiteral("?")).join(u',') + QStringLiteral(");"))
+          sqlAltaEquipo_("INSERT INTO main.equipos (" + ListaColumnasEquipo() + ") VALUES (" +
+                         Parametros(kNumColumnasEquipo) + ");"),
+          energias_(kEnergias, origen),
+          curvas_(kCurvas, origen)
     {}
 
     // The record with its stored energies and load curves in a savepoint of its
     // own: a failure leaves none of it. Answers the record's new id.
-    QVariant CopiarFicha(const FichaOrigen& f, QString& etapa)
+    qint64 CopiarFicha(const FichaOrigen& f, QString& etapa)
     {
         punto_.Abrir();
         try {
             etapa = core::TextoIdioma(564) + QLatin1Char(' ') + f.descripcion();
-            const QVariant idNuevo = AnadirEquipo(f);
+            const qint64 idNuevo = AnadirEquipo(f);
             etapa = core::TextoIdioma(565);
             CopiarLecturas(energias_, f, idNuevo, etapa);
             etapa = core::TextoIdioma(567);
@@ -379,52 +513,56 @@ public:
     }
 
 private:
-    QVariant AnadirEquipo(const FichaOrigen& f)
+    qint64 AnadirEquipo(const FichaOrigen& f)
     {
-        QSqlQuery& alta = Preparada(altaEquipo_, destino_, sqlAltaEquipo_);
-        for (int k = 0; k < f.valores.size(); ++k)
-            alta.bindValue(k, f.valores.at(k));
-        ejecutar(alta);
-        const QVariant idNuevo = alta.lastInsertId();
-        if (!idNuevo.isValid())
-            fallar(QStringLiteral("no id"));
-        return idNuevo;
-    }
-
-    // Copies the rows of one source record to the new record's id; the other
-    // columns as they stand.
-    void CopiarLecturas(SentenciasLecturas& s, const FichaOrigen& f, const QVariant& idNuevo, QString& etapa)
-    {
-        QSqlQuery& leer = Preparada(s.leer, fuente_, s.sqlLeer);
-        leer.bindValue(0, f.id);
-        ejecutar(leer);
-        QSqlQuery& alta = Preparada(s.alta, destino_, s.sqlAlta);
-        bool primera = true;
-        while (leer.next()) {
-            if (primera)
-                etapa = core::TextoIdioma(s.tabla.etapaFilas) + QLatin1Char(' ') + f.descripcion();
-            primera = false;
-            for (int k = 0; k < s.columnas.size(); ++k) {
-                if (s.columnas[k] == QLatin1String("IDEQUIPO"))
-                    alta.bindValue(k, idNuevo);
-                else if (s.columnas[k] == s.tabla.comoTexto)
-                    alta.bindValue(k, textoONada(leer.value(k)));
-                else
-                    alta.bindValue(k, leer.value(k));
-            }
-            ejecutar(alta);
+        Sentencia& alta = Preparada(altaEquipo_, destino_, sqlAltaEquipo_);
+        for (int k = 0; k < kNumColumnasEquipo; ++k) {
+            if (kColumnasEquipo[k].texto)
+                alta.Texto(k + 1, f.fila, k + 1);
+            else
+                alta.Valor(k + 1, f.valor(k + 1));
         }
-        comprobarLectura(leer);
-        leer.finish();
+        alta.Ejecutar();
+        return sqlite3_last_insert_rowid(destino_);
     }
 
-    QSqlDatabase fuente_;
-    QSqlDatabase destino_;
+    // Copies the rows of one source record to the new record's id.
+    void CopiarLecturas(SentenciasLecturas& s, const FichaOrigen& f, qint64 idNuevo, QString& etapa)
+    {
+        Sentencia& copiar = Preparada(s.copiar, destino_, s.sqlCopiar);
+        copiar.Entero(1, idNuevo);
+        copiar.Valor(2, f.valor(kIdOrigen));
+        const QString conFilas = core::TextoIdioma(s.tabla.etapaFilas) + QLatin1Char(' ') + f.descripcion();
+        try {
+            copiar.Ejecutar();
+        } catch (const FalloImportacion&) {
+            // A row refused, or the source unreadable: the stage names the rows
+            // when the record has some.
+            if (Hay(s, f))
+                etapa = conFilas;
+            throw;
+        }
+        if (sqlite3_changes(destino_) > 0)
+            etapa = conFilas;
+    }
+
+    // Whether the source holds rows of the record (no when that cannot be read).
+    bool Hay(const SentenciasLecturas& s, const FichaOrigen& f)
+    {
+        try {
+            Sentencia hay(destino_, s.sqlHay);
+            hay.Valor(1, f.valor(kIdOrigen));
+            return hay.Paso();
+        } catch (const FalloImportacion&) {
+            return false;
+        }
+    }
+
+    sqlite3* destino_;
     PuntoFicha punto_;
-    QString sqlAltaEquipo_;
-    std::optional<QSqlQuery> altaEquipo_;
-    SentenciasLecturas energias_{kEnergias};
-    SentenciasLecturas curvas_{kCurvas};
+    QByteArray sqlAltaEquipo_;
+    std::optional<Sentencia> altaEquipo_;
+    SentenciasLecturas energias_, curvas_;
 };
 
 }  // namespace
@@ -434,11 +572,15 @@ ResultadoImportacion ImportarFichasDesde(const QString& fichero, QSqlDatabase de
 {
     ResultadoImportacion r;
     r.etapa = core::TextoIdioma(562);
-    Origen origen(fichero);
     try {
+        sqlite3* const db = Manejador(destino);
+        if (!db)
+            fallar(QStringLiteral("the program's database is not an open SQLite database"));
+        Origen origen(db);
         origen.abrir(fichero);
         r.etapa = core::TextoIdioma(563) + QStringLiteral("0");
-        QSqlQuery equipos = LeerEquipos(origen.db());
+        Sentencia equipos(db, origen.sqlEquipos(ListaColumnasEquipo()));
+        bool fila = equipos.Paso();
         r.etapa = core::TextoIdioma(563);
         // One transaction for the whole import, one savepoint per record in it.
         core::Transaccion todo(destino);
@@ -446,12 +588,12 @@ ResultadoImportacion ImportarFichasDesde(const QString& fichero, QSqlDatabase de
             throw FalloImportacion{todo.error()};
         try {
             std::optional<FichasExistentes> existentes;  // read at the first source record
-            Copia copia(origen.db(), destino);
-            while (equipos.next()) {
+            Copia copia(origen, db);
+            for (; fila; fila = equipos.Paso()) {
                 r.conFilas = true;
-                const FichaOrigen f = LeerFicha(equipos);
+                const FichaOrigen f = LeerFicha(equipos.get());
                 if (!existentes)
-                    existentes.emplace(destino);
+                    existentes.emplace(db);
                 if (existentes->Contiene(f)) {
                     r.duplicado = true;
                     if (duplicado)
@@ -461,10 +603,10 @@ ResultadoImportacion ImportarFichasDesde(const QString& fichero, QSqlDatabase de
                 existentes->Anadir(f, copia.CopiarFicha(f, r.etapa));
                 ++r.importados;
             }
-            comprobarLectura(equipos);
         } catch (const FalloImportacion& f) {
             // The failing record is left out; the records before it are kept.
             r.fallo = f.error;
+            equipos.Terminar();
         }
         if (!todo.commit()) {
             // Nothing was kept.

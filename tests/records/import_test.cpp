@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -161,6 +162,69 @@ TEST_F(Import, CopiesRecordsWithReadingsAndSkipsDuplicates)
 
     // The source was only read.
     EXPECT_EQ(source_.valor(QStringLiteral("SELECT COUNT(*) FROM equipos")).toInt(), 4);
+}
+
+TEST_F(Import, MissingTextsArriveEmptyAndOtherValuesAsTheyStand)
+{
+    // A record and its rows with missing values, reals and texts where numbers belong.
+    ASSERT_TRUE(source_.ejecutar(
+        QStringLiteral("INSERT INTO equipos (IdEquipo, DESCRIPCION, MODELO, CONEXION, PUERTO, RELACION) "
+                       "VALUES (7, 'Bare', 3, NULL, 'x502', 2.5)")));
+    ASSERT_TRUE(
+        source_.ejecutar(QStringLiteral("INSERT INTO ACUMULADOS VALUES (2401, 7, 0, NULL, 1.5, NULL, 'n', 4)")));
+    ASSERT_TRUE(source_.ejecutar(QStringLiteral("INSERT INTO ACUMULADOS VALUES (2402, 7, 1, 0.25, 0, 0, 0, 0)")));
+    ASSERT_TRUE(source_.ejecutar(QStringLiteral("INSERT INTO CURVACARGAS VALUES (2401010015, 7, NULL, 65535)")));
+
+    const auto r = ImportarFichasDesde(source_.fichero(), target_.db());
+    ASSERT_FALSE(r.fallo) << r.fallo->texto.toStdString();
+    ASSERT_EQ(r.importados, 1);
+    const qint64 id = count(QStringLiteral("SELECT IdEquipo FROM equipos WHERE DESCRIPCION = 'Bare'"));
+    const auto row = [&](const QString& sql) {
+        QStringList v;
+        QSqlQuery q(target_.db());
+        q.prepare(sql);
+        q.addBindValue(id);
+        if (q.exec() && q.next())
+            for (int k = 0; k < q.record().count(); ++k)
+                v << QStringLiteral("%1:%2").arg(q.value(k).toString(), QLatin1String(q.value(k).typeName()));
+        return v.join(u' ').toStdString();
+    };
+    // Texts without a value are empty texts; the others keep their value and kind.
+    EXPECT_EQ(row(QStringLiteral("SELECT typeof(DIRECCION), DIRECCION, typeof(IP), typeof(TELEFONO), typeof(CLIENTE), "
+                                 "typeof(NOMBRE), typeof(L1), typeof(L2), typeof(L3), typeof(CONEXION), PUERTO, "
+                                 "RELACION FROM equipos WHERE IdEquipo = ?")),
+              "text:QString :QString text:QString text:QString text:QString text:QString text:QString "
+              "text:QString text:QString null:QString x502:QString 2.5:double");
+    // T is copied as text (without a value, an empty one), which the column takes as a number when it is one.
+    EXPECT_EQ(row(QStringLiteral("SELECT typeof(T), T, T1, typeof(T2), T3, T4 FROM ACUMULADOS "
+                                 "WHERE IDEQUIPO = ? AND FECHA = 2401")),
+              "text:QString :QString 1.5:double null:QString n:QString 4:qlonglong");
+    EXPECT_EQ(row(QStringLiteral("SELECT typeof(T), T FROM ACUMULADOS WHERE IDEQUIPO = ? AND FECHA = 2402")),
+              "real:QString 0.25:double");
+    EXPECT_EQ(row(QStringLiteral("SELECT typeof(MAGNITUD), VALOR FROM CURVACARGAS WHERE IDEQUIPO = ?")),
+              "null:QString 65535:qlonglong");
+}
+
+TEST_F(Import, TheProgramsOwnFile)
+{
+    // A record without an address matches nothing, so it is copied with its rows;
+    // every other record is a duplicate of itself.
+    ASSERT_TRUE(
+        target_.ejecutar(QStringLiteral("INSERT INTO equipos (IdEquipo, DESCRIPCION, MODELO, CLIENTE, NOMBRE) "
+                                        "VALUES (50, 'No address', 2, 'C', 'N')")));
+    ASSERT_TRUE(target_.anadirAcumulado(50, 2401, 0, 7));
+    ASSERT_TRUE(target_.anadirCurva(50, 2401010015, 0, 9));
+
+    QStringList duplicates;
+    const auto r = ImportarFichasDesde(target_.fichero(), target_.db(), [&](const QString& d) { duplicates << d; });
+    ASSERT_FALSE(r.fallo) << r.fallo->texto.toStdString() << " at " << r.etapa.toStdString();
+    EXPECT_EQ(duplicates, QStringList{QStringLiteral("Meter A")});
+    EXPECT_EQ(r.importados, 1);
+    EXPECT_EQ(committedCount(QStringLiteral("SELECT COUNT(*) FROM equipos WHERE DESCRIPCION = 'No address' "
+                                            "AND DIRECCION = '' AND IdEquipo > 50")),
+              1);
+    EXPECT_EQ(committedCount(QStringLiteral("SELECT COUNT(*) FROM ACUMULADOS")), 2);
+    EXPECT_EQ(committedCount(QStringLiteral("SELECT COUNT(*) FROM CURVACARGAS")), 2);
 }
 
 TEST_F(Import, DuplicatesDifferingInTheCaseOfAccentedLettersAreSkipped)
