@@ -6,6 +6,7 @@
 #include "core/language.h"
 #include "core/meter_kinds.h"
 #include "core/program_state.h"
+#include "core/stores.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/steady_slot.h"
@@ -461,8 +462,15 @@ void FrmEnergias::leerEnergias(int modelo)
     OnOffBotonesEtiquetas(false);
     modeloRun_ = modelo;
     const bool bien = enviando(tabla, ModoLectura::Energias);
-    if (bien && lectura_.Completa())
-        servicios_.guardarAcumulados(CodigoMagnitudEnergia(m, linea), FilasAcumulados(lectura_.filas));
+    if (bien && lectura_.Completa()) {
+        const core::ResultadoBaseDatos r = servicios_.guardarAcumulados(CodigoMagnitudEnergia(m, linea),
+                                                                        FilasAcumulados(lectura_.filas));
+        // The values stay listed as read; the status line and a box say they were not kept.
+        if (!r) {
+            mensa(Texto(646), 0);
+            caja(core::TextoAlmacenFallido(*r.error));
+        }
+    }
     OnOffBotonesEtiquetas(true);
 }
 

@@ -10,7 +10,9 @@
 // stored rows are energy_read.h, the rows, titles and CSV text energy_list.h.
 //
 // A read stores only when every block was answered whole: a failure, the cancel
-// command or a close request part-way stores nothing. Closing during a read (close
+// command or a close request part-way stores nothing. A store the database
+// refuses leaves the values listed and says so: a box with the database's reason
+// and the status line. Closing during a read (close
 // box, close button or Escape) stops the read after the request in progress and
 // then closes. The window is created once and only hidden when closed.
 #include "comms/request_runner.h"

@@ -337,6 +337,36 @@ TEST_F(EnergyWindow, CancelPartWayStoresNothing)
     EXPECT_EQ(guardados, 1);
 }
 
+TEST_F(EnergyWindow, ARefusedStoreIsShownAndTheValuesStayAsRead)
+{
+    ASSERT_TRUE(bd.anadirAcumulado(id, 2501, 0, 5));
+    // A read whose store the database refuses: its reason in a box, the status
+    // line, and the values as read.
+    const auto leerRechazado = [this](const QString& motivo) {
+        dialogos.messages.clear();
+        leer(0);
+        ASSERT_EQ(dialogos.messages.size(), 1u);
+        const auto& caja = dialogos.messages[0];
+        EXPECT_EQ(caja.icon, platform::BoxIcon::Critical);
+        EXPECT_EQ(caja.title, QStringLiteral("Quelvo"));
+        EXPECT_TRUE(caja.text.startsWith(QStringLiteral("T646\r\n")) && caja.text.contains(motivo))
+            << caja.text.toStdString();
+        EXPECT_EQ(ventana->LblMensa->text(), QStringLiteral("T646"));
+        for (int mes = 0; mes < 13; ++mes)
+            EXPECT_EQ(filaMostrada(mes).mid(1), valoresEsperados(-1, 0, mes)) << mes;
+        EXPECT_TRUE(ventana->CmdFichaEquipo[FrmEnergias::kLeer]->isEnabled());
+    };
+    // A full disk, as the database reports it: nothing of the store is kept.
+    ASSERT_TRUE(
+        bd.ejecutar(QStringLiteral("CREATE TRIGGER lleno BEFORE INSERT ON ACUMULADOS "
+                                   "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END")));
+    leerRechazado(QStringLiteral("database or disk is full"));
+    EXPECT_EQ(guardado("T", 2501, 0), 5);
+    // The table gone.
+    ASSERT_TRUE(bd.ejecutar(QStringLiteral("DROP TABLE ACUMULADOS")));
+    leerRechazado(QStringLiteral("no such table: ACUMULADOS"));
+}
+
 TEST_F(EnergyWindow, SilentMeterStopsTheReadWithOneBox)
 {
     ASSERT_TRUE(bd.anadirAcumulado(id, 2501, 0, 5));
