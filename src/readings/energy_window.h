@@ -72,7 +72,8 @@ public:
 
     // Opening for the selected equipment, as the main window does it each time:
     // caption (two blanks, L046, a blank, the description), line names, shown,
-    // first line and first magnitude chosen, a fresh list.
+    // first line and first magnitude chosen, a fresh list. The list widens the
+    // window to show every column and month, within the screen.
     void Abrir();
 
     // --- Operations --------------------------------------------------------------
