@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "simulated_meter.h"
 #include "support/fixtures/test_database.h"
+#include "support/program_meter.h"
 #include "support/program_texts.h"
 #include "support/scripted_dialogs.h"
 #include "web/xml_service.h"
@@ -98,15 +99,8 @@ protected:
             meter_.setCurveBank(banco, muestras);
         }
 
-        equipo_.IdEquipo = QString::number(kId);
-        equipo_.Descripcion = QStringLiteral("Nave");
-        equipo_.Direccion = QStringLiteral("1");
-        equipo_.Modelo = 2;
-        equipo_.Conexion = 2;
-        equipo_.Puerto = QString::number(puerto_);
-        equipo_.IP = QStringLiteral("127.0.0.1");
-        equipo_.Velopar = QStringLiteral("9600,N,8,1");
-        equipo_.Lineas = {QStringLiteral("Bomba"), QStringLiteral("Riego"), QStringLiteral("Luz")};
+        equipo_ = test::EquipoEnTcp(puerto_, kId, QStringLiteral("Nave"), 2,
+                                    {QStringLiteral("Bomba"), QStringLiteral("Riego"), QStringLiteral("Luz")});
     }
 
     void TearDown() override
@@ -586,21 +580,18 @@ TEST_F(CurveWindow, TheThreeByOneWindowReadsItsLines)
     EXPECT_TRUE(ordenSeis().endsWith(QStringLiteral("<d c=' 03:15' v='0.00' />   </datos> </respuesta>")))
         << ordenSeis().toStdString();
     EXPECT_EQ(ordenSeis(), w.Web_SolicitarCurvaCargasLeida());
-    const QString csv = dir_.filePath(QStringLiteral("l3.csv"));
-    dialogos_.filePaths.push_back(csv);
-    dialogos_.fileFilters.push_back(0);
-    w.CmdFichaEquipo[1]->click();
-    QFile f(csv);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("G177 Nave\r\n\r\nG166; Luz G167;\r\n"
-                                      "27/10/24 03:15;0.00;\r\n27/10/24 03:00;20.94;\r\n"));
-    const QString tar = dir_.filePath(QStringLiteral("l3.tar"));
-    dialogos_.filePaths.push_back(tar);
-    dialogos_.fileFilters.push_back(1);
-    w.CmdFichaEquipo[1]->click();
-    QFile t(tar);
-    ASSERT_TRUE(t.open(QIODevice::ReadOnly));
-    const QByteArray bytes = t.readAll();
+    // The export command, the file type picked: CSV or the tariff file.
+    const auto exportar = [&](const QString& nombre, bool tarificacion) {
+        const QString ruta = dir_.filePath(nombre);
+        dialogos_.filePaths.push_back(ruta);
+        dialogos_.fileFilters.push_back(tarificacion ? 1 : 0);
+        w.CmdFichaEquipo[1]->click();
+        QFile f(ruta);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+    EXPECT_EQ(exportar(QStringLiteral("l3.csv"), false), QByteArray("G177 Nave\r\n\r\nG166; Luz G167;\r\n"
+                                                                "27/10/24 03:15;0.00;\r\n27/10/24 03:00;20.94;\r\n"));
+    const QByteArray bytes = exportar(QStringLiteral("l3.tar"), true);
     ASSERT_EQ(bytes.size(), 13 * 3);
     EXPECT_EQ(bytes.mid(13 * 2 + 9, 4).toHex(), QByteArray("00000000")) << "03:15, oldest first: value 0";
     // A header click does nothing here.

@@ -12,6 +12,7 @@
 #include "platform/ini_file.h"
 #include "simulated_meter.h"
 #include "support/fixtures/test_database.h"
+#include "support/program_meter.h"
 #include "support/marked_texts.h"
 #include "support/reference_frames.h"
 #include "support/scripted_dialogs.h"
@@ -86,14 +87,8 @@ protected:
         id = bd.anadirEquipo(test::BaseDatosPrueba::equipo(QStringLiteral("Meter 1")));
         ASSERT_NE(id, 0);
         ASSERT_TRUE(bd.abrirYCargar(base));
-        equipo.IdEquipo = QString::number(id);
-        equipo.Descripcion = QStringLiteral("Meter 1");
-        equipo.Direccion = QStringLiteral("1");
-        equipo.Conexion = 2;
-        equipo.Puerto = QString::number(puerto_);
-        equipo.IP = QStringLiteral("127.0.0.1");
-        equipo.Velopar = QStringLiteral("9600,N,8,1");
-        equipo.Lineas = {QStringLiteral("Kitchen"), QStringLiteral("Hall"), QStringLiteral("Garage")};
+        equipo = test::EquipoEnTcp(puerto_, id, QStringLiteral("Meter 1"), 0,
+                                   {QStringLiteral("Kitchen"), QStringLiteral("Hall"), QStringLiteral("Garage")});
         ponerModelo(2, 8423);
 
         ServiciosEnergias s = ServiciosEnergias::Programa();

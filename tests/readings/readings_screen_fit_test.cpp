@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "simulated_meter.h"
 #include "support/fixtures/test_database.h"
+#include "support/program_meter.h"
 #include "support/program_texts.h"
 #include "support/screen_fit.h"
 #include "support/scripted_dialogs.h"
@@ -67,14 +68,8 @@ protected:
         meter_.setCurveHeader(15, 9000, 96, {24, 10, 27, 3, 15, 0});
         meter_.setDaylightSaving(2020, SimulatedMeter::europeanDaylightSaving(2020));
         meter_.setFirmware(0x2601);
-        equipo_.IdEquipo = QStringLiteral("1");
-        equipo_.Descripcion = QStringLiteral("Nave 1");
-        equipo_.Direccion = QStringLiteral("1");
-        equipo_.Conexion = 2;
-        equipo_.Puerto = QString::number(puerto_);
-        equipo_.IP = QStringLiteral("127.0.0.1");
-        equipo_.Velopar = QStringLiteral("9600,N,8,1");
-        equipo_.Lineas = {QStringLiteral("Bomba de riego"), QStringLiteral("Nave"), QStringLiteral("Oficina")};
+        equipo_ = test::EquipoEnTcp(puerto_, 1, QStringLiteral("Nave 1"), 2,
+                                    {QStringLiteral("Bomba de riego"), QStringLiteral("Nave"), QStringLiteral("Oficina")});
     }
 
     void TearDown() override { platform::setTimeScale(1); }
