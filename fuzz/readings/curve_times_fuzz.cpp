@@ -68,9 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(t.TieneHora(r.RegI) && t.TieneHora(r.RegF), que + QStringLiteral(" %1..%2").arg(r.RegI).arg(r.RegF));
 
     const quint16 palabra = in.u16();
-    const bool marcar = in.flag();
-    const ValorMuestra v = formatearValorMagnitud(palabra, in.entre(0, 1000), in.entre(0, 5000), marcar);
-    FUZZ_CHECK(v.ausente == (marcar && palabra == kMuestraAusente), v.sinformato);
+    const ValorMuestra v = formatearValorMagnitud(palabra, in.entre(0, 1000), in.entre(0, 5000));
+    FUZZ_CHECK(v.ausente == (palabra == kMuestraAusente), v.sinformato);
     bool ok = false;
     v.valor.toDouble(&ok);
     FUZZ_CHECK(ok && v.valor.indexOf(u'.') == v.valor.size() - 3, v.valor);

@@ -467,7 +467,7 @@ bool LecturaAutomatica::presenta_Datos(int IdRespuesta, const QByteArray& datos)
 bool LecturaAutomatica::Guardado(const core::ResultadoBaseDatos& r)
 {
     if (!r.ok())
-        errorBD_ = r.error->numero.isEmpty() ? r.error->texto : r.error->numero + QLatin1Char(' ') + r.error->texto;
+        errorBD_ = core::TextoError(*r.error);
     return r.ok();
 }
 

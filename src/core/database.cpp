@@ -88,6 +88,11 @@ ErrorBaseDatos ErrorDe(const QSqlError& e)
     return r;
 }
 
+QString TextoError(const ErrorBaseDatos& e)
+{
+    return e.numero.isEmpty() ? e.texto : e.numero + QLatin1Char(' ') + e.texto;
+}
+
 // ---------------------------------------------------------------- Transaccion
 
 Transaccion::Transaccion(QSqlDatabase db) : db_(std::move(db))

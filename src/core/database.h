@@ -54,6 +54,10 @@ struct ErrorBaseDatos {
 // The number and text of an error the SQL driver reports.
 ErrorBaseDatos ErrorDe(const QSqlError& error);
 
+// The reason as a user reads it: the number, a blank and the text; the text alone
+// when there is no number.
+QString TextoError(const ErrorBaseDatos& error);
+
 // The outcome of a change of the tables: done, or the reason it was not.
 struct ResultadoBaseDatos {
     std::optional<ErrorBaseDatos> error;

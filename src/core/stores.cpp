@@ -1,7 +1,9 @@
 #include "core/stores.h"
 
 #include "core/database.h"
+#include "core/language.h"
 #include "core/numbers.h"
+#include "core/program_state.h"
 #include "platform/clock.h"
 
 #include <QSqlError>
@@ -166,6 +168,11 @@ ResultadoBaseDatos GuardarCurvaCargas(int magnitud, const QVector<MuestraCurva>&
 ResultadoBaseDatos GuardarCurvaCargas3x1(int linea, const QVector<MuestraCurva>& muestras)
 {
     return GuardarCurvaCargas3x1(baseDatos().db(), IdEquipoSeleccionado(), linea, muestras);
+}
+
+QString TextoAlmacenFallido(const ErrorBaseDatos& error)
+{
+    return TextoIdioma(646) + kSaltoLinea + TextoError(error);
 }
 
 }  // namespace quelvo::core

@@ -49,4 +49,8 @@ ResultadoBaseDatos GuardarAcumulados(int magnitud, const QVector<FilaAcumulados>
 ResultadoBaseDatos GuardarCurvaCargas(int magnitud, const QVector<MuestraCurva>& muestras);
 ResultadoBaseDatos GuardarCurvaCargas3x1(int linea, const QVector<MuestraCurva>& muestras);
 
+// What a reading window's box says when the database refused its store: L646, a
+// line break and the database's reason.
+QString TextoAlmacenFallido(const ErrorBaseDatos& error);
+
 }  // namespace quelvo::core

@@ -1,6 +1,7 @@
 #include "core/window_fit.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -9,6 +10,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QWidget>
+
+#include <optional>
 
 namespace quelvo::core {
 
@@ -22,6 +25,64 @@ constexpr const char* kNombreAjuste = "AjusteVentana";
 constexpr int kMarcoAncho = 16;
 constexpr int kMarcoAlto = 40;
 
+// The size a window laid out by DisposicionDesplazable asks for: its content's
+// size hint with the strip under the area, margins and frame included; nullopt for
+// another window.
+std::optional<QSize> tamanoContenido(QWidget* ventana)
+{
+    QScrollArea* area = AreaDesplazable(ventana);
+    if (!area || !area->widget())
+        return std::nullopt;
+    const QMargins m = ventana->layout() ? ventana->layout()->contentsMargins() : QMargins();
+    QSize tamano = area->widget()->sizeHint().expandedTo(area->widget()->minimumSizeHint()) +
+                   QSize(m.left() + m.right(), m.top() + m.bottom()) +
+                   QSize(2 * area->frameWidth(), 2 * area->frameWidth());
+    // The strip that does not scroll lies under the area.
+    if (auto* pie = ventana->findChild<QWidget*>(QString::fromLatin1(kNombrePie), Qt::FindDirectChildrenOnly)) {
+        const QSize p = pie->sizeHint().expandedTo(pie->minimumSizeHint());
+        tamano.rheight() += p.height() + (ventana->layout() ? ventana->layout()->spacing() : 0);
+        tamano.setWidth(qMax(tamano.width(), p.width() + m.left() + m.right()));
+    }
+    return tamano;
+}
+
+// Gives the window the size `tamano` cut to the free area of its screen (less room
+// for the window frame), and no smaller than `minimo`, and moves it to lie within
+// that area.
+void ajustar(QWidget* ventana, QSize tamano, QSize minimo = QSize())
+{
+    QScreen* pantalla = ventana->screen();
+    if (!pantalla)
+        pantalla = QGuiApplication::primaryScreen();
+    if (!pantalla)
+        return;
+    const QRect libre = pantalla->availableGeometry();
+    QSize marco = ventana->frameGeometry().size() - ventana->geometry().size();
+    if (marco.width() <= 0 && marco.height() <= 0)
+        marco = QSize(kMarcoAncho, kMarcoAlto);
+    const QSize cabe = (libre.size() - marco).expandedTo(QSize(100, 100));
+
+    // A scroll bar that cutting one side brings takes room from the other side.
+    if (QScrollArea* area = AreaDesplazable(ventana)) {
+        const int barra = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
+        if (tamano.width() > cabe.width())
+            tamano.rheight() += barra;
+        if (tamano.height() > cabe.height())
+            tamano.rwidth() += barra;
+    }
+    tamano = tamano.boundedTo(cabe).expandedTo(ventana->minimumSize()).expandedTo(minimo);
+    if (tamano != ventana->size())
+        ventana->resize(tamano);
+
+    QPoint origen = ventana->pos();
+    const int derecha = libre.x() + libre.width() - marco.width() - tamano.width();
+    const int abajo = libre.y() + libre.height() - marco.height() - tamano.height();
+    origen.setX(qMax(libre.x(), qMin(origen.x(), derecha)));
+    origen.setY(qMax(libre.y(), qMin(origen.y(), abajo)));
+    if (origen != ventana->pos())
+        ventana->move(origen);
+}
+
 class AjusteVentana : public QObject {
 public:
     explicit AjusteVentana(QWidget* ventana) : QObject(ventana), ventana_(ventana)
@@ -31,63 +92,18 @@ public:
 
     bool eventFilter(QObject* objeto, QEvent* evento) override
     {
-        if (objeto == ventana_ && evento->type() == QEvent::Show)
-            ajustar();
+        if (objeto == ventana_ && evento->type() == QEvent::Show) {
+            QSize tamano = ventana_->size();
+            if (!disenado_) {
+                disenado_ = true;
+                tamano = tamanoContenido(ventana_).value_or(tamano);
+            }
+            ajustar(ventana_, tamano);
+        }
         return false;
     }
 
 private:
-    void ajustar()
-    {
-        QScreen* pantalla = ventana_->screen();
-        if (!pantalla)
-            pantalla = QGuiApplication::primaryScreen();
-        if (!pantalla)
-            return;
-        const QRect libre = pantalla->availableGeometry();
-        QSize marco = ventana_->frameGeometry().size() - ventana_->geometry().size();
-        if (marco.width() <= 0 && marco.height() <= 0)
-            marco = QSize(kMarcoAncho, kMarcoAlto);
-        const QSize cabe = (libre.size() - marco).expandedTo(QSize(100, 100));
-
-        QSize tamano = ventana_->size();
-        if (!disenado_) {
-            disenado_ = true;
-            if (QScrollArea* area = AreaDesplazable(ventana_); area && area->widget()) {
-                const QMargins m = ventana_->layout() ? ventana_->layout()->contentsMargins() : QMargins();
-                tamano = area->widget()->sizeHint().expandedTo(area->widget()->minimumSizeHint()) +
-                         QSize(m.left() + m.right(), m.top() + m.bottom()) +
-                         QSize(2 * area->frameWidth(), 2 * area->frameWidth());
-                // The strip that does not scroll lies under the area.
-                if (auto* pie = ventana_->findChild<QWidget*>(QString::fromLatin1(kNombrePie),
-                                                              Qt::FindDirectChildrenOnly)) {
-                    const QSize p = pie->sizeHint().expandedTo(pie->minimumSizeHint());
-                    tamano.rheight() += p.height() + (ventana_->layout() ? ventana_->layout()->spacing() : 0);
-                    tamano.setWidth(qMax(tamano.width(), p.width() + m.left() + m.right()));
-                }
-            }
-        }
-        // A scroll bar that cutting one side brings takes room from the other side.
-        if (QScrollArea* area = AreaDesplazable(ventana_)) {
-            const int barra = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
-            if (tamano.width() > cabe.width())
-                tamano.rheight() += barra;
-            if (tamano.height() > cabe.height())
-                tamano.rwidth() += barra;
-        }
-        tamano = tamano.boundedTo(cabe).expandedTo(ventana_->minimumSize());
-        if (tamano != ventana_->size())
-            ventana_->resize(tamano);
-
-        QPoint origen = ventana_->pos();
-        const int derecha = libre.x() + libre.width() - marco.width() - tamano.width();
-        const int abajo = libre.y() + libre.height() - marco.height() - tamano.height();
-        origen.setX(qMax(libre.x(), qMin(origen.x(), derecha)));
-        origen.setY(qMax(libre.y(), qMin(origen.y(), abajo)));
-        if (origen != ventana_->pos())
-            ventana_->move(origen);
-    }
-
     QWidget* ventana_;
     bool disenado_ = false;
 };
@@ -128,6 +144,15 @@ QScrollArea* AreaDesplazable(QWidget* ventana)
 {
     return ventana ? ventana->findChild<QScrollArea*>(QString::fromLatin1(kNombreArea), Qt::FindDirectChildrenOnly)
                    : nullptr;
+}
+
+void AmpliarAlContenido(QWidget* ventana)
+{
+    if (!ventana || !ventana->isVisible())
+        return;
+    // The layouts take the content's new size hints first.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    ajustar(ventana, tamanoContenido(ventana).value_or(ventana->sizeHint()), ventana->size());
 }
 
 void AjustarAPantalla(QWidget* ventana)

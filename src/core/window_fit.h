@@ -27,6 +27,13 @@ QScrollArea* AreaDesplazable(QWidget* ventana);
 // also given its design size: its content's size hint, or the size it had.
 void AjustarAPantalla(QWidget* ventana);
 
+// A shown window whose content asks for more room than it has (a wider list
+// after a new choice) grows to the content's size where its screen allows, and
+// stays within the screen; it never shrinks. The content is the scrolled one and
+// its strip for a window laid out by DisposicionDesplazable, else the window's own
+// layout.
+void AmpliarAlContenido(QWidget* ventana);
+
 // A drop-down list at least as wide as its longest item, in the texts it holds
 // now: a layout short of room, or a list that worked out its size while it was
 // still empty, never cuts an item. Call it once the items (and font) are set, and

@@ -15,6 +15,14 @@ const QString kError = QStringLiteral("ERROR");
 constexpr std::array<int, 4> kPeriodoDeOpcion{15, 30, 60, 5};
 constexpr std::array<int, 4> kTextoDeOpcion{127, 128, 129, 466};
 
+// The time key compares the whole times: a sample stamped in 1999 (a meter whose
+// clock restarted at 01/01/00) stays before 2000, where its two-digit key "99..."
+// would put it after 2099. For times from 2000 on it is the order of the key texts.
+int compararHoras(const FilaMuestra& a, const FilaMuestra& b)
+{
+    return a.hora < b.hora ? -1 : (b.hora < a.hora ? 1 : 0);
+}
+
 }  // namespace
 
 const QString& FilaMuestra::Columna(int c) const
@@ -160,16 +168,16 @@ bool EstadoCurva::muestras(const QByteArray& datos, bool porLista)
         if (!hora)
             return false;
         RelacionAplicada = RelacionCurva;
-        const ValorMuestra v = formatearValorMagnitud(palabra, DivisorCurva, RelacionAplicada, !tresPorUno());
-        if (!tresPorUno())
-            MuestraAusente = v.ausente;
+        const ValorMuestra v = formatearValorMagnitud(palabra, DivisorCurva, RelacionAplicada);
+        MuestraAusente = v.ausente;
         FilaMuestra f;
         f.bruto = v.sinformato;
         f.clave = hora->Clave();
         f.fecha = hora->Texto();
         f.hora = *hora;
         f.valor = v.valor;
-        if (!tresPorUno() && v.ausente)
+        // The 3x1 list has no column for the mark: there the value 0 alone shows it.
+        if (v.ausente)
             f.marca = core::TextoIdioma(583);
         f.posicion = siguientePosicion_++;
         lista.push_back(std::move(f));
@@ -242,7 +250,7 @@ void EstadoCurva::Ordenar(int columna, bool desc)
 {
     const int c = columna == kColumnaFecha ? kColumnaClave : columna;
     std::stable_sort(lista.begin(), lista.end(), [c, desc](const FilaMuestra& a, const FilaMuestra& b) {
-        const int r = QString::compare(a.Columna(c), b.Columna(c));
+        const int r = c == kColumnaClave ? compararHoras(a, b) : QString::compare(a.Columna(c), b.Columna(c));
         if (r != 0)
             return desc ? r > 0 : r < 0;
         return desc ? a.posicion > b.posicion : a.posicion < b.posicion;
@@ -276,7 +284,7 @@ std::vector<const FilaMuestra*> EstadoCurva::FilasAscendentes() const
     for (const auto& f : lista)
         v.push_back(&f);
     std::sort(v.begin(), v.end(), [](const FilaMuestra* a, const FilaMuestra* b) {
-        const int r = QString::compare(a->clave, b->clave);
+        const int r = compararHoras(*a, *b);
         return r != 0 ? r < 0 : a->posicion < b->posicion;
     });
     return v;

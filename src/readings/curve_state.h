@@ -138,7 +138,8 @@ public:
 
     // ---- Sorting -------------------------------------------------------------------------
     // Sorts by a column's text, ties by arrival order in the same direction;
-    // column 2 sorts by the key of column 1.
+    // column 2 sorts by the key of column 1, which compares the whole sample times
+    // (a time before 2000 stays before 2000).
     void Ordenar(int columna, bool descendente);
     // Newest first (after a read).
     void OrdenarNuevasPrimero();

@@ -260,11 +260,11 @@ qint64 RelacionEfectiva(qint64 relacion)
     return core::RelacionSinCero(relacion);
 }
 
-ValorMuestra formatearValorMagnitud(quint16 palabra, double divisor, qint64 relacion, bool marcarAusentes)
+ValorMuestra formatearValorMagnitud(quint16 palabra, double divisor, qint64 relacion)
 {
     ValorMuestra v;
     qint64 numero = palabra;
-    if (marcarAusentes && palabra == kMuestraAusente) {
+    if (palabra == kMuestraAusente) {
         numero = 0;
         v.ausente = true;
     }

@@ -129,12 +129,12 @@ HoraCurva FechaRegistroCurvaCalculado(HoraCurva ultima, int periodo, qint64 indi
 struct ValorMuestra {
     QString valor;         // word / divisor x ratio, "0.00" with a point
     QString sinformato;    // the raw number as decimal text
-    bool ausente = false;  // the word was 0xFFFF and the window marks missing samples
+    bool ausente = false;  // the word was 0xFFFF: nothing was recorded
 };
 inline constexpr quint16 kMuestraAusente = 0xFFFF;
-// With `marcarAusentes` (the ordinary window) the word 0xFFFF is a missing
-// sample: value 0, raw text 0. A ratio of 0 counts as 1.
-ValorMuestra formatearValorMagnitud(quint16 palabra, double divisor, qint64 relacion, bool marcarAusentes);
+// The word 0xFFFF is a missing sample in both curve windows: value 0, raw text 0
+// (never 655.35, which no meter measures in one period). A ratio of 0 counts as 1.
+ValorMuestra formatearValorMagnitud(quint16 palabra, double divisor, qint64 relacion);
 
 // The ratio the values are multiplied by: the ratio read, 0 counting as 1.
 qint64 RelacionEfectiva(qint64 relacion);

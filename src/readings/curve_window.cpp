@@ -568,9 +568,16 @@ void FrmCurva::mostrarEstado()
         OpPeriodo[i]->setChecked(i == estado_.opcionPeriodo);
     grupo->setExclusive(true);
     const QDateTime maximo = estado_.maximo ? estado_.maximo->FechaHora() : kUltimaFecha;
+    // A meter whose clock restarted at 01/01/00 stamps its older samples in 1999:
+    // the range reaches them too, so a read lists them and the store says how many
+    // it left out.
+    QDateTime minimo = kPrimeraFecha;
+    if (const auto antigua = estado_.LstFechasRegistros.MasAntigua())
+        minimo = std::min(minimo, antigua->FechaHora());
     for (int i : {0, 1}) {
         QDateTimeEdit* p = DTPickerFechaHora[i];
         p->setMaximumDateTime(maximo);
+        p->setMinimumDateTime(minimo);
         p->setDateTime((i == 0 ? estado_.fin : estado_.inicio).FechaHora());
         p->setToolTip(estado_.consejoPickers);
     }
@@ -895,9 +902,15 @@ QString FrmCurva::terminarMuestras(bool completa, int pedidas)
 QString FrmCurva::guardarLista()
 {
     const qint64 id = core::ValorEntero(equipo().IdEquipo);
-    // Errors of the store are not reported; a failed store changes nothing.
     const MuestrasParaAlmacen almacen = MuestrasAlmacen(estado_);
-    core::GuardarCurvaCargas(base().db(), id, CurvaElegida(), almacen.muestras);
+    const core::ResultadoBaseDatos r = core::GuardarCurvaCargas(base().db(), id, CurvaElegida(), almacen.muestras);
+    if (!r) {
+        // A failed store changes nothing: the samples stay listed, and the box and
+        // the status line say they were not kept.
+        mensa(Texto(646), 0);
+        platform::showMessage(platform::BoxIcon::Critical, tituloCaja(), core::TextoAlmacenFallido(*r.error), this);
+        return Texto(646);
+    }
     return TextoMuestrasOmitidas(almacen.anterioresA2000);
 }
 

@@ -226,11 +226,13 @@ private:
     QString tituloCaja() const;
     QString Texto(int n) const;  // program text n
     core::BaseDatosEquipos& base() const;
-    QString ordenarYGuardar();  // the note of what the store left out, or empty
+    QString ordenarYGuardar();  // what guardarLista returns
     // After a sample run: sorted newest first (list and chart in time order) and,
     // when complete, stored. Returns the status line to show: the store's note for a
     // complete run, or for a run that stopped, how many of the `pedidas` samples came.
     QString terminarMuestras(bool completa, int pedidas);
+    // Stores the list. Returns the note of what the store left out (empty when
+    // nothing), or, when the database refused the store, L646 after its box.
     QString guardarLista();
     void fijarFlecha(int columna, bool mostrar);
 

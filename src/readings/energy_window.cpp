@@ -6,6 +6,8 @@
 #include "core/language.h"
 #include "core/meter_kinds.h"
 #include "core/program_state.h"
+#include "core/stores.h"
+#include "core/window_fit.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/steady_slot.h"
@@ -32,7 +34,8 @@ constexpr int kColumnaClave = 0;
 constexpr int kColumnaPeriodo = 1;
 constexpr int kFlechaAscendente = 1;
 constexpr int kFlechaDescendente = 2;
-// Widths of columns 1..6 in pixels (1820, 3100 and 2800 twips).
+// Widths of columns 1..6 in pixels (1820, 3100 and 2800 twips): the period's,
+// and what the value columns ask for at least (a longer title asks for more).
 constexpr std::array<int, kColumnas> kAnchos{0, 121, 207, 187, 187, 187, 187};
 
 comms::ParametrosEnvio parametros(FrmEnergias* v, int* modeloRun, const bool* leyendoEnergias)
@@ -50,6 +53,33 @@ comms::ParametrosEnvio parametros(FrmEnergias* v, int* modeloRun, const bool* le
     };
     return p;
 }
+
+// Width a shown column asks for: its design width, or its title's when that is
+// wider, so the line, magnitude, tariff and unit all show.
+int anchoColumna(const QTreeWidget* lista, int columna)
+{
+    const int ancho = kAnchos[static_cast<std::size_t>(columna)];
+    return columna == kColumnaClave ? ancho : std::max(ancho, lista->header()->sectionSizeHint(columna));
+}
+
+// The energy list asks for room for all its columns and months, a vertical scroll
+// bar included, so the window opens with every column and title whole where the
+// screen allows.
+class ListaEnergias : public QTreeWidget {
+public:
+    QSize sizeHint() const override
+    {
+        // The value columns share their room equally: each as much as the widest asks.
+        int valor = 0;
+        for (int c = kColumnaPeriodo + 1; c < columnCount(); ++c)
+            valor = std::max(valor, anchoColumna(this, c));
+        const int columnas = anchoColumna(this, kColumnaPeriodo) + (columnCount() - kColumnaPeriodo - 1) * valor;
+        const int marco = 2 * frameWidth();
+        const int barra = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        const int fila = topLevelItemCount() > 0 ? indexRowSizeHint(model()->index(0, kColumnaPeriodo)) : 0;
+        return {columnas + marco + barra, header()->sizeHint().height() + kMesesEnergia * fila + marco};
+    }
+};
 
 }  // namespace
 
@@ -126,7 +156,7 @@ void FrmEnergias::construir()
     ProgressBar1 = new QProgressBar;
     ProgressBar1->setVisible(false);
 
-    ListView1 = new QTreeWidget;
+    ListView1 = new ListaEnergias;
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setRootIsDecorated(false);
     ListView1->setUniformRowHeights(true);
@@ -158,7 +188,8 @@ void FrmEnergias::construir()
 
     auto* principal = new QVBoxLayout(this);
     principal->addWidget(Frame2);
-    resize(1100, 520);
+    // Each showing keeps it within the screen's free area.
+    core::AjustarAPantalla(this);
 }
 
 QString FrmEnergias::Texto(int n) const
@@ -240,7 +271,11 @@ void FrmEnergias::ListView1_Ini()
     for (int c = 0; c < kColumnas; ++c) {
         ListView1->headerItem()->setTextAlignment(c, c <= kColumnaPeriodo ? Qt::AlignLeft | Qt::AlignVCenter
                                                                          : Qt::AlignRight | Qt::AlignVCenter);
-        ListView1->setColumnWidth(c, kAnchos[static_cast<std::size_t>(c)]);
+        // The value columns share the list's width: all of them stay in view.
+        if (c <= kColumnaPeriodo)
+            ListView1->setColumnWidth(c, anchoColumna(ListView1, c));
+        else
+            ListView1->header()->setSectionResizeMode(c, QHeaderView::Stretch);
     }
     ListView1->setColumnHidden(kColumnaClave, true);
 
@@ -258,6 +293,10 @@ void FrmEnergias::ListView1_Ini()
     flechas_.fill(0);
     ponerFlechas(-1, orden_);
     ordenar();
+    // The window grows as far as the list asks (every column and month), within
+    // the screen: on opening, and for titles longer than the last ones.
+    ListView1->updateGeometry();
+    core::AmpliarAlContenido(this);
 }
 
 void FrmEnergias::ListView1Reset()
@@ -461,8 +500,15 @@ void FrmEnergias::leerEnergias(int modelo)
     OnOffBotonesEtiquetas(false);
     modeloRun_ = modelo;
     const bool bien = enviando(tabla, ModoLectura::Energias);
-    if (bien && lectura_.Completa())
-        servicios_.guardarAcumulados(CodigoMagnitudEnergia(m, linea), FilasAcumulados(lectura_.filas));
+    if (bien && lectura_.Completa()) {
+        const core::ResultadoBaseDatos r = servicios_.guardarAcumulados(CodigoMagnitudEnergia(m, linea),
+                                                                        FilasAcumulados(lectura_.filas));
+        // The values stay listed as read; the status line and a box say they were not kept.
+        if (!r) {
+            mensa(Texto(646), 0);
+            caja(core::TextoAlmacenFallido(*r.error));
+        }
+    }
     OnOffBotonesEtiquetas(true);
 }
 

@@ -10,7 +10,9 @@
 // stored rows are energy_read.h, the rows, titles and CSV text energy_list.h.
 //
 // A read stores only when every block was answered whole: a failure, the cancel
-// command or a close request part-way stores nothing. Closing during a read (close
+// command or a close request part-way stores nothing. A store the database
+// refuses leaves the values listed and says so: a box with the database's reason
+// and the status line. Closing during a read (close
 // box, close button or Escape) stops the read after the request in progress and
 // then closes. The window is created once and only hidden when closed.
 #include "comms/request_runner.h"
@@ -70,7 +72,8 @@ public:
 
     // Opening for the selected equipment, as the main window does it each time:
     // caption (two blanks, L046, a blank, the description), line names, shown,
-    // first line and first magnitude chosen, a fresh list.
+    // first line and first magnitude chosen, a fresh list. The list widens the
+    // window to show every column and month, within the screen.
     void Abrir();
 
     // --- Operations --------------------------------------------------------------

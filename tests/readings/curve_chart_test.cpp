@@ -43,6 +43,7 @@ FilaMuestra fila(const char* fecha, const char* valor, int posicion)
     FilaMuestra f;
     f.fecha = h->Texto();
     f.clave = h->Clave();
+    f.hora = *h;
     f.valor = QString::fromLatin1(valor);
     f.bruto = QStringLiteral("1");
     f.posicion = posicion;

@@ -248,19 +248,30 @@ TEST_F(CurveDecoder, DaylightSavingRows)
 
 TEST_F(CurveDecoder, SampleRowsAndTheMissingMark)
 {
-    for (int tag : {2, 6}) {
-        SCOPED_TRACE(tag);
-        EstadoCurva e;
+    // A word 0xFFFF is a sample not recorded, in both windows alike: value 0, never
+    // 655.35 (the 3x1 list has no column to show the mark in).
+    struct Caso {
+        TipoCurva tipo;
+        int tag;
+        int modelo;
+    };
+    for (const Caso c : {Caso{TipoCurva::Ordinaria, 2, 2}, Caso{TipoCurva::Ordinaria, 6, 2},
+                         Caso{TipoCurva::TresPorUno, 2, 5}, Caso{TipoCurva::TresPorUno, 6, 5}}) {
+        const int tag = c.tag;
+        SCOPED_TRACE(testing::Message() << "3x1 " << (c.tipo == TipoCurva::TresPorUno) << ", tag " << tag);
+        EstadoCurva e(c.tipo);
         e.ultima = h("27/10/24 03:15");
         e.PeriodoCurva = 15;
         e.MuestrasRegistradas = 11;
         e.LstCambiosFecha = {QStringLiteral("31/03/24 02:00 - 27/10/24 03:00")};
         e.ResetearRegistroFechasDeCambio();
         e.CurvaCargasCalculoDeRegistros();
-        e.PrepararLista(2, 1);
+        e.PrepararLista(c.modelo, 1, QStringLiteral(" L2"));
         e.IndiceMuestra = tag == 6 ? 3 : 7;
-        ASSERT_TRUE(e.presenta_Datos(tag, palabra(0xFFFF) + palabra(250), 2, HoraCurva()).acepta);
-        ASSERT_TRUE(e.presenta_Datos(tag, palabra(7), 2, HoraCurva()).acepta);
+        ASSERT_TRUE(e.presenta_Datos(tag, palabra(0xFFFF), c.modelo, HoraCurva()).acepta);
+        EXPECT_TRUE(e.MuestraAusente);
+        ASSERT_TRUE(e.presenta_Datos(tag, palabra(250), c.modelo, HoraCurva()).acepta);
+        ASSERT_TRUE(e.presenta_Datos(tag, palabra(7), c.modelo, HoraCurva()).acepta);
         ASSERT_EQ(e.lista.size(), 3u);
         EXPECT_EQ(e.lista[0].bruto, QStringLiteral("0"));
         EXPECT_EQ(e.lista[0].valor, QStringLiteral("0.00"));
@@ -287,13 +298,7 @@ TEST_F(CurveDecoder, SampleRowsAndTheMissingMark)
     }
 
     EstadoCurva tres(TipoCurva::TresPorUno);
-    tres.ultima = h("01/01/24 00:00");
-    tres.PeriodoCurva = 60;
     tres.PrepararLista(5, 0, QStringLiteral(" L1"));
-    ASSERT_TRUE(tres.presenta_Datos(2, palabra(0xFFFF), 5, HoraCurva()).acepta);
-    EXPECT_EQ(tres.lista[0].bruto, QStringLiteral("65535"));
-    EXPECT_EQ(tres.lista[0].valor, QStringLiteral("655.35"));
-    EXPECT_TRUE(tres.lista[0].marca.isEmpty());
     EXPECT_EQ(tres.titulos[kColumnaValor], QStringLiteral(" L1 G167"));
 
     // A byte left over, or a position the list does not hold, refuses the answer.
@@ -342,6 +347,8 @@ TEST_F(CurveDecoder, SortingKeepsRepeatedTimesInBankOrder)
         FilaMuestra f;
         f.clave = QString::fromLatin1(clave);
         f.fecha = f.clave;
+        const auto campo = [&f](int i) { return f.clave.mid(2 * i, 2).toInt(); };
+        f.hora = HoraCurva::DeCampos(campo(0), campo(1), campo(2), campo(3), campo(4)).value();
         f.valor = QString::fromLatin1(valor);
         f.posicion = posicion;
         return f;
@@ -376,6 +383,28 @@ TEST_F(CurveDecoder, SortingKeepsRepeatedTimesInBankOrder)
     for (const FilaMuestra* f : e.FilasAscendentes())
         ascendentes.push_back(f->posicion);
     EXPECT_EQ(ascendentes, (std::vector<int>{0, 1, 3, 2, 4}));
+
+    // A meter whose clock restarted at 01/01/00 stamps older samples in 1999: in
+    // time order they come before 2000, though their key "99..." is the greater text.
+    EstadoCurva r;
+    FilaMuestra antes = fila("0001010000", "1.00", 1);
+    antes.hora = antes.hora - 15;
+    antes.clave = antes.hora.Clave();
+    ASSERT_EQ(antes.clave, QStringLiteral("9912312345"));
+    r.lista = {antes, fila("0001010000", "2.00", 2), fila("0001010015", "3.00", 3)};
+    r.OrdenarPorFecha();
+    auto claves = [&r] {
+        QStringList c;
+        for (const auto& f : r.lista)
+            c << f.clave;
+        return c;
+    };
+    EXPECT_EQ(claves(),
+              (QStringList{QStringLiteral("9912312345"), QStringLiteral("0001010000"), QStringLiteral("0001010015")}));
+    r.OrdenarNuevasPrimero();
+    EXPECT_EQ(claves(),
+              (QStringList{QStringLiteral("0001010015"), QStringLiteral("0001010000"), QStringLiteral("9912312345")}));
+    EXPECT_EQ(r.FilasAscendentes().front()->clave, QStringLiteral("9912312345"));
 }
 
 }  // namespace

@@ -239,23 +239,23 @@ TEST(CurveValues, ValueTexts)
         quint16 palabra;
         double divisor;
         qint64 relacion;
-        bool marcar;
         const char* valor;
         const char* bruto;
         bool ausente;
     };
     const Caso casos[] = {
-        {0xFFFF, 100, 1, true, "0.00", "0", true},        // missing sample of the ordinary window
-        {0xFFFF, 100, 1, false, "655.35", "65535", false}, // the 3x1 window has no such case
-        {1234, 1000, 200, true, "246.80", "1234", false},  // transformer ratio and divisor of model 6
-        {1234, 100, 0, true, "12.34", "1234", false},      // a ratio of 0 counts as 1
-        {65534, 100, 65535, true, "42947706.90", "65534", false},  // beyond 2^31
-        {5, 100, 1, true, "0.05", "5", false},
-        {0, 100, 1, true, "0.00", "0", false},
+        {0xFFFF, 100, 1, "0.00", "0", true},         // nothing recorded, in both windows: never 655.35
+        {0xFFFF, 1000, 200, "0.00", "0", true},      // nor 13107.00 with a ratio
+        {0xFFFE, 100, 1, "655.34", "65534", false},  // the largest word recorded
+        {1234, 1000, 200, "246.80", "1234", false},  // transformer ratio and divisor of model 6
+        {1234, 100, 0, "12.34", "1234", false},      // a ratio of 0 counts as 1
+        {65534, 100, 65535, "42947706.90", "65534", false},  // beyond 2^31
+        {5, 100, 1, "0.05", "5", false},
+        {0, 100, 1, "0.00", "0", false},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.valor);
-        const ValorMuestra v = formatearValorMagnitud(c.palabra, c.divisor, c.relacion, c.marcar);
+        const ValorMuestra v = formatearValorMagnitud(c.palabra, c.divisor, c.relacion);
         EXPECT_EQ(v.valor, QLatin1String(c.valor));
         EXPECT_EQ(v.sinformato, QLatin1String(c.bruto));
         EXPECT_EQ(v.ausente, c.ausente);

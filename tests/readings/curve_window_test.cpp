@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "simulated_meter.h"
 #include "support/fixtures/test_database.h"
+#include "support/program_meter.h"
 #include "support/program_texts.h"
 #include "support/scripted_dialogs.h"
 #include "web/xml_service.h"
@@ -98,15 +99,8 @@ protected:
             meter_.setCurveBank(banco, muestras);
         }
 
-        equipo_.IdEquipo = QString::number(kId);
-        equipo_.Descripcion = QStringLiteral("Nave");
-        equipo_.Direccion = QStringLiteral("1");
-        equipo_.Modelo = 2;
-        equipo_.Conexion = 2;
-        equipo_.Puerto = QString::number(puerto_);
-        equipo_.IP = QStringLiteral("127.0.0.1");
-        equipo_.Velopar = QStringLiteral("9600,N,8,1");
-        equipo_.Lineas = {QStringLiteral("Bomba"), QStringLiteral("Riego"), QStringLiteral("Luz")};
+        equipo_ = test::EquipoEnTcp(puerto_, kId, QStringLiteral("Nave"), 2,
+                                    {QStringLiteral("Bomba"), QStringLiteral("Riego"), QStringLiteral("Luz")});
     }
 
     void TearDown() override
@@ -482,6 +476,42 @@ TEST_F(CurveWindow, RefusedAnswersShowTheirBoxesAndStopTheRead)
     EXPECT_TRUE(pedidas().isEmpty());
 }
 
+TEST_F(CurveWindow, ARefusedStoreIsShownInBothWindowsAndTheSamplesStayListed)
+{
+    ASSERT_TRUE(bd_.anadirCurva(kId, 2410270300, 0, 7));
+    // A full disk, as the database reports it.
+    QSqlQuery q(bd_.db());
+    ASSERT_TRUE(
+        q.exec(QStringLiteral("CREATE TRIGGER lleno BEFORE INSERT ON CURVACARGAS "
+                              "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END")));
+    meter_.setFirmware(0x2601);
+    for (bool tres : {false, true}) {
+        SCOPED_TRACE(tres ? "FrmCurva3x1" : "FrmCurva");
+        equipo_.Modelo = tres ? 5 : 2;
+        meter_.setRegister(537, tres ? 8421 : 8423);
+        FrmCurva& w = abrir(tres);
+        if (tres)
+            static_cast<FrmCurva3x1&>(w).RellenaL1_L3();
+        ASSERT_TRUE(w.PedirInfoCurva(true)) << dialogos_.texts().join(QStringLiteral(" | ")).toStdString();
+        w.DTPickerFechaHora[1]->setDateTime(QDateTime(QDate(2024, 10, 27), QTime(2, 45), Qt::UTC));
+        dialogos_.messages.clear();
+        w.CmdFichaEquipo[0]->click();
+        ASSERT_EQ(dialogos_.messages.size(), 1u);
+        EXPECT_EQ(dialogos_.messages[0].icon, platform::BoxIcon::Critical);
+        EXPECT_TRUE(dialogos_.messages[0].text.startsWith(QStringLiteral("G646\r\n")))
+            << dialogos_.messages[0].text.toStdString();
+        EXPECT_TRUE(dialogos_.messages[0].text.contains(QStringLiteral("database or disk is full")))
+            << dialogos_.messages[0].text.toStdString();
+        EXPECT_EQ(w.LblMensa->text(), QStringLiteral("G646"));
+        // The samples as read, newest first; nothing stored, the old row kept.
+        EXPECT_EQ(fechas(w), (QStringList{QStringLiteral("27/10/24 03:15"), QStringLiteral("27/10/24 03:00"),
+                                          QStringLiteral("27/10/24 02:45")}));
+        EXPECT_EQ(w.ListView1->model()->rowCount(), 3);
+        EXPECT_EQ(guardadas(0), QStringList{QStringLiteral("2410270300=7")});
+        EXPECT_TRUE(w.CmdFichaEquipo[0]->isEnabled());
+    }
+}
+
 TEST_F(CurveWindow, TransformerMeterReadsItsRatioAndKeepsIt)
 {
     equipo_.Modelo = 6;
@@ -533,21 +563,40 @@ TEST_F(CurveWindow, TheThreeByOneWindowReadsItsLines)
     w.CboLinea8421->setCurrentIndex(2);
     EXPECT_EQ(w.ListView1->model()->headerData(kColumnaValor, Qt::Horizontal).toString(), QStringLiteral(" Luz G167"));
     w.DTPickerFechaHora[1]->setDateTime(QDateTime(QDate(2024, 10, 27), QTime(3, 0), Qt::UTC));
+    // The newest sample of line L3 was not recorded.
     meter_.setRegister(SimulatedMeter::kCurveFirstSample + 2 * 9000 + 95, SimulatedMeter::kMissingSample);
     w.CmdFichaEquipo[0]->click();
     EXPECT_EQ(pedidas(), (QList<QByteArray>{lectura(0x4000, 6), lectura(34390 + 94, 2)}));
     ASSERT_EQ(w.estado().lista.size(), 2u);
-    EXPECT_EQ(w.estado().lista[0].bruto, QStringLiteral("65535"));
-    EXPECT_EQ(w.estado().lista[0].valor, QStringLiteral("655.35"));
-    EXPECT_EQ(guardadas(2).size(), 2);
+    // Listed, charted, stored and exported as nothing recorded (0), never as 655.35.
+    const QAbstractItemModel* m = w.ListView1->model();
+    EXPECT_EQ(m->index(0, kColumnaFecha).data().toString(), QStringLiteral("27/10/24 03:15"));
+    EXPECT_EQ(m->index(0, kColumnaValor).data().toString(), QStringLiteral("0.00"));
+    EXPECT_EQ(m->index(1, kColumnaValor).data().toString(), QStringLiteral("20.94"));
+    EXPECT_EQ(guardadas(2), (QStringList{QStringLiteral("2410270300=2094"), QStringLiteral("2410270315=0")}));
     // Its answers are those of order 6 when it was opened last.
     EXPECT_EQ(ordenSeis(), kOrdenSeisVacia) << "the ordinary window reported no list";
     curvasLeidas_->FijarTipoVentana(web::kVentanaCurva3x1);
-    EXPECT_TRUE(ordenSeis().contains(QStringLiteral("v='655.35'")));
+    EXPECT_TRUE(ordenSeis().endsWith(QStringLiteral("<d c=' 03:15' v='0.00' />   </datos> </respuesta>")))
+        << ordenSeis().toStdString();
     EXPECT_EQ(ordenSeis(), w.Web_SolicitarCurvaCargasLeida());
+    // The export command, the file type picked: CSV or the tariff file.
+    const auto exportar = [&](const QString& nombre, bool tarificacion) {
+        const QString ruta = dir_.filePath(nombre);
+        dialogos_.filePaths.push_back(ruta);
+        dialogos_.fileFilters.push_back(tarificacion ? 1 : 0);
+        w.CmdFichaEquipo[1]->click();
+        QFile f(ruta);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+    EXPECT_EQ(exportar(QStringLiteral("l3.csv"), false), QByteArray("G177 Nave\r\n\r\nG166; Luz G167;\r\n"
+                                                                "27/10/24 03:15;0.00;\r\n27/10/24 03:00;20.94;\r\n"));
+    const QByteArray bytes = exportar(QStringLiteral("l3.tar"), true);
+    ASSERT_EQ(bytes.size(), 13 * 3);
+    EXPECT_EQ(bytes.mid(13 * 2 + 9, 4).toHex(), QByteArray("00000000")) << "03:15, oldest first: value 0";
     // A header click does nothing here.
     w.ListView1_ColumnClick(kColumnaValor);
-    EXPECT_EQ(w.estado().lista[0].bruto, QStringLiteral("65535"));
+    EXPECT_EQ(w.estado().lista[0].fecha, QStringLiteral("27/10/24 03:00"));
 }
 
 TEST_F(CurveWindow, ImeiLookupOnceUntilTheWindowCloses)
@@ -651,19 +700,46 @@ TEST_F(CurveWindow, LastSamplesRead)
 
 TEST_F(CurveWindow, SamplesBefore2000AreLeftOutAndTheStatusSaysHowMany)
 {
-    // The clock restarted at 01/01/00: of the last 96 samples three fall in 2000.
-    meter_.setCurveHeader(15, 9000, 96, {0, 1, 1, 0, 30, 0});
+    // The clock restarted at 01/01/00: the newest of 96 samples of 15 minutes is
+    // 01/01/00 02:00, and the 87 before midnight are stamped in 1999.
+    meter_.setCurveHeader(15, 9000, 96, {0, 1, 1, 2, 0, 0});
+    meter_.setDaylightSaving(2000, SimulatedMeter::europeanDaylightSaving(2000));
     ASSERT_TRUE(bd_.anadirCurva(kId, 2306151200, 0, 5));
+    const QStringList guardadasEsperadas{QStringLiteral("1010000=87"), QStringLiteral("1010015=88"),
+                                         QStringLiteral("1010030=89"), QStringLiteral("1010045=90"),
+                                         QStringLiteral("1010100=91"), QStringLiteral("1010115=92"),
+                                         QStringLiteral("1010130=93"), QStringLiteral("1010145=94"),
+                                         QStringLiteral("1010200=95"), QStringLiteral("2306151200=5")};
     FrmCurva& w = abrir();
-    // The header alone: the last samples are stamped back from the newest.
-    ASSERT_TRUE(w.PedirInfoCurva(false)) << dialogos_.texts().join(QStringLiteral(" | ")).toStdString();
+    ASSERT_TRUE(w.PedirInfoCurva(true)) << dialogos_.texts().join(QStringLiteral(" | ")).toStdString();
+    int cargas = 0;
+    QObject::connect(&w, &FrmCurva::paginaCargada, [&] { ++cargas; });
+
+    // The read command over the range it proposes: from the oldest sample on.
+    EXPECT_EQ(w.DTPickerFechaHora[1]->dateTime(), QDateTime(QDate(1999, 12, 31), QTime(2, 15), Qt::UTC));
+    w.CmdFichaEquipo[0]->click();
+    EXPECT_TRUE(dialogos_.messages.empty()) << dialogos_.texts().join(QStringLiteral(" | ")).toStdString();
+    ASSERT_EQ(w.estado().lista.size(), 96u);
+    // In time order: newest first in the list, oldest first on the chart.
+    EXPECT_EQ(w.estado().lista.front().fecha, QStringLiteral("01/01/00 02:00"));
+    EXPECT_EQ(w.estado().lista.back().fecha, QStringLiteral("31/12/99 02:15"));
+    EXPECT_TRUE(w.Web_SolicitarCurvaCargasLeida().startsWith(
+        QStringLiteral("<respuesta>   <id>6</id>   <datos>   <d c='31/12 02:15' v='0.00' />")));
+    EXPECT_EQ(guardadas(0), guardadasEsperadas);
+    // The status line says so, and still does once the read and the chart's reload are over.
+    ASSERT_TRUE(platform::waitFor([&] { return cargas > 0; }, 2000));
+    platform::pause(500);
+    EXPECT_EQ(w.LblMensa->text(), QStringLiteral("G600: 87"));
+    EXPECT_TRUE(w.CmdFichaEquipo[0]->isEnabled());
+
+    // The read of the last samples, stamped back from the newest, the same.
+    w.LblMensa->clear();
     w.TxtNumMuestras->setText(QStringLiteral("96"));
     w.Intro2();
     EXPECT_TRUE(dialogos_.messages.empty()) << dialogos_.texts().join(QStringLiteral(" | ")).toStdString();
     ASSERT_EQ(w.estado().lista.size(), 96u);
-    EXPECT_EQ(w.LblMensa->text(), QStringLiteral("G600: 93"));
-    EXPECT_EQ(guardadas(0), (QStringList{QStringLiteral("1010000=93"), QStringLiteral("1010015=94"),
-                                         QStringLiteral("1010030=95"), QStringLiteral("2306151200=5")}));
+    EXPECT_EQ(w.LblMensa->text(), QStringLiteral("G600: 87"));
+    EXPECT_EQ(guardadas(0), guardadasEsperadas);
 }
 
 TEST_F(CurveWindow, LogKeepsItsLastThousandCharactersPastThirtyThousand)

@@ -12,6 +12,7 @@
 #include "platform/ini_file.h"
 #include "simulated_meter.h"
 #include "support/fixtures/test_database.h"
+#include "support/program_meter.h"
 #include "support/marked_texts.h"
 #include "support/reference_frames.h"
 #include "support/scripted_dialogs.h"
@@ -86,14 +87,8 @@ protected:
         id = bd.anadirEquipo(test::BaseDatosPrueba::equipo(QStringLiteral("Meter 1")));
         ASSERT_NE(id, 0);
         ASSERT_TRUE(bd.abrirYCargar(base));
-        equipo.IdEquipo = QString::number(id);
-        equipo.Descripcion = QStringLiteral("Meter 1");
-        equipo.Direccion = QStringLiteral("1");
-        equipo.Conexion = 2;
-        equipo.Puerto = QString::number(puerto_);
-        equipo.IP = QStringLiteral("127.0.0.1");
-        equipo.Velopar = QStringLiteral("9600,N,8,1");
-        equipo.Lineas = {QStringLiteral("Kitchen"), QStringLiteral("Hall"), QStringLiteral("Garage")};
+        equipo = test::EquipoEnTcp(puerto_, id, QStringLiteral("Meter 1"), 0,
+                                   {QStringLiteral("Kitchen"), QStringLiteral("Hall"), QStringLiteral("Garage")});
         ponerModelo(2, 8423);
 
         ServiciosEnergias s = ServiciosEnergias::Programa();
@@ -335,6 +330,36 @@ TEST_F(EnergyWindow, CancelPartWayStoresNothing)
     // The next read clears the flag and stores.
     leer(0);
     EXPECT_EQ(guardados, 1);
+}
+
+TEST_F(EnergyWindow, ARefusedStoreIsShownAndTheValuesStayAsRead)
+{
+    ASSERT_TRUE(bd.anadirAcumulado(id, 2501, 0, 5));
+    // A read whose store the database refuses: its reason in a box, the status
+    // line, and the values as read.
+    const auto leerRechazado = [this](const QString& motivo) {
+        dialogos.messages.clear();
+        leer(0);
+        ASSERT_EQ(dialogos.messages.size(), 1u);
+        const auto& caja = dialogos.messages[0];
+        EXPECT_EQ(caja.icon, platform::BoxIcon::Critical);
+        EXPECT_EQ(caja.title, QStringLiteral("Quelvo"));
+        EXPECT_TRUE(caja.text.startsWith(QStringLiteral("T646\r\n")) && caja.text.contains(motivo))
+            << caja.text.toStdString();
+        EXPECT_EQ(ventana->LblMensa->text(), QStringLiteral("T646"));
+        for (int mes = 0; mes < 13; ++mes)
+            EXPECT_EQ(filaMostrada(mes).mid(1), valoresEsperados(-1, 0, mes)) << mes;
+        EXPECT_TRUE(ventana->CmdFichaEquipo[FrmEnergias::kLeer]->isEnabled());
+    };
+    // A full disk, as the database reports it: nothing of the store is kept.
+    ASSERT_TRUE(
+        bd.ejecutar(QStringLiteral("CREATE TRIGGER lleno BEFORE INSERT ON ACUMULADOS "
+                                   "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END")));
+    leerRechazado(QStringLiteral("database or disk is full"));
+    EXPECT_EQ(guardado("T", 2501, 0), 5);
+    // The table gone.
+    ASSERT_TRUE(bd.ejecutar(QStringLiteral("DROP TABLE ACUMULADOS")));
+    leerRechazado(QStringLiteral("no such table: ACUMULADOS"));
 }
 
 TEST_F(EnergyWindow, SilentMeterStopsTheReadWithOneBox)
