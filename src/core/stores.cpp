@@ -1,7 +1,6 @@
 #include "core/stores.h"
 
 #include "core/database.h"
-#include "core/language.h"
 #include "core/numbers.h"
 #include "core/program_state.h"
 #include "platform/clock.h"
@@ -170,9 +169,9 @@ ResultadoBaseDatos GuardarCurvaCargas3x1(int linea, const QVector<MuestraCurva>&
     return GuardarCurvaCargas3x1(baseDatos().db(), IdEquipoSeleccionado(), linea, muestras);
 }
 
-QString TextoAlmacenFallido(const ErrorBaseDatos& error)
+QString TextoAlmacenFallido(const QString& aviso, const ErrorBaseDatos& error)
 {
-    return TextoIdioma(646) + kSaltoLinea + TextoError(error);
+    return aviso + kSaltoLinea + TextoError(error);
 }
 
 }  // namespace quelvo::core

@@ -49,8 +49,10 @@ ResultadoBaseDatos GuardarAcumulados(int magnitud, const QVector<FilaAcumulados>
 ResultadoBaseDatos GuardarCurvaCargas(int magnitud, const QVector<MuestraCurva>& muestras);
 ResultadoBaseDatos GuardarCurvaCargas3x1(int linea, const QVector<MuestraCurva>& muestras);
 
-// What a reading window's box says when the database refused its store: L646, a
-// line break and the database's reason.
-QString TextoAlmacenFallido(const ErrorBaseDatos& error);
+// Language text of a store the database refused (the reading windows' status line).
+inline constexpr int kTextoAlmacenFallido = 646;
+// What a reading window's box says then: that text in the window's language
+// (`aviso`), a line break and the database's reason.
+QString TextoAlmacenFallido(const QString& aviso, const ErrorBaseDatos& error);
 
 }  // namespace quelvo::core

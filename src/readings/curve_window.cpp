@@ -907,9 +907,10 @@ QString FrmCurva::guardarLista()
     if (!r) {
         // A failed store changes nothing: the samples stay listed, and the box and
         // the status line say they were not kept.
-        mensa(Texto(646), 0);
-        platform::showMessage(platform::BoxIcon::Critical, tituloCaja(), core::TextoAlmacenFallido(*r.error), this);
-        return Texto(646);
+        const QString aviso = Texto(core::kTextoAlmacenFallido);
+        mensa(aviso, 0);
+        platform::showMessage(platform::BoxIcon::Critical, tituloCaja(), core::TextoAlmacenFallido(aviso, *r.error), this);
+        return aviso;
     }
     return TextoMuestrasOmitidas(almacen.anterioresA2000);
 }

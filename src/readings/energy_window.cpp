@@ -505,8 +505,9 @@ void FrmEnergias::leerEnergias(int modelo)
                                                                         FilasAcumulados(lectura_.filas));
         // The values stay listed as read; the status line and a box say they were not kept.
         if (!r) {
-            mensa(Texto(646), 0);
-            caja(core::TextoAlmacenFallido(*r.error));
+            const QString aviso = Texto(core::kTextoAlmacenFallido);
+            mensa(aviso, 0);
+            caja(core::TextoAlmacenFallido(aviso, *r.error));
         }
     }
     OnOffBotonesEtiquetas(true);

@@ -283,20 +283,15 @@ bool MismosTextos(sqlite3_stmt* fila, const FichaOrigen& f)
     return true;
 }
 
+// A unit of a description: UTF-16 from a text, a byte from an ASCII one.
+char32_t Unidad(QChar c) { return c.unicode(); }
+char32_t Unidad(char c) { return static_cast<unsigned char>(c); }
+
 // A description as the rule compares it, reduced to a number: its UTF-16 units
 // each folded as Qt's comparison without letter case folds them (ASCII letters
 // to lower case, a low surrogate after a high one as their code point), so
 // descriptions that MismoTexto finds equal give the same number. Equal numbers
 // are only candidates.
-char32_t Unidad(QChar c)
-{
-    return c.unicode();
-}
-char32_t Unidad(char c)
-{
-    return static_cast<unsigned char>(c);
-}  // an ASCII text's unit
-
 template <typename Vista>
 quint64 ClaveDescripcion(Vista descripcion)
 {
