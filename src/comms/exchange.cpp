@@ -192,19 +192,16 @@ Causa CausaDeComprobacion(const ComprobacionRespuesta& c, qsizetype recibidos)
     return c.comenzada ? Causa::Cortada : Causa::Basura;
 }
 
-QByteArray TramaConValoresOcultos(const QByteArray& trama, Entramado entramado)
+TramaTrazable TramaConValoresOcultos(const QByteArray& trama, Entramado entramado)
 {
     // Function code, then start register, register count and byte count.
     const int funcion = entramado == Entramado::Rtu ? 1 : 7;
     const int valores = funcion + 6;
     if (trama.size() <= valores || static_cast<quint8>(trama.at(funcion)) != kFuncionEscritura)
-        return trama;
+        return {trama, false};
     // Everything from the values on: an RTU frame's CRC would give the values
-    // back at once, so it is masked with them.
-    QByteArray oculta = trama;
-    for (qsizetype i = valores; i < oculta.size(); ++i)
-        oculta[i] = '*';
-    return oculta;
+    // back at once, so it goes with them.
+    return {trama.left(valores), true};
 }
 
 ResultadoEnvio EnviarConIntentos(const PeticionEnvio& peticion, const TiemposEnlace& tiempos,

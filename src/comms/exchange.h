@@ -131,11 +131,17 @@ enum class Entramado {
     ModbusTcp,  // transaction header, no CRC; a try the link did not take ends at once
 };
 
-// A request frame as the trace may show it: every byte of a function-16 frame
-// from its values on (the values and an RTU frame's CRC, from which the values
-// follow) replaced by '*'; the header as sent; other frames as they are.
-QByteArray TramaConValoresOcultos(const QByteArray& trama, Entramado entramado);
+// A request frame as the trace may show it: the bytes it shows as they were sent,
+// and whether a masked part follows them.
+struct TramaTrazable {
+    QByteArray bytes;
+    bool oculta = false;
+};
 
+// A function-16 frame shows its header as sent (up to its byte count) and hides
+// everything from its values on: the values and an RTU frame's CRC, from which
+// the values follow. Other frames are shown whole.
+TramaTrazable TramaConValoresOcultos(const QByteArray& trama, Entramado entramado);
 
 struct PeticionEnvio {
     int eq = 0;

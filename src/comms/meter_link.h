@@ -150,7 +150,8 @@ public:
 
     // ---- Trace --------------------------------------------------------------
     // One trace line (FrmAnalizador::analiza by default): sentido 0 sent, 1
-    // received; pasarela 0 bytes, 1 bytes and a printable copy, 99 a text line.
+    // received; pasarela 0 bytes, 1 bytes and a printable copy, 2 bytes followed
+    // by a masked part, 99 a text line.
     using FuncionTraza = std::function<void(const QByteArray& a, int sentido, int pasarela)>;
     void Traza(const QByteArray& a, int sentido, int pasarela);
     // Replaces the trace (tests, benchmarks); an empty function restores the window.

@@ -29,8 +29,9 @@ TransporteEnvio TransporteDe(Enlace& enlace, const DestinoEnvio& destino, Entram
     t.enviar = [&enlace, red, entramado](const QByteArray& trama) {
         if (!(red ? enlace.SocketConectado() : enlace.SerieAbierta()))
             return false;
-        enlace.Traza(enlace.ValoresOcultos() ? TramaConValoresOcultos(trama, entramado) : trama, kTrazaEnviado,
-                     kTrazaBytes);
+        const TramaTrazable t = enlace.ValoresOcultos() ? TramaConValoresOcultos(trama, entramado)
+                                                        : TramaTrazable{trama, false};
+        enlace.Traza(t.bytes, kTrazaEnviado, t.oculta ? kTrazaBytesOcultos : kTrazaBytes);
         if (red)
             enlace.EscribirSocket(trama);
         else

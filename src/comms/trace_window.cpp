@@ -33,7 +33,8 @@ qsizetype LargoLinea(qsizetype n, int pasarela, VistaTraza vista)
     if (pasarela == kTrazaTexto)
         return n;
     const bool copia = pasarela == kTrazaLegible && n > 0;  // printable copy " ('...')"
-    return 3 + n * (AnchoByte(vista) + 1) + (copia ? n + 5 : 0);
+    const qsizetype marca = pasarela == kTrazaBytesOcultos ? qsizetype(sizeof(kMarcaOculta) - 1) : 0;
+    return 3 + n * (AnchoByte(vista) + 1) + (copia ? n + 5 : 0) + marca;
 }
 
 }  // namespace
@@ -79,6 +80,9 @@ QString LineaTraza(const QByteArray& a, int sentido, int pasarela, VistaTraza vi
         *p++ = QLatin1Char('\'');
         *p++ = QLatin1Char(')');
     }
+    if (pasarela == kTrazaBytesOcultos)
+        for (const char* m = kMarcaOculta; *m; ++m)
+            *p++ = QLatin1Char(*m);
     return linea;
 }
 

@@ -22,12 +22,17 @@ inline constexpr int kTrazaEnviado = 0;
 inline constexpr int kTrazaRecibido = 1;
 inline constexpr int kTrazaBytes = 0;    // the bytes
 inline constexpr int kTrazaLegible = 1;  // the bytes and a printable copy
+inline constexpr int kTrazaBytesOcultos = 2;  // the bytes, then kMarcaOculta for what is hidden
 inline constexpr int kTrazaTexto = 99;   // a text line
+
+// What stands for the hidden part of a frame (a key or a password and the CRC
+// that would give it back): no view writes a byte like this.
+inline constexpr char kMarcaOculta[] = "****";
 
 // One trace line without the window: "Tx "/"Rx " and the bytes in the view
 // (hexadecimal "01,", decimal "001,", binary "00000001,"), with pasarela 1 a
-// printable copy " ('...')" (bytes below 32 as character 1), with pasarela 99 the
-// text itself.
+// printable copy " ('...')" (bytes below 32 as character 1), with pasarela 2
+// kMarcaOculta after the bytes, with pasarela 99 the text itself.
 enum class VistaTraza { Hexadecimal, Decimal, Binario };
 QString LineaTraza(const QByteArray& a, int sentido, int pasarela, VistaTraza vista);
 

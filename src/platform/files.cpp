@@ -27,15 +27,19 @@ bool writeFileReplacing(const QString& path, const QByteArray& bytes, QString* r
     return f.commit() || fallo();
 }
 
-bool appendToFile(const QString& path, const QByteArray& bytes)
+bool appendToFile(const QString& path, const QByteArray& bytes, QString* reason)
 {
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
-    const bool escrito = f.write(bytes) == bytes.size();
-    const bool vaciado = f.flush();
-    f.close();
-    return escrito && vaciado && f.error() == QFileDevice::NoError;
+    bool ok = f.open(QIODevice::WriteOnly | QIODevice::Append);
+    if (ok) {
+        const bool escrito = f.write(bytes) == bytes.size();
+        const bool vaciado = f.flush();
+        f.close();
+        ok = escrito && vaciado && f.error() == QFileDevice::NoError;
+    }
+    if (!ok && reason)
+        *reason = f.errorString();
+    return ok;
 }
 
 QString programFolder()

@@ -11,8 +11,9 @@ namespace quelvo::platform {
 bool writeFileReplacing(const QString& path, const QByteArray& bytes, QString* reason = nullptr);
 
 // Appends bytes at the end of the file, creating it when missing. True only when
-// every byte was written and the file closed without error.
-bool appendToFile(const QString& path, const QByteArray& bytes);
+// every byte was written and the file closed without error. On a failure, reason
+// (when given) receives the system's words for it.
+bool appendToFile(const QString& path, const QByteArray& bytes, QString* reason = nullptr);
 
 // The folder of the running program, ending in '/'.
 QString programFolder();

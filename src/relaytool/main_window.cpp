@@ -24,6 +24,8 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
 namespace quelvo::relaytool {
 namespace {
 
@@ -397,7 +399,38 @@ void FrmPrincipal::EscribirLog(const QString& texto, int intento)
         TxtLog->moveCursor(QTextCursor::End);
         TxtLog->ensureCursorVisible();
     }
-    EscribirLogFichero(g_.FicheroLog, texto);
+    QString razon;
+    if (EscribirLogFichero(g_.FicheroLog, texto, &razon) == 0)
+        FalloLog(razon);
+}
+
+void FrmPrincipal::FalloLog(const QString& razon)
+{
+    if (g_.ModoAutomatico) {
+        // The caller's script reads the exit status and standard error, not the box.
+        g_.FalloAutomatico = true;
+        if (!falloLogDicho_) {
+            falloLogDicho_ = true;
+            const QByteArray linea = (TextoFalloLog(g_.FicheroLog, razon) + QChar('\n')).toLocal8Bit();
+            std::fwrite(linea.constData(), 1, static_cast<std::size_t>(linea.size()), stderr);
+            std::fflush(stderr);
+        }
+    } else if (falloLog_.isEmpty()) {
+        falloLog_ = razon.isEmpty() ? QStringLiteral("?") : razon;
+    }
+}
+
+// After a run started by hand: one box for the entries the log file did not take.
+void FrmPrincipal::AvisarFalloLog()
+{
+    if (falloLog_.isEmpty())
+        return;
+    const QString razon = falloLog_;
+    falloLog_.clear();
+    platform::showMessage(platform::BoxIcon::Critical, kNombrePrograma,
+                          QStringLiteral("The log file could not be written; this run is shown in the window only.") +
+                              kSalto + g_.FicheroLog + kSalto + razon,
+                          this);
 }
 
 void FrmPrincipal::CargarFicheroLog()
@@ -514,6 +547,7 @@ void FrmPrincipal::IniciarPeticion()
     Mensa(QString());
     enlace_.Cerrar();
     OnEstado(true);
+    AvisarFalloLog();
     if (g_.ModoAutomatico) {
         g_.FalloAutomatico = g_.FalloAutomatico || !correcta;
         FinalizarPeticion();

@@ -91,7 +91,9 @@ public:
 
     void Mensa(const QString& a);
     void OnEstado(bool estado);
-    // Appends an entry to the log box and to the log file.
+    // Appends an entry to the log box and to the log file. An entry the file did
+    // not take is told: after an unattended start on standard error (once) with a
+    // failed run, after a start by hand in a box at the end of the run.
     void EscribirLog(const QString& texto, int intento = 0);
     void CargarFicheroLog();
     void BorraFicheroLog();
@@ -122,12 +124,16 @@ private:
     void ColocarBotones();
     void PausaAutomatica(int ms);
     void SalirSiLibre();
+    void FalloLog(const QString& razon);
+    void AvisarFalloLog();
 
     Globales& g_;
     EnlaceRele enlace_;
     int profundidad_ = 0;  // runs and end-of-run pauses in progress
     bool descargada_ = false;
     bool terminada_ = false;
+    bool falloLogDicho_ = false;  // unattended: the log failure is on standard error
+    QString falloLog_;            // by hand: why an entry of this run missed the file
 };
 
 }  // namespace quelvo::relaytool

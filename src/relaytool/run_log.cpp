@@ -1,5 +1,7 @@
 #include "relaytool/run_log.h"
 
+#include "relaytool/tool_state.h"
+
 #include "core/helpers.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
@@ -8,20 +10,26 @@
 
 namespace quelvo::relaytool {
 
-bool AnadirAlLog(const QString& fichero, const QString& texto)
+bool AnadirAlLog(const QString& fichero, const QString& texto, QString* razon)
 {
-    return platform::appendToFile(fichero, platform::toCp1252(texto + QStringLiteral("\r\n")));
+    return platform::appendToFile(fichero, platform::toCp1252(texto + QStringLiteral("\r\n")), razon);
 }
 
-int EscribirLogFichero(const QString& fichero, const QString& texto)
+int EscribirLogFichero(const QString& fichero, const QString& texto, QString* razon)
 {
     for (int intento = 1; intento <= kIntentosLog; ++intento) {
-        if (AnadirAlLog(fichero, texto))
+        if (AnadirAlLog(fichero, texto, razon))
             return intento;
         if (intento < kIntentosLog)
             core::Pausa(kPausaReintentoLog);
     }
     return 0;
+}
+
+QString TextoFalloLog(const QString& fichero, const QString& razon)
+{
+    return QStringLiteral("Error writing log ") + fichero + QStringLiteral(": ") + SinControles(razon) +
+           QStringLiteral("; entries of this run are missing from it");
 }
 
 VistaLog LeerFinalLog(const QString& fichero)

@@ -9,12 +9,18 @@ inline constexpr int kIntentosLog = 4;          // the file write is tried at mo
 inline constexpr int kPausaReintentoLog = 100;  // ms between tries
 inline constexpr int kMaximoVistaLog = 20000;   // characters shown of the file's end
 
-// Appends the entry and CR LF to the file (created when missing); false on failure.
-bool AnadirAlLog(const QString& fichero, const QString& texto);
+// Appends the entry and CR LF to the file (created when missing); false on failure,
+// with the system's words for it in razon (when given).
+bool AnadirAlLog(const QString& fichero, const QString& texto, QString* razon = nullptr);
 
 // Appends with up to kIntentosLog tries, kPausaReintentoLog ms apart; returns the
-// number of tries made, or 0 when all failed (the entry is then missing from the file).
-int EscribirLogFichero(const QString& fichero, const QString& texto);
+// number of tries made, or 0 when all failed (the entry is then missing from the
+// file, and razon, when given, holds why the last try failed).
+int EscribirLogFichero(const QString& fichero, const QString& texto, QString* razon = nullptr);
+
+// The line an unattended run leaves on standard error when an entry could not be
+// written to the log: the caller's script learns that the run is not on record.
+QString TextoFalloLog(const QString& fichero, const QString& razon);
 
 struct VistaLog {
     QString estado;  // "OK", "Empty" or "Error "

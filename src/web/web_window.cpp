@@ -3,6 +3,7 @@
 #include "core/program_state.h"
 #include "core/window_fit.h"
 #include "platform/clock.h"
+#include "platform/dialogs.h"
 
 #include <QBuffer>
 #include <QCloseEvent>
@@ -222,6 +223,18 @@ void MF::conectarServicio()
     connect(&servidor_, &ServidorXml::estadoCambiado, this, &MF::StatusSocket);
     connect(&servidor_, &ServidorXml::volverPrincipal, this, &MF::ocultarYVolver);
     connect(&servidor_, &ServidorXml::exportacionPedida, this, &MF::exportar);
+    // Told from the event loop, once the window is built (at start-up, before the
+    // main window shows, as the start-up's own messages); the service keeps
+    // trying meanwhile and the program goes on after the box.
+    connect(&servidor_, &ServidorXml::noDisponible, this, &MF::avisarNoDisponible, Qt::QueuedConnection);
+}
+
+void MF::avisarNoDisponible(quint16 puerto, const QString& razon)
+{
+    const auto texto = [this](int n) { return opciones_.programa.textos ? opciones_.programa.textos(n) : QString(); };
+    platform::showMessage(
+        platform::BoxIcon::Critical, opciones_.programa.titulo,
+        texto(647) + QStringLiteral("\r\n127.0.0.1:%1  ").arg(puerto) + razon + QStringLiteral("\r\n") + texto(648));
 }
 
 MF::~MF()

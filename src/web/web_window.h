@@ -107,6 +107,7 @@ private:
     void ocultarYVolver();
     void despuesDeResponder(const RespuestaServicio& r);
     void exportar(const TrabajoExportacion& trabajo);
+    void avisarNoDisponible(quint16 puerto, const QString& razon);
 
     Opciones opciones_;
     ServicioXml servicio_;

@@ -389,12 +389,17 @@ void ServidorXml::AbrirSocket(quint16 puerto)
     // Only this computer's pages may ask: the service listens on the loopback address.
     const bool bien = servidor_->listen(QHostAddress::LocalHost, puerto);
     StatusSocket();
-    if (!bien) {
-        emit registro(QStringLiteral("Error Apertura:%1, %2")
-                          .arg(static_cast<int>(servidor_->serverError()))
-                          .arg(servidor_->errorString()));
-        TimerError.setInterval(platform::realMs(kReintentoMs));
-        TimerError.start();
+    if (bien) {
+        fallaDicho_ = false;
+        return;
+    }
+    const QString razon = servidor_->errorString();
+    emit registro(QStringLiteral("Error Apertura:%1, %2").arg(static_cast<int>(servidor_->serverError())).arg(razon));
+    TimerError.setInterval(platform::realMs(kReintentoMs));
+    TimerError.start();
+    if (!fallaDicho_) {
+        fallaDicho_ = true;
+        emit noDisponible(puerto, razon);
     }
 }
 

@@ -139,7 +139,8 @@ public:
     ~ServidorXml() override;
 
     // (Re)starts listening on 127.0.0.1:puerto (0 picks a free port); a failure is
-    // logged as "Error Apertura:" and retried every 1500 ms.
+    // logged as "Error Apertura:" and retried every 1500 ms, and the first failure
+    // after a start or after listening is told through noDisponible.
     void AbrirSocket(quint16 puerto = kPuerto);
     void cerrar();
 
@@ -155,6 +156,10 @@ signals:
     // After an answer has gone out: what the request asked to save.
     void exportacionPedida(const quelvo::web::TrabajoExportacion& trabajo);
     void volverPrincipal();
+    // The service could not listen (the port is taken, by another program or
+    // another user's copy): local clients are not answered by this program, and
+    // may be answered by the other one. Once until it listens again.
+    void noDisponible(quint16 puerto, const QString& razon);
 
 private:
     void StatusSocket();
@@ -167,6 +172,7 @@ private:
     QTcpServer* servidor_;
     QTimer TimerError;
     quint16 puertoPedido_ = kPuerto;
+    bool fallaDicho_ = false;  // noDisponible sent since the last successful listen
 };
 
 }  // namespace quelvo::web

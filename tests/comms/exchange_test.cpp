@@ -193,7 +193,8 @@ TEST(Exchange, TraceMasksTheValuesAndTheCrcOfAWrite)
         const char* nombre;
         Entramado entramado;
         QByteArray trama;
-        QByteArray vista;
+        QByteArray mostrados;  // the bytes the trace shows as sent
+        bool oculta;           // a masked part follows them
     };
     // The enable row with its real CRC: from the header and the CRC alone the two
     // value bytes would follow at once, so neither is shown.
@@ -201,23 +202,26 @@ TEST(Exchange, TraceMasksTheValuesAndTheCrcOfAWrite)
     const QByteArray crcClave = QByteArray::fromHex("BEF0");  // CRC-16/MODBUS of the bytes above (0xF0BE), low byte first
     const Caso casos[] = {
         {"rtu write", Entramado::Rtu, QByteArray::fromHex("0110020200010200 2A ABCD"),
-         QByteArray::fromHex("01100202000102") + "****"},
-        {"rtu enable row", Entramado::Rtu, clave + crcClave, clave.left(7) + "****"},
+         QByteArray::fromHex("01100202000102"), true},
+        {"rtu enable row", Entramado::Rtu, clave + crcClave, clave.left(7), true},
         {"rtu two registers", Entramado::Rtu, QByteArray::fromHex("011002010002045A3C0009 ABCD"),
-         QByteArray::fromHex("01100201000204") + "******"},
+         QByteArray::fromHex("01100201000204"), true},
         {"gateway write", Entramado::ModbusTcp, QByteArray::fromHex("000500000009011002020001020042"),
-         QByteArray::fromHex("0005000000090110020200010200").left(13) + "**"},
-        {"rtu read", Entramado::Rtu, QByteArray::fromHex("010402200003ABCD"), QByteArray::fromHex("010402200003ABCD")},
+         QByteArray::fromHex("0005000000090110020200010200").left(13), true},
+        {"rtu read", Entramado::Rtu, QByteArray::fromHex("010402200003ABCD"), QByteArray::fromHex("010402200003ABCD"),
+         false},
         {"gateway read", Entramado::ModbusTcp, QByteArray::fromHex("00050000000601040220 0003"),
-         QByteArray::fromHex("000500000006010402200003")},
+         QByteArray::fromHex("000500000006010402200003"), false},
         {"byte count beyond the frame", Entramado::Rtu, QByteArray::fromHex("0110020200010400"),
-         QByteArray::fromHex("01100202000104") + "*"},
-        {"too short", Entramado::Rtu, QByteArray::fromHex("011002020001"), QByteArray::fromHex("011002020001")},
-        {"nothing", Entramado::ModbusTcp, QByteArray(), QByteArray()},
+         QByteArray::fromHex("01100202000104"), true},
+        {"too short", Entramado::Rtu, QByteArray::fromHex("011002020001"), QByteArray::fromHex("011002020001"), false},
+        {"nothing", Entramado::ModbusTcp, QByteArray(), QByteArray(), false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
-        EXPECT_EQ(TramaConValoresOcultos(c.trama, c.entramado).toHex(), c.vista.toHex());
+        const TramaTrazable t = TramaConValoresOcultos(c.trama, c.entramado);
+        EXPECT_EQ(t.bytes.toHex(), c.mostrados.toHex());
+        EXPECT_EQ(t.oculta, c.oculta);
     }
     // The CRC above is the frame's real one (checked against the sum itself, not
     // the masking), so the case shows what a trace would otherwise give away.

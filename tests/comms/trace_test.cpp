@@ -41,6 +41,10 @@ TEST(TraceLine, FormatsByViewAndKind)
         {hex("FF1F20"), 1, 1, VistaTraza::Binario,
          QString("Rx 11111111,00011111,00100000, ('") + QChar(0xFF) + QChar(1) + " ')"},
         {hex("FF00"), 0, 0, VistaTraza::Decimal, "Tx 255,000,"},
+        // A write whose values are hidden: its header as sent, then the mark.
+        {hex("01100201000102"), 0, kTrazaBytesOcultos, VistaTraza::Hexadecimal, "Tx 01,10,02,01,00,01,02,****"},
+        {hex("01100201000102"), 0, kTrazaBytesOcultos, VistaTraza::Decimal, "Tx 001,016,002,001,000,001,002,****"},
+        {hex("0110"), 0, kTrazaBytesOcultos, VistaTraza::Binario, "Tx 00000001,00010000,****"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.linea.toStdString());
@@ -100,6 +104,8 @@ TEST(TraceWindow, HiddenTraceReadsAsIfWrittenLineByLine)
             anadir("AT+CSQ\r", 0, 1);
         if (i % 11 == 0)
             anadir(QByteArray(i % 40, 'x'), 1, 99);
+        if (i % 13 == 0)
+            anadir(trama.left(i % 8), 0, kTrazaBytesOcultos);
         // Read now and then: the text read becomes the written part.
         if (i % 613 == 0 || i % 1409 == 700) {
             ASSERT_EQ(v.Texto(), esperado);

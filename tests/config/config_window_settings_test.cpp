@@ -8,6 +8,7 @@
 #include "comms/trace_window.h"
 #include "config/meter_settings_programming.h"
 #include "config/relay_programming.h"
+#include "support/traced_frames.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -263,11 +264,8 @@ TEST_F(Ventana, PasswordThroughItsPromptNeverShownAgain)
 {
     FrmConfig& v = abrir();
     meter.clearLog();
-    QList<QByteArray> trazadas;  // frames sent, as the trace shows them
-    comms::enlace().setTraza([&trazadas](const QByteArray& a, int sentido, int) {
-        if (sentido == comms::kTrazaEnviado)
-            trazadas << a;
-    });
+    QList<test::TramaTrazada> trazadas;  // frames sent, as the trace shows them
+    test::GuardarTramasEnviadas(comms::enlace(), trazadas);
     test::ScriptedDialogs dialogos;
     dialogos.promptAnswers = {QStringLiteral("0042")};
     v.CmdFichaEquipo_Click(FrmConfig::kBotonClaveUsuario);
@@ -277,9 +275,7 @@ TEST_F(Ventana, PasswordThroughItsPromptNeverShownAgain)
     ASSERT_EQ(trazadas.size(), 2);
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
-        ASSERT_EQ(trazadas[i].size(), meter.requests()[i].size());
-        EXPECT_EQ(trazadas[i].left(7), meter.requests()[i].left(7));
-        EXPECT_EQ(trazadas[i].mid(7), QByteArray("****"));
+        test::ComprobarTrazaOculta(trazadas[i], meter.requests()[i]);
     }
     EXPECT_FALSE(comms::enlace().ValoresOcultos());
     // Other frames are traced as they are.
@@ -287,7 +283,11 @@ TEST_F(Ventana, PasswordThroughItsPromptNeverShownAgain)
     meter.clearLog();
     v.CmdFichaEquipo_Click(0);
     ASSERT_FALSE(trazadas.isEmpty());
-    EXPECT_EQ(trazadas, meter.requests());
+    ASSERT_EQ(trazadas.size(), meter.requests().size());
+    for (qsizetype i = 0; i < trazadas.size(); ++i) {
+        EXPECT_EQ(trazadas[i].bytes, meter.requests()[i]);
+        EXPECT_EQ(trazadas[i].pasarela, comms::kTrazaBytes);
+    }
     ASSERT_EQ(dialogos.messages.size(), 2u);
     EXPECT_EQ(dialogos.messages[0].title, T(231));
     EXPECT_EQ(dialogos.messages[1].text, T(236));

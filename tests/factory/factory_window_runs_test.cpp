@@ -7,6 +7,7 @@
 #include "comms/trace_window.h"
 #include "factory/factory_dst_panel.h"
 #include "factory/factory_tables_panel.h"
+#include "support/traced_frames.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -208,11 +209,8 @@ TEST_F(Ejecucion, ProgrammingWritesTheEnableValueFirstThenTheTickedGroups)
     v.CboSetting2->setCurrentIndex(2);
     v.TxtSerialNumber->setText("9999999");
     v.TxtFechaclear->setText("01/01/24 00:00:00");
-    QList<QByteArray> trazadas;  // frames sent, as the trace shows them
-    comms::enlace().setTraza([&trazadas](const QByteArray& a, int sentido, int) {
-        if (sentido == comms::kTrazaEnviado)
-            trazadas << a;
-    });
+    QList<TramaTrazada> trazadas;  // frames sent, as the trace shows them
+    GuardarTramasEnviadas(comms::enlace(), trazadas);
     v.CmdProgramarLeer[FrmFabrica::kBotonProgramar]->click();
     EXPECT_TRUE(dialogos.messages.empty()) << dialogos.texts().join("|").toStdString();
     const QList<SimulatedMeter::Write> w = meter.writes();
@@ -243,17 +241,18 @@ TEST_F(Ejecucion, ProgrammingWritesTheEnableValueFirstThenTheTickedGroups)
     const QList<QByteArray> enviadas = meter.requests();
     ASSERT_EQ(enviadas.size(), 1 + static_cast<qsizetype>(std::size(filas)));  // the model check first
     ASSERT_EQ(trazadas.size(), enviadas.size());
-    EXPECT_EQ(trazadas[0], enviadas[0]);
+    EXPECT_EQ(trazadas[0].bytes, enviadas[0]);
+    EXPECT_EQ(trazadas[0].pasarela, comms::kTrazaBytes);
     for (std::size_t i = 0; i < std::size(filas); ++i) {
         SCOPED_TRACE(filas[i].registro);
         const QByteArray& e = enviadas[static_cast<qsizetype>(i) + 1];
-        const QByteArray& t = trazadas[static_cast<qsizetype>(i) + 1];
+        const TramaTrazada& t = trazadas[static_cast<qsizetype>(i) + 1];
         EXPECT_EQ(w[static_cast<qsizetype>(i)].start, filas[i].registro);
         if (filas[i].secreta) {
-            EXPECT_EQ(t.left(7), e.left(7));  // address, function, register, count, byte count
-            EXPECT_EQ(t.mid(7), QByteArray(e.size() - 7, '*'));
+            ComprobarTrazaOculta(t, e);  // address, function, register, count, byte count, then the mark
         } else {
-            EXPECT_EQ(t, e);
+            EXPECT_EQ(t.bytes, e);
+            EXPECT_EQ(t.pasarela, comms::kTrazaBytes);
         }
     }
 }

@@ -498,15 +498,48 @@ TEST_F(ProgramaTest, LogButtonsViewDeleteAndClear)
     EXPECT_EQ(w->LblMensa->text(), QStringLiteral("Load Log file\r\nEmpty"));
 }
 
-TEST_F(ProgramaTest, AnUnwritableLogFileDoesNotStopTheRun)
+TEST_F(ProgramaTest, AnUnwritableLogFileDoesNotStopTheRunButIsTold)
 {
     ASSERT_TRUE(QDir().mkpath(Log()));  // a folder where the log file should be
     const quint16 puerto = meter.listenTcpRtu();
+    {
+        // Unattended: the run goes on and ends, failed (the caller's script reads
+        // why on standard error, see the process test below); no box.
+        Programa p(dir.path());
+        EXPECT_FALSE(p.Main({QStringLiteral("EQUIPMENT=1,CONNECTION=TCPIP,IP=127.0.0.1,PORT=%1").arg(puerto)}));
+        EXPECT_EQ(meter.requestCount(), 3);
+        const QString caja = p.Ventana()->TxtLog->toPlainText();
+        EXPECT_TRUE(caja.contains(QStringLiteral("  OK Reading State Relay  L1:ON  L2:ON  L3:ON \n")))
+            << caja.toStdString();
+        EXPECT_EQ(p.CodigoSalida(), 1);
+        EXPECT_TRUE(dialogs.messages.empty());
+    }
+    // By hand: each run goes on to its end, then one box says the log missed it.
+    meter.clearLog();
     Programa p(dir.path());
-    EXPECT_FALSE(p.Main({QStringLiteral("EQUIPMENT=1,CONNECTION=TCPIP,IP=127.0.0.1,PORT=%1").arg(puerto)}));
-    EXPECT_EQ(meter.requestCount(), 3);
-    const QString caja = p.Ventana()->TxtLog->toPlainText();
-    EXPECT_TRUE(caja.contains(QStringLiteral("  OK Reading State Relay  L1:ON  L2:ON  L3:ON \n"))) << caja.toStdString();
+    ASSERT_TRUE(p.Main({}));
+    FrmPrincipal* w = p.Ventana();
+    w->CboFichaEquipoConexion->setCurrentIndex(1);
+    w->TxtFichaEquipoIp->setText(QStringLiteral("127.0.0.1"));
+    w->TxtFichaEquipoPuerto->setText(QString::number(puerto));
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        w->CmdEnviar->click();
+        EXPECT_EQ(meter.requestCount(), 3 * run);
+        EXPECT_TRUE(w->TxtLog->toPlainText().contains(QStringLiteral("  OK Reading State Relay ")));
+        ASSERT_EQ(dialogs.messages.size(), static_cast<std::size_t>(run));
+        const quelvo::platform::MessageRequest& m = dialogs.messages.back();
+        EXPECT_EQ(m.icon, quelvo::platform::BoxIcon::Critical);
+        EXPECT_EQ(m.title, QStringLiteral("quelvorele"));
+        const QStringList lineas = m.text.split(QStringLiteral("\r\n"));
+        ASSERT_EQ(lineas.size(), 3) << m.text.toStdString();
+        EXPECT_EQ(lineas[0],
+                  QStringLiteral("The log file could not be written; this run is shown in the window only."));
+        EXPECT_EQ(lineas[1], Log());
+        EXPECT_FALSE(lineas[2].trimmed().isEmpty());  // the system's reason
+    }
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(p.CodigoSalida(), 0);
 }
 
 // The real program, copied into a folder of its own (its program folder), started
@@ -550,6 +583,10 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
         {"settings file not written", base + QString::number(puerto) + QStringLiteral(",DATA=L2:OFF"),
          [&] { ASSERT_TRUE(QDir(carpetaPrograma).mkdir(QStringLiteral("quelvorele.INI"))); }, 1,
          QStringLiteral("  OK Relay L2: OFF ")},
+        // Every request answered, but the log cannot be written: the run is not on
+        // record, and standard error says so (no log line to look for).
+        {"log file not written", base + QString::number(puerto) + QStringLiteral(",DATA=L2:OFF"),
+         [&] { ASSERT_TRUE(QDir(carpetaPrograma).mkdir(QStringLiteral("quelvorele Log.txt"))); }, 1, QString()},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -574,7 +611,22 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
         ASSERT_EQ(p.state(), QProcess::NotRunning);
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), c.estado);
-        QFile log(carpeta.filePath(QStringLiteral("quelvorele Log.txt")));
+        // Standard error tells of the log, once, only when it was not written.
+        const QString fichero = carpeta.filePath(QStringLiteral("quelvorele Log.txt"));
+        const QStringList errores = QString::fromLocal8Bit(p.readAllStandardError()).split(QChar('\n'));
+        const QStringList falloLog = errores.filter(QStringLiteral("Error writing log "));
+        if (c.paso.isEmpty()) {
+            ASSERT_EQ(falloLog.size(), 1) << errores.join(QChar('|')).toStdString();
+            EXPECT_TRUE(falloLog[0].startsWith(QStringLiteral("Error writing log ") + fichero + QStringLiteral(": ")))
+                << falloLog[0].toStdString();
+            EXPECT_TRUE(falloLog[0].endsWith(QStringLiteral("; entries of this run are missing from it")))
+                << falloLog[0].toStdString();
+            EXPECT_TRUE(QFileInfo(fichero).isDir());
+            EXPECT_TRUE(QFileInfo(carpeta.filePath(QStringLiteral("quelvorele.INI"))).isFile());
+            continue;
+        }
+        EXPECT_TRUE(falloLog.isEmpty()) << falloLog.join(QChar('|')).toStdString();
+        QFile log(fichero);
         ASSERT_TRUE(log.open(QIODevice::ReadOnly));
         const QStringList lineas = QString::fromLatin1(log.readAll()).split(QStringLiteral("\r\n"));
         EXPECT_TRUE(lineas.contains(c.paso));

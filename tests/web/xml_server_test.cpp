@@ -208,17 +208,87 @@ TEST_F(XmlServer, BusyPortIsRetriedUntilItFrees)
     const quint16 ocupado = ocupante->serverPort();
     QStringList log;
     QObject::connect(&servidor_, &ServidorXml::registro, [&](const QString& t) { log << t; });
+    QList<QPair<quint16, QString>> dichos;  // noDisponible: port and reason
+    QObject::connect(&servidor_, &ServidorXml::noDisponible, [&](quint16 p, const QString& razon) {
+        dichos.push_back({p, razon});
+    });
     servidor_.AbrirSocket(ocupado);
     EXPECT_FALSE(servidor_.escuchando());
-    EXPECT_TRUE(platform::waitFor([&] { return log.filter(QStringLiteral("Error Apertura:")).size() >= 2; }, 5000));
+    EXPECT_TRUE(platform::waitFor([&] { return log.filter(QStringLiteral("Error Apertura:")).size() >= 3; }, 5000));
     EXPECT_TRUE(log.contains(QStringLiteral("  Socket Cerrado")));
+    // Told once, with the system's reason, however often it is retried.
+    ASSERT_EQ(dichos.size(), 1);
+    EXPECT_EQ(dichos[0].first, ocupado);
+    EXPECT_FALSE(dichos[0].second.trimmed().isEmpty());
+    EXPECT_TRUE(log.filter(QStringLiteral("Error Apertura:")).first().endsWith(dichos[0].second));
     ocupante.reset();
     EXPECT_TRUE(platform::waitFor([&] { return servidor_.escuchando(); }, 5000));
     EXPECT_EQ(servidor_.puerto(), ocupado);
     EXPECT_TRUE(log.contains(QStringLiteral("  Socket Escuchando")));
+    EXPECT_EQ(dichos.size(), 1);
+
+    // Once it has listened, a new failure is told again.
+    servidor_.cerrar();
+    ocupante = std::make_unique<QTcpServer>();
+    ASSERT_TRUE(ocupante->listen(QHostAddress::LocalHost, ocupado));
+    servidor_.AbrirSocket(ocupado);
+    EXPECT_FALSE(servidor_.escuchando());
+    EXPECT_EQ(dichos.size(), 2);
 }
 
 // ---- The web window without its browser -------------------------------------
+
+// Another program (another user's copy of this one, say) already listens on the
+// service's port, on the loopback address or on every address: the window says
+// once that the service could not start and why, the program goes on, and the
+// service starts as soon as the port is free.
+TEST_F(WebMundo, WebWindowTellsOnceThatItsPortIsTakenAndGoesOn)
+{
+    platform::setTimeScale(10);
+    struct Escala {
+        ~Escala() { platform::setTimeScale(1); }
+    } escala;
+    for (const QHostAddress& direccion : {QHostAddress(QHostAddress::LocalHost), QHostAddress(QHostAddress::AnyIPv4)}) {
+        SCOPED_TRACE(direccion.toString().toStdString());
+        auto ocupante = std::make_unique<QTcpServer>();
+        ASSERT_TRUE(ocupante->listen(direccion, 0));
+        const quint16 ocupado = ocupante->serverPort();
+        test::ScriptedDialogs dialogos;
+        MF::Opciones o;
+        o.servicios = servicios();
+        o.programa.textos = [this](int n) { return core::TextoDeLista(textosIdioma_, n); };
+        o.programa.titulo = QStringLiteral("Quelvo ");
+        o.puerto = ocupado;
+        o.conNavegador = false;
+        MF mf(o);
+        EXPECT_FALSE(mf.servidor().escuchando());
+        // Retried meanwhile, told once.
+        EXPECT_TRUE(platform::waitFor(
+            [&] { return mf.textoLog().count(QStringLiteral("Error Apertura:")) >= 3 && !dialogos.messages.empty(); },
+            5000));
+        ASSERT_EQ(dialogos.messages.size(), 1u);
+        const platform::MessageRequest& m = dialogos.messages[0];
+        EXPECT_EQ(m.icon, platform::BoxIcon::Critical);
+        EXPECT_EQ(m.title, QStringLiteral("Quelvo "));
+        const QStringList lineas = m.text.split(QStringLiteral("\r\n"));
+        ASSERT_EQ(lineas.size(), 3) << m.text.toStdString();
+        EXPECT_EQ(lineas[0], QStringLiteral("G647"));
+        const QString sitio = QStringLiteral("127.0.0.1:%1  ").arg(ocupado);
+        EXPECT_TRUE(lineas[1].startsWith(sitio)) << lineas[1].toStdString();
+        EXPECT_FALSE(lineas[1].mid(sitio.size()).trimmed().isEmpty());  // the system's reason
+        EXPECT_EQ(lineas[2], QStringLiteral("G648"));
+
+        ocupante.reset();
+        ASSERT_TRUE(platform::waitFor([&] { return mf.servidor().escuchando(); }, 5000));
+        Cliente c(ocupado);
+        ASSERT_TRUE(c.conectar());
+        c.enviar(test::WebMundo::peticion(QStringLiteral("2")).toLatin1() +
+                 "Host: 127.0.0.1:" + QByteArray::number(ocupado) + "\r\n\r\n");
+        ASSERT_TRUE(c.esperarCierre());
+        EXPECT_EQ(c.recibido, test::kEquiposEsperados.toUtf8());
+        EXPECT_EQ(dialogos.messages.size(), 1u);
+    }
+}
 
 class WebWindow : public WebMundo {
 protected:
