@@ -4,6 +4,7 @@
 #include "core/language.h"
 #include "core/program_state.h"
 #include "core/settings.h"
+#include "core/window_fit.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 
@@ -19,15 +20,91 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace quelvo::autoread {
 namespace {
 
 // The four frames of the waiting animation.
 const QString kFases[] = {QStringLiteral("|"), QStringLiteral("/"), QStringLiteral("-"), QStringLiteral("\\")};
+
+// What the window is designed to show without scrolling: rows of the tree, the
+// readings list whole (the current period and twelve months), and characters of
+// a log line.
+constexpr int kFilasArbol = 12;
+constexpr int kCaracteresArbol = 30;  // a meter's description and its line's name
+constexpr int kFilasLecturas = readings::kMesesEnergia;
+constexpr int kCaracteresLog = 60;
+constexpr int kLineasLog = 14;
+// The widest texts of the readings list's columns: key "yymm", a value of a
+// 32-bit register times the largest ratio, in kWh.
+const QString kMuestraClave = QStringLiteral("0000");
+const QString kMuestraValor = QStringLiteral("99999999.9");
+// The log's width is measured on capitals, wider than the mixed text of its
+// lines: a line of kCaracteresLog characters shows whole.
+const QChar kLetraAnchaLog = QLatin1Char('D');
+
+// A list that asks for room for `filas` rows of its own kind, whatever it holds
+// now: a list with titles for all its columns as wide as they are set, a tree
+// without titles for its widest item.
+class ListaConFilas : public QTreeWidget {
+public:
+    ListaConFilas(int filas, QWidget* parent) : QTreeWidget(parent), filas_(filas) {}
+
+    QSize sizeHint() const override
+    {
+        const int marco = 2 * frameWidth();
+        const int barra = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        int columnas = 0;
+        if (isHeaderHidden()) {
+            columnas = std::max(fontMetrics().averageCharWidth() * kCaracteresArbol, sizeHintForColumn(0));
+        } else {
+            for (int c = 0; c < columnCount(); ++c)
+                columnas += columnWidth(c);
+        }
+        const int cabecera = isHeaderHidden() ? 0 : header()->sizeHint().height();
+        return {columnas + marco + barra, cabecera + filas_ * altoFila() + marco};
+    }
+
+private:
+    // A shown row's height; with no rows, that of a line of text in the list's font.
+    int altoFila() const
+    {
+        if (topLevelItemCount() > 0)
+            return indexRowSizeHint(model()->index(0, 0));
+        QStyleOptionViewItem o;
+        initViewItemOption(&o);
+        o.features |= QStyleOptionViewItem::HasDisplay;
+        o.text = kMuestraClave;
+        return style()->sizeFromContents(QStyle::CT_ItemViewItem, &o, QSize(), this).height();
+    }
+
+    int filas_;
+};
+
+// The screen log: as wide as a log line of kCaracteresLog characters, without a
+// horizontal cut, and kLineasLog lines high.
+class LogPantalla : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics fm(font());
+        const int margen = 2 * static_cast<int>(std::ceil(document()->documentMargin()));
+        const int marco = 2 * frameWidth();
+        const int barra = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        // Room for the caret at the line's end, too.
+        const int ancho = fm.horizontalAdvance(QString(kCaracteresLog, kLetraAnchaLog)) + cursorWidth() + 1;
+        return {ancho + margen + marco + barra, kLineasLog * fm.lineSpacing() + margen + marco + barra};
+    }
+};
 
 QString Visible(QString texto)
 {
@@ -117,7 +194,7 @@ void FrmAutomatico::construir()
     CmbListadoClientes->setObjectName(QStringLiteral("CmbListadoClientes"));
     connect(CmbListadoClientes, &QComboBox::activated, this, [this] { Cargar_Tree(); });
 
-    tvwContinent = new QTreeWidget(Picture2);
+    tvwContinent = new ListaConFilas(kFilasArbol, Picture2);
     tvwContinent->setObjectName(QStringLiteral("tvwContinent"));
     tvwContinent->setHeaderHidden(true);
     connect(tvwContinent, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
@@ -145,7 +222,8 @@ void FrmAutomatico::construir()
         chkCurvas[m]->setObjectName(QStringLiteral("chkCurvas_%1").arg(m));
         curvas->addWidget(chkCurvas[m]);
     }
-    auto* datos = new QHBoxLayout(Frame2[0]);
+    // Energies over load curves: a narrow column beside the tree.
+    auto* datos = new QVBoxLayout(Frame2[0]);
     datos->addWidget(Frame2[2]);
     datos->addWidget(Frame2[1]);
 
@@ -158,18 +236,24 @@ void FrmAutomatico::construir()
     lblmensa->setAlignment(Qt::AlignCenter);
     lblmensa->setWordWrap(true);
     lblmensa->setMinimumHeight(60);
-    txtLog = new QPlainTextEdit(Picture2);
+    txtLog = new LogPantalla(Picture2);
     txtLog->setObjectName(QStringLiteral("txtLog"));
     txtLog->setReadOnly(true);
     txtLog->setLineWrapMode(QPlainTextEdit::NoWrap);
 
-    ListView1 = new QTreeWidget(this);
+    ListView1 = new ListaConFilas(kFilasLecturas, this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setRootIsDecorated(false);
+    ListView1->setUniformRowHeights(true);
+    // The columns keep their widths: a value stays next to its title.
+    ListView1->header()->setStretchLastSection(false);
     ListView1->setColumnCount(2 + readings::kValoresBloque);
 
+    // Three columns side by side, in the order of the controls: the time, the
+    // attempts, the client and its tree; the data to read; the clock, the status
+    // line and the log. The readings list runs under them, across the window.
     auto* izquierda = new QGridLayout;
-    izquierda->addWidget(Label1[1], 0, 0);
+    izquierda->addWidget(Label1[1], 0, 0, 1, 2);
     izquierda->addWidget(Label1[9], 1, 0);
     auto* fecha = new QHBoxLayout;
     fecha->addWidget(TxtFecha);
@@ -180,7 +264,10 @@ void FrmAutomatico::construir()
     izquierda->addWidget(Label1[13], 3, 0, 1, 2);
     izquierda->addWidget(CmbListadoClientes, 4, 0, 1, 2);
     izquierda->addWidget(tvwContinent, 5, 0, 1, 2);
-    izquierda->addWidget(Frame2[0], 6, 0, 1, 2);
+    izquierda->setRowStretch(5, 1);
+    auto* centro = new QVBoxLayout;
+    centro->addWidget(Frame2[0]);
+    centro->addStretch(1);
     auto* derecha = new QVBoxLayout;
     auto* reloj = new QHBoxLayout;
     reloj->addWidget(lblNow, 1);
@@ -191,15 +278,18 @@ void FrmAutomatico::construir()
     auto* cuerpo = new QHBoxLayout(Picture2);
     cuerpo->setContentsMargins(0, 0, 0, 0);
     cuerpo->addLayout(izquierda);
+    cuerpo->addLayout(centro);
     cuerpo->addLayout(derecha, 1);
 
-    auto* columna = new QVBoxLayout(this);
+    // The window opens at the size its content asks for, within the screen; on a
+    // smaller screen the content scrolls.
+    auto* columna = core::DisposicionDesplazable(this);
     auto* arriba = new QHBoxLayout;
     arriba->addWidget(PicBoton);
     arriba->addStretch(1);
     columna->addLayout(arriba);
     columna->addWidget(Picture2, 1);
-    columna->addWidget(ListView1);
+    columna->addWidget(ListView1, 1);
 
     T_1.setInterval(platform::realMs(kIntervaloEspera));
     connect(&T_1, &QTimer::timeout, this, &FrmAutomatico::T_1_Timer);
@@ -226,6 +316,31 @@ void FrmAutomatico::Idiomas()
     ListView1->setHeaderLabels({QStringLiteral("Id"), QLatin1Char(' ') + Texto(148) + QLatin1Char(' '),
                                 QLatin1Char(' ') + Texto(149), QStringLiteral(" T1"), QStringLiteral(" T2"),
                                 QStringLiteral(" T3"), QStringLiteral(" T4")});
+    AnchosLecturas();
+}
+
+void FrmAutomatico::AnchosLecturas()
+{
+    // Each column as wide as its title and the widest text it can hold: the key,
+    // the current period or a month with its year, a value.
+    QStringList periodos{Texto(150)};
+    for (int mes = 1; mes <= 12; ++mes)
+        periodos << Texto(150 + mes) + QStringLiteral(" 0000");
+    const QFontMetrics fm(ListView1->font());
+    const int margen = 2 * (ListView1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, ListView1) + 1);
+    const auto ancho = [&](const QStringList& textos) {
+        int a = 0;
+        for (const QString& t : textos)
+            a = std::max(a, fm.horizontalAdvance(t));
+        return a + margen;
+    };
+    const QAbstractItemView* vista = ListView1;  // its widest text per column
+    for (int c = 0; c < ListView1->columnCount(); ++c) {
+        const int muestra = ancho(c == 0 ? QStringList{kMuestraClave} : c == 1 ? periodos : QStringList{kMuestraValor});
+        ListView1->setColumnWidth(
+            c, std::max({muestra, ListView1->header()->sectionSizeHint(c), vista->sizeHintForColumn(c)}));
+    }
+    ListView1->updateGeometry();
 }
 
 void FrmAutomatico::CmdPuestaenHora_Click()
@@ -455,6 +570,20 @@ void FrmAutomatico::MostrarLecturas(const QVector<readings::FilaEnergias>& filas
             item->setText(2 + v, f.valores[v]);
             item->setTextAlignment(2 + v, Qt::AlignRight | Qt::AlignVCenter);
         }
+    }
+    // A text wider than designed widens its column, and the window where the screen has room.
+    bool mas = false;
+    const QAbstractItemView* vista = ListView1;
+    for (int c = 0; c < ListView1->columnCount(); ++c) {
+        const int ancho = vista->sizeHintForColumn(c);
+        if (ancho > ListView1->columnWidth(c)) {
+            ListView1->setColumnWidth(c, ancho);
+            mas = true;
+        }
+    }
+    if (mas) {
+        ListView1->updateGeometry();
+        core::AmpliarAlContenido(this);
     }
 }
 

@@ -102,6 +102,7 @@ protected:
 private:
     void construir();
     void Idiomas();
+    void AnchosLecturas();
     QString Texto(int n) const;  // program text n
     void IniciarAutomatizacion();
     void DibujarArbol();

@@ -312,6 +312,10 @@ void FrmFabrica::habilitarAreas(bool habilitar)
 {
     Picture1->setEnabled(habilitar);
     Picture2->setEnabled(habilitar);
+    // The left area's run buttons, placed under the scrolled content.
+    for (QPushButton* b : {CmdProgramarLeer[kBotonLeer], CmdProgramarLeer[kBotonProgramar],
+                           CmdFabrica[kBotonCargarFichero], CmdFabrica[kBotonGrabarFichero]})
+        b->setEnabled(habilitar);
 }
 
 void FrmFabrica::CmdProgramarLeer_Click(int index)

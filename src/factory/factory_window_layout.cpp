@@ -87,11 +87,16 @@ void FrmFabrica::construir()
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, [this] { CmdFabrica_Click(kBotonParar); });
 
-    // The run's progress, its status and the stop button lie under the scrolled
-    // content: in view during a run, wherever the content was scrolled to.
+    // The run buttons, the run's progress, its status and the stop button lie
+    // under the scrolled content: in view from the opening on, and during a run,
+    // wherever the content was scrolled to.
     QHBoxLayout* pie = nullptr;
     auto* todo = core::DisposicionDesplazable(this, &pie);
     todo->addLayout(areas, 1);
+    for (int i : {kBotonLeer, kBotonProgramar})
+        pie->addWidget(CmdProgramarLeer[static_cast<size_t>(i)]);
+    for (int i : {kBotonCargarFichero, kBotonGrabarFichero})
+        pie->addWidget(CmdFabrica[static_cast<size_t>(i)]);
     pie->addWidget(new platform::HuecoFijo(LblMensa), 2);
     pie->addWidget(new platform::HuecoFijo(ProgressBar1), 1);
     pie->addWidget(CmdFabrica[kBotonParar]);
@@ -161,22 +166,20 @@ QWidget* FrmFabrica::construirIzquierda()
     programacion->addWidget(CboSetting2, static_cast<int>(GrupoEscritura::FormatoTrama), 1);
     col->addWidget(Frame1[1]);
 
-    auto* botones = new QHBoxLayout;
+    // The run buttons belong to this area (a run disables them with it) but are
+    // placed under the scrolled content, with the status line, the progress bar
+    // and the stop button (construir).
     for (int i : {kBotonLeer, kBotonProgramar}) {
-        auto* b = config::BotonSinDefecto(Picture1, QStringLiteral("CmdProgramarLeer_%1").arg(i));
+        auto* b = config::BotonSinDefecto(this, QStringLiteral("CmdProgramarLeer_%1").arg(i));
         connect(b, &QPushButton::clicked, this, [this, i] { CmdProgramarLeer_Click(i); });
         CmdProgramarLeer[static_cast<size_t>(i)] = b;
-        botones->addWidget(b);
     }
     for (int i : {kBotonCargarFichero, kBotonGrabarFichero}) {
-        auto* b = config::BotonSinDefecto(Picture1, QStringLiteral("CmdFabrica_%1").arg(i));
+        auto* b = config::BotonSinDefecto(this, QStringLiteral("CmdFabrica_%1").arg(i));
         config::PonerDibujo(b, i == kBotonCargarFichero ? config::Dibujo::AbrirFichero : config::Dibujo::GrabarFichero);
         connect(b, &QPushButton::clicked, this, [this, i] { CmdFabrica_Click(i); });
         CmdFabrica[static_cast<size_t>(i)] = b;
-        botones->addWidget(b);
     }
-    col->addLayout(botones);
-    // Placed under the scrolled content (construir).
     ProgressBar1 = new QProgressBar;
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setTextVisible(false);

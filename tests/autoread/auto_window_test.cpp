@@ -3,7 +3,7 @@
 // log-size question, a whole run started by the switch and the waiting tick, a
 // stop while waiting, the refused close, the trace offered in manufacturer
 // mode only, and the opening from the main window's button.
-#include "autoread/auto_window.h"
+#include "auto_window_fixture.h"
 
 #include "app/program_hooks.h"
 #include "core/language.h"
@@ -38,33 +38,8 @@ using core::TipoConexion;
 
 namespace {
 
-class VentanaAutomatica : public test::EntornoAutomatico {
+class VentanaAutomatica : public test::VentanaAutomaticaFixture {
 protected:
-    void Abrir()
-    {
-        if (base.NumEquipos() == 0) {
-            ASSERT_TRUE(Cargar());
-        }
-        ServiciosVentanaAutomatico s;
-        s.lectura = Servicios();
-        s.programa.textos = [](int n) { return core::TextoIdioma(n); };
-        s.programa.modoFabricante = [this] { return fabricante; };
-        s.programa.mostrarTraza = [this] { ++trazas; };
-        s.programa.mostrarPrincipal = [this] { ++principal; };
-        s.guardarIntentos = [this](const QString& t) {
-            intentos = t;
-            return intentosGuardados;
-        };
-        ventana = new FrmAutomatico(std::move(s));
-        ventana->setAttribute(Qt::WA_DontShowOnScreen);
-        ventana->show();
-    }
-    void TearDown() override
-    {
-        delete ventana.data();
-        test::EntornoAutomatico::TearDown();
-    }
-
     QString Marcas() const
     {
         QString s;
@@ -73,14 +48,6 @@ protected:
             s += (*it)->checkState(0) == Qt::Checked ? QLatin1Char('x') : QLatin1Char('.');
         return s;
     }
-
-    test::ScriptedDialogs cajas;
-    QPointer<FrmAutomatico> ventana;
-    bool fabricante = false;
-    int trazas = 0;
-    int principal = 0;
-    QString intentos;
-    bool intentosGuardados = true;
 };
 
 TEST_F(VentanaAutomatica, LoadsClientsTreeTimeAndTexts)

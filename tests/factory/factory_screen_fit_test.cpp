@@ -1,7 +1,7 @@
 // The factory window on a 1366 x 768 laptop screen, in every delivered language:
-// it opens within the screen, every control can be scrolled into view, the status
-// line, the progress bar and the stop button are always in view, and no drop-down
-// list cuts an item.
+// it opens within the screen, every control can be scrolled into view, the run
+// buttons, the status line, the progress bar and the stop button are always in
+// view, and no drop-down list cuts an item.
 #include "factory_window_fixture.h"
 
 #include "support/combo_fit.h"
@@ -32,8 +32,13 @@ TEST_F(VentanaFabricaEnPortatil, OpensWithinTheScreenAndScrollsToEveryControl)
         ventana = new factory::FrmFabrica(std::move(e));
         ventana->show();
         EXPECT_GT(test::ComprobarCabeEnPantalla(*ventana), 30);
-        test::ComprobarSiempreALaVista(*ventana, {ventana->LblMensa, ventana->ProgressBar1,
-                                                  ventana->CmdFabrica[factory::FrmFabrica::kBotonParar]});
+        // The run buttons, the run's status and its stop: in view from the opening on.
+        test::ComprobarSiempreALaVista(
+            *ventana, {ventana->CmdProgramarLeer[factory::FrmFabrica::kBotonLeer],
+                       ventana->CmdProgramarLeer[factory::FrmFabrica::kBotonProgramar],
+                       ventana->CmdFabrica[factory::FrmFabrica::kBotonCargarFichero],
+                       ventana->CmdFabrica[factory::FrmFabrica::kBotonGrabarFichero], ventana->LblMensa,
+                       ventana->ProgressBar1, ventana->CmdFabrica[factory::FrmFabrica::kBotonParar]});
         EXPECT_EQ(test::ComprobarListasEnteras(*ventana), 4);
         mayorAncho = qMax(mayorAncho, core::AreaDesplazable(ventana)->widget()->sizeHint().width());
         EXPECT_LE(ventana->minimumSizeHint().width(), test::kPantallaPortatil.width());

@@ -21,6 +21,8 @@
 
 #include <quelvo_deploy.h>
 
+#include <array>
+
 using namespace quelvo;
 using namespace quelvo::test;
 using factory::FrmFabrica;
@@ -143,19 +145,33 @@ TEST_F(Ejecucion, StopOrEscapeEndsTheReadAfterTheCurrentRowAndKeepsWhatWasRead)
         SCOPED_TRACE(escape ? "escape" : "stop button");
         meter.clearLog();
         dialogos.messages.clear();
+        // Read, program, load, save, stop: during the run only stop is usable.
+        const std::array<QPushButton*, 5> botones{
+            v.CmdProgramarLeer[FrmFabrica::kBotonLeer], v.CmdProgramarLeer[FrmFabrica::kBotonProgramar],
+            v.CmdFabrica[FrmFabrica::kBotonCargarFichero], v.CmdFabrica[FrmFabrica::kBotonGrabarFichero],
+            v.CmdFabrica[FrmFabrica::kBotonParar]};
+        const auto usables = [&botones] {
+            QString s;
+            for (QPushButton* b : botones)
+                s += b->isEnabled() ? QLatin1Char('x') : QLatin1Char('.');
+            return s;
+        };
+        QString duranteLaLectura;
         // The model check, 537, eight tables, then the holidays: stop while
         // February's row is out.
-        const QMetaObject::Connection c =
-            QObject::connect(&meter, &SimulatedMeter::requestReceived, &v, [this, &v, escape] {
-                if (meter.requestCount() != 12)
-                    return;
-                if (escape)
-                    QTest::keyClick(&v, Qt::Key_Escape);
-                else
-                    v.CmdFabrica[FrmFabrica::kBotonParar]->click();
-            });
+        const QMetaObject::Connection c = QObject::connect(&meter, &SimulatedMeter::requestReceived, &v, [&] {
+            if (meter.requestCount() != 12)
+                return;
+            duranteLaLectura = usables();
+            if (escape)
+                QTest::keyClick(&v, Qt::Key_Escape);
+            else
+                v.CmdFabrica[FrmFabrica::kBotonParar]->click();
+        });
         v.CmdProgramarLeer[FrmFabrica::kBotonLeer]->click();
         QObject::disconnect(c);
+        EXPECT_EQ(duranteLaLectura, "....x");
+        EXPECT_EQ(usables(), "xxxxx");
         EXPECT_EQ(dialogos.texts(), QStringList({T(408)}));
         EXPECT_EQ(meter.requestCount(), 12);
         EXPECT_EQ(festivos[2][0], "**0201") << "the row being read when stopped completes";
