@@ -431,6 +431,7 @@ void FrmConfig::aplicarIndicadores()
     for (int k = 0; k < 3; ++k) {
         LblC[31 + k]->setVisible(indicadores_.etiquetaVisible[static_cast<size_t>(k)]);
         LblC[34 + k]->setText(indicadores_.etiquetaLinea[static_cast<size_t>(k)]);
+        LblC[34 + k]->setVisible(EtiquetaLineaVisible(indicadores_, k));
         // Placed by hand over the picture: sized to the text each time.
         LblC[34 + k]->adjustSize();
     }

@@ -25,6 +25,14 @@ void encender(Lampara& l, ImagenLampara imagen, const QString& consejo)
 
 }  // namespace
 
+bool EtiquetaLineaVisible(const Indicadores& ind, int k)
+{
+    if (k < 0 || k >= 3)
+        return false;
+    return ind.lamparas[static_cast<size_t>(kPrimeraLinea + k)].visible &&
+           !ind.etiquetaLinea[static_cast<size_t>(k)].isEmpty();
+}
+
 Indicadores IndicadoresIniciales()
 {
     Indicadores ind;

@@ -37,6 +37,10 @@ struct Indicadores {
     std::array<QString, 3> etiquetaLinea;
 };
 
+// Whether the line label LblC(34 + k) is shown: only beside its line lamp
+// 5 + k, and only with a caption. Its caption is kept either way ("L1" stays).
+bool EtiquetaLineaVisible(const Indicadores& indicadores, int k);
+
 // The lamps as designed: circular lamps 0..2 clear, 3 and 4 wide and clear, line
 // lamps 5..7 clear, 8 the information image (visible), 9..11 wide and clear; all
 // hidden but 8; labels "L1", "L2", "L3".

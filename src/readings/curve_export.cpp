@@ -14,6 +14,8 @@ namespace quelvo::readings {
 namespace {
 
 const QString kFinLinea = QStringLiteral("\r\n");
+// Field, decimal, date and time separators of the 3x1 window's CSV.
+constexpr web::SeparadoresCsv kSeparadores3x1{u';', u'.', u'/', u':'};
 
 QString conSeparadores(const QString& fecha, const web::SeparadoresCsv& s)
 {
@@ -29,16 +31,11 @@ QString conSeparadores(const QString& fecha, const web::SeparadoresCsv& s)
 
 }  // namespace
 
-QString CsvCurva(const EstadoCurva& e, const QString& descripcion, const web::SeparadoresCsv& s)
+QString CsvCurva(const EstadoCurva& e, const QString& descripcion, const web::SeparadoresCsv& separadores)
 {
+    // The 3x1 file keeps the list's texts: a fixed ";" and the separators they hold.
+    const web::SeparadoresCsv s = e.tresPorUno() ? kSeparadores3x1 : separadores;
     QString csv = core::TextoIdioma(177) + u' ' + descripcion + kFinLinea + kFinLinea;
-    if (e.tresPorUno()) {
-        const QString sep = QStringLiteral(";");
-        csv += e.titulos[kColumnaFecha] + sep + e.titulos[kColumnaValor] + sep + kFinLinea;
-        for (const FilaMuestra& f : e.lista)
-            csv += f.fecha + sep + f.valor + sep + kFinLinea;
-        return csv;
-    }
     csv += e.titulos[kColumnaFecha] + s.campo + e.titulos[kColumnaValor] + s.campo + e.titulos[kColumnaMarca] + s.campo +
            kFinLinea;
     for (const FilaMuestra& f : e.lista) {

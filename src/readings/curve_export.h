@@ -22,12 +22,15 @@ namespace quelvo::readings {
 //   L177 description / empty / titles of columns 2-4 each followed by the field
 //   separator / date and time with the date and time separators, field, value
 //   with the decimal separator, field, mark.
-// 3x1 window: titles of columns 2-3 each followed by ";", and each row's time
-// and value texts unchanged, each followed by ";". Lines end with CR LF.
+// 3x1 window: the same lines with a fixed ";" between the fields and the time
+// and value texts unchanged. The mark is text L583 on a sample not recorded
+// (0xFFFF, value 0.00) and empty on every other, a real 0 among them. Lines end
+// with CR LF.
 QString CsvCurva(const EstadoCurva& estado, const QString& descripcion, const web::SeparadoresCsv& separadores);
 
 // The tariff file: the 13-byte magic and one record per row in the list's order
-// (the export sorts the list ascending first). A missing sample is written as 0.
+// (the export sorts the list ascending first). A missing sample is written as 0:
+// a record has no room for its mark.
 QByteArray TarCurva(const EstadoCurva& estado);
 
 // The rows for CURVACARGAS: the raw word and the time key, ascending by time

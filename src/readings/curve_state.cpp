@@ -85,8 +85,8 @@ void EstadoCurva::PrepararLista(int modelo, int magnitud, const QString& entrada
             DivisorCurva = m ? m->divisor : 100;
             FormatoValor = QStringLiteral("0.00");
         }
-        titulos[kColumnaMarca] = core::TextoIdioma(582);
     }
+    titulos[kColumnaMarca] = core::TextoIdioma(582);
     columnaOrden = kColumnaClave;
     descendente = true;
 }
@@ -176,7 +176,8 @@ bool EstadoCurva::muestras(const QByteArray& datos, bool porLista)
         f.fecha = hora->Texto();
         f.hora = *hora;
         f.valor = v.valor;
-        // The 3x1 list has no column for the mark: there the value 0 alone shows it.
+        // A sample not recorded reads 0 like a period without consumption: the mark
+        // tells the two apart, in both windows' lists and CSV files.
         if (v.ausente)
             f.marca = core::TextoIdioma(583);
         f.posicion = siguientePosicion_++;

@@ -40,11 +40,11 @@ constexpr int UltimoRegistroBanco(int banco)
 
 // Columns of the sample list.
 enum ColumnaMuestras : int {
-    kColumnaBruto = 0,   // raw sample word (hidden)
-    kColumnaClave = 1,   // yymmddhhnn (hidden sort key)
-    kColumnaFecha = 2,   // dd/mm/yy hh:nn
-    kColumnaValor = 3,   // scaled value
-    kColumnaMarca = 4,   // missing-sample mark (ordinary window only)
+    kColumnaBruto = 0,  // raw sample word (hidden)
+    kColumnaClave = 1,  // yymmddhhnn (hidden sort key)
+    kColumnaFecha = 2,  // dd/mm/yy hh:nn
+    kColumnaValor = 3,  // scaled value
+    kColumnaMarca = 4,  // missing-sample mark
 };
 
 // One row of the sample list.

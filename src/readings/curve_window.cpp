@@ -138,7 +138,7 @@ int ModeloMuestras::columnCount(const QModelIndex& parent) const
 {
     if (parent.isValid())
         return 0;
-    return estado_.tresPorUno() ? kColumnaMarca : kColumnaMarca + 1;
+    return kColumnaMarca + 1;
 }
 
 QVariant ModeloMuestras::data(const QModelIndex& index, int role) const
@@ -617,8 +617,7 @@ void FrmCurva::ListView1_Ini()
     ListView1->setColumnHidden(kColumnaClave, true);
     ListView1->setColumnWidth(kColumnaFecha, kAnchoFecha);
     ListView1->setColumnWidth(kColumnaValor, estado_.tresPorUno() ? kAnchoValor3x1 : kAnchoValor);
-    if (!estado_.tresPorUno())
-        ListView1->setColumnWidth(kColumnaMarca, kAnchoMarca);
+    ListView1->setColumnWidth(kColumnaMarca, kAnchoMarca);
     ListView1->header()->setSortIndicatorShown(false);
 }
 

@@ -31,6 +31,28 @@ namespace {
 
 using Ventana = test::VentanaConfigFixture;
 
+// The picture's lettering (the model's name and mark, the display's digits): near
+// black. Edges, keys and the display's frame are lighter; a lamp is red.
+bool Roja(QRgb p)
+{
+    return qRed(p) > qGreen(p) + 60 && qRed(p) > qBlue(p) + 60;
+}
+bool Letra(QRgb p)
+{
+    return qGray(p) < 70 && !Roja(p);
+}
+// Pixels of `imagen` within `r` (clipped to the picture) for which `es` holds.
+template <typename Prueba>
+int Pixeles(const QImage& imagen, const QRect& r, Prueba es)
+{
+    int n = 0;
+    const QRect dentro = r & imagen.rect();
+    for (int y = dentro.top(); y <= dentro.bottom(); ++y)
+        for (int x = dentro.left(); x <= dentro.right(); ++x)
+            n += es(imagen.pixel(x, y)) ? 1 : 0;
+    return n;
+}
+
 // Every command plugged in, counting its runs.
 struct Contador {
     std::map<int, int> veces;
@@ -181,7 +203,8 @@ TEST_F(Ventana, LampLabelsLieOnPlainPartsOfTheModelPicture)
 {
     // Each model's own picture, its lamps set by a read of its status word: no
     // label covers what the picture draws (the model's mark "3F" or "3x1", its
-    // name, edges, keys), so both stay legible.
+    // name, edges, keys), so both stay legible; a label stands only beside a lamp
+    // shown; no lamp, the window's or the picture's own, touches the lettering.
     for (const core::ModeloMedidor& m : core::kModelos) {
         SCOPED_TRACE(m.codigo);
         modelo(static_cast<core::Modelo>(m.indice));
@@ -213,13 +236,40 @@ TEST_F(Ventana, LampLabelsLieOnPlainPartsOfTheModelPicture)
             SCOPED_TRACE(l->text().toStdString());
             ++etiquetas;
             ASSERT_TRUE(imagen->rect().contains(l->geometry()));
-            int tinta = 0;  // dark pixels of the picture: lines, letters, keys
-            for (int y = l->y(); y <= l->geometry().bottom(); ++y)
-                for (int x = l->x(); x <= l->geometry().right(); ++x)
-                    tinta += qGray(fondo.pixel(x, y)) < 128 ? 1 : 0;
+            // dark pixels of the picture: lines, letters, keys
+            const int tinta = Pixeles(fondo, l->geometry(), [](QRgb p) { return qGray(p) < 128; });
             EXPECT_EQ(tinta, 0) << "at " << l->x() << ',' << l->y() << ' ' << l->width() << 'x' << l->height();
         }
         EXPECT_GT(etiquetas, 0);
+
+        // E1..E3 beside circular lamps 0..2, L1..L3 beside line lamps 5..7.
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(v.LblC[31 + k]->isVisibleTo(imagen), v.imgLedError[static_cast<size_t>(k)]->isVisibleTo(imagen));
+            EXPECT_EQ(v.LblC[34 + k]->isVisibleTo(imagen),
+                      v.imgLedError[static_cast<size_t>(5 + k)]->isVisibleTo(imagen));
+        }
+
+        // Every lamp shown keeps two pixels clear of the lettering and off the
+        // description over the picture.
+        for (int i = 0; i < config::kNumLamparas; ++i) {
+            QLabel* l = v.imgLedError[static_cast<size_t>(i)];
+            if (!l->isVisibleTo(imagen))
+                continue;
+            SCOPED_TRACE(testing::Message() << "lamp " << i);
+            EXPECT_TRUE(imagen->rect().contains(l->geometry()));
+            EXPECT_EQ(Pixeles(fondo, l->geometry().adjusted(-2, -2, 2, 2), Letra), 0);
+            EXPECT_FALSE(l->geometry().intersects(v.LblFichaEquipoDescripcion->geometry()));
+        }
+        // The picture's own lamp, its red pixels, the same.
+        QRect roja;
+        for (int y = 0; y < fondo.height(); ++y)
+            for (int x = 0; x < fondo.width(); ++x)
+                if (Roja(fondo.pixel(x, y)))
+                    roja |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(roja.isEmpty());
+        EXPECT_EQ(Pixeles(fondo, roja.adjusted(-2, -2, 2, 2), Letra), 0)
+            << "lamp at " << roja.x() << ',' << roja.y() << ' ' << roja.width() << 'x' << roja.height();
         v.CerrarVentana();
     }
 }

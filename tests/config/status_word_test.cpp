@@ -161,6 +161,31 @@ TEST(StatusWord, LampsOfTheOtherModels)
     }
 }
 
+TEST(StatusWord, LineLabelsOnlyBesideTheirLamps)
+{
+    // The caption of L1 is never emptied, but a label is shown only beside its lamp.
+    Indicadores inicial = reiniciados();
+    EXPECT_EQ(inicial.etiquetaLinea[0], QStringLiteral("L1"));
+    for (int k = 0; k < 3; ++k)
+        EXPECT_FALSE(EtiquetaLineaVisible(inicial, k)) << k;
+    struct Caso {
+        int modelo;
+        std::array<bool, 3> visibles;
+    };
+    for (const Caso c : {Caso{1, {true, false, false}}, Caso{2, {true, true, true}}, Caso{3, {true, true, true}},
+                         Caso{4, {true, true, true}}, Caso{5, {true, true, true}}, Caso{6, {false, false, false}},
+                         Caso{7, {false, false, false}}}) {
+        SCOPED_TRACE(c.modelo);
+        Indicadores ind = reiniciados();
+        StatusTextos(c.modelo, 0x7000, textos(), ind);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(EtiquetaLineaVisible(ind, k), c.visibles[static_cast<size_t>(k)]) << k;
+            EXPECT_EQ(EtiquetaLineaVisible(ind, k), lampara(ind, 5 + k).visible) << k;
+        }
+    }
+    EXPECT_FALSE(EtiquetaLineaVisible(inicial, 3));
+}
+
 TEST(StatusWord, CatalogueSectionAndKeys)
 {
     EXPECT_EQ(SeccionModeloEstado(5), QStringLiteral("MODEL05"));

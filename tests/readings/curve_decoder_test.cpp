@@ -249,7 +249,7 @@ TEST_F(CurveDecoder, DaylightSavingRows)
 TEST_F(CurveDecoder, SampleRowsAndTheMissingMark)
 {
     // A word 0xFFFF is a sample not recorded, in both windows alike: value 0, never
-    // 655.35 (the 3x1 list has no column to show the mark in).
+    // 655.35, and marked L583, which tells it from a real 0.
     struct Caso {
         TipoCurva tipo;
         int tag;
@@ -300,6 +300,7 @@ TEST_F(CurveDecoder, SampleRowsAndTheMissingMark)
     EstadoCurva tres(TipoCurva::TresPorUno);
     tres.PrepararLista(5, 0, QStringLiteral(" L1"));
     EXPECT_EQ(tres.titulos[kColumnaValor], QStringLiteral(" L1 G167"));
+    EXPECT_EQ(tres.titulos[kColumnaMarca], QStringLiteral("G582"));
 
     // A byte left over, or a position the list does not hold, refuses the answer.
     EstadoCurva corta;

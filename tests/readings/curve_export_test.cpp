@@ -86,14 +86,18 @@ TEST_F(CurveExport, CsvOfTheOrdinaryWindowUsesTheSeparators)
     EXPECT_EQ(CsvCurva(vacia, QStringLiteral("X"), s), QStringLiteral("Curva de cargas: X\r\n\r\nFecha;Activa €;Marca;\r\n"));
 }
 
-TEST_F(CurveExport, CsvOfThe3x1WindowKeepsTheTexts)
+TEST_F(CurveExport, CsvOfThe3x1WindowKeepsTheTextsAndMarksMissingSamples)
 {
     EstadoCurva e(TipoCurva::TresPorUno);
     e.PrepararLista(5, 0, QStringLiteral(" Bomba"));
-    e.lista = {fila("31/03/25 02:15", "12.50", 0)};
+    // A sample not recorded and a period without consumption both read 0.00:
+    // only the first is marked.
+    e.lista = {fila("31/03/25 02:30", "0.00", 2, "0", "Falta"), fila("31/03/25 02:15", "12.50", 1),
+               fila("31/03/25 02:00", "0.00", 0, "0")};
     const web::SeparadoresCsv s{u',', u',', u'-', u'.'};  // not used
     EXPECT_EQ(CsvCurva(e, QStringLiteral("T"), s),
-              QStringLiteral("Curva de cargas: T\r\n\r\nFecha; Bomba Activa €;\r\n31/03/25 02:15;12.50;\r\n"));
+              QStringLiteral("Curva de cargas: T\r\n\r\nFecha; Bomba Activa €;Marca;\r\n"
+                             "31/03/25 02:30;0.00;Falta\r\n31/03/25 02:15;12.50;\r\n31/03/25 02:00;0.00;\r\n"));
 }
 
 TEST_F(CurveExport, TariffFileBytes)

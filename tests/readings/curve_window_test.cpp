@@ -547,8 +547,9 @@ TEST_F(CurveWindow, TheThreeByOneWindowReadsItsLines)
     ASSERT_EQ(w.CboLinea8421->count(), 3);
     EXPECT_EQ(w.CboLinea8421->itemText(2), QStringLiteral(" Luz"));
     EXPECT_EQ(w.CboLinea8421->currentIndex(), 0);
-    EXPECT_EQ(w.ListView1->model()->columnCount(), 4);
+    EXPECT_EQ(w.ListView1->model()->columnCount(), 5);
     EXPECT_EQ(w.ListView1->model()->headerData(kColumnaValor, Qt::Horizontal).toString(), QStringLiteral(" Bomba G167"));
+    EXPECT_EQ(w.ListView1->model()->headerData(kColumnaMarca, Qt::Horizontal).toString(), QStringLiteral("G582"));
 
     // Firmware below 2.601: L477, refused.
     meter_.setFirmware(0x2600);
@@ -562,18 +563,28 @@ TEST_F(CurveWindow, TheThreeByOneWindowReadsItsLines)
     EXPECT_EQ(pedidas().mid(0, 2), (QList<QByteArray>{lectura(536, 2), lectura(0x4000, 6)}));
     w.CboLinea8421->setCurrentIndex(2);
     EXPECT_EQ(w.ListView1->model()->headerData(kColumnaValor, Qt::Horizontal).toString(), QStringLiteral(" Luz G167"));
-    w.DTPickerFechaHora[1]->setDateTime(QDateTime(QDate(2024, 10, 27), QTime(3, 0), Qt::UTC));
-    // The newest sample of line L3 was not recorded.
+    w.DTPickerFechaHora[1]->setDateTime(QDateTime(QDate(2024, 10, 27), QTime(2, 45), Qt::UTC));
+    // The newest sample of line L3 was not recorded; the oldest recorded no consumption.
     meter_.setRegister(SimulatedMeter::kCurveFirstSample + 2 * 9000 + 95, SimulatedMeter::kMissingSample);
+    meter_.setRegister(SimulatedMeter::kCurveFirstSample + 2 * 9000 + 93, 0);
     w.CmdFichaEquipo[0]->click();
-    EXPECT_EQ(pedidas(), (QList<QByteArray>{lectura(0x4000, 6), lectura(34390 + 94, 2)}));
-    ASSERT_EQ(w.estado().lista.size(), 2u);
-    // Listed, charted, stored and exported as nothing recorded (0), never as 655.35.
+    EXPECT_EQ(pedidas(), (QList<QByteArray>{lectura(0x4000, 6), lectura(34390 + 93, 3)}));
+    ASSERT_EQ(w.estado().lista.size(), 3u);
+    // Listed, charted, stored and exported as nothing recorded (0), never as 655.35,
+    // and marked so, unlike the real 0.
     const QAbstractItemModel* m = w.ListView1->model();
-    EXPECT_EQ(m->index(0, kColumnaFecha).data().toString(), QStringLiteral("27/10/24 03:15"));
-    EXPECT_EQ(m->index(0, kColumnaValor).data().toString(), QStringLiteral("0.00"));
-    EXPECT_EQ(m->index(1, kColumnaValor).data().toString(), QStringLiteral("20.94"));
-    EXPECT_EQ(guardadas(2), (QStringList{QStringLiteral("2410270300=2094"), QStringLiteral("2410270315=0")}));
+    const QStringList filas{QStringLiteral("27/10/24 03:15|0.00|G583"), QStringLiteral("27/10/24 03:00|20.94|"),
+                            QStringLiteral("27/10/24 02:45|0.00|")};
+    for (int r = 0; r < m->rowCount(); ++r) {
+        QStringList fila;
+        for (int c : {kColumnaFecha, kColumnaValor, kColumnaMarca})
+            fila << m->index(r, c).data().toString();
+        EXPECT_EQ(fila.join(u'|'), filas.value(r));
+    }
+    EXPECT_FALSE(w.ListView1->isColumnHidden(kColumnaMarca));
+    EXPECT_GT(w.ListView1->columnWidth(kColumnaMarca), 0);
+    EXPECT_EQ(guardadas(2), (QStringList{QStringLiteral("2410270245=0"), QStringLiteral("2410270300=2094"),
+                                         QStringLiteral("2410270315=0")}));
     // Its answers are those of order 6 when it was opened last.
     EXPECT_EQ(ordenSeis(), kOrdenSeisVacia) << "the ordinary window reported no list";
     curvasLeidas_->FijarTipoVentana(web::kVentanaCurva3x1);
@@ -589,14 +600,18 @@ TEST_F(CurveWindow, TheThreeByOneWindowReadsItsLines)
         QFile f(ruta);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     };
-    EXPECT_EQ(exportar(QStringLiteral("l3.csv"), false), QByteArray("G177 Nave\r\n\r\nG166; Luz G167;\r\n"
-                                                                "27/10/24 03:15;0.00;\r\n27/10/24 03:00;20.94;\r\n"));
+    EXPECT_EQ(exportar(QStringLiteral("l3.csv"), false),
+              QByteArray("G177 Nave\r\n\r\nG166; Luz G167;G582;\r\n"
+                         "27/10/24 03:15;0.00;G583\r\n27/10/24 03:00;20.94;\r\n27/10/24 02:45;0.00;\r\n"));
+    // The tariff file has no room for a mark: both zeros are 0, never 655.35.
     const QByteArray bytes = exportar(QStringLiteral("l3.tar"), true);
-    ASSERT_EQ(bytes.size(), 13 * 3);
-    EXPECT_EQ(bytes.mid(13 * 2 + 9, 4).toHex(), QByteArray("00000000")) << "03:15, oldest first: value 0";
+    ASSERT_EQ(bytes.size(), 13 * 4);
+    EXPECT_EQ(bytes.mid(13 + 9, 4).toHex(), QByteArray("00000000")) << "02:45, oldest first: value 0";
+    EXPECT_EQ(bytes.mid(13 * 2 + 9, 4).toHex(), QByteArray("41a7851f")) << "03:00: 20.94";
+    EXPECT_EQ(bytes.mid(13 * 3 + 9, 4).toHex(), QByteArray("00000000")) << "03:15: value 0";
     // A header click does nothing here.
     w.ListView1_ColumnClick(kColumnaValor);
-    EXPECT_EQ(w.estado().lista[0].fecha, QStringLiteral("27/10/24 03:00"));
+    EXPECT_EQ(w.estado().lista[0].fecha, QStringLiteral("27/10/24 02:45"));
 }
 
 TEST_F(CurveWindow, ImeiLookupOnceUntilTheWindowCloses)
