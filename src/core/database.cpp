@@ -9,11 +9,14 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUrl>
 #include <QVariant>
+
+#include <sqlite3.h>
 
 #include <atomic>
 #include <limits>
@@ -95,14 +98,58 @@ QString TextoError(const ErrorBaseDatos& e)
 
 // ---------------------------------------------------------------- Transaccion
 
+sqlite3* ManejadorSqlite(const QSqlDatabase& db)
+{
+    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(v.constData());
+}
+
+ErrorBaseDatos ErrorSqlite(sqlite3* db, int rc)
+{
+    return ErrorBaseDatos{QString::number(rc), QString::fromUtf8(sqlite3_errmsg(db))};
+}
+
+namespace {
+
+int ejecutar(sqlite3* db, const QByteArray& sql)
+{
+    return sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+bool DeshacerPuntoGuardado(sqlite3* db, const QByteArray& nombre, bool exterior)
+{
+    // Released only once rolled back: a release alone would keep the changes.
+    const bool vuelto = ejecutar(db, "ROLLBACK TO SAVEPOINT " + nombre) == SQLITE_OK;
+    const bool soltado = vuelto && ejecutar(db, "RELEASE SAVEPOINT " + nombre) == SQLITE_OK;
+    if (!soltado && exterior && !sqlite3_get_autocommit(db))
+        ejecutar(db, "ROLLBACK");
+    // Some failures make SQLite roll the whole transaction back itself: with no
+    // transaction open, nothing is left either.
+    return vuelto || sqlite3_get_autocommit(db);
+}
+
 Transaccion::Transaccion(QSqlDatabase db) : db_(std::move(db))
 {
     static std::atomic<int> contador{0};
-    nombre_ = QStringLiteral("quelvo_sp%1").arg(++contador);
-    QSqlQuery q(db_);
-    iniciada_ = db_.isOpen() && q.exec(QStringLiteral("SAVEPOINT ") + nombre_);
+    nombre_ = "quelvo_sp" + QByteArray::number(++contador);
+    if (!db_.isOpen()) {
+        error_ = ErrorDe(db_.lastError());
+        return;
+    }
+    manejador_ = ManejadorSqlite(db_);
+    if (!manejador_) {
+        error_ = motivo(QStringLiteral("la conexión no es de SQLite"));
+        return;
+    }
+    exterior_ = sqlite3_get_autocommit(manejador_) != 0;
+    const int rc = ejecutar(manejador_, "SAVEPOINT " + nombre_);
+    iniciada_ = rc == SQLITE_OK;
     if (!iniciada_)
-        error_ = db_.isOpen() ? q.lastError() : db_.lastError();
+        error_ = ErrorSqlite(manejador_, rc);
 }
 
 Transaccion::~Transaccion()
@@ -115,9 +162,10 @@ bool Transaccion::commit()
 {
     if (!iniciada_ || terminada_)
         return false;
-    QSqlQuery q(db_);
-    if (!q.exec(QStringLiteral("RELEASE SAVEPOINT ") + nombre_)) {
-        error_ = q.lastError();
+    const int rc = ejecutar(manejador_, "RELEASE SAVEPOINT " + nombre_);
+    if (rc != SQLITE_OK) {
+        // SQLite may keep the transaction open after a refused release.
+        error_ = ErrorSqlite(manejador_, rc);
         rollback();
         return false;
     }
@@ -129,10 +177,8 @@ void Transaccion::rollback()
 {
     if (!iniciada_ || terminada_)
         return;
-    QSqlQuery q(db_);
-    q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + nombre_);
-    q.exec(QStringLiteral("RELEASE SAVEPOINT ") + nombre_);
     terminada_ = true;
+    DeshacerPuntoGuardado(manejador_, nombre_, exterior_);
 }
 
 // ----------------------------------------------------------- BaseDatosEquipos

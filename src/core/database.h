@@ -3,6 +3,7 @@
 // the program-wide lists loaded from them, and the operations on equipment
 // records. Every statement binds its values; every change runs in one
 // transaction and reports failure.
+#include <QByteArray>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
@@ -12,6 +13,8 @@
 #include <array>
 #include <functional>
 #include <optional>
+
+struct sqlite3;
 
 namespace quelvo::core {
 
@@ -82,8 +85,29 @@ inline const QString kVeloparPorDefecto = QStringLiteral("9600,N,8,1");
 // Port given to a record whose PUERTO column holds no number.
 inline constexpr qint32 kPuertoPorDefecto = 100;
 
+// The SQLite handle of a connection of the SQL driver; null when the connection
+// is of another kind or not open.
+sqlite3* ManejadorSqlite(const QSqlDatabase& db);
+
+// The library's number and text for a call on `db` that answered `rc`, as the
+// SQL driver reports them.
+ErrorBaseDatos ErrorSqlite(sqlite3* db, int rc);
+
+// Undoes savepoint `nombre` of connection `db`: rolls back to it and releases
+// it. Where SQLite refuses either (after a damaged file was read it refuses to
+// release, that is commit, the outermost savepoint, and keeps the transaction
+// open) and the savepoint began the transaction (`exterior`), a plain ROLLBACK
+// ends the transaction; a savepoint inside a transaction of someone else's
+// leaves that transaction to its owner. True when nothing done since the
+// savepoint is left; false when its changes may still stand in the enclosing
+// transaction, which must then be rolled back too.
+bool DeshacerPuntoGuardado(sqlite3* db, const QByteArray& nombre, bool exterior);
+
 // Opens a savepoint on a connection: commit() releases it, and it rolls back
 // everything done since unless committed. Nests inside an open transaction.
+// Whatever state a failure leaves SQLite in, a savepoint that began the
+// transaction ends it (DeshacerPuntoGuardado): after a failed commit or a
+// rollback the connection holds no transaction of its making.
 class Transaccion {
 public:
     explicit Transaccion(QSqlDatabase db);
@@ -96,13 +120,15 @@ public:
     bool commit();
     void rollback();
     // Why the savepoint could not be opened or released.
-    ErrorBaseDatos error() const { return ErrorDe(error_); }
+    ErrorBaseDatos error() const { return error_; }
 
 private:
     QSqlDatabase db_;
-    QString nombre_;
-    QSqlError error_;
+    sqlite3* manejador_ = nullptr;
+    QByteArray nombre_;
+    ErrorBaseDatos error_;
     bool iniciada_ = false;
+    bool exterior_ = false;  // the savepoint began the connection's transaction
     bool terminada_ = false;
 };
 

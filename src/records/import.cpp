@@ -2,6 +2,7 @@
 
 #include "core/file_dialog.h"
 #include "core/language.h"
+#include "core/program_state.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "records/main_window.h"
@@ -9,9 +10,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSqlDriver>
 #include <QUrl>
-#include <QVariant>
 
 #include <sqlite3.h>
 
@@ -34,25 +33,22 @@ namespace {
 // A failure of a step: the import stops and names its stage.
 struct FalloImportacion {
     core::ErrorBaseDatos error;
+    // The failing record's changes could not be undone: nothing may be kept.
+    bool quedanCambios = false;
 };
 
-[[noreturn]] void fallar(const QString& motivo) { throw FalloImportacion{core::ErrorBaseDatos{QString(), motivo}}; }
-// The library's number and text for a call that answered `rc`, as the SQL
-// driver reports them.
-core::ErrorBaseDatos ErrorSqlite(sqlite3* db, int rc)
-{
-    return core::ErrorBaseDatos{QString::number(rc), QString::fromUtf8(sqlite3_errmsg(db))};
-}
-[[noreturn]] void fallar(sqlite3* db, int rc) { throw FalloImportacion{ErrorSqlite(db, rc)}; }
+// The import's own reasons, in the user's language.
+constexpr int kTextoNoExisteFichero = 650;
+constexpr int kTextoFaltaValor = 651;  // followed by a blank and the column's name
+constexpr int kTextoNoSeAbre = 652;
 
-// The SQLite handle of a connection of the SQL driver; null when the connection
-// is of another kind or not open.
-sqlite3* Manejador(const QSqlDatabase& db)
+[[noreturn]] void fallar(const QString& motivo)
 {
-    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(v.constData());
+    throw FalloImportacion{core::ErrorBaseDatos{QString(), motivo}};
+}
+[[noreturn]] void fallar(sqlite3* db, int rc)
+{
+    throw FalloImportacion{core::ErrorSqlite(db, rc)};
 }
 
 // A column as the SQL driver reads it into a text: a missing value gives a null
@@ -126,7 +122,7 @@ public:
             sqlite3_reset(s_);
             return false;
         }
-        const core::ErrorBaseDatos error = ErrorSqlite(db_, rc);
+        const core::ErrorBaseDatos error = core::ErrorSqlite(db_, rc);
         sqlite3_reset(s_);
         throw FalloImportacion{error};
     }
@@ -155,17 +151,14 @@ Sentencia& Preparada(std::optional<Sentencia>& s, sqlite3* db, const QByteArray&
 }
 
 // The source file, read through the program's connection: attached to it
-// read-only for the import and detached when the import ends. The program's own
-// file is read where it is open already (attached a second time, its read lock
-// would keep the import's commit waiting).
+// read-only for the import and detached when the import ends, once its
+// transaction has ended (SQLite refuses to detach a file while a transaction is
+// open). The program's own file is read where it is open already (attached a
+// second time, its read lock would keep the import's commit waiting).
 class Origen {
 public:
     explicit Origen(sqlite3* db) : db_(db) {}
-    ~Origen()
-    {
-        if (adjunta_)
-            sqlite3_exec(db_, "DETACH DATABASE quelvo_origen;", nullptr, nullptr, nullptr);
-    }
+    ~Origen() { cerrar(); }
     Origen(const Origen&) = delete;
     Origen& operator=(const Origen&) = delete;
 
@@ -173,7 +166,7 @@ public:
     {
         const QFileInfo info(fichero);
         if (!info.isFile())
-            fallar(QStringLiteral("no file"));
+            fallar(core::TextoIdioma(kTextoNoExisteFichero));
         const char* propia = sqlite3_db_filename(db_, "main");
         if (propia && *propia && QFileInfo(QString::fromUtf8(propia)).canonicalFilePath() == info.canonicalFilePath()) {
             esquema_ = "main";
@@ -184,11 +177,23 @@ public:
         adjuntar.Ejecutar();
         adjunta_ = true;
         if (sqlite3_db_readonly(db_, "quelvo_origen") != 1)
-            fallar(QStringLiteral("not opened read-only"));
+            fallar(core::TextoIdioma(kTextoNoSeAbre));
         // SQLite opens any file lazily: reading its catalogue shows whether it is
         // a database at all.
         Sentencia catalogo(db_, "SELECT COUNT(*) FROM quelvo_origen.sqlite_master;");
         catalogo.Paso();
+    }
+
+    // Detaches the source; the reason when SQLite refuses.
+    std::optional<core::ErrorBaseDatos> cerrar()
+    {
+        if (!adjunta_)
+            return std::nullopt;
+        const int rc = sqlite3_exec(db_, "DETACH DATABASE quelvo_origen;", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            return core::ErrorSqlite(db_, rc);
+        adjunta_ = false;
+        return std::nullopt;
     }
 
     // A table of the source, named with its database.
@@ -264,9 +269,9 @@ struct FichaOrigen {
 FichaOrigen LeerFicha(sqlite3_stmt* fila)
 {
     if (sqlite3_column_type(fila, kDescripcion) == SQLITE_NULL)
-        fallar(QStringLiteral("DESCRIPCION is null"));
+        fallar(core::TextoIdioma(kTextoFaltaValor) + QStringLiteral(" DESCRIPCION"));
     if (sqlite3_column_type(fila, kModelo) == SQLITE_NULL)
-        fallar(QStringLiteral("MODELO is null"));
+        fallar(core::TextoIdioma(kTextoFaltaValor) + QStringLiteral(" MODELO"));
     FichaOrigen f{fila, {}};
     for (std::size_t k = 0; k < kDecisivasOrigen.size(); ++k)
         f.decisivas[k] = Texto(fila, kDecisivasOrigen[k]);
@@ -437,22 +442,10 @@ public:
     explicit PuntoFicha(sqlite3* db) : db_(db) {}
 
     void Abrir() { Preparada(abrir_, db_, "SAVEPOINT quelvo_importacion_ficha;").Ejecutar(); }
-    // Keeps the record; when that fails, nothing of it is kept.
-    void Guardar()
-    {
-        try {
-            Preparada(soltar_, db_, "RELEASE SAVEPOINT quelvo_importacion_ficha;").Ejecutar();
-        } catch (const FalloImportacion&) {
-            Deshacer();
-            throw;
-        }
-    }
-    // Leaves the record out.
-    void Deshacer()
-    {
-        sqlite3_exec(db_, "ROLLBACK TO SAVEPOINT quelvo_importacion_ficha;", nullptr, nullptr, nullptr);
-        sqlite3_exec(db_, "RELEASE SAVEPOINT quelvo_importacion_ficha;", nullptr, nullptr, nullptr);
-    }
+    // Keeps the record.
+    void Guardar() { Preparada(soltar_, db_, "RELEASE SAVEPOINT quelvo_importacion_ficha;").Ejecutar(); }
+    // Leaves the record out: false when its changes may still stand.
+    bool Deshacer() { return core::DeshacerPuntoGuardado(db_, "quelvo_importacion_ficha", false); }
 
 private:
     sqlite3* db_;
@@ -501,8 +494,9 @@ public:
             CopiarLecturas(curvas_, f, idNuevo, etapa);
             punto_.Guardar();
             return idNuevo;
-        } catch (const FalloImportacion&) {
-            punto_.Deshacer();
+        } catch (FalloImportacion& f) {
+            if (!punto_.Deshacer())
+                f.quedanCambios = true;
             throw;
         }
     }
@@ -562,57 +556,88 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The copy from an opened source, in one transaction that has ended, committed
+// or rolled back, when it returns.
+void Importar(const Origen& origen, QSqlDatabase destino, sqlite3* db,
+              const std::function<void(const QString&)>& duplicado, ResultadoImportacion& r)
+{
+    r.etapa = core::TextoIdioma(563) + QStringLiteral("0");
+    Sentencia equipos(db, origen.sqlEquipos(ListaColumnasEquipo()));
+    bool fila = equipos.Paso();
+    r.etapa = core::TextoIdioma(563);
+    // One transaction for the whole import, one savepoint per record in it.
+    core::Transaccion todo(destino);
+    if (!todo.iniciada())
+        throw FalloImportacion{todo.error()};
+    try {
+        std::optional<FichasExistentes> existentes;  // read at the first source record
+        Copia copia(origen, db);
+        for (; fila; fila = equipos.Paso()) {
+            r.conFilas = true;
+            const FichaOrigen f = LeerFicha(equipos.get());
+            if (!existentes)
+                existentes.emplace(db);
+            if (existentes->Contiene(f)) {
+                r.duplicado = true;
+                if (duplicado)
+                    duplicado(f.descripcion());
+                continue;
+            }
+            existentes->Anadir(f, copia.CopiarFicha(f, r.etapa));
+            ++r.importados;
+        }
+    } catch (const FalloImportacion& f) {
+        // The failing record is left out; the records before it are kept.
+        r.fallo = f.error;
+        equipos.Terminar();
+        if (f.quedanCambios) {
+            todo.rollback();
+            r.importados = 0;
+            return;
+        }
+    }
+    if (!todo.commit()) {
+        // Nothing was kept.
+        if (!r.fallo)
+            r.fallo = todo.error();
+        r.importados = 0;
+    }
+}
+
+}  // namespace
+
 ResultadoImportacion ImportarFichasDesde(const QString& fichero, QSqlDatabase destino,
                                          const std::function<void(const QString&)>& duplicado)
 {
     ResultadoImportacion r;
     r.etapa = core::TextoIdioma(562);
+    sqlite3* const db = core::ManejadorSqlite(destino);
+    if (!db) {
+        r.fallo = core::ErrorBaseDatos{QString(), core::TextoIdioma(kTextoNoSeAbre)};
+        return r;
+    }
+    Origen origen(db);
     try {
-        sqlite3* const db = Manejador(destino);
-        if (!db)
-            fallar(QStringLiteral("the program's database is not an open SQLite database"));
-        Origen origen(db);
         origen.abrir(fichero);
-        r.etapa = core::TextoIdioma(563) + QStringLiteral("0");
-        Sentencia equipos(db, origen.sqlEquipos(ListaColumnasEquipo()));
-        bool fila = equipos.Paso();
-        r.etapa = core::TextoIdioma(563);
-        // One transaction for the whole import, one savepoint per record in it.
-        core::Transaccion todo(destino);
-        if (!todo.iniciada())
-            throw FalloImportacion{todo.error()};
-        try {
-            std::optional<FichasExistentes> existentes;  // read at the first source record
-            Copia copia(origen, db);
-            for (; fila; fila = equipos.Paso()) {
-                r.conFilas = true;
-                const FichaOrigen f = LeerFicha(equipos.get());
-                if (!existentes)
-                    existentes.emplace(db);
-                if (existentes->Contiene(f)) {
-                    r.duplicado = true;
-                    if (duplicado)
-                        duplicado(f.descripcion());
-                    continue;
-                }
-                existentes->Anadir(f, copia.CopiarFicha(f, r.etapa));
-                ++r.importados;
-            }
-        } catch (const FalloImportacion& f) {
-            // The failing record is left out; the records before it are kept.
-            r.fallo = f.error;
-            equipos.Terminar();
-        }
-        if (!todo.commit()) {
-            // Nothing was kept.
-            if (!r.fallo)
-                r.fallo = todo.error();
-            r.importados = 0;
-        }
+        Importar(origen, destino, db, duplicado, r);
     } catch (const FalloImportacion& f) {
         r.fallo = f.error;
     }
+    // The transaction has ended: the source is detached now, whatever happened,
+    // so the next import can attach one again.
+    if (const auto error = origen.cerrar(); error && !r.fallo)
+        r.fallo = error;
     return r;
+}
+
+QString TextoImportacionFallida(const ResultadoImportacion& r)
+{
+    QString texto = core::TextoIdioma(570) + QLatin1Char(' ') + r.etapa;
+    if (r.fallo)
+        texto += core::kSaltoLinea + core::TextoError(*r.fallo);
+    return texto;
 }
 
 void ImportarFichas(FrmFichas* ventana)
@@ -630,8 +655,7 @@ void ImportarFichas(FrmFichas* ventana)
                                   descripcion + QLatin1Char(' ') + core::TextoIdioma(571), ventana);
         });
     if (r.fallo) {
-        platform::showMessage(platform::BoxIcon::Critical, titulo, core::TextoIdioma(570) + QLatin1Char(' ') + r.etapa,
-                              ventana);
+        platform::showMessage(platform::BoxIcon::Critical, titulo, TextoImportacionFallida(r), ventana);
     } else if (r.conFilas) {
         platform::showMessage(r.duplicado ? platform::BoxIcon::Critical : platform::BoxIcon::Information, titulo,
                               core::TextoIdioma(569) + QStringLiteral(": ") + QString::number(r.importados), ventana);

@@ -9,7 +9,10 @@
 // each record is copied with its rows in a savepoint of its own: a failure stops
 // the import, names the stage it was in and leaves that record out, while the
 // records copied before it are kept. When the final commit fails nothing is kept,
-// and the import reports that failure.
+// and the import reports that failure; so it goes when SQLite, having read a
+// damaged page of the source, refuses to commit. Whatever the failure, the
+// import ends its transaction and detaches the source before it returns: the
+// next store or import on the connection works.
 #include "core/database.h"
 
 #include <QSqlDatabase>
@@ -38,6 +41,10 @@ struct ResultadoImportacion {
 // description of each record skipped, before the import goes on.
 ResultadoImportacion ImportarFichasDesde(const QString& fichero, QSqlDatabase destino,
                                          const std::function<void(const QString& descripcion)>& duplicado = {});
+
+// The text of the failure box: L570, a blank and the stage text last set, then on
+// a line of its own the database's reason (number and text) or the import's own.
+QString TextoImportacionFallida(const ResultadoImportacion& r);
 
 // The main window's import command: asks for the file (cancel does nothing),
 // imports into the program's database with a box per duplicate, then the summary

@@ -7,6 +7,7 @@
 #include "support/scripted_dialogs.h"
 
 #include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 
@@ -15,6 +16,7 @@
 using quelvo::core::BaseDatosEquipos;
 using quelvo::core::TextoIdioma;
 using quelvo::core::TipoEquipo;
+using quelvo::core::Transaccion;
 using quelvo::test::BaseDatosPrueba;
 
 namespace {
@@ -400,6 +402,133 @@ TEST(BaseDatosAbrir, RefusesAMissingFileWithoutCreatingIt)
     EXPECT_TRUE(abierta.error->numero.isEmpty()) << "a missing file has no error number";
     EXPECT_FALSE(QFile::exists(falta));
     EXPECT_FALSE(base.abierta());
+}
+
+// A connection that has read a damaged file (header sound, middle pages
+// overwritten) in a transaction: SQLite then refuses to release, that is commit,
+// the outermost savepoint, before or after rolling back to it, and keeps the
+// transaction open.
+class TransaccionDanada : public BaseDatosTest {
+protected:
+    void SetUp() override
+    {
+        BaseDatosTest::SetUp();
+        ASSERT_TRUE(origen.ok()) << origen.error().toStdString();
+        ASSERT_TRUE(origen.anadirFichasConLecturas(300, 96)) << origen.error().toStdString();
+        const QString danada = origen.copiaDanada(QStringLiteral("damaged.db"));
+        ASSERT_FALSE(danada.isEmpty()) << origen.error().toStdString();
+        QSqlQuery q(base.db());
+        q.prepare(QStringLiteral("ATTACH DATABASE ? AS danada"));
+        q.addBindValue(danada);
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    }
+
+    // Reads every page of the damaged file's readings: empty, or SQLite's reason.
+    QString leerDanada()
+    {
+        QSqlQuery q(base.db());
+        if (q.exec(QStringLiteral(
+                "SELECT (SELECT SUM(VALOR) FROM danada.CURVACARGAS NOT INDEXED) + "
+                "(SELECT SUM(FECHA) FROM danada.CURVACARGAS INDEXED BY curvacargas_equipo WHERE IDEQUIPO > 0) + "
+                "(SELECT SUM(T) FROM danada.ACUMULADOS NOT INDEXED) + "
+                "(SELECT SUM(FECHA) FROM danada.ACUMULADOS INDEXED BY acumulados_equipo WHERE IDEQUIPO > 0)")) &&
+            q.next())
+            return {};
+        return q.lastError().databaseText();
+    }
+    bool ejecutar(const QString& sql)
+    {
+        QSqlQuery q(base.db());
+        return q.exec(sql);
+    }
+    // Whether the connection holds an open transaction.
+    bool hayTransaccion()
+    {
+        if (!ejecutar(QStringLiteral("BEGIN")))
+            return true;
+        ejecutar(QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    qint64 guardados(const QString& descripcion)
+    {
+        return bd.valor(QStringLiteral("SELECT COUNT(*) FROM equipos WHERE DESCRIPCION = ?"), {descripcion})
+            .toLongLong();
+    }
+
+    BaseDatosPrueba origen;
+    const QString malformada = QStringLiteral("database disk image is malformed");
+};
+
+TEST_F(TransaccionDanada, EndsTheTransactionItBeganHoweverItEnds)
+{
+    // SQLite alone leaves the transaction open.
+    ASSERT_TRUE(ejecutar(QStringLiteral("SAVEPOINT a")));
+    ASSERT_EQ(leerDanada(), malformada);
+    EXPECT_FALSE(ejecutar(QStringLiteral("RELEASE a")));
+    EXPECT_TRUE(ejecutar(QStringLiteral("ROLLBACK TO a")));
+    EXPECT_FALSE(ejecutar(QStringLiteral("RELEASE a")));
+    EXPECT_TRUE(hayTransaccion());
+    ASSERT_TRUE(ejecutar(QStringLiteral("ROLLBACK")));
+
+    enum class Fin { Commit, Rollback, FinDeAmbito };
+    const struct {
+        const char* nombre;
+        Fin fin;
+    } casos[] = {
+        {"commit", Fin::Commit},
+        {"rollback", Fin::Rollback},
+        {"end of scope", Fin::FinDeAmbito},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString perdido = QStringLiteral("Perdido ") + QLatin1String(c.nombre);
+        {
+            Transaccion t(base.db());
+            ASSERT_TRUE(t.iniciada());
+            ASSERT_GT(base.GuardarEquipo(BaseDatosPrueba::equipo(perdido)).id, 0);
+            EXPECT_EQ(leerDanada(), malformada);
+            if (c.fin == Fin::Commit) {
+                EXPECT_FALSE(t.commit());
+                EXPECT_EQ(t.error().texto, malformada);
+            } else if (c.fin == Fin::Rollback) {
+                t.rollback();
+            }
+        }
+        EXPECT_FALSE(hayTransaccion());
+        EXPECT_EQ(guardados(perdido), 0);
+        // The next store on the connection is kept.
+        const QString guardado = QStringLiteral("Guardado ") + QLatin1String(c.nombre);
+        const quelvo::core::ResultadoEquipo r = base.GuardarEquipo(BaseDatosPrueba::equipo(guardado));
+        EXPECT_TRUE(r.ok()) << quelvo::core::TextoError(*r.error).toStdString();
+        EXPECT_EQ(guardados(guardado), 1);
+    }
+    // Nothing holds the damaged file any more.
+    EXPECT_TRUE(ejecutar(QStringLiteral("DETACH DATABASE danada")));
+}
+
+TEST_F(TransaccionDanada, InsideACallersTransactionLeavesItToTheCaller)
+{
+    ASSERT_TRUE(ejecutar(QStringLiteral("BEGIN")));
+    ASSERT_TRUE(ejecutar(QStringLiteral("INSERT INTO equipos (DESCRIPCION) VALUES ('Del llamante')")));
+    {
+        Transaccion t(base.db());
+        ASSERT_TRUE(t.iniciada());
+        ASSERT_TRUE(ejecutar(QStringLiteral("INSERT INTO equipos (DESCRIPCION) VALUES ('Interior')")));
+        EXPECT_EQ(leerDanada(), malformada);
+        t.rollback();
+    }
+    // The caller's transaction is still open, with its own change only.
+    EXPECT_TRUE(hayTransaccion());
+    const auto cuenta = [this](const char* descripcion) {
+        QSqlQuery q(base.db());
+        q.prepare(QStringLiteral("SELECT COUNT(*) FROM equipos WHERE DESCRIPCION = ?"));
+        q.addBindValue(QString::fromUtf8(descripcion));
+        return q.exec() && q.next() ? q.value(0).toLongLong() : -1;
+    };
+    EXPECT_EQ(cuenta("Del llamante"), 1);
+    EXPECT_EQ(cuenta("Interior"), 0);
+    EXPECT_TRUE(ejecutar(QStringLiteral("ROLLBACK")));
+    EXPECT_FALSE(hayTransaccion());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "records/import.h"
 
 #include "core/database.h"
+#include "core/stores.h"
 #include "support/fixtures/test_database.h"
 #include "records/main_window.h"
 #include "support/scripted_dialogs.h"
@@ -86,6 +87,24 @@ protected:
     bool noTransactionOpen()
     {
         return target_.ejecutar(QStringLiteral("BEGIN")) && target_.ejecutar(QStringLiteral("ROLLBACK"));
+    }
+    static bool noTransactionOpen(QSqlDatabase db)
+    {
+        QSqlQuery q(db);
+        return q.exec(QStringLiteral("BEGIN")) && q.exec(QStringLiteral("ROLLBACK"));
+    }
+
+    // The databases attached to a connection besides its own.
+    static QStringList attached(QSqlDatabase db)
+    {
+        QStringList names;
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("PRAGMA database_list")))
+            return {QStringLiteral("?")};
+        while (q.next())
+            if (q.value(1).toString() != QLatin1String("main"))
+                names << q.value(1).toString();
+        return names;
     }
 
     // The commit of any transaction that adds the record "Late" fails: a deferred
@@ -317,7 +336,7 @@ TEST_F(Import, TheCommandShowsAFailedCommitAsAFailureAndListsNothingOfIt)
     ImportarFichas(&window);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].icon, platform::BoxIcon::Critical);
-    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("[%-L570-?] [%-L567-?]"));
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("[%-L570-?] [%-L567-?]\r\n787 FOREIGN KEY constraint failed"));
     EXPECT_EQ(base.NumEquipos(), 1);
     EXPECT_EQ(window.ListView1->topLevelItemCount(), 1);
 }
@@ -472,8 +491,71 @@ TEST_F(Import, CommandShowsBoxesAndSelectsTheFirstRow)
     dialogs.filePaths.push_back(source_.carpeta() + QStringLiteral("/missing.db"));
     ImportarFichas(&window);
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("[%-L570-?] [%-L562-?]"));
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("[%-L570-?] [%-L562-?]\r\n[%-L650-?]"));
     EXPECT_EQ(dialogs.messages[0].icon, platform::BoxIcon::Critical);
+}
+
+TEST_F(Import, ADamagedSourceFailsWithItsReasonAndTheConnectionStaysUsable)
+{
+    // A sound source of a few hundred records with readings, and a copy of it
+    // whose header is sound and whose middle pages are damaged.
+    ASSERT_TRUE(source_.anadirFichasConLecturas(300, 96)) << source_.error().toStdString();
+    const QString damaged = source_.copiaDanada(QStringLiteral("damaged.db"));
+    ASSERT_FALSE(damaged.isEmpty()) << source_.error().toStdString();
+    const QString malformed = QStringLiteral("11 database disk image is malformed");
+
+    // The program's database as the program opens it, with its main window.
+    core::BaseDatosEquipos base(QStringLiteral("import_damaged_source"));
+    ASSERT_TRUE(target_.abrirYCargar(base));
+    const QSqlDatabase db = base.db();
+    test::ScriptedDialogs dialogs;
+    FrmFichas window(base);
+
+    // SQLite finds the damage part way through and then refuses to commit.
+    const auto r = ImportarFichasDesde(damaged, db);
+    ASSERT_TRUE(r.fallo);
+    EXPECT_EQ(core::TextoError(*r.fallo), malformed);
+    EXPECT_EQ(r.importados, 0);
+    EXPECT_TRUE(noTransactionOpen(db));
+    EXPECT_TRUE(attached(db).isEmpty()) << attached(db).join(u' ').toStdString();
+    EXPECT_EQ(committedCount(QStringLiteral("SELECT COUNT(*) FROM equipos")), 1);
+
+    // The stores, a record save and the import on the same connection work.
+    const QVector<core::MuestraCurva> curve{{QStringLiteral("7"), QStringLiteral("2401010015")}};
+    const auto stored = core::GuardarCurvaCargas(db, existing_, 0, curve);
+    EXPECT_TRUE(stored) << core::TextoError(*stored.error).toStdString();
+    QVector<core::FilaAcumulados> months;
+    for (int back = 0; back < 13; ++back) {
+        const int month = 2023 * 12 + 11 - back;  // December 2023 and twelve months back
+        months.push_back({QString::number((month / 12 % 100) * 100 + month % 12 + 1), {QStringLiteral("1.5")}});
+    }
+    const auto storedMonths = core::GuardarAcumulados(db, existing_, 0, months);
+    EXPECT_TRUE(storedMonths) << core::TextoError(*storedMonths.error).toStdString();
+    const core::ResultadoEquipo saved = base.GuardarEquipo(ficha("Saved after", "3", 2, "C", "N"));
+    EXPECT_TRUE(saved.ok()) << core::TextoError(*saved.error).toStdString();
+    EXPECT_EQ(committedCount(QStringLiteral("SELECT COUNT(*) FROM CURVACARGAS")), 1);
+    EXPECT_EQ(committedCount(QStringLiteral("SELECT SUM(T) FROM ACUMULADOS")), 13 * 15);
+    EXPECT_EQ(committedCount(QStringLiteral("SELECT COUNT(*) FROM equipos WHERE DESCRIPCION = 'Saved after'")), 1);
+
+    // The command: the failure box names the stage and the database's reason,
+    // and the damaged file is not left attached.
+    dialogs.filePaths.push_back(damaged);
+    ImportarFichas(&window);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].icon, platform::BoxIcon::Critical);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("[%-L570-?] ") + r.etapa + QStringLiteral("\r\n") + malformed);
+    EXPECT_TRUE(attached(db).isEmpty());
+
+    // Then the sound file imports whole.
+    dialogs.messages.clear();
+    dialogs.filePaths.push_back(source_.fichero());
+    ImportarFichas(&window);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("[%-L569-?]: 300"));
+    EXPECT_EQ(base.NumEquipos(), 302);
+    EXPECT_EQ(committedCount(QStringLiteral("SELECT COUNT(*) FROM CURVACARGAS")), 1 + 300 * 96);
+    EXPECT_TRUE(noTransactionOpen(db));
+    EXPECT_TRUE(attached(db).isEmpty());
 }
 
 }  // namespace
