@@ -326,6 +326,12 @@ def curve_answers():
     mensaje(e, 1, cabecera(7, 0, 10, 24, 2, 30, 0, 0))
     mensaje(e, 6, b"\x01\x02\x03", 0)
     escribir("curve_answers", "three_by_one_read", e.bytes())
+    # A meter whose clock restarted at 01/01/00: the newest sample at 00:15, the
+    # older ones of 31/12/99, which come first in time and are not stored.
+    e = Enc().flag(0).entre(0, 8, 2).entre(0, 100 * 366 * 24 * 60, ahora).entre(0, 3, 0)
+    mensaje(e, 1, cabecera(15, 9000, 100, 0, 1, 1, 0, 15))
+    mensaje(e, 2, palabras([5, 6, 7, 8]), 3)
+    escribir("curve_answers", "samples_before_2000", e.bytes())
 
 
 def curve_times():
@@ -550,6 +556,12 @@ def factory_file():
              .bytes())
     escribir("factory_file", "no_model", Enc().flag(1).flag(0).flag(1).entre(0, 30, 0).hasta(catalogo)
              .raw(tablas + display).bytes())
+    # A hand-edited catalogue listing a code twice, and a program whose pages of that
+    # code fill the page limit before the last two codes.
+    codigos = [b"2102"] * 14 + [b"0210", b"005B"]
+    llenas = b"[DISPLAY]\r\n" + b"".join(b"D%d=%s\r\n" % (r, c) for r, c in enumerate(codigos))
+    escribir("factory_file", "repeated_code_at_page_limit", Enc().flag(0).flag(0).flag(1).entre(0, 30, 30)
+             .hasta(catalogo).raw(llenas).bytes())
 
 
 def factory_connection():
