@@ -6,8 +6,10 @@ Each seed is a real frame, answer, request, command line or file of the system
 the simulated meter answers them, the documented examples), laid out as its
 target reads its input (fuzz/support/fuzz_input.h: numbers of a range in as
 many big-endian bytes as the range needs, flags as one byte, strings after
-their length or up to a NUL byte). Run it again when a target's layout changes;
-files it does not write are left alone, so regression cases stay.
+their length or up to a NUL byte). Run it again when a target's layout changes
+or a delivered file it reads (data/) changes; files it does not write are left
+alone, so regression cases stay. It needs Python 3 alone (no package beyond the
+standard library).
 
     python3 fuzz/seeds.py
 """
