@@ -6,8 +6,10 @@ Each seed is a real frame, answer, request, command line or file of the system
 the simulated meter answers them, the documented examples), laid out as its
 target reads its input (fuzz/support/fuzz_input.h: numbers of a range in as
 many big-endian bytes as the range needs, flags as one byte, strings after
-their length or up to a NUL byte). Run it again when a target's layout changes;
-files it does not write are left alone, so regression cases stay.
+their length or up to a NUL byte). Run it again when a target's layout changes
+or a delivered file it reads (data/) changes; files it does not write are left
+alone, so regression cases stay. It needs Python 3 alone (no package beyond the
+standard library).
 
     python3 fuzz/seeds.py
 """
@@ -326,6 +328,12 @@ def curve_answers():
     mensaje(e, 1, cabecera(7, 0, 10, 24, 2, 30, 0, 0))
     mensaje(e, 6, b"\x01\x02\x03", 0)
     escribir("curve_answers", "three_by_one_read", e.bytes())
+    # A meter whose clock restarted at 01/01/00: the newest sample at 00:15, the
+    # older ones of 31/12/99, which come first in time and are not stored.
+    e = Enc().flag(0).entre(0, 8, 2).entre(0, 100 * 366 * 24 * 60, ahora).entre(0, 3, 0)
+    mensaje(e, 1, cabecera(15, 9000, 100, 0, 1, 1, 0, 15))
+    mensaje(e, 2, palabras([5, 6, 7, 8]), 3)
+    escribir("curve_answers", "samples_before_2000", e.bytes())
 
 
 def curve_times():
@@ -550,6 +558,12 @@ def factory_file():
              .bytes())
     escribir("factory_file", "no_model", Enc().flag(1).flag(0).flag(1).entre(0, 30, 0).hasta(catalogo)
              .raw(tablas + display).bytes())
+    # A hand-edited catalogue listing a code twice, and a program whose pages of that
+    # code fill the page limit before the last two codes.
+    codigos = [b"2102"] * 14 + [b"0210", b"005B"]
+    llenas = b"[DISPLAY]\r\n" + b"".join(b"D%d=%s\r\n" % (r, c) for r, c in enumerate(codigos))
+    escribir("factory_file", "repeated_code_at_page_limit", Enc().flag(0).flag(0).flag(1).entre(0, 30, 30)
+             .hasta(catalogo).raw(llenas).bytes())
 
 
 def factory_connection():

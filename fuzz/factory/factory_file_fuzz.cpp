@@ -3,13 +3,13 @@
 // bytes of the file.
 // Asserts: an existing file always reads; each day-table list holds at most 8
 // periods of the period form, sorted; the change list at most 25 factory rows
-// that read back; the programmed pages are catalogue items within the limit;
-// lists of parts not chosen are left as they were; the lists read, saved and read
-// again give the same tables and change rows, and pages of the same codes.
+// that read back; the programmed pages are within the limit, each the first
+// catalogue item of its code; lists of parts not chosen are left as they were;
+// the lists read, saved and read again are the same lists.
 #include "config/day_tables.h"
+#include "config/display_pages.h"
 #include "config/dst_dates.h"
 #include "factory/factory_file.h"
-#include "support/display_page_codes.h"
 #include "support/fuzz_input.h"
 #include "support/temp_file.h"
 
@@ -17,7 +17,6 @@
 
 using namespace quelvo;
 using namespace quelvo::factory;
-using quelvo::fuzz::CodigosPaginas;
 using quelvo::fuzz::FuzzInput;
 
 namespace {
@@ -47,7 +46,7 @@ void Reglas(const ListasFabrica& l, const PartesFichero& p, const QStringList& c
     if (p.display) {
         FUZZ_CHECK(l.LstDisplayProgramados.size() <= limite, que);
         for (const QString& v : l.LstDisplayProgramados)
-            FUZZ_CHECK(catalogo.contains(v), que + v);
+            FUZZ_CHECK(config::ItemsDeCodigo(catalogo, v.left(4)).value(0) == v, que + v);
     } else {
         FUZZ_CHECK(l.LstDisplayProgramados == kSinTocar, que);
     }
@@ -85,6 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     again.LstDisplayProgramados = kSinTocar;
     FUZZ_CHECK(LeerFicheroFabrica(otra, p, catalogo, limite, again), que);
     FUZZ_CHECK(again.LstTou == l.LstTou && again.LstCambiosFecha == l.LstCambiosFecha, que);
-    FUZZ_CHECK(CodigosPaginas(again.LstDisplayProgramados) == CodigosPaginas(l.LstDisplayProgramados), que);
+    FUZZ_CHECK(
+        again.LstDisplayProgramados == l.LstDisplayProgramados,
+        que + again.LstDisplayProgramados.join(u',') + QStringLiteral(" / ") + l.LstDisplayProgramados.join(u','));
     return 0;
 }

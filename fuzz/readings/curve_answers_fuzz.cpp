@@ -8,7 +8,9 @@
 // a plain value;
 // an accepted base year is below 50; the daylight-saving rows listed are of the
 // 31-character shape; sorting keeps every row, and the rows given to the store
-// ascend by time; the tariff file holds one record per row.
+// ascend by their whole time (bank order within one time); the store keeps
+// those from 2000 on in that order and counts the others; the tariff file holds
+// one record per row.
 #include "readings/curve_decoder.h"
 #include "readings/curve_export.h"
 #include "readings/curve_state.h"
@@ -91,10 +93,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int c = 0; c <= kColumnaMarca; ++c)
         e.ClicColumna(c);
     FUZZ_CHECK(e.lista.size() == filas, QStringLiteral("rows lost in sorting"));
+    // The store's order is the whole time (a sample before 2000 comes before the
+    // ones of 2000, whatever its two-digit key), a repeated time in bank order.
     const std::vector<const FilaMuestra*> ascendentes = e.FilasAscendentes();
     FUZZ_CHECK(ascendentes.size() == filas, QStringLiteral("rows lost for the store"));
-    for (size_t i = 1; i < ascendentes.size(); ++i)
-        FUZZ_CHECK(ascendentes[i - 1]->clave <= ascendentes[i]->clave, ascendentes[i]->clave);
+    for (size_t i = 1; i < ascendentes.size(); ++i) {
+        const FilaMuestra& a = *ascendentes[i - 1];
+        const FilaMuestra& b = *ascendentes[i];
+        FUZZ_CHECK(a.hora < b.hora || (a.hora == b.hora && a.posicion < b.posicion), a.fecha + u' ' + b.fecha);
+    }
     e.OrdenarPorFecha();
     const QByteArray tar = TarCurva(e);
     const qsizetype registro = quelvo::web::CrearRegistroTarificacion(0, 0, 0).size();
@@ -103,9 +110,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                QString::number(tar.size()));
     CsvCurva(e, QStringLiteral("meter"), {u';', u',', u'/', u':'});
     quelvo::web::Web_SolicitarCurvaCargasLeida(FilasCurvaLeida(e));
-    // Every listed sample is stored or counted as left out.
+    // Every listed sample is stored or counted as left out: the store takes the
+    // samples from 2000 on, in the order above, each with its word and key.
     const MuestrasParaAlmacen almacen = MuestrasAlmacen(e);
     FUZZ_CHECK(almacen.muestras.size() + almacen.anterioresA2000 == static_cast<qsizetype>(e.lista.size()),
                QString::number(almacen.anterioresA2000));
+    qsizetype guardada = 0;
+    for (const FilaMuestra* f : e.FilasAscendentes()) {
+        if (f->hora.anio() < 2000)
+            continue;
+        FUZZ_CHECK(guardada < almacen.muestras.size(), f->fecha);
+        const auto& m = almacen.muestras[guardada++];
+        FUZZ_CHECK(m.fecha == f->clave && m.valor == f->bruto, f->fecha + u' ' + m.fecha);
+    }
     return 0;
 }

@@ -18,7 +18,10 @@ using quelvo::fuzz::FuzzInput;
 
 namespace {
 
+// Made once: the program's database and the source database of the tables
+// alone; each run empties their tables and restarts their ids first.
 test::BaseDatosPrueba* g_destino = nullptr;
+test::BaseDatosPrueba* g_origen = nullptr;
 
 QVariant Valor(FuzzInput& in)
 {
@@ -42,6 +45,16 @@ QVariantList Valores(FuzzInput& in, int n)
 
 qint64 Cuenta(test::BaseDatosPrueba& bd, const QString& sql) { return bd.valor(sql).toLongLong(); }
 
+// Empties the tables a run fills and restarts the ids, as a new database has them.
+void Vaciar(test::BaseDatosPrueba& bd)
+{
+    bool bien = bd.ejecutar(QStringLiteral("BEGIN"));
+    for (const char* tabla : {"equipos", "ACUMULADOS", "CURVACARGAS", "sqlite_sequence"})
+        bien = bien && bd.ejecutar(QStringLiteral("DELETE FROM %1").arg(QLatin1String(tabla)));
+    if (!bien || !bd.ejecutar(QStringLiteral("COMMIT")))
+        qFatal("cannot empty a database: %s", qPrintable(bd.error()));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -49,9 +62,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     // Both live as long as the process (Qt's clean-up at exit must find them).
     static auto* app = new QCoreApplication(*argc, *argv);
     Q_UNUSED(app);
+    fuzz::TemporalesEnMemoria();
     g_destino = new test::BaseDatosPrueba;
-    if (!g_destino->ok())
-        qFatal("no database: %s", qPrintable(g_destino->error()));
+    g_origen = new test::BaseDatosPrueba(false);
+    for (test::BaseDatosPrueba* bd : {g_destino, g_origen})
+        if (!bd->ok())
+            qFatal("no database: %s", qPrintable(bd->error()));
     return 0;
 }
 
@@ -59,17 +75,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzInput in(data, size);
     test::BaseDatosPrueba& destino = *g_destino;
-    for (const char* tabla : {"equipos", "ACUMULADOS", "CURVACARGAS"})
-        destino.ejecutar(QStringLiteral("DELETE FROM %1").arg(QLatin1String(tabla)));
+    Vaciar(destino);
     const qint64 propio = destino.anadirEquipo(test::BaseDatosPrueba::equipo(QStringLiteral("Meter A")));
 
-    std::unique_ptr<test::BaseDatosPrueba> origen;
+    test::BaseDatosPrueba* origen = nullptr;
     QString fichero;
     qint64 conDatos = 0;
     if (in.byte() == 0xFF) {
         fichero = fuzz::EscribirTemporal(QStringLiteral("import.db"), in.resto());
     } else {
-        origen = std::make_unique<test::BaseDatosPrueba>(false);
+        origen = g_origen;
+        Vaciar(*origen);
         for (int n = static_cast<int>(in.entre(0, 4)); n > 0; --n)
             origen->ejecutar(QStringLiteral("INSERT INTO equipos (IdEquipo, DESCRIPCION, DIRECCION, MODELO, CONEXION, "
                                             "PUERTO, IP, SETPORT, TELEFONO, RELACION, CLIENTE, NOMBRE, L1, L2, L3) "

@@ -9,8 +9,10 @@
 // (after trimming): a period of 10 characters with ":" third and " - T" at
 // characters 6..9; a change row of exactly 35 characters in the factory form
 // "dd/mm/yyyy hh:mm - dd/mm/yyyy hh:mm" (digits only, both halves the same year);
-// a page code of four characters each 0-9, A-F or ",", turned into every
-// catalogue item that starts with it. Anything else is skipped.
+// a page code of four characters each 0-9, A-F or ",", turned into the first
+// catalogue item that starts with it (one page a key, also where a hand-edited
+// catalogue lists a code twice, so a saved program loads back page for page).
+// Anything else is skipped.
 #include "config/read_plans.h"
 #include "factory/factory_data.h"
 
@@ -43,7 +45,7 @@ GrabacionFabrica GrabarFicheroFabrica(const QString& ruta, const ListasFabrica& 
 // Reads the chosen parts into `listas`: each chosen list is emptied first, also
 // when the file lacks its section; lists not chosen are left as they are.
 // Display codes are read from D0 up to the page limit's key (none for a limit of
-// 0) and each adds every catalogue item starting with it, in catalogue order.
+// 0) and each adds the first catalogue item starting with it.
 // False when the file could not be read (the chosen lists are then empty).
 bool LeerFicheroFabrica(const QString& ruta, PartesFichero partes, const QStringList& catalogo, int limitePaginas,
                         ListasFabrica& listas);

@@ -163,7 +163,7 @@ TEST_F(FicheroFabrica, HandEditedFileKeepsOnlyWellFormedRows)
              "D0=0002\r\n"
              "D1=005e\r\n"            // lower case
              "D2=9999\r\n"            // not in the catalogue
-             "D3=2102\r\n"            // two catalogue items
+             "D3=2102\r\n"            // listed twice in the catalogue: one page
              "D4=00002\r\n"
              "D5= 0004 \r\n");
     ListasFabrica l;
@@ -172,8 +172,45 @@ TEST_F(FicheroFabrica, HandEditedFileKeepsOnlyWellFormedRows)
     EXPECT_TRUE(l.LstTou[1].isEmpty());
     EXPECT_EQ(l.LstCambiosFecha, (QStringList{"30/03/2025 02:00 - 26/10/2025 03:00",
                                               "31/03/2049 02:00 - 31/10/2049 03:00"}));
-    EXPECT_EQ(l.LstDisplayProgramados, (QStringList{"0002 - Total import", "2102 - Date", "2102 - Date (again)",
-                                                    "0004 - Total export"}));
+    EXPECT_EQ(l.LstDisplayProgramados, (QStringList{"0002 - Total import", "2102 - Date", "0004 - Total export"}));
+}
+
+TEST_F(FicheroFabrica, AProgramFillingThePageLimitLoadsBackAsSaved)
+{
+    // The catalogue lists 2102 twice; the program reaches the page limit with
+    // that code's pages and ends with two other codes.
+    const PartesFichero display{false, false, true};
+    const struct {
+        int limite;
+        int repetidas;
+    } casos[] = {{14, 12}, {30, 28}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.limite);
+        ListasFabrica l;
+        l.LstDisplayProgramados = QStringList(c.repetidas, QStringLiteral("2102 - Date"));
+        l.LstDisplayProgramados << "0004 - Total export" << "005E - Maximum demand";
+        ASSERT_EQ(l.LstDisplayProgramados.size(), c.limite);
+        ASSERT_FALSE(GrabarFicheroFabrica(ruta(), l, display).fallo);
+        EXPECT_EQ(platform::iniKeys(ruta(), "DISPLAY").size(), c.limite);
+
+        ListasFabrica leidas;
+        ASSERT_TRUE(LeerFicheroFabrica(ruta(), display, kCatalogo, c.limite, leidas));
+        EXPECT_EQ(leidas.LstDisplayProgramados, l.LstDisplayProgramados);
+        // Saved and loaded once more: still the same program.
+        ASSERT_FALSE(GrabarFicheroFabrica(ruta(), leidas, display).fallo);
+        ListasFabrica otra;
+        ASSERT_TRUE(LeerFicheroFabrica(ruta(), display, kCatalogo, c.limite, otra));
+        EXPECT_EQ(otra.LstDisplayProgramados, l.LstDisplayProgramados);
+    }
+
+    // A page taken from the code's second item holds the same code: it comes back
+    // as the same page, named by the code's first item.
+    ListasFabrica segunda;
+    segunda.LstDisplayProgramados = QStringList{"2102 - Date (again)", "0002 - Total import"};
+    ASSERT_FALSE(GrabarFicheroFabrica(ruta(), segunda, display).fallo);
+    ListasFabrica leida;
+    ASSERT_TRUE(LeerFicheroFabrica(ruta(), display, kCatalogo, 30, leida));
+    EXPECT_EQ(leida.LstDisplayProgramados, (QStringList{"2102 - Date", "0002 - Total import"}));
 }
 
 TEST_F(FicheroFabrica, DisplayCodesAreReadUpToThePageLimit)
