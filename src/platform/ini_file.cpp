@@ -74,13 +74,16 @@ QList<Linea> partirLineas(const QByteArray& cuerpo)
     return lineas;
 }
 
-Fichero leerFichero(const QString& path)
+// The bytes of a file; empty when it cannot be read.
+QByteArray leerBytes(const QString& path)
+{
+    QFile archivo(path);
+    return archivo.open(QIODevice::ReadOnly) ? archivo.readAll() : QByteArray();
+}
+
+Fichero ficheroDeBytes(QByteArray cuerpo)
 {
     Fichero f;
-    QFile archivo(path);
-    if (!archivo.open(QIODevice::ReadOnly))
-        return f;
-    QByteArray cuerpo = archivo.readAll();
     if (cuerpo.startsWith(kBom)) {
         f.bom = kBom;
         cuerpo.remove(0, kBom.size());
@@ -90,12 +93,30 @@ Fichero leerFichero(const QString& path)
     return f;
 }
 
+Fichero leerFichero(const QString& path) { return ficheroDeBytes(leerBytes(path)); }
+
+// The lines of a file as text. Catalogues and language files are read a key at
+// a time, each read reading the file again: the lines of the last bytes decoded
+// are kept with those bytes, and bytes equal to them are not decoded again (the
+// file is still read every time, so a change to it is always seen).
 QStringList readLines(const QString& path)
 {
-    const Fichero f = leerFichero(path);
+    struct Decodificado {
+        QByteArray bytes;
+        QStringList lines;
+    };
+    thread_local Decodificado ultimo;
+    const QByteArray bytes = leerBytes(path);
+    if (bytes.isEmpty())
+        return {};
+    if (bytes == ultimo.bytes)
+        return ultimo.lines;
+    const Fichero f = ficheroDeBytes(bytes);
     QStringList lines;
+    lines.reserve(f.lineas.size());
     for (qsizetype i = 0; i < f.lineas.size(); ++i)
         lines << f.texto(i);
+    ultimo = {bytes, lines};
     return lines;
 }
 
@@ -116,7 +137,7 @@ bool keyMatches(const QString& line, const QString& key, QString* value)
     const qsizetype eq = line.indexOf(QChar('='));
     if (eq < 0)
         return false;
-    if (line.left(eq).trimmed().compare(key.trimmed(), Qt::CaseInsensitive) != 0)
+    if (QStringView(line).left(eq).trimmed().compare(QStringView(key).trimmed(), Qt::CaseInsensitive) != 0)
         return false;
     if (value)
         *value = line.mid(eq + 1);

@@ -49,6 +49,26 @@ TEST(IniFile, ReadsLikeThePrivateProfileFunctions)
     EXPECT_EQ(iniRead(dir.filePath("missing.ini"), "A", "B"), "");
 }
 
+// Every read reads the file as it is now: a file changed behind the reader's
+// back, to the same size, or to another file's bytes, reads anew.
+TEST(IniFile, EveryReadSeesTheFileAsItIsNow)
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath("a.ini"), b = dir.filePath("b.ini");
+    writeAll(a, "[S]\r\nK=1\r\n");
+    writeAll(b, "[S]\r\nK=2\r\n");
+    EXPECT_EQ(iniRead(a, "S", "K"), "1");
+    EXPECT_EQ(iniRead(b, "S", "K"), "2");
+    EXPECT_EQ(iniRead(a, "S", "K"), "1");
+    writeAll(a, "[S]\r\nK=3\r\n");
+    EXPECT_EQ(iniRead(a, "S", "K"), "3");
+    EXPECT_EQ(iniKeys(a, "S"), QStringList{"K"});
+    QFile::remove(a);
+    EXPECT_EQ(iniRead(a, "S", "K"), "");
+    writeAll(a, "");
+    EXPECT_EQ(iniRead(a, "S", "K"), "");
+}
+
 TEST(IniFile, WriteCreatesReplacesAndKeepsOtherLines)
 {
     QTemporaryDir dir;
