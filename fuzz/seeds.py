@@ -264,6 +264,13 @@ def display_pages():
                                                 enumerate([b"0210", b"2100", b" 2200 ", b"005B", b"9999", b"21,0"]))
         escribir("display_pages", nombre, Enc().entre(0, 8, modelo).hasta(leer("data/LANG/DISPLAY%s.TXT" % idioma))
                  .trozo(64, paginas).raw(programa).bytes())
+    # A hand-edited catalogue listing a code twice (0210 also at R01): a meter answer
+    # that fills the single-phase page limit with that code before its last page, and
+    # a program file whose copy must load back as the same pages.
+    catalogo = (b"[DISPLAY00]\r\nR00=0210 - Date\r\nR01=0210 - Date again\r\nR02=005B - Voltage\r\n"
+                b"R03=2100 - Imported active energy\r\n")
+    escribir("display_pages", "repeated_code", Enc().entre(0, 8, 1).hasta(catalogo)
+             .trozo(64, bytes(13) + bytes([36])).raw(b"[DISPLAY]\r\nD0=0210\r\nD1=2100\r\n").bytes())
 
 
 def meter_pages_answers():

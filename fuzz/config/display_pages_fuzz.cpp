@@ -4,11 +4,11 @@
 // Asserts: the catalogue holds only items of the catalogue form; the pages of an
 // answer and of a file are catalogue items, never more than the model's page
 // limit; the page bytes of a list are exactly the limit long, a position whose
-// code the table lacks is refused by its page and never sent as byte 0; a
-// written file holds one key per page and reads back the same codes.
+// code the table lacks is refused by its page and never sent as byte 0, and the
+// bytes of a list read from a meter give the same list back; a written file
+// holds one key per page and loads back as the same list.
 #include "config/display_pages.h"
 #include "core/display_codes.h"
-#include "support/display_page_codes.h"
 #include "support/fuzz_input.h"
 #include "support/temp_file.h"
 
@@ -17,7 +17,6 @@
 #include <QSet>
 
 using namespace quelvo::config;
-using quelvo::fuzz::CodigosPaginas;
 using quelvo::fuzz::FuzzInput;
 
 namespace {
@@ -53,9 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(bytes->size() == limite, que);
         for (int k = 0; k < leidas.size(); ++k)
             FUZZ_CHECK(static_cast<unsigned char>(bytes->at(k)) != 0xFF, que);
-        // The bytes read back give pages of the same codes (a catalogue that holds a
-        // code twice may fill the limit before the last of them).
-        FUZZ_CHECK(CodigosPaginas(leidas).contains(CodigosPaginas(PaginasDeBytes(*bytes, catalogo, modelo))), que);
+        // The bytes read back give the same pages (one page a byte, also where the
+        // catalogue holds a code twice).
+        FUZZ_CHECK(PaginasDeBytes(*bytes, catalogo, modelo) == leidas, que);
     } else if (!leidas.isEmpty()) {
         FUZZ_CHECK(leidas.contains(sinCodigo) && quelvo::core::ByteCodigoDisplay(sinCodigo) < 0, que + sinCodigo);
     }
@@ -66,6 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString copia = quelvo::fuzz::RutaTemporal(QStringLiteral("copy.ini"));
     FUZZ_CHECK(GrabarFicheroDisplay(copia, cargadas), copia);
     FUZZ_CHECK(quelvo::platform::iniKeys(copia, QStringLiteral("DISPLAY")).size() == cargadas.size(), que);
-    FUZZ_CHECK(CodigosPaginas(cargadas).contains(CodigosPaginas(LeerFicheroDisplay(copia, catalogo, modelo))), que);
+    FUZZ_CHECK(LeerFicheroDisplay(copia, catalogo, modelo) == cargadas, que);
     return 0;
 }

@@ -46,7 +46,7 @@ void Reglas(const ListasFabrica& l, const PartesFichero& p, const QStringList& c
     if (p.display) {
         FUZZ_CHECK(l.LstDisplayProgramados.size() <= limite, que);
         for (const QString& v : l.LstDisplayProgramados)
-            FUZZ_CHECK(config::ItemsDeCodigo(catalogo, v.left(4)).value(0) == v, que + v);
+            FUZZ_CHECK(config::PaginaDeCodigo(catalogo, v.left(4)) == v, que + v);
     } else {
         FUZZ_CHECK(l.LstDisplayProgramados == kSinTocar, que);
     }

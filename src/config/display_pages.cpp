@@ -81,13 +81,12 @@ QStringList CargarCatalogo(const QString& fichero, int indiceModelo)
     return catalogo;
 }
 
-QStringList ItemsDeCodigo(const QStringList& catalogo, const QString& codigo)
+QString PaginaDeCodigo(const QStringList& catalogo, const QString& codigo)
 {
-    QStringList items;
     for (const QString& item : catalogo)
         if (item.left(4) == codigo)
-            items.append(item);
-    return items;
+            return item;
+    return {};
 }
 
 bool AnadirPaginas(QStringList& programadas, const QStringList& items, int limite)
@@ -108,10 +107,9 @@ QStringList PaginasDeBytes(const QByteArray& bytes, const QStringList& catalogo,
         const int byte = static_cast<unsigned char>(b);
         const QString codigo = monofasico(indiceModelo) && byte == kByteMonofasico ? kCodigoMonofasico
                                                                                     : core::CodigoByteDisplay(byte);
-        if (codigo == core::kSinCodigoDisplay)
-            continue;
-        if (!AnadirPaginas(programadas, ItemsDeCodigo(catalogo, codigo), limite))
-            break;
+        const QString pagina = codigo == core::kSinCodigoDisplay ? QString() : PaginaDeCodigo(catalogo, codigo);
+        if (!pagina.isNull())
+            programadas.append(pagina);
     }
     return programadas;
 }
@@ -145,8 +143,9 @@ QStringList LeerFicheroDisplay(const QString& fichero, const QStringList& catalo
     for (int k = 0; k < limite; ++k) {
         const QString codigo =
             core::LeerIniFichero(kSeccionFichero, QStringLiteral("D%1").arg(k), fichero).trimmed();
-        if (FormaCodigoPagina(codigo) && !AnadirPaginas(programadas, ItemsDeCodigo(catalogo, codigo), limite))
-            break;
+        const QString pagina = FormaCodigoPagina(codigo) ? PaginaDeCodigo(catalogo, codigo) : QString();
+        if (!pagina.isNull())
+            programadas.append(pagina);
     }
     return programadas;
 }

@@ -52,16 +52,19 @@ bool FormaCodigoPagina(const QString& texto);
 // first one that is missing or malformed.
 QStringList CargarCatalogo(const QString& fichero, int indiceModelo);
 
-// The catalogue items of a code (every one when the catalogue holds it twice).
-QStringList ItemsDeCodigo(const QStringList& catalogo, const QString& codigo);
+// The page of a code: the first catalogue item of that code, or a null string
+// when the catalogue lacks it. A code is one page wherever it is read (a meter's
+// byte, a key of a program file), also where a hand-edited catalogue lists it
+// twice, so a program read or loaded is written back page for page.
+QString PaginaDeCodigo(const QStringList& catalogo, const QString& codigo);
 
 // Appends `items` to a programmed list while it stays under the page limit;
 // answers whether all of them fitted.
 bool AnadirPaginas(QStringList& programadas, const QStringList& items, int limite);
 
-// The programmed list of the page bytes read from a meter: the catalogue items of
-// each byte's code in order; a byte without a code gives nothing; never more
-// pages than the model's limit.
+// The programmed list of the page bytes read from a meter: the page of each
+// byte's code in order; a byte without a code, or whose code the catalogue lacks,
+// gives nothing; never more pages than the model's limit.
 QStringList PaginasDeBytes(const QByteArray& bytes, const QStringList& catalogo, int indiceModelo);
 
 // The page bytes of a programmed list, padded with 255 to the page limit; nullopt
@@ -70,8 +73,8 @@ QStringList PaginasDeBytes(const QByteArray& bytes, const QStringList& catalogo,
 std::optional<QByteArray> BytesDePaginas(const QStringList& programadas, int indiceModelo, QString* pagina = nullptr);
 
 // Display-program file: section DISPLAY, keys D0, D1... each holding a page code.
-// Loading reads at most the page limit's keys and keeps the catalogue items of the
-// well-formed codes; a code the catalogue lacks adds nothing.
+// Loading reads at most the page limit's keys and keeps the page of each
+// well-formed code; a code the catalogue lacks adds nothing.
 QStringList LeerFicheroDisplay(const QString& fichero, const QStringList& catalogo, int indiceModelo);
 // Writes the codes of the programmed list (the file is replaced); false on a
 // failed write.

@@ -105,17 +105,12 @@ bool LeerFicheroFabrica(const QString& ruta, PartesFichero partes, const QString
     }
     if (partes.display) {
         listas.LstDisplayProgramados.clear();
-        // One key is one page, as the save writes them. A catalogue that lists a
-        // code twice (a catalogue is a file users may edit) gives the code's first
-        // item: were each key to add every item of its code, a saved program would
-        // load back with those pages doubled and its last pages cut at the limit.
+        // One key is one page, as the save writes them (config::PaginaDeCodigo).
         for (int r = 0; r < limitePaginas; ++r) {
             const QString v = valor(kSeccionDisplay, claveDisplay(r));
-            if (!config::FormaCodigoPagina(v))
-                continue;
-            const QStringList items = config::ItemsDeCodigo(catalogo, v);
-            if (!items.isEmpty())
-                listas.LstDisplayProgramados << items.first();
+            const QString pagina = config::FormaCodigoPagina(v) ? config::PaginaDeCodigo(catalogo, v) : QString();
+            if (!pagina.isNull())
+                listas.LstDisplayProgramados << pagina;
         }
     }
     return leido;

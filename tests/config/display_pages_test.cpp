@@ -154,12 +154,16 @@ TEST_F(DisplayPages, PageLimitHoldsForCopiesReadsAndFiles)
     EXPECT_FALSE(AnadirPaginas(programadas, {"2100 - Import"}, 14));
     EXPECT_EQ(programadas.size(), 14);
 
-    // A catalogue holding a code twice gives two pages for one byte, but never
-    // more pages than the meter's block.
-    const QStringList doble{"0210 - Date", "0210 - Date again"};
-    EXPECT_EQ(PaginasDeBytes(test::Bytes({0, 255}), doble, kTri), doble);
-    EXPECT_EQ(PaginasDeBytes(QByteArray(14, '\0'), doble, kMono).size(), 14);
-    EXPECT_TRUE(BytesDePaginas(PaginasDeBytes(QByteArray(30, '\0'), doble, kTri), kTri));
+    // A (hand-edited) catalogue holding a code twice: one byte is still one page,
+    // the code's first item, so a full program read from a meter is written back
+    // byte for byte.
+    const QStringList doble{"0210 - Date", "0210 - Date again", "005E - Reactive"};
+    EXPECT_EQ(PaginasDeBytes(test::Bytes({0, 255}), doble, kTri), QStringList{"0210 - Date"});
+    QByteArray lleno(30, '\0');
+    lleno[29] = 36;  // 005E
+    const QStringList leidas = PaginasDeBytes(lleno, doble, kTri);
+    ASSERT_EQ(leidas.size(), 30);
+    EXPECT_EQ(BytesDePaginas(leidas, kTri), lleno);
 
     const QStringList quince(15, QStringLiteral("0210 - Date"));
     EXPECT_FALSE(BytesDePaginas(quince, kMono));
@@ -177,10 +181,13 @@ TEST_F(DisplayPages, FileRoundTripWritesOnlyItsPages)
     ASSERT_TRUE(GrabarFicheroDisplay(f, programa));
     EXPECT_EQ(platform::iniKeys(f, QStringLiteral("DISPLAY")), (QStringList{"D0", "D1", "D2", "D3", "D4"}));
     EXPECT_TRUE(platform::iniKeys(f, QStringLiteral("OTHER")).isEmpty());
-    // The code 2100 stands twice in the catalogue: both items come back.
-    EXPECT_EQ(LeerFicheroDisplay(f, catalogo, kTri),
-              (QStringList{"2200 - Export", "0210 - Date", "2200 - Export", "2100 - Import", "2100 - Import twice",
-                           "0210 - Date"}));
+    // The code 2100 stands twice in the catalogue: its key still loads one page,
+    // the first item, so the program loads back as it was saved.
+    EXPECT_EQ(LeerFicheroDisplay(f, catalogo, kTri), programa);
+    // Also a program that fills the page limit.
+    const QStringList lleno(14, QStringLiteral("2100 - Import"));
+    ASSERT_TRUE(GrabarFicheroDisplay(f, lleno));
+    EXPECT_EQ(LeerFicheroDisplay(f, catalogo, kMono), lleno);
 }
 
 TEST_F(DisplayPages, FileLoadReadsUpToTheLimitAndSkipsBadCodes)
