@@ -14,8 +14,6 @@
 
 #include "platform/ini_file.h"
 
-#include <QSet>
-
 using namespace quelvo::config;
 using quelvo::fuzz::FuzzInput;
 

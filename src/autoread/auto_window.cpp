@@ -321,8 +321,8 @@ void FrmAutomatico::Idiomas()
 
 void FrmAutomatico::AnchosLecturas()
 {
-    // Each column as wide as its title and the widest text it can hold: the key,
-    // the current period or a month with its year, a value.
+    // Each column as wide as its title, the widest text it can hold (the key, the
+    // current period or a month with its year, a value) and the widest it holds.
     QStringList periodos{Texto(150)};
     for (int mes = 1; mes <= 12; ++mes)
         periodos << Texto(150 + mes) + QStringLiteral(" 0000");
@@ -572,19 +572,10 @@ void FrmAutomatico::MostrarLecturas(const QVector<readings::FilaEnergias>& filas
         }
     }
     // A text wider than designed widens its column, and the window where the screen has room.
-    bool mas = false;
-    const QAbstractItemView* vista = ListView1;
-    for (int c = 0; c < ListView1->columnCount(); ++c) {
-        const int ancho = vista->sizeHintForColumn(c);
-        if (ancho > ListView1->columnWidth(c)) {
-            ListView1->setColumnWidth(c, ancho);
-            mas = true;
-        }
-    }
-    if (mas) {
-        ListView1->updateGeometry();
+    const int antes = ListView1->sizeHint().width();
+    AnchosLecturas();
+    if (ListView1->sizeHint().width() > antes)
         core::AmpliarAlContenido(this);
-    }
 }
 
 void FrmAutomatico::closeEvent(QCloseEvent* event)

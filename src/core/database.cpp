@@ -96,6 +96,11 @@ QString TextoError(const ErrorBaseDatos& e)
     return e.numero.isEmpty() ? e.texto : e.numero + QLatin1Char(' ') + e.texto;
 }
 
+QString TextoConMotivo(const QString& aviso, const ErrorBaseDatos& error)
+{
+    return aviso + kSaltoLinea + TextoError(error);
+}
+
 // ---------------------------------------------------------------- Transaccion
 
 sqlite3* ManejadorSqlite(const QSqlDatabase& db)

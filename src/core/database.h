@@ -60,6 +60,9 @@ ErrorBaseDatos ErrorDe(const QSqlError& error);
 // The reason as a user reads it: the number, a blank and the text; the text alone
 // when there is no number.
 QString TextoError(const ErrorBaseDatos& error);
+// What a box says when the database refused a change: `aviso` (what was not
+// done, in the window's language), a line break and the database's reason.
+QString TextoConMotivo(const QString& aviso, const ErrorBaseDatos& error);
 
 // The outcome of a change of the tables: done, or the reason it was not.
 struct ResultadoBaseDatos {

@@ -169,9 +169,4 @@ ResultadoBaseDatos GuardarCurvaCargas3x1(int linea, const QVector<MuestraCurva>&
     return GuardarCurvaCargas3x1(baseDatos().db(), IdEquipoSeleccionado(), linea, muestras);
 }
 
-QString TextoAlmacenFallido(const QString& aviso, const ErrorBaseDatos& error)
-{
-    return aviso + kSaltoLinea + TextoError(error);
-}
-
 }  // namespace quelvo::core

@@ -49,10 +49,8 @@ ResultadoBaseDatos GuardarAcumulados(int magnitud, const QVector<FilaAcumulados>
 ResultadoBaseDatos GuardarCurvaCargas(int magnitud, const QVector<MuestraCurva>& muestras);
 ResultadoBaseDatos GuardarCurvaCargas3x1(int linea, const QVector<MuestraCurva>& muestras);
 
-// Language text of a store the database refused (the reading windows' status line).
+// Language text of a store the database refused (the reading windows' status line
+// and, with the reason, their box: TextoConMotivo).
 inline constexpr int kTextoAlmacenFallido = 646;
-// What a reading window's box says then: that text in the window's language
-// (`aviso`), a line break and the database's reason.
-QString TextoAlmacenFallido(const QString& aviso, const ErrorBaseDatos& error);
 
 }  // namespace quelvo::core

@@ -908,7 +908,7 @@ QString FrmCurva::guardarLista()
         // the status line say they were not kept.
         const QString aviso = Texto(core::kTextoAlmacenFallido);
         mensa(aviso, 0);
-        platform::showMessage(platform::BoxIcon::Critical, tituloCaja(), core::TextoAlmacenFallido(aviso, *r.error), this);
+        platform::showMessage(platform::BoxIcon::Critical, tituloCaja(), core::TextoConMotivo(aviso, *r.error), this);
         return aviso;
     }
     return TextoMuestrasOmitidas(almacen.anterioresA2000);

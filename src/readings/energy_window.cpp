@@ -507,7 +507,7 @@ void FrmEnergias::leerEnergias(int modelo)
         if (!r) {
             const QString aviso = Texto(core::kTextoAlmacenFallido);
             mensa(aviso, 0);
-            caja(core::TextoAlmacenFallido(aviso, *r.error));
+            caja(core::TextoConMotivo(aviso, *r.error));
         }
     }
     OnOffBotonesEtiquetas(true);

@@ -554,10 +554,6 @@ private:
     SentenciasLecturas energias_, curvas_;
 };
 
-}  // namespace
-
-namespace {
-
 // The copy from an opened source, in one transaction that has ended, committed
 // or rolled back, when it returns.
 void Importar(const Origen& origen, QSqlDatabase destino, sqlite3* db,
@@ -634,10 +630,8 @@ ResultadoImportacion ImportarFichasDesde(const QString& fichero, QSqlDatabase de
 
 QString TextoImportacionFallida(const ResultadoImportacion& r)
 {
-    QString texto = core::TextoIdioma(570) + QLatin1Char(' ') + r.etapa;
-    if (r.fallo)
-        texto += core::kSaltoLinea + core::TextoError(*r.fallo);
-    return texto;
+    const QString aviso = core::TextoIdioma(570) + QLatin1Char(' ') + r.etapa;
+    return r.fallo ? core::TextoConMotivo(aviso, *r.fallo) : aviso;
 }
 
 void ImportarFichas(FrmFichas* ventana)

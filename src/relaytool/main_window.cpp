@@ -298,13 +298,19 @@ bool FrmPrincipal::GrabarConfig()
         EscribirLog(SelloTiempo() + QStringLiteral("Error saving settings ") + g_.FicheroIni + QStringLiteral(": ") +
                     SinControles(razon));
     } else {
-        platform::showMessage(
-            platform::BoxIcon::Critical, kNombrePrograma,
-            QStringLiteral("The connection settings could not be saved; the next start loads the previous ones.") +
-                kSalto + g_.FicheroIni + kSalto + razon,
-            this);
+        AvisarFalloFichero(
+            QStringLiteral("The connection settings could not be saved; the next start loads the previous ones."),
+            g_.FicheroIni, razon);
     }
     return false;
+}
+
+// A file the tool could not write, told to the user at the window: what it means,
+// the file and the system's reason, each on a line.
+void FrmPrincipal::AvisarFalloFichero(const QString& aviso, const QString& fichero, const QString& razon)
+{
+    platform::showMessage(platform::BoxIcon::Critical, kNombrePrograma, aviso + kSalto + fichero + kSalto + razon,
+                          this);
 }
 
 void FrmPrincipal::AplicarComandos(const CamposComando& campos)
@@ -427,10 +433,8 @@ void FrmPrincipal::AvisarFalloLog()
         return;
     const QString razon = falloLog_;
     falloLog_.clear();
-    platform::showMessage(platform::BoxIcon::Critical, kNombrePrograma,
-                          QStringLiteral("The log file could not be written; this run is shown in the window only.") +
-                              kSalto + g_.FicheroLog + kSalto + razon,
-                          this);
+    AvisarFalloFichero(QStringLiteral("The log file could not be written; this run is shown in the window only."),
+                       g_.FicheroLog, razon);
 }
 
 void FrmPrincipal::CargarFicheroLog()

@@ -126,6 +126,7 @@ private:
     void SalirSiLibre();
     void FalloLog(const QString& razon);
     void AvisarFalloLog();
+    void AvisarFalloFichero(const QString& aviso, const QString& fichero, const QString& razon);
 
     Globales& g_;
     EnlaceRele enlace_;

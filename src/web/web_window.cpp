@@ -232,9 +232,9 @@ void MF::conectarServicio()
 void MF::avisarNoDisponible(quint16 puerto, const QString& razon)
 {
     const auto texto = [this](int n) { return opciones_.programa.textos ? opciones_.programa.textos(n) : QString(); };
-    platform::showMessage(
-        platform::BoxIcon::Critical, opciones_.programa.titulo,
-        texto(647) + QStringLiteral("\r\n127.0.0.1:%1  ").arg(puerto) + razon + QStringLiteral("\r\n") + texto(648));
+    platform::showMessage(platform::BoxIcon::Critical, opciones_.programa.titulo,
+                          texto(647) + core::kSaltoLinea + QStringLiteral("127.0.0.1:%1  ").arg(puerto) + razon +
+                              core::kSaltoLinea + texto(648));
 }
 
 MF::~MF()

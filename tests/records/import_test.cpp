@@ -84,10 +84,7 @@ protected:
     }
 
     // The program's connection has no transaction left open.
-    bool noTransactionOpen()
-    {
-        return target_.ejecutar(QStringLiteral("BEGIN")) && target_.ejecutar(QStringLiteral("ROLLBACK"));
-    }
+    bool noTransactionOpen() { return noTransactionOpen(target_.db()); }
     static bool noTransactionOpen(QSqlDatabase db)
     {
         QSqlQuery q(db);

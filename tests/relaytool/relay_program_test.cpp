@@ -38,6 +38,19 @@ namespace {
 
 const QRegularExpression kSello(QStringLiteral("^\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d  "));
 
+// The box of a file the tool could not write: critical, under the tool's name,
+// what it means, the file and the system's reason, each on a line.
+void ComprobarCajaFalloFichero(const quelvo::platform::MessageRequest& m, const QString& aviso, const QString& fichero)
+{
+    EXPECT_EQ(m.icon, quelvo::platform::BoxIcon::Critical);
+    EXPECT_EQ(m.title, QStringLiteral("quelvorele"));
+    const QStringList lineas = m.text.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lineas.size(), 3) << m.text.toStdString();
+    EXPECT_EQ(lineas[0], aviso);
+    EXPECT_EQ(lineas[1], fichero);
+    EXPECT_FALSE(lineas[2].trimmed().isEmpty());  // the system's reason
+}
+
 class ProgramaTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -173,15 +186,9 @@ TEST_F(ProgramaTest, SettingsThatCannotBeSavedAreToldNotPassedOver)
     // and where.
     EXPECT_TRUE(terminado);
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    const quelvo::platform::MessageRequest& m = dialogs.messages[0];
-    EXPECT_EQ(m.icon, quelvo::platform::BoxIcon::Critical);
-    EXPECT_EQ(m.title, QStringLiteral("quelvorele"));
-    const QStringList lineas = m.text.split(QStringLiteral("\r\n"));
-    ASSERT_EQ(lineas.size(), 3) << m.text.toStdString();
-    EXPECT_EQ(lineas[0],
-              QStringLiteral("The connection settings could not be saved; the next start loads the previous ones."));
-    EXPECT_EQ(lineas[1], Ini());
-    EXPECT_FALSE(lineas[2].trimmed().isEmpty());  // the system's reason
+    ComprobarCajaFalloFichero(
+        dialogs.messages[0],
+        QStringLiteral("The connection settings could not be saved; the next start loads the previous ones."), Ini());
     EXPECT_TRUE(QFileInfo(Ini()).isDir());
     EXPECT_EQ(p.CodigoSalida(), 0);  // a start by hand has no caller to tell
 }
@@ -528,15 +535,9 @@ TEST_F(ProgramaTest, AnUnwritableLogFileDoesNotStopTheRunButIsTold)
         EXPECT_EQ(meter.requestCount(), 3 * run);
         EXPECT_TRUE(w->TxtLog->toPlainText().contains(QStringLiteral("  OK Reading State Relay ")));
         ASSERT_EQ(dialogs.messages.size(), static_cast<std::size_t>(run));
-        const quelvo::platform::MessageRequest& m = dialogs.messages.back();
-        EXPECT_EQ(m.icon, quelvo::platform::BoxIcon::Critical);
-        EXPECT_EQ(m.title, QStringLiteral("quelvorele"));
-        const QStringList lineas = m.text.split(QStringLiteral("\r\n"));
-        ASSERT_EQ(lineas.size(), 3) << m.text.toStdString();
-        EXPECT_EQ(lineas[0],
-                  QStringLiteral("The log file could not be written; this run is shown in the window only."));
-        EXPECT_EQ(lineas[1], Log());
-        EXPECT_FALSE(lineas[2].trimmed().isEmpty());  // the system's reason
+        ComprobarCajaFalloFichero(
+            dialogs.messages.back(),
+            QStringLiteral("The log file could not be written; this run is shown in the window only."), Log());
     }
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(p.CodigoSalida(), 0);
