@@ -271,8 +271,10 @@ void FrmFichas::construirImagen()
     LblFichaEquipoDescripcion->setObjectName(QStringLiteral("LblFichaEquipoDescripcion"));
     LblFichaEquipoDescripcion->setAlignment(Qt::AlignCenter);
     LblFichaEquipoDescripcion->setWordWrap(true);
-    // As wide as the picture; as high as its lines at that width.
+    // As wide as the picture; as high as its lines at that width, and at least
+    // two lines high, so the picture stays in place from one model to the next.
     LblFichaEquipoDescripcion->setFixedWidth(kAnchoImagen);
+    LblFichaEquipoDescripcion->setMinimumHeight(2 * LblFichaEquipoDescripcion->fontMetrics().lineSpacing());
     LblFichaEquipoDescripcion->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Minimum);
     Fra3x1 = new QFrame(PicFichaEquipoImagen);
     Fra3x1->setFrameShape(QFrame::NoFrame);

@@ -1,7 +1,7 @@
 // The main window on a 1366 x 768 laptop screen, in every delivered language:
 // for each delivered model, its description from the delivered database is shown
-// whole, however many lines it wraps to, beside the delivered picture and clear
-// of it.
+// whole, however many lines it wraps to, above the delivered picture and clear
+// of it, and the picture stays in place from one model to the next.
 #include "records/main_window.h"
 
 #include "core/program_state.h"
@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 using quelvo::records::FrmFichas;
 using quelvo::test::BaseDatosPrueba;
@@ -56,6 +57,7 @@ TEST(FrmFichasEnPortatil, ShowsEachModelsDescriptionWholeAndClearOfItsPicture)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(ventana.get()));
         EXPECT_TRUE(libre.contains(ventana->frameGeometry()));
 
+        std::optional<QPoint> sitioImagen;
         for (int m = 1; m <= kModelosEntregados; ++m) {
             SCOPED_TRACE(testing::Message() << "model " << m);
             ASSERT_TRUE(ventana->MostrarFicha(QString::number(m)));
@@ -84,6 +86,10 @@ TEST(FrmFichasEnPortatil, ShowsEachModelsDescriptionWholeAndClearOfItsPicture)
             EXPECT_FALSE(sitio.intersects(EnVentana(imagen, *ventana)))
                 << "description at y " << sitio.y() << '-' << sitio.bottom() << ", picture from y "
                 << EnVentana(imagen, *ventana).y();
+            // The picture stays where it was for a description of fewer lines.
+            if (!sitioImagen)
+                sitioImagen = EnVentana(imagen, *ventana).topLeft();
+            EXPECT_EQ(EnVentana(imagen, *ventana).topLeft(), *sitioImagen);
         }
     }
     EXPECT_TRUE(algunaEnVariasLineas) << "the longest description wraps at the picture's width";
