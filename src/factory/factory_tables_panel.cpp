@@ -30,6 +30,17 @@ constexpr int kTextoGrabarTablas = 306;
 constexpr int kTextoBorrarPeriodo = 244;
 constexpr int kLongitudHora = 5;
 
+// A summary label as wide as the longest caption a summary can have (its first
+// characters and ",.."), in its fixed-pitch font: every summary shows whole, and
+// the label neither grows with a longer summary nor stretches with the panel.
+void AnchoDeResumen(QLabel* etiqueta)
+{
+    const QString texto = etiqueta->text();
+    etiqueta->setText(QString(config::kLongitudResumen + 3, QChar('0')));
+    etiqueta->setFixedWidth(etiqueta->sizeHint().width());
+    etiqueta->setText(texto);
+}
+
 }  // namespace
 
 PanelTablasFabrica::PanelTablasFabrica(const core::TablasDia& tablas, std::function<QString(int)> textos,
@@ -46,6 +57,7 @@ PanelTablasFabrica::PanelTablasFabrica(const core::TablasDia& tablas, std::funct
         LblTablas[ti]->setObjectName(QStringLiteral("LblTablas_%1").arg(t));
         LblTablas[ti]->setFont(config::FuenteFija());
         LblTablas[ti]->setFrameShape(QFrame::StyledPanel);
+        AnchoDeResumen(LblTablas[ti]);
         g->addWidget(LblC1[ti], t, 0);
         g->addWidget(LblTablas[ti], t, 1);
     }

@@ -230,12 +230,15 @@ QWidget* FrmFabrica::construirDerecha()
     Picture2 = new QWidget;
     Picture2->setObjectName(QStringLiteral("Picture2"));
     construirResultados();
+    // Two columns, so that the window fits a laptop screen's width: the results
+    // beside the eight-table summaries, the display panel across both, then the
+    // two-table panel beside the change dates.
     auto* g = new QGridLayout(Picture2);
     g->addWidget(Frame1[6], 0, 0);
-    g->addWidget(Frame1[7], 0, 1, 1, 2);
-    g->addWidget(Frame1[4], 1, 0);
-    g->addWidget(Frame1[3], 1, 1);
-    g->addWidget(Frame1[5], 1, 2);
+    g->addWidget(Frame1[7], 0, 1);
+    g->addWidget(Frame1[5], 1, 0, 1, 2);
+    g->addWidget(Frame1[4], 2, 0);
+    g->addWidget(Frame1[3], 2, 1);
     return Picture2;
 }
 

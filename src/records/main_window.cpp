@@ -40,6 +40,10 @@ int px(int twips)
     return twips / 15;
 }
 
+// The model pictures' size.
+constexpr int kAnchoImagen = 240;
+constexpr int kAltoImagen = 200;
+
 struct Columna {
     const char* titulo;  // literal title, or nullptr: language text `texto`
     int texto;
@@ -255,14 +259,23 @@ void FrmFichas::construirFicha()
 
 void FrmFichas::construirImagen()
 {
-    // Picture of the model with its description and the line names of 3x1 meters.
+    // Picture of the model with the line names of 3x1 meters over its foot, and
+    // the model's description right above it: a description that wraps keeps
+    // every line clear of the meter drawn in the picture.
     PicFichaEquipoImagen = new QLabel;
-    PicFichaEquipoImagen->setFixedSize(240, 200);
+    PicFichaEquipoImagen->setObjectName(QStringLiteral("PicFichaEquipoImagen"));
+    PicFichaEquipoImagen->setFixedSize(kAnchoImagen, kAltoImagen);
     PicFichaEquipoImagen->setScaledContents(true);
     PicFichaEquipoImagen->setFrameShape(QFrame::StyledPanel);
-    LblFichaEquipoDescripcion = new QLabel(QStringLiteral("-"), PicFichaEquipoImagen);
+    LblFichaEquipoDescripcion = new QLabel(QStringLiteral("-"));
+    LblFichaEquipoDescripcion->setObjectName(QStringLiteral("LblFichaEquipoDescripcion"));
     LblFichaEquipoDescripcion->setAlignment(Qt::AlignCenter);
     LblFichaEquipoDescripcion->setWordWrap(true);
+    // As wide as the picture; as high as its lines at that width, and at least
+    // two lines high, so the picture stays in place from one model to the next.
+    LblFichaEquipoDescripcion->setFixedWidth(kAnchoImagen);
+    LblFichaEquipoDescripcion->setMinimumHeight(2 * LblFichaEquipoDescripcion->fontMetrics().lineSpacing());
+    LblFichaEquipoDescripcion->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Minimum);
     Fra3x1 = new QFrame(PicFichaEquipoImagen);
     Fra3x1->setFrameShape(QFrame::NoFrame);
     Fra3x1->setAutoFillBackground(true);  // the names stay readable over the picture
@@ -274,7 +287,6 @@ void FrmFichas::construirImagen()
     }
     Fra3x1->setVisible(false);
     auto* enImagen = new QVBoxLayout(PicFichaEquipoImagen);
-    enImagen->addWidget(LblFichaEquipoDescripcion);
     enImagen->addStretch(1);
     enImagen->addWidget(Fra3x1);
     PicFichaEquipoImagen->installEventFilter(this);
@@ -358,7 +370,11 @@ void FrmFichas::colocar()
     auto* izquierda = new QVBoxLayout;
     auto* fichaEImagen = new QHBoxLayout;
     fichaEImagen->addWidget(Frame1, 1);
-    fichaEImagen->addWidget(PicFichaEquipoImagen, 0, Qt::AlignTop);
+    auto* modelo = new QVBoxLayout;
+    modelo->addWidget(LblFichaEquipoDescripcion);
+    modelo->addWidget(PicFichaEquipoImagen);
+    modelo->addStretch(1);
+    fichaEImagen->addLayout(modelo);
     izquierda->addLayout(fichaEImagen);
     izquierda->addLayout(filaBotones);
     auto* arriba = new QHBoxLayout;

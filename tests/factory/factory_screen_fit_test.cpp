@@ -1,16 +1,22 @@
 // The factory window on a 1366 x 768 laptop screen, in every delivered language:
-// it opens within the screen, every control can be scrolled into view, the run
+// it opens within the screen, its whole content is as wide as the window (no
+// horizontal scrolling), every control can be scrolled into view, the display
+// panel's programmed pages and buttons are in view at the opening, the run
 // buttons, the status line, the progress bar and the stop button are always in
-// view, and no drop-down list cuts an item.
+// view, the day-table summaries show whole, and no drop-down list cuts an item.
 #include "factory_window_fixture.h"
 
+#include "factory/factory_display_panel.h"
+#include "factory/factory_tables_panel.h"
 #include "support/combo_fit.h"
 #include "support/screen_fit.h"
 
 #include <QLabel>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 
 using namespace quelvo;
 
@@ -18,11 +24,24 @@ namespace {
 
 using VentanaFabricaEnPortatil = test::VentanaFabricaFixture;
 
+// The control lies whole within the scroll area's view as it stands.
+void ComprobarALaVista(QScrollArea& area, QWidget& control)
+{
+    const QRect sitio(control.mapTo(area.viewport(), QPoint(0, 0)), control.size());
+    EXPECT_TRUE(control.isVisible()) << control.objectName().toStdString();
+    EXPECT_TRUE(area.viewport()->rect().contains(sitio))
+        << control.objectName().toStdString() << " at " << sitio.x() << ',' << sitio.y() << ' ' << sitio.width()
+        << 'x' << sitio.height() << " in a view of " << area.viewport()->width() << 'x' << area.viewport()->height();
+}
+
 }  // namespace
 
 TEST_F(VentanaFabricaEnPortatil, OpensWithinTheScreenAndScrollsToEveryControl)
 {
-    int mayorAncho = 0;
+    // Eight periods in every day table: the longest summaries.
+    for (auto& tabla : tablas)
+        for (int p = 0; p < core::kPeriodosPorTabla; ++p)
+            tabla[static_cast<size_t>(p)] = QStringLiteral("%1:00 - T%2").arg(p * 3, 2, 10, QChar('0')).arg(p % 4 + 1);
     for (int idioma = 0; idioma <= 5; ++idioma) {
         SCOPED_TRACE(testing::Message() << "language " << idioma);
         ASSERT_TRUE(test::CargarIdiomaEntregado(idioma));
@@ -31,7 +50,28 @@ TEST_F(VentanaFabricaEnPortatil, OpensWithinTheScreenAndScrollsToEveryControl)
         e.programa.textos = [](int n) { return core::TextoIdioma(n); };
         ventana = new factory::FrmFabrica(std::move(e));
         ventana->show();
+        conectar(core::Modelo::Trifasico8423);
         EXPECT_GT(test::ComprobarCabeEnPantalla(*ventana), 30);
+
+        // The whole content in the window's width: nothing to scroll sideways.
+        QScrollArea& area = *core::AreaDesplazable(ventana);
+        EXPECT_LE(area.widget()->width(), area.viewport()->width());
+        EXPECT_EQ(area.horizontalScrollBar()->maximum(), 0);
+        EXPECT_LE(area.widget()->minimumSizeHint().width(), area.viewport()->width());
+        // Pages can be programmed at once: the display panel's lists and buttons in view.
+        factory::PanelDisplayFabrica& display = ventana->PanelDisplay();
+        EXPECT_GT(display.LstDisplayTodos->count(), 0);
+        ComprobarALaVista(area, *display.LstDisplayTodos);
+        ComprobarALaVista(area, *display.LstDisplayProgramados);
+        for (QPushButton* b : display.CmdDisplay)
+            ComprobarALaVista(area, *b);
+        // Each summary shows whole.
+        for (QLabel* resumen : ventana->PanelTablas().LblTablas) {
+            EXPECT_TRUE(resumen->text().endsWith(QStringLiteral(",..")));
+            EXPECT_LE(resumen->fontMetrics().horizontalAdvance(resumen->text()), resumen->contentsRect().width())
+                << resumen->text().toStdString();
+        }
+
         // The run buttons, the run's status and its stop: in view from the opening on.
         test::ComprobarSiempreALaVista(
             *ventana, {ventana->CmdProgramarLeer[factory::FrmFabrica::kBotonLeer],
@@ -40,9 +80,7 @@ TEST_F(VentanaFabricaEnPortatil, OpensWithinTheScreenAndScrollsToEveryControl)
                        ventana->CmdFabrica[factory::FrmFabrica::kBotonGrabarFichero], ventana->LblMensa,
                        ventana->ProgressBar1, ventana->CmdFabrica[factory::FrmFabrica::kBotonParar]});
         EXPECT_EQ(test::ComprobarListasEnteras(*ventana), 4);
-        mayorAncho = qMax(mayorAncho, core::AreaDesplazable(ventana)->widget()->sizeHint().width());
         EXPECT_LE(ventana->minimumSizeHint().width(), test::kPantallaPortatil.width());
         EXPECT_LE(ventana->minimumSizeHint().height(), test::kPantallaPortatil.height());
     }
-    EXPECT_GT(mayorAncho, test::kPantallaPortatil.width());
 }
