@@ -13,6 +13,7 @@ standard library).
 
     python3 fuzz/seeds.py
 """
+import datetime
 import os
 import struct
 
@@ -657,9 +658,24 @@ def autoread_run():
             bien(e, b)
         return e
 
+    def ultimo_domingo(anio, mes):
+        dia = datetime.date(anio, mes, 31)
+        return dia.day - (dia.weekday() + 1) % 7
+
+    def cambios(e, primero=2020):
+        # Register 767, then the table's five groups of five rows: the European
+        # rule (last Sunday of March at 02:00, of October at 03:00).
+        bien(e, palabras([primero - 2000]))
+        for grupo in range(5):
+            filas = b""
+            for anio in range(primero + 5 * grupo, primero + 5 * grupo + 5):
+                filas += bytes([ultimo_domingo(anio, 3), 3, 2, 0, ultimo_domingo(anio, 10), 10, 3, 0])
+            bien(e, filas)
+
     def curva(e, magnitud, muestras):
         e.entre(0, 2, 2).entre(1, 5000, 1).entre(-1, 4, magnitud)
         bien(e, palabras([15, 9000, muestras]) + bytes([27, 1, 15, 9, 45, 0]))
+        cambios(e)
         for inicio in range(0, muestras, 25):
             bien(e, palabras(range(inicio, min(inicio + 25, muestras))))
         return e
@@ -680,9 +696,19 @@ def autoread_run():
     energia(e, 1, 2, [bloque, bloque])
     e.entre(0, 2, 2).entre(1, 5000, 1).entre(-1, 4, 3)
     bien(e, palabras([15, 9000, 40]) + bytes([27, 1, 15, 9, 45, 0]))
+    cambios(e)
     bien(e, palabras(range(25)))
     e.entre(0, 3, 2)  # the second block goes unanswered
     escribir("autoread_run", "three_by_one_meter_curve_cut", e.bytes())
+    e = Enc().entre(0, 6, 1)
+    peticion(e, 8423)
+    e.entre(0, 2, 2).entre(1, 5000, 1).entre(-1, 4, 2)
+    bien(e, palabras([60, 9000, 0]) + bytes(6))  # a curve just cleared: no sample
+    curva(e, 0, 30)
+    e.entre(0, 2, 2).entre(1, 5000, 1).entre(-1, 4, 1)
+    bien(e, palabras([15, 9000, 30]) + bytes([27, 1, 15, 9, 45, 0]))
+    cambios(e, 2000)  # no row for 2026 or 2027
+    escribir("autoread_run", "empty_curve_and_no_change_dates", e.bytes())
     e = Enc().entre(0, 6, 0)
     peticion(e, 20417)            # another model's code
     e.entre(0, 2, 0).entre(0, 3, 3)  # the port does not open

@@ -6,14 +6,17 @@
 // answered with its model's code, and its ratio is 1..5000; a read answers true
 // only when every request it sent was answered, and then it stored its rows; a
 // read that fails leaves the stored rows as they were; a curve read asks for
-// the header and then at most 360 blocks of 25 registers at most, within the
-// curve's bank.
+// the header, then the daylight-saving table (register 767, then its five groups
+// of 20 registers from 768), then at most 360 blocks of 25 registers at most,
+// within the curve's bank; a curve read on its header alone (a curve without
+// samples) stores nothing.
 #include "autoread/auto_run.h"
 #include "comms/meter_link.h"
 #include "core/database.h"
 #include "core/helpers.h"
 #include "core/meter_kinds.h"
 #include "platform/clock.h"
+#include "readings/curve_plans.h"
 #include "support/fixtures/test_database.h"
 #include "support/fuzz_input.h"
 
@@ -175,14 +178,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const int magnitud = static_cast<int>(in.entre(-1, readings::kMagnitudesCurva));
             const bool ok = lectura.LecturaCurvaCargasAutomatico(e, 0, magnitud);
             FUZZ_CHECK(!ok || todasBien, que);
-            FUZZ_CHECK(lecturas.size() <= 361, que);
+            constexpr int kTabla = 1 + readings::kGruposCambios;  // requests of the daylight-saving table
+            FUZZ_CHECK(lecturas.size() <= 1 + kTabla + 360, que);
             for (int i = 1; i < lecturas.size(); ++i) {
                 const auto [registro, cuenta] = lecturas[i];
-                FUZZ_CHECK(cuenta >= 1 && cuenta <= 25 && registro >= readings::PrimerRegistroBanco(magnitud) &&
-                               registro + cuenta - 1 <= readings::UltimoRegistroBanco(magnitud),
-                           que + QStringLiteral(" block %1: %2 + %3").arg(i).arg(registro).arg(cuenta));
+                const QString cual = que + QStringLiteral(" request %1: %2 + %3").arg(i).arg(registro).arg(cuenta);
+                if (i == 1)
+                    FUZZ_CHECK(registro == readings::kRegistroAnoBase && cuenta == 1, cual);
+                else if (i <= kTabla)
+                    FUZZ_CHECK(registro == readings::kRegistroCambios + (i - 2) * readings::kRegistrosGrupoCambios &&
+                                   cuenta == readings::kRegistrosGrupoCambios,
+                               cual);
+                else
+                    FUZZ_CHECK(cuenta >= 1 && cuenta <= 25 && registro >= readings::PrimerRegistroBanco(magnitud) &&
+                                   registro + cuenta - 1 <= readings::UltimoRegistroBanco(magnitud),
+                               cual);
             }
-            if (!ok)
+            if (!ok || lecturas.size() == 1)
                 FUZZ_CHECK(Filas(QStringLiteral("CURVACARGAS"), e.IdEquipo) == antesCurvas, que);
             break;
         }

@@ -437,6 +437,8 @@ bool LecturaAutomatica::LeerBloque(const comms::FilaPeticion& fila)
 bool LecturaAutomatica::presenta_Datos(int IdRespuesta, const QByteArray& datos)
 {
     if (curva_) {
+        if (IdRespuesta == readings::EtiquetaNumero(readings::EtiquetaCurva::Cabecera))
+            curvaVacia_ = readings::CurvaSinMuestras(readings::DecodificarCabecera(datos));
         const readings::HoraCurva ahora = readings::HoraCurva::DeFechaHora(servicios_.ahora());
         // Only header and sample answers reach the curve: the model needs no check here.
         constexpr int kSinModelo = -1;
@@ -506,16 +508,44 @@ bool LecturaAutomatica::LecturaCurvaCargasAutomatico(const core::TipoEquipo& e, 
     estado.RelacionCurva = RelacionActual;
     estado.PrepararLista(e.Modelo, magnitud);
     curva_ = &estado;
+    curvaVacia_ = false;
     const bool leida = [&] {
         mensa(QLatin1Char(' ') + TextoIdioma(178));
-        if (!LeerBloque(readings::PlanCabeceraMuestras(readings::EtiquetaCurva::Cabecera).front()))
+        if (!LeerBloque(readings::PlanCabeceraMuestras(readings::EtiquetaCurva::Cabecera).front())) {
+            if (!curvaVacia_)
+                return false;
+            // A meter with no sample recorded answered right: nothing to read,
+            // unless the run was stopped meanwhile.
+            if (PararSolicitado) {
+                causaFallo_ = TextoIdioma(465);
+                return false;
+            }
+            return true;
+        }
+        // The meter's daylight-saving rows for its newest sample's year and the
+        // year before, as the load-curve window's header read takes them.
+        for (const comms::FilaPeticion& fila : readings::PlanCambios())
+            if (!LeerBloque(fila))
+                return false;
+        estado.ResetearRegistroFechasDeCambio();
+        if (estado.LstCambiosFecha.isEmpty()) {
+            causaFallo_ = QStringLiteral("ERROR ") + TextoIdioma(253);
             return false;
-        const int n = estado.MuestrasRegistradas;
-        const readings::TramoRegistros t = readings::RegistrosUltimas(magnitud, n, n, estado.CapacidadCurva);
-        // The bank is read oldest first: each sample is stamped back from the newest.
-        estado.IndiceMuestra = n - 1;
+        }
+        // Every sample's local time, then the range of every recorded sample
+        // turned into bank positions, as the window's read by dates does.
+        estado.CurvaCargasCalculoDeRegistros();
+        const std::optional<readings::HoraCurva> antigua = estado.LstFechasRegistros.MasAntigua();
+        if (!antigua || !estado.ultima) {
+            causaFallo_ = TextoIdioma(384);
+            return false;
+        }
+        const readings::RangoMuestras r = readings::ReajustandoFechasDeBusqueda(
+            *antigua, *estado.ultima, estado.PeriodoCurva, estado.LstFechasRegistros);
+        const readings::TramoRegistros t = readings::RegistrosRango(magnitud, r.RegI, r.RegF);
+        estado.IndiceMuestra = r.RegI;
         const readings::PlanCurva plan =
-            readings::PlanMuestras(t.primero, t.ultimo, readings::EtiquetaCurva::MuestrasCalculadas);
+            readings::PlanMuestras(t.primero, t.ultimo, readings::EtiquetaCurva::MuestrasLista);
         const QString ultima = QString::number(plan.size() - 1);
         for (std::size_t k = 0; k < plan.size(); ++k) {
             mensa(TextoNodoActual + kSaltoLinea + TituloCurva(magnitud) + kSaltoLinea + QString::number(k) +
@@ -528,6 +558,11 @@ bool LecturaAutomatica::LecturaCurvaCargasAutomatico(const core::TipoEquipo& e, 
     curva_ = nullptr;
     if (!leida)
         return false;
+    if (curvaVacia_) {
+        causaFallo_.clear();
+        notaLectura_ = TextoIdioma(131) + QStringLiteral(": 0");
+        return true;
+    }
     // A curve is stored whole or not at all (but for samples dated before 2000,
     // which no key can hold: the log says how many).
     const readings::MuestrasParaAlmacen almacen = readings::MuestrasAlmacen(estado);

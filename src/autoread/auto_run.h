@@ -98,10 +98,15 @@ public:
     ResultadoPeticion PETICION(const core::TipoEquipo& equipo);
     bool LecturaTotalizadoresAutomatico(const core::TipoEquipo& equipo, int lineaNodo, int magnitud);
     void CerrarUltimaConexionEstablecida();
-    // Reads the whole recorded load curve of magnitude 0..3 (the header, then
-    // the bank from its first sample in blocks of 25) and stores it; true only
-    // when every request was answered, nothing stopped the run and the store
-    // kept it. Otherwise nothing is stored.
+    // Reads the whole recorded load curve of magnitude 0..3 as the load-curve
+    // window reads it by dates over every recorded sample: the header, the
+    // meter's daylight-saving rows around its newest sample, then the samples in
+    // blocks of 25, each stamped with its local time (the hour skipped at the
+    // change to summer time left out, the hour lived twice at the change to
+    // winter time listed twice); so both store the same rows. True when every
+    // request was answered, nothing stopped the run and the store kept it;
+    // otherwise nothing is stored. A curve that holds no sample is read, with
+    // nothing to store.
     bool LecturaCurvaCargasAutomatico(const core::TipoEquipo& equipo, int lineaNodo, int magnitud);
     // Index in the equipment list of the record with this id; 0 when none.
     int BUSQUEDA_EQUIPO(qint64 id) const;
@@ -173,6 +178,7 @@ private:
     FicheroLog fichero_;
     comms::DestinoImei imei_;  // the address of the IMEI meter the link is open to
     bool bloqueCompleto_ = false;
+    bool curvaVacia_ = false;  // the curve header read says the curve holds no sample
     readings::EstadoCurva* curva_ = nullptr;  // the curve being read: its answers go there
     bool modeloLeido_ = false;
     QString errorBD_;  // why the last store failed

@@ -41,6 +41,12 @@ CabeceraCurva DecodificarCabecera(const QByteArray& d)
     return c;
 }
 
+bool CurvaSinMuestras(const CabeceraCurva& c)
+{
+    // Registradas is judged only once the answer is whole and the capacity valid.
+    return c.fallo == FalloCabecera::Registradas && c.registradas == 0 && PeriodoValido(c.periodo);
+}
+
 double FirmwareCurva(const QByteArray& dosBytes)
 {
     return core::ValorNumerico(core::TextoAHex(dosBytes.left(2), QString())) / 1000.0;

@@ -53,6 +53,11 @@ struct CabeceraCurva {
     bool valida() const { return fallo == FalloCabecera::Valida; }
 };
 CabeceraCurva DecodificarCabecera(const QByteArray& datos);
+// A whole header of a curve that holds no sample (a meter just installed, or its
+// curve just cleared): period and capacity valid, 0 samples recorded, whatever
+// the newest sample's time reads. The windows refuse it; to the automatic
+// reading it is a curve read with nothing to store.
+bool CurvaSinMuestras(const CabeceraCurva& c);
 
 // ---- Model check ------------------------------------------------------------
 

@@ -4,21 +4,30 @@
 // the file, the summary, the stored rows (ratio applied, the year boundary), a
 // store that fails part-way, a stop request, a serial and a modem meter on one
 // port (the link is reopened and the call dialled), and load curves read whole
-// or not stored at all.
+// or not stored at all: stamped across the meter's daylight-saving changes as the
+// load-curve window's read by dates stamps them, and an empty curve read with
+// nothing to store.
 #include "autoread/auto_run.h"
 
 #include "comms/crc16.h"
 #include "comms/sender.h"
 #include "modem/fake_modem.h"
 #include "platform/codepage.h"
+#include "readings/curve_window.h"
 #include "run_fixture.h"
 #include "simulated_meter.h"
+#include "support/program_meter.h"
+#include "support/scripted_dialogs.h"
 
 #include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSqlQuery>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace quelvo;
 using namespace quelvo::autoread;
@@ -439,16 +448,27 @@ protected:
     }
 
     // A meter whose curve of kMagnitud holds kRegistradas samples, the newest at
-    // 15/01/27 09:45.
+    // 15/01/27 09:45, with the European daylight-saving table from 2020.
     qint64 Medidor(SimulatedMeter& m)
     {
         m.setCurveHeader(kPeriodo, 9000, kRegistradas, {27, 1, 15, 9, 45, 30});
+        m.setDaylightSaving(2020, SimulatedMeter::europeanDaylightSaving(2020));
         QVector<quint16> muestras;
         for (int i = 0; i < kRegistradas; ++i)
             muestras << static_cast<quint16>(1000 + 7 * i);
         muestras[3] = SimulatedMeter::kMissingSample;
         m.setCurveBank(kMagnitud, muestras);
         return Anadir(QStringLiteral("A"), TipoConexion::Tcp, m.listenTcpRtu(), kLocal, Modelo::Trifasico8423);
+    }
+
+    // The requests through the test's own link, with the fixture's timings.
+    comms::FuncionEnvio EnvioPropio()
+    {
+        return [this](const comms::PeticionMedidor& p) {
+            const TipoConexion tipo = core::ConexionDe(p.conexion.conexion);
+            return comms::EnviarPor(*enlace, comms::TiemposPorConexion(tipo, config, false), p.conexion.direccion,
+                                    p.funcion, p.datos, {tipo, p.conexion.puerto, p.conexion.config, p.conexion.host});
+        };
     }
 
     // FECHA -> VALOR of the stored curve.
@@ -475,16 +495,18 @@ protected:
         servicios = Servicios();
         servicios.pausa = [](int) {};
         const int banco = SimulatedMeter::kCurveFirstSample + SimulatedMeter::kCurveBankSize * kMagnitud;
+        // Model check, header, the six daylight-saving requests and the first block.
+        constexpr int kAntesDelSegundoBloque = 9;
         if (silencio) {
-            m.pushFaults({Fault::none(), Fault::none(), Fault::none(), Fault::silence()});
+            for (int k = 0; k < kAntesDelSegundoBloque; ++k)
+                m.pushFault(Fault::none());
+            m.pushFault(Fault::silence());
         } else {
-            servicios.enviar = [this, banco](const comms::PeticionMedidor& p) {
-                const TipoConexion tipo = core::ConexionDe(p.conexion.conexion);
+            servicios.enviar = [this, banco, envio = EnvioPropio()](const comms::PeticionMedidor& p) {
                 // The user clicks the switch while the first sample block is out.
                 if (p.datos.size() >= 2 && ((quint8(p.datos[0]) << 8) | quint8(p.datos[1])) == banco)
                     lectura->PararSolicitado = true;
-                return comms::EnviarPor(*enlace, comms::TiemposPorConexion(tipo, config, false), p.conexion.direccion,
-                                        p.funcion, p.datos, {tipo, p.conexion.puerto, p.conexion.config, p.conexion.host});
+                return envio(p);
             };
         }
         Ejecutar(Curva());
@@ -497,8 +519,8 @@ protected:
         EXPECT_TRUE(QString::fromLatin1(Fichero()).contains(QStringLiteral("    T124\r\n") + linea.mid(8)))
             << Fichero().toStdString();
         EXPECT_EQ(Curvas(id, kMagnitud), (std::map<qint64, qint64>{{2701150900, 5}}));
-        // Model check, header, the first block, and the second one only when not stopped.
-        EXPECT_EQ(Lecturas(m).size(), silencio ? 4 : 3);
+        // Up to the first block, and the second one only when not stopped.
+        EXPECT_EQ(Lecturas(m).size(), silencio ? kAntesDelSegundoBloque + 1 : kAntesDelSegundoBloque);
     }
 
     // Start register and count of the function-4 requests the meter received.
@@ -536,12 +558,20 @@ TEST_F(CurvaAutomaticaTest, TheWholeCurveIsReadInBlocksOf25AndStoredWithItsTimes
     }
     EXPECT_EQ(Curvas(id, 0), (std::map<qint64, qint64>{{2701150945, 2}}));
 
-    // Model check, header, then the bank from its start in blocks of at most 25.
+    // Model check, header, the daylight-saving table as the load-curve window
+    // reads it, then the bank from its start in blocks of at most 25.
     const int banco = SimulatedMeter::kCurveFirstSample + SimulatedMeter::kCurveBankSize * kMagnitud;
     const QList<std::pair<int, int>> pedidas = Lecturas(m);
-    ASSERT_EQ(pedidas.size(), 5);
-    EXPECT_EQ(pedidas[1], std::make_pair(SimulatedMeter::kCurveHeader, 6));
-    EXPECT_EQ(pedidas.mid(2), (QList<std::pair<int, int>>{{banco, 25}, {banco + 25, 25}, {banco + 50, 10}}));
+    EXPECT_EQ(pedidas.mid(1), (QList<std::pair<int, int>>{{SimulatedMeter::kCurveHeader, 6},
+                                                          {767, 1},
+                                                          {768, 20},
+                                                          {788, 20},
+                                                          {808, 20},
+                                                          {828, 20},
+                                                          {848, 20},
+                                                          {banco, 25},
+                                                          {banco + 25, 25},
+                                                          {banco + 50, 10}}));
 }
 
 TEST_F(CurvaAutomaticaTest, SamplesBefore2000AreLeftOutAndLoggedAndOlderRowsStay)
@@ -551,6 +581,7 @@ TEST_F(CurvaAutomaticaTest, SamplesBefore2000AreLeftOutAndLoggedAndOlderRowsStay
     // The clock restarted at 01/01/00: of 60 samples up to 01/01/00 00:30, three
     // fall in 2000 and 57 on 31/12/99.
     m.setCurveHeader(kPeriodo, 9000, kRegistradas, {0, 1, 1, 0, 30, 0});
+    m.setDaylightSaving(2000, SimulatedMeter::europeanDaylightSaving(2000));
     for (qint64 k : {2301010000LL, 2306151200LL, 2312312345LL})
         ASSERT_TRUE(bd.anadirCurva(id, k, kMagnitud, 5));
     Ejecutar(Curva());
@@ -575,3 +606,176 @@ TEST_F(CurvaAutomaticaTest, AStopBetweenBlocksStoresNothingAndLeavesTheFlag)
 {
     Incompleta(false);
 }
+
+TEST_F(CurvaAutomaticaTest, AnEmptyCurveIsReadWithNothingToStore)
+{
+    SimulatedMeter m(1, 8423);
+    const qint64 id = Medidor(m);
+    // Just cleared: no sample, nor a time of the newest one.
+    m.setCurveHeader(kPeriodo, 9000, 0, {0, 0, 0, 0, 0, 0});
+    ASSERT_TRUE(bd.anadirCurva(id, 2701150900, kMagnitud, 5));
+    DatosSolicitados datos = Curva();
+    datos.acumulados[0] = true;
+    Ejecutar(datos);
+
+    EXPECT_EQ(Estado(1).right(14), QStringLiteral("e8c1111a111111"));
+    const QString log = lectura->LogPantalla();
+    EXPECT_TRUE(log.contains(QStringLiteral("    T124 OK\r\n    T131: 0\r\n    Lectura COMPLETA\r\n"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Equipos procesados CORRECTAMENTE: A,"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("INCOMPLET"))) << log.toStdString();
+    EXPECT_TRUE(QString::fromLatin1(Fichero()).contains(QStringLiteral("    T124\r\n OK\r\n\r\n    T131: 0\r\n")))
+        << Fichero().toStdString();
+    // The header alone was asked for; what was stored stays.
+    EXPECT_EQ(Lecturas(m).mid(3), (QList<std::pair<int, int>>{{SimulatedMeter::kCurveHeader, 6}}));
+    EXPECT_EQ(Curvas(id, kMagnitud), (std::map<qint64, qint64>{{2701150900, 5}}));
+}
+
+TEST_F(CurvaAutomaticaTest, WithoutADaylightSavingRowForTheYearNothingIsStored)
+{
+    SimulatedMeter m(1, 8423);
+    const qint64 id = Medidor(m);
+    // The table holds the years 2000 to 2024; the newest sample lies in 2027.
+    m.setDaylightSaving(2000, SimulatedMeter::europeanDaylightSaving(2000));
+    ASSERT_TRUE(bd.anadirCurva(id, 2701150900, kMagnitud, 5));
+    Ejecutar(Curva());
+
+    EXPECT_EQ(Estado(1).right(14), QStringLiteral("e1c1011a111111"));
+    EXPECT_TRUE(lectura->LogPantalla().contains(QStringLiteral("    T124 FAIL (ERROR T253)\r\n")))
+        << lectura->LogPantalla().toStdString();
+    EXPECT_EQ(Curvas(id, kMagnitud), (std::map<qint64, qint64>{{2701150900, 5}}));
+    // No sample was asked for.
+    EXPECT_EQ(Lecturas(m).size(), 8);
+}
+
+// ---- Load curves across the clock changes ---------------------------------------------
+
+struct CurvaConCambios {
+    const char* nombre;
+    int periodo;
+    int registradas;
+    std::array<int, 6> ultima;
+    int magnitud;
+    QStringList filas;    // rows "FECHA=VALOR" worked out by hand from the table of changes
+    const char* ausente;  // "yymmddhh" of a skipped hour, nullptr when the curve has none
+};
+
+void PrintTo(const CurvaConCambios& c, std::ostream* os)
+{
+    *os << c.nombre;
+}
+
+class CurvaConCambiosTest : public CurvaAutomaticaTest, public ::testing::WithParamInterface<CurvaConCambios> {
+protected:
+    // Sample `i` of bank `banco` as the simulated meter's --curve option fills it.
+    static quint16 Muestra(int i, int banco)
+    {
+        return static_cast<quint16>(i % 97 == 0 ? SimulatedMeter::kMissingSample : (i * 7 + banco) % 5000);
+    }
+
+    // "FECHA=VALOR" of the stored curve, in time order, repeated times in the
+    // order they were stored.
+    QStringList Guardadas(qint64 id, int magnitud)
+    {
+        QSqlQuery q(bd.db());
+        q.prepare(QStringLiteral(
+            "SELECT FECHA, VALOR FROM CURVACARGAS WHERE IDEQUIPO=? AND MAGNITUD=? ORDER BY FECHA, rowid"));
+        q.addBindValue(id);
+        q.addBindValue(magnitud);
+        QStringList v;
+        if (q.exec())
+            while (q.next())
+                v << q.value(0).toString() + u'=' + q.value(1).toString();
+        return v;
+    }
+
+    // The load-curve window's read by dates over the range its header read
+    // leaves (every recorded sample): what it stored.
+    QStringList LecturaDeLaVentana(quint16 puerto, qint64 id, int magnitud)
+    {
+        test::ScriptedDialogs dialogos;
+        readings::ServiciosCurva s;
+        s.base = &base;
+        s.conNavegador = false;
+        s.programa.equipo = [puerto, id] {
+            return test::EquipoEnTcp(puerto, id, QStringLiteral("A"), core::IndiceModelo(Modelo::Trifasico8423), {});
+        };
+        s.programa.mostrarPrincipal = [] {};
+        comms::ServiciosEnvio envio;
+        envio.enviar = EnvioPropio();
+        envio.pausa = [](int ms) { platform::pause(ms); };
+        s.envio = envio;
+        readings::FrmCurva w(s);
+        w.show();
+        EXPECT_TRUE(w.PedirInfoCurva(true));
+        w.OpMagnitud[static_cast<std::size_t>(magnitud)]->setChecked(true);
+        w.CmdFichaEquipo[0]->click();
+        EXPECT_TRUE(dialogos.messages.empty()) << dialogos.texts().join(QStringLiteral(" | ")).toStdString();
+        return Guardadas(id, magnitud);
+    }
+};
+
+TEST_P(CurvaConCambiosTest, StoresTheRowsOfTheWindowsReadByDates)
+{
+    const CurvaConCambios& c = GetParam();
+    // Hundreds of requests: each may take half a second of real time on a loaded machine.
+    config.TCP1 = 10000;
+    SimulatedMeter m(1, 8423);
+    m.setCurveHeader(c.periodo, 9000, c.registradas, c.ultima);
+    m.setDaylightSaving(2020, SimulatedMeter::europeanDaylightSaving(2020));
+    for (int banco = 0; banco < readings::kMagnitudesCurva; ++banco) {
+        QVector<quint16> muestras;
+        for (int i = 0; i < c.registradas; ++i)
+            muestras << Muestra(i, banco);
+        m.setCurveBank(banco, muestras);
+    }
+    const quint16 puerto = m.listenTcpRtu();
+    const qint64 id = Anadir(QStringLiteral("A"), TipoConexion::Tcp, puerto, kLocal, Modelo::Trifasico8423);
+    ASSERT_TRUE(Cargar());
+
+    const QStringList ventana = LecturaDeLaVentana(puerto, id, c.magnitud);
+    ASSERT_EQ(ventana.size(), c.registradas);
+    ASSERT_TRUE(bd.ejecutar(QStringLiteral("DELETE FROM CURVACARGAS")));
+    DatosSolicitados datos;
+    datos.curvas[static_cast<std::size_t>(c.magnitud)] = true;
+    Ejecutar(datos);
+
+    EXPECT_TRUE(Estado(1).endsWith(QStringLiteral("e8c1111a111111"))) << lectura->LogPantalla().toStdString();
+    const QStringList guardadas = Guardadas(id, c.magnitud);
+    EXPECT_EQ(guardadas, ventana);
+    // The hour lived twice is stored twice, in the meter's order; the skipped hour not at all.
+    for (const QString& fila : c.filas)
+        EXPECT_TRUE(guardadas.contains(fila)) << fila.toStdString();
+    if (c.ausente) {
+        const QString hora = QString::fromLatin1(c.ausente);
+        EXPECT_FALSE(std::any_of(guardadas.begin(), guardadas.end(), [&](const QString& f) { return f.startsWith(hora); }));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AmbosCambios, CurvaConCambiosTest,
+    ::testing::Values(
+        // The simulated meter's --curve=2000: quarter hours up to just after the
+        // October change. 06/10/24 08:30 is the oldest sample, one the meter did
+        // not record: stamping back by plain steps put it an hour early and gave
+        // 08:30 the next hour's 28.
+        CurvaConCambios{"curve_2000",
+                        15,
+                        2000,
+                        {24, 10, 27, 3, 15, 0},
+                        0,
+                        {QStringLiteral("2410060830=0"), QStringLiteral("2410270200=3930"),
+                         QStringLiteral("2410270200=3958")},
+                        nullptr},
+        // Hourly samples from March to November 2024: the hour from 02:00 of
+        // 31/03 does not exist, the one from 02:00 of 27/10 is lived twice.
+        CurvaConCambios{"hourly_year",
+                        60,
+                        5400,
+                        {24, 11, 5, 12, 0, 0},
+                        2,
+                        {QStringLiteral("2403251300=0"), QStringLiteral("2403310100=926"),
+                         QStringLiteral("2403310300=933"), QStringLiteral("2410270200=1206"),
+                         QStringLiteral("2410270200=1213"), QStringLiteral("2410270300=1220"),
+                         QStringLiteral("2411051200=2795")},
+                        "24033102"}),
+    [](const ::testing::TestParamInfo<CurvaConCambios>& i) { return std::string(i.param.nombre); });

@@ -86,6 +86,28 @@ TEST_F(CurveDecoder, HeaderVerdicts)
     }
 }
 
+TEST_F(CurveDecoder, AHeaderOfACurveWithoutSamples)
+{
+    struct Caso {
+        const char* nombre;
+        QByteArray datos;
+        bool vacia;
+    };
+    const Caso casos[] = {
+        {"cleared, no newest time", cabecera(15, 9000, 0, {0, 0, 0, 0, 0, 0}), true},
+        {"no sample yet", cabecera(60, 100, 0, {24, 10, 27, 3, 0, 0}), true},
+        {"one sample", cabecera(15, 100, 1, {24, 10, 27, 3, 15, 0}), false},
+        {"period 10", cabecera(10, 100, 0, {24, 10, 27, 3, 15, 0}), false},
+        {"capacity 0", cabecera(15, 0, 0, {24, 10, 27, 3, 15, 0}), false},
+        {"11 bytes", cabecera(15, 100, 0, {24, 1, 1, 0, 0, 0}).left(11), false},
+        {"recorded only", cabecera(15, 100, 0, {24, 1, 1, 0, 0, 0}).left(6), false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        EXPECT_EQ(CurvaSinMuestras(DecodificarCabecera(c.datos)), c.vacia);
+    }
+}
+
 TEST_F(CurveDecoder, RefusedHeaderKeepsFieldsAndShowsError)
 {
     EstadoCurva e;
