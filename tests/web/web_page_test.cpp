@@ -211,7 +211,7 @@ TEST_F(WebPage, ThePageThenItsProfileGoWhenTheEventLoopEnds)
     EXPECT_EQ(mf_->navegador(), nullptr);
     EXPECT_TRUE(pagina.isNull());
     EXPECT_TRUE(perfil.isNull());
-    EXPECT_EQ(orden, (QStringList{QStringLiteral("page"), QStringLiteral("profile")}));
+    EXPECT_EQ(orden.join(QChar(',')).toStdString(), "page,profile");
     // The window without its browser still answers and closes as before.
     mf_->ActualizarPagina();
     mf_->RecargarWeb();
