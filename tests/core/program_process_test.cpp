@@ -49,11 +49,12 @@ TEST(ProgramProcess, StartedAsRootWithoutTheSandboxVariableItReachesItsWindowsAn
     const QString raiz = carpeta.filePath(QStringLiteral("stage"));
     {
         QProcess stage;
-        ASSERT_TRUE(Ejecutar(stage, QStringLiteral(CMAKE_EXE),
-                             {QStringLiteral("-DSRC=") + quelvo::test::CarpetaFuentes(), QStringLiteral("-DDEST=") + raiz,
-                              QStringLiteral("-DPROGRAMS=" QUELVO_EXE), QStringLiteral("-P"),
-                              quelvo::test::CarpetaFuentes() + QStringLiteral("/cmake/StageFolder.cmake")},
-                             120000));
+        ASSERT_TRUE(
+            Ejecutar(stage, QStringLiteral(CMAKE_EXE),
+                     {QStringLiteral("-DSRC=") + quelvo::test::CarpetaFuentes(), QStringLiteral("-DDEST=") + raiz,
+                      QStringLiteral("-DPROGRAMS=" QUELVO_EXE), QStringLiteral("-P"),
+                      quelvo::test::CarpetaFuentes() + QStringLiteral("/cmake/StageFolder.cmake")},
+                     120000));
         ASSERT_EQ(stage.exitCode(), 0) << stage.readAllStandardError().toStdString();
     }
 
@@ -90,8 +91,7 @@ TEST(ProgramProcess, StartedAsRootWithoutTheSandboxVariableItReachesItsWindowsAn
     // Standard error says the web view runs without its sandbox, once, and no page
     // outlived its profile at the end.
     const QStringList lineas = errores.split(QChar('\n'));
-    EXPECT_EQ(lineas.filter(QStringLiteral("quelvo: Running as root: the web view runs without its sandbox")).size(),
-              1)
+    EXPECT_EQ(lineas.filter(QStringLiteral("quelvo: Running as root: the web view runs without its sandbox")).size(), 1)
         << errores.toStdString();
     EXPECT_TRUE(lineas.filter(QStringLiteral("Release of profile requested")).isEmpty()) << errores.toStdString();
 

@@ -157,11 +157,17 @@ TEST(SinPantalla, OnlyAnUnattendedStartWithNoDisplayAndNoChosenPlatformGoesOffsc
     };
     const Caso casos[] = {
         {"unattended, nothing to show on", {linea}, {QStringLiteral("HOME=/root")}, true},
-        {"empty variables name no display", {linea}, {QStringLiteral("DISPLAY="), QStringLiteral("WAYLAND_DISPLAY=")}, true},
+        {"empty variables name no display",
+         {linea},
+         {QStringLiteral("DISPLAY="), QStringLiteral("WAYLAND_DISPLAY=")},
+         true},
         {"an X display", {linea}, {QStringLiteral("DISPLAY=:0")}, false},
         {"a Wayland display", {linea}, {QStringLiteral("WAYLAND_DISPLAY=wayland-0")}, false},
         {"a platform chosen in the environment", {linea}, {QStringLiteral("QT_QPA_PLATFORM=vnc")}, false},
-        {"a platform chosen on the command line", {QStringLiteral("-platform"), QStringLiteral("vnc"), linea}, {}, false},
+        {"a platform chosen on the command line",
+         {QStringLiteral("-platform"), QStringLiteral("vnc"), linea},
+         {},
+         false},
         {"the same, two dashes", {QStringLiteral("--platform"), QStringLiteral("vnc"), linea}, {}, false},
         // A start by hand needs its window: nothing is chosen for it.
         {"by hand", {}, {}, false},
