@@ -15,5 +15,6 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     if (!quelvo::core::Main(quelvo::app::HooksPrograma(QApplication::arguments())))
         return 1;
+    quelvo::app::CerrarAlCargarSiSePide();
     return QApplication::exec();
 }

@@ -14,11 +14,14 @@
 #include "web/web_window.h"
 #include "web/xml_service.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QWebEngineView>
 #include <quelvo_deploy.h>
 
+#include <cstdio>
 #include <memory>
 
 namespace quelvo::app {
@@ -142,8 +145,37 @@ std::function<factory::FrmFabrica&()> ConectarVentanaFabrica(records::FrmFichas&
 
 void PrepararAplicacion()
 {
+    const QString aviso = web::PrepararMotorWeb();
+    if (!aviso.isEmpty()) {
+        const QByteArray linea = (QStringLiteral("quelvo: ") + aviso + QChar('\n')).toLocal8Bit();
+        std::fwrite(linea.constData(), 1, static_cast<std::size_t>(linea.size()), stderr);
+        std::fflush(stderr);
+    }
     web::RegistrarEsquemaWeb();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+void CerrarAlCargarSiSePide()
+{
+    if (qEnvironmentVariableIsEmpty("QUELVO_CLOSE_WHEN_LOADED"))
+        return;
+    QPointer<records::FrmFichas> principal;
+    web::MF* web = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* f = qobject_cast<records::FrmFichas*>(w))
+            principal = f;
+        if (auto* m = qobject_cast<web::MF*>(w))
+            web = m;
+    }
+    if (!principal || !web || !web->navegador())
+        return;
+    QObject::connect(
+        web->navegador(), &QWebEngineView::loadFinished, principal,
+        [principal] {
+            if (principal)
+                principal->close();
+        },
+        Qt::QueuedConnection);
 }
 
 core::StartupHooks HooksPrograma(const QStringList& argumentos, const OpcionesPrograma& opciones)

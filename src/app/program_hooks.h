@@ -52,7 +52,14 @@ std::function<factory::FrmFabrica&()> ConectarVentanaFabrica(records::FrmFichas&
 // Gives the main window its opener of the automatic-reading window.
 void ConectarVentanaAutomatica(records::FrmFichas& principal);
 
-// To be called first in main(), before the QApplication exists.
+// To be called first in main(), before the QApplication exists. Prepares the web
+// engine (as root it runs without its sandbox, said on standard error).
 void PrepararAplicacion();
+
+// For the tests that start the real program: with QUELVO_CLOSE_WHEN_LOADED set in
+// its environment, once start-up is through and the web window's page has loaded,
+// the main window is closed as its user closes it, and the program ends through
+// its own shutdown. Without the variable it does nothing.
+void CerrarAlCargarSiSePide();
 
 }  // namespace quelvo::app

@@ -281,11 +281,9 @@ FrmCurva::FrmCurva(TipoCurva tipo, ServiciosCurva servicios, QWidget* parent)
 FrmCurva::~FrmCurva()
 {
     servicios_.curvasLeidas->FijarFuente(tipoVentanaWeb(), {});
-    // The page must go before its profile.
+    // The browser answers through the window's service, and the views read the
+    // state through their models: every child goes before the members.
     delete WebBrowser1;
-    WebBrowser1 = nullptr;
-    // The views read the state through their models, and the profile answers
-    // through the window's service: every child goes before the members.
     qDeleteAll(children());
 }
 
@@ -467,9 +465,7 @@ void FrmCurva::construir()
     auto* capas = new QGridLayout(grafica);
     capas->setContentsMargins(0, 0, 0, 0);
     if (servicios_.conNavegador) {
-        WebBrowser1 = new QWebEngineView(grafica);
-        auto* perfil = web::PerfilEsquemaWeb(servicios_.carpeta, *servicioWeb_, this);
-        WebBrowser1->setPage(new QWebEnginePage(perfil, WebBrowser1));
+        WebBrowser1 = web::NavegadorEsquemaWeb(grafica, servicios_.carpeta, *servicioWeb_);
         connect(WebBrowser1, &QWebEngineView::loadFinished, this, [this](bool) {
             WebBrowser1_DocumentComplete();
             emit paginaCargada();

@@ -200,7 +200,7 @@ public:
     QLabel* LblMensa = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
     QTreeView* ListView1 = nullptr;
-    QWebEngineView* WebBrowser1 = nullptr;
+    QPointer<QWebEngineView> WebBrowser1;
     QWidget* PicMascara = nullptr;
     QString TxtLog;  // the hidden log box of the ordinary window: its text, never shown
 

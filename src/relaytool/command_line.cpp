@@ -122,4 +122,16 @@ QString LineaDeComandos(const QStringList& argumentos)
     return SinControles(argumentos.join(QChar(' '))).trimmed().toUpper();
 }
 
+bool SinPantalla(const QStringList& argumentos, const QProcessEnvironment& entorno)
+{
+    if (LineaDeComandos(argumentos).size() < kLongitudMinimaComando)
+        return false;
+    const auto definida = [&entorno](const char* nombre) {
+        return !entorno.value(QString::fromLatin1(nombre)).isEmpty();
+    };
+    if (definida("DISPLAY") || definida("WAYLAND_DISPLAY") || definida("QT_QPA_PLATFORM"))
+        return false;
+    return !argumentos.contains(QStringLiteral("-platform")) && !argumentos.contains(QStringLiteral("--platform"));
+}
+
 }  // namespace quelvo::relaytool

@@ -2,6 +2,7 @@
 // The relay tool's command line: comma-separated KEY=value items (CAPTION,
 // EQUIPMENT, CONNECTION, IP, PORT, DATA, VISIBLE=SI, PAUSE, END=NO) read into the
 // window's fields and the run flags.
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -45,5 +46,15 @@ ResultadoComandos ProcesarComandos(const QString& comando);
 // The command line of the program's arguments: joined by single blanks, control
 // characters turned into blanks, trimmed and in capitals.
 QString LineaDeComandos(const QStringList& argumentos);
+
+// True when the program's arguments (the program's name left out) start an
+// unattended run where there is no display to show a window on: the environment
+// names none (DISPLAY, WAYLAND_DISPLAY) and no window platform was chosen
+// (QT_QPA_PLATFORM, -platform). Such a run goes on the offscreen platform, so it
+// needs no display, and its window stays hidden even with VISIBLE=SI.
+bool SinPantalla(const QStringList& argumentos, const QProcessEnvironment& entorno);
+
+// The log's word for a VISIBLE=SI that a run without a display cannot honour.
+inline const QString kOcultaSinPantalla = QStringLiteral("No display: VISIBLE=SI ignored, running hidden");
 
 }  // namespace quelvo::relaytool

@@ -15,7 +15,7 @@ Programa::Programa(const QString& carpeta, QObject* parent)
 
 Programa::~Programa() = default;
 
-bool Programa::Main(const QStringList& argumentos)
+bool Programa::Main(const QStringList& argumentos, bool sinPantalla)
 {
     IniciarGlobales(g_, carpeta_);
     const QString comando = LineaDeComandos(argumentos);
@@ -40,6 +40,10 @@ bool Programa::Main(const QStringList& argumentos)
         g_.PausaActiva = r.pausaActiva;
         g_.SegundosPausa = r.segundosPausa;
         ventana_->AplicarComandos(r.campos);
+        if (g_.MostrarVentana && sinPantalla) {
+            g_.MostrarVentana = false;
+            ventana_->EscribirLog(SelloTiempo() + kOcultaSinPantalla);
+        }
         if (g_.MostrarVentana)
             ventana_->show();
         if (!r.errores.isEmpty()) {

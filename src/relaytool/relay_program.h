@@ -24,8 +24,9 @@ public:
     ~Programa() override;
 
     // Runs the start-up with the program's arguments. True when the program goes on
-    // into its event loop, false when it has already ended.
-    bool Main(const QStringList& argumentos);
+    // into its event loop, false when it has already ended. sinPantalla: an
+    // unattended start without a display (SinPantalla), whose window stays hidden.
+    bool Main(const QStringList& argumentos, bool sinPantalla = false);
 
     bool Terminado() const { return terminado_; }
     // The program's exit status: 0, or 1 after an unattended start whose command

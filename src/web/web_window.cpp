@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +27,10 @@
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace quelvo::web {
 namespace {
@@ -102,13 +107,36 @@ void RegistrarEsquemaWeb()
     QWebEngineUrlScheme::registerScheme(esquema);
 }
 
-QWebEngineProfile* PerfilEsquemaWeb(const QString& carpeta, ServicioXml& servicio, QObject* parent,
-                                   std::function<void(const RespuestaServicio&)> despues)
+QWebEngineView* NavegadorEsquemaWeb(QWidget* parent, const QString& carpeta, ServicioXml& servicio,
+                                    std::function<void(const RespuestaServicio&)> despues)
 {
-    auto* perfil = new QWebEngineProfile(parent);  // off the record: nothing of the page is kept on disk
+    auto* vista = new QWebEngineView(parent);
+    auto* perfil = new QWebEngineProfile;  // off the record: nothing of the page is kept on disk
     perfil->installUrlSchemeHandler(kEsquemaWeb.toLatin1(),
                                     new ManejadorEsquema(carpeta, servicio, std::move(despues), perfil));
-    return perfil;
+    auto* pagina = new QWebEnginePage(perfil, vista);
+    // A child goes after its parent's own destructor has run: the page has let go
+    // of the profile by then.
+    perfil->setParent(pagina);
+    vista->setPage(pagina);
+    // The web engine shuts down after the event loop, with the application, and
+    // takes every profile with it: a page still alive then outlives its profile.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, vista, [vista] { delete vista; });
+    return vista;
+}
+
+QString PrepararMotorWeb()
+{
+#ifdef Q_OS_UNIX
+    if (getuid() != 0 && geteuid() != 0)
+        return {};
+    // The engine reads the variable when it starts; one the user set is kept.
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    return QStringLiteral("Running as root: the web view runs without its sandbox");
+#else
+    return {};
+#endif
 }
 
 QString ResolverRutaWeb(const QString& carpeta, const QString& rutaUrl)
@@ -207,10 +235,8 @@ void MF::crearControles()
 // scheme; it covers the log frame and the state text, as they are normally not seen.
 void MF::crearNavegador()
 {
-    perfil_ = PerfilEsquemaWeb(opciones_.carpeta, servicio_, this,
-                               [this](const RespuestaServicio& r) { despuesDeResponder(r); });
-    WebBrowser1 = new QWebEngineView(this);
-    WebBrowser1->setPage(new QWebEnginePage(perfil_, WebBrowser1));
+    WebBrowser1 = NavegadorEsquemaWeb(this, opciones_.carpeta, servicio_,
+                                      [this](const RespuestaServicio& r) { despuesDeResponder(r); });
     static_cast<QVBoxLayout*>(layout())->addWidget(WebBrowser1, 1);
     FrameContenedor->hide();
     LblStatus->hide();
@@ -240,9 +266,13 @@ void MF::avisarNoDisponible(quint16 puerto, const QString& razon)
 MF::~MF()
 {
     servidor_.cerrar();
-    // The page must go before its profile.
+    // The browser answers through the service: it goes first.
     delete WebBrowser1;
-    WebBrowser1 = nullptr;
+}
+
+QWebEngineView* MF::navegador() const
+{
+    return WebBrowser1.data();
 }
 
 void MF::RecargarWeb()

@@ -22,7 +22,6 @@ class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class QWebEngineProfile;
 class QWebEngineView;
 
 namespace quelvo::web {
@@ -35,11 +34,21 @@ inline const QString kPaginaWeb = QStringLiteral("quelvo://app/server/QuelvoBus.
 // created (first thing in main()).
 void RegistrarEsquemaWeb();
 
-// A browser profile, kept in memory only, that serves the scheme "quelvo": files
-// of `carpeta` read-only, and "XML.PHP?" requests answered by `servicio`;
-// `despues` receives each such answer once it has gone out.
-QWebEngineProfile* PerfilEsquemaWeb(const QString& carpeta, ServicioXml& servicio, QObject* parent,
-                                   std::function<void(const RespuestaServicio&)> despues = {});
+// An embedded browser whose page runs on a profile of its own, kept in memory
+// only, that serves the scheme "quelvo": files of `carpeta` read-only, and
+// "XML.PHP?" requests answered by `servicio`; `despues` receives each such answer
+// once it has gone out. The page goes before its profile, as the web engine needs:
+// the profile belongs to the page and is deleted after it, and the browser is
+// deleted when the program's event loop ends, before the web engine shuts down,
+// also when its window lives on. Windows keep it in a QPointer.
+QWebEngineView* NavegadorEsquemaWeb(QWidget* parent, const QString& carpeta, ServicioXml& servicio,
+                                    std::function<void(const RespuestaServicio&)> despues = {});
+
+// What the web engine needs before the application exists. As root its sandbox
+// cannot start, and the engine would end the program at start-up: the web view
+// then runs without it (QTWEBENGINE_DISABLE_SANDBOX). Returns the line that says
+// so on standard error, or an empty text.
+QString PrepararMotorWeb();
 
 class MF : public QWidget {
     Q_OBJECT
@@ -81,11 +90,11 @@ public:
 
     ServicioXml& servicio() { return servicio_; }
     ServidorXml& servidor() { return servidor_; }
-    QWebEngineView* navegador() const { return WebBrowser1; }
+    QWebEngineView* navegador() const;
     QString textoLog() const;
 
     // Controls.
-    QWebEngineView* WebBrowser1 = nullptr;
+    QPointer<QWebEngineView> WebBrowser1;
     QGroupBox* FrameContenedor = nullptr;
     QPlainTextEdit* TxtLog = nullptr;
     QPushButton* CmdReserLog = nullptr;
@@ -112,7 +121,6 @@ private:
     Opciones opciones_;
     ServicioXml servicio_;
     ServidorXml servidor_;
-    QWebEngineProfile* perfil_ = nullptr;
     QString log_;
     bool cierreDefinitivo_ = false;
 };

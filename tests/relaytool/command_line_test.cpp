@@ -145,3 +145,40 @@ TEST(LineaDeComandos, JoinsArgumentsTrimsCapitalisesAndBlanksControlCharacters)
                             QStringLiteral("Z,EQUIPMENT=5,CONNECTION=SERIAL,PORT=3");
     EXPECT_EQ(ProcesarComandos(caption).titulo, QStringLiteral("X Y Z"));
 }
+
+TEST(SinPantalla, OnlyAnUnattendedStartWithNoDisplayAndNoChosenPlatformGoesOffscreen)
+{
+    const QString linea = QStringLiteral("EQUIPMENT=1,CONNECTION=TCPIP,IP=127.0.0.1,PORT=502");
+    struct Caso {
+        const char* nombre;
+        QStringList argumentos;
+        QStringList entorno;  // NAME=value
+        bool esperado;
+    };
+    const Caso casos[] = {
+        {"unattended, nothing to show on", {linea}, {QStringLiteral("HOME=/root")}, true},
+        {"empty variables name no display",
+         {linea},
+         {QStringLiteral("DISPLAY="), QStringLiteral("WAYLAND_DISPLAY=")},
+         true},
+        {"an X display", {linea}, {QStringLiteral("DISPLAY=:0")}, false},
+        {"a Wayland display", {linea}, {QStringLiteral("WAYLAND_DISPLAY=wayland-0")}, false},
+        {"a platform chosen in the environment", {linea}, {QStringLiteral("QT_QPA_PLATFORM=vnc")}, false},
+        {"a platform chosen on the command line",
+         {QStringLiteral("-platform"), QStringLiteral("vnc"), linea},
+         {},
+         false},
+        {"the same, two dashes", {QStringLiteral("--platform"), QStringLiteral("vnc"), linea}, {}, false},
+        // A start by hand needs its window: nothing is chosen for it.
+        {"by hand", {}, {}, false},
+        {"20 characters start by hand", {QStringLiteral("  EQUIPMENT=1,PORT=123  ")}, {}, false},
+        {"21 characters run unattended", {QStringLiteral("EQUIPMENT=1,PORT=123,")}, {}, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QProcessEnvironment entorno;
+        for (const QString& v : c.entorno)
+            entorno.insert(v.section(QChar('='), 0, 0), v.section(QChar('='), 1));
+        EXPECT_EQ(SinPantalla(c.argumentos, entorno), c.esperado);
+    }
+}

@@ -28,6 +28,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace quelvo::relaytool;
 using quelvo::test::Bytes;
 using quelvo::test::ConCrc;
@@ -544,7 +546,8 @@ TEST_F(ProgramaTest, AnUnwritableLogFileDoesNotStopTheRunButIsTold)
 }
 
 // The real program, copied into a folder of its own (its program folder), started
-// unattended as a caller's script would: its exit status tells the outcome.
+// unattended as a scheduler or a remote shell would, with no display: its exit
+// status tells the outcome.
 TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
 {
     SimulatedMeter meter;
@@ -579,6 +582,9 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
          1, QStringLiteral("  Error Wrong Crc")},
         {"every step done", base + QString::number(puerto) + QStringLiteral(",DATA=L2:OFF"), [] {}, 0,
          QStringLiteral("  OK Relay L2: OFF ")},
+        // No display to show the window on: the run goes on hidden and says so.
+        {"window asked for", base + QString::number(puerto) + QStringLiteral(",DATA=L2:OFF,VISIBLE=SI"), [] {}, 0,
+         kOcultaSinPantalla},
         // Every request answered, but the settings file cannot be replaced (a folder
         // in its place stops even root): the run has not done all it had to.
         {"settings file not written", base + QString::number(puerto) + QStringLiteral(",DATA=L2:OFF"),
@@ -601,7 +607,8 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
         ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVORELE_EXE), programa));
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(v));
         p.setProcessEnvironment(env);
         QEventLoop espera;
         QObject::connect(&p, &QProcess::finished, &espera, &QEventLoop::quit);
@@ -630,7 +637,8 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
         QFile log(fichero);
         ASSERT_TRUE(log.open(QIODevice::ReadOnly));
         const QStringList lineas = QString::fromLatin1(log.readAll()).split(QStringLiteral("\r\n"));
-        EXPECT_TRUE(lineas.contains(c.paso));
+        EXPECT_TRUE(std::any_of(lineas.begin(), lineas.end(), [&c](const QString& l) { return l.endsWith(c.paso); }))
+            << lineas.join(QChar('|')).toStdString();
         // Whether the settings were saved is the log's last word.
         const QString ini = carpeta.filePath(QStringLiteral("quelvorele.INI"));
         const bool guardados = QFileInfo(ini).isFile();

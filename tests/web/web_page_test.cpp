@@ -13,7 +13,10 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QPointer>
+#include <QTimer>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 
 #include <cstdlib>
@@ -188,6 +191,30 @@ TEST_F(WebPage, PageListsMetersAddedAfterStartUp)
     js(QStringLiteral("document.getElementById('c-desde').value='31/02/2024';"
                       "document.getElementById('c-mostrar').click();"));
     EXPECT_EQ(js(QStringLiteral("document.getElementById('estado').textContent")).toString(), QStringLiteral("W67"));
+}
+
+// The web engine shuts down with the application, after the event loop, taking
+// every profile with it: by then each page and, after it, its profile are gone,
+// while the window that held the browser lives on.
+TEST_F(WebPage, ThePageThenItsProfileGoWhenTheEventLoopEnds)
+{
+    QPointer<QWebEnginePage> pagina(page_);
+    QPointer<QWebEngineProfile> perfil(page_->profile());
+    ASSERT_NE(perfil.data(), QWebEngineProfile::defaultProfile());
+    QStringList orden;
+    QObject contexto;  // goes before `orden`, and its connections with it
+    QObject::connect(pagina, &QObject::destroyed, &contexto, [&orden] { orden << QStringLiteral("page"); });
+    QObject::connect(perfil, &QObject::destroyed, &contexto, [&orden] { orden << QStringLiteral("profile"); });
+
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    EXPECT_EQ(mf_->navegador(), nullptr);
+    EXPECT_TRUE(pagina.isNull());
+    EXPECT_TRUE(perfil.isNull());
+    EXPECT_EQ(orden.join(QChar(',')).toStdString(), "page,profile");
+    // The window without its browser still answers and closes as before.
+    mf_->ActualizarPagina();
+    mf_->RecargarWeb();
 }
 
 }  // namespace

@@ -1,0 +1,114 @@
+// The real main program, staged into a program folder of its own as the README's
+// steps make one, started as a user starts it: without the variables that the
+// scripts set, and as root, as in containers and under service accounts.
+#include "support/fixtures/test_database.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+// Runs a program to its end (at most `limite` ms, the event loop kept running);
+// false when it was still running and had to be killed.
+bool Ejecutar(QProcess& p, const QString& programa, const QStringList& argumentos, int limite)
+{
+    QEventLoop espera;
+    QObject::connect(&p, &QProcess::finished, &espera, &QEventLoop::quit);
+    QTimer::singleShot(limite, &espera, &QEventLoop::quit);
+    p.start(programa, argumentos);
+    if (!p.waitForStarted())
+        return false;
+    if (p.state() != QProcess::NotRunning)
+        espera.exec();
+    if (p.state() == QProcess::NotRunning)
+        return true;
+    p.kill();
+    p.waitForFinished();
+    return false;
+}
+
+}  // namespace
+
+TEST(ProgramProcess, StartedAsRootWithoutTheSandboxVariableItReachesItsWindowsAndEndsCleanly)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the web engine's sandbox refuses only root";
+
+    QTemporaryDir carpeta;
+    ASSERT_TRUE(carpeta.isValid());
+    const QString raiz = carpeta.filePath(QStringLiteral("stage"));
+    {
+        QProcess stage;
+        ASSERT_TRUE(
+            Ejecutar(stage, QStringLiteral(CMAKE_EXE),
+                     {QStringLiteral("-DSRC=") + quelvo::test::CarpetaFuentes(), QStringLiteral("-DDEST=") + raiz,
+                      QStringLiteral("-DPROGRAMS=" QUELVO_EXE), QStringLiteral("-P"),
+                      quelvo::test::CarpetaFuentes() + QStringLiteral("/cmake/StageFolder.cmake")},
+                     120000));
+        ASSERT_EQ(stage.exitCode(), 0) << stage.readAllStandardError().toStdString();
+    }
+
+    // A price the shutdown writes back in its own form.
+    QFile ini(raiz + QStringLiteral("/quelvo.INI"));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    QByteArray ajustes = ini.readAll();
+    ini.close();
+    ASSERT_TRUE(ajustes.contains("T4=0.250000\r\n"));
+    ajustes.replace("T4=0.250000\r\n", "T4=0.5\r\n");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(ini.write(ajustes), ajustes.size());
+    ini.close();
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The single-copy lock of this run only, whatever else runs on the machine.
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), carpeta.path());
+    // Once the web page has loaded, the main window is closed as its user would.
+    env.insert(QStringLiteral("QUELVO_CLOSE_WHEN_LOADED"), QStringLiteral("1"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(raiz);
+    // The README's command line: the record is stored as the last step of start-up,
+    // after the main window has been shown.
+    const QString linea = QStringLiteral(
+        "/TEXT=Gateway 2/DIR=5/PORT=502/MODEL=8423/SET=9600,N,8,1/CONEX=PASARELA/IP=192.168.1.20/LANG=EN");
+    ASSERT_TRUE(Ejecutar(p, raiz + QStringLiteral("/quelvo"), {linea}, 90000)) << "still running";
+    const QString errores = QString::fromLocal8Bit(p.readAllStandardError());
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << errores.toStdString();
+    EXPECT_EQ(p.exitCode(), 0) << errores.toStdString();
+
+    // Standard error says the web view runs without its sandbox, once, and no page
+    // outlived its profile at the end.
+    const QStringList lineas = errores.split(QChar('\n'));
+    EXPECT_EQ(lineas.filter(QStringLiteral("quelvo: Running as root: the web view runs without its sandbox")).size(), 1)
+        << errores.toStdString();
+    EXPECT_TRUE(lineas.filter(QStringLiteral("Release of profile requested")).isEmpty()) << errores.toStdString();
+
+    // Start-up got to its last step (the record), and the shutdown wrote the prices
+    // (the language too, at start-up).
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("program_process"));
+        db.setDatabaseName(raiz + QStringLiteral("/quelvo.db"));
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM equipos WHERE DESCRIPCION = 'Gateway 2'")));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), 1);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("program_process"));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    ajustes = ini.readAll();
+    EXPECT_TRUE(ajustes.contains("\r\nT4=0.500000\r\n")) << ajustes.toStdString();
+    EXPECT_TRUE(ajustes.contains("\r\nN=01\r\n")) << ajustes.toStdString();
+}
