@@ -1,6 +1,7 @@
 // The main program: start-up wires the windows of the subsystems, then the
 // program lives in its windows until SalirPrograma ends it.
 #include "app/program_hooks.h"
+#include "comms/meter_link.h"
 #include "core/startup.h"
 
 #include <QApplication>
@@ -16,5 +17,8 @@ int main(int argc, char** argv)
     if (!quelvo::core::Main(quelvo::app::HooksPrograma(QApplication::arguments())))
         return 1;
     quelvo::app::CerrarAlCargarSiSePide();
-    return QApplication::exec();
+    const int codigo = QApplication::exec();
+    // However the event loop ended, the port and the socket do not outlive it.
+    quelvo::comms::CerrarEnlacePrograma();
+    return codigo;
 }

@@ -3,6 +3,7 @@
 #include "core/program_state.h"
 
 #include "autoread/auto_window.h"
+#include "comms/meter_link.h"
 #include "config/config_window.h"
 #include "config/day_tables_dialog.h"
 #include "factory/factory_window.h"
@@ -214,6 +215,7 @@ core::StartupHooks HooksPrograma(const QStringList& argumentos, const OpcionesPr
         auto o = web::MF::Opciones::Programa();
         o.servicios.curvaLeida = [curvasLeidas] { return curvasLeidas->Lista(); };
         o.programa.mostrarPrincipal = mostrarPrincipal;
+        o.cerrarEnlace = comms::CerrarEnlacePrograma;
         o.puerto = opciones.puertoXml;
         o.conNavegador = opciones.conNavegador;
         auto* web = new web::MF(o);

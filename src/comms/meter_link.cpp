@@ -21,19 +21,60 @@
 #include <unistd.h>
 
 namespace quelvo::comms {
+namespace {
 
-QString TextoFalloApertura(const QString& dispositivo, FalloApertura fallo, const QString& sistema)
+// Texts of a serial device that will not open.
+constexpr int kTextoSinPermiso = 621;    // "permission denied to user"
+constexpr int kTextoGrupoDialout = 653;  // "add the user to group dialout and log in again"
+constexpr int kTextoEnUso = 654;         // "in use by another program"
+constexpr int kTextoProceso = 655;       // "process"
+
+}  // namespace
+
+QString TextoFalloApertura(const QString& dispositivo, FalloApertura fallo, const QString& sistema,
+                           const QString& titular)
 {
     QString razon;
     switch (fallo) {
     case FalloApertura::SinDispositivo: razon = core::TextoIdioma(620); break;
-    case FalloApertura::SinPermiso: razon = core::TextoIdioma(621); break;
+    case FalloApertura::SinPermiso: {
+        const QString usuario = platform::currentUserName();
+        razon = core::TextoIdioma(kTextoSinPermiso) + QLatin1Char(' ') + usuario + QStringLiteral(": ") +
+                core::TextoIdioma(kTextoGrupoDialout) + QStringLiteral(" (sudo usermod -aG dialout ") + usuario +
+                QLatin1Char(')');
+        break;
+    }
     case FalloApertura::Rechazada: razon = core::TextoIdioma(622); break;
     case FalloApertura::SinRespuesta: razon = core::TextoIdioma(623); break;
+    case FalloApertura::EnUso:
+        razon = core::TextoIdioma(kTextoEnUso);
+        if (!titular.isEmpty())
+            razon += QStringLiteral(" (") + titular + QLatin1Char(')');
+        if (!sistema.isEmpty())
+            razon += QStringLiteral(": ") + sistema;
+        break;
     case FalloApertura::Otro: razon = sistema; break;
     }
     return dispositivo + QStringLiteral(": ") + razon;
 }
+
+QString TextoFalloSerie(const QString& dispositivo, const platform::SerialDiagnosis& d)
+{
+    switch (d.cause) {
+    case platform::SerialRefusal::Missing: return TextoFalloApertura(dispositivo, FalloApertura::SinDispositivo, d.system);
+    case platform::SerialRefusal::Denied: return TextoFalloApertura(dispositivo, FalloApertura::SinPermiso, d.system);
+    case platform::SerialRefusal::InUse: {
+        QString titular;
+        if (d.holderPid > 0)
+            titular = (d.holderName.isEmpty() ? QString() : d.holderName + QStringLiteral(", ")) +
+                      core::TextoIdioma(kTextoProceso) + QLatin1Char(' ') + QString::number(d.holderPid);
+        return TextoFalloApertura(dispositivo, FalloApertura::EnUso, d.system, titular);
+    }
+    case platform::SerialRefusal::Other: break;
+    }
+    return TextoFalloApertura(dispositivo, FalloApertura::Otro, d.system);
+}
+
 namespace {
 
 constexpr int kPausaSerie = 10;
@@ -182,7 +223,8 @@ bool Enlace::AbrirDispositivo(int puerto, const QString& ConfigPuerto)
         return false;
     }
     serie_->setPortName(dispositivo);
-    bool ok = serie_->open(QIODevice::ReadWrite);
+    const bool abierto = serie_->open(QIODevice::ReadWrite);
+    bool ok = abierto;
     const bool pseudoTerminal = QFileInfo(dispositivo).canonicalFilePath().startsWith(QLatin1String("/dev/pts/"));
     if (ok) {
         ok = serie_->setBaudRate(a.baudios) && serie_->setDataBits(static_cast<QSerialPort::DataBits>(a.datos)) &&
@@ -197,14 +239,15 @@ bool Enlace::AbrirDispositivo(int puerto, const QString& ConfigPuerto)
              serie_->setFlowControl(QSerialPort::NoFlowControl);
         ok = ok || pseudoTerminal;
     }
-    if (!ok) {
+    if (!ok && !abierto) {
+        // The device itself refused: the port class tells a device held by another
+        // program and one refused to this user alike, so the system is asked.
+        const platform::SerialDiagnosis d = platform::diagnoseSerialDevice(dispositivo, serie_->errorString());
+        razonApertura_ = d.system;
+        detalleApertura_ = TextoFalloSerie(dispositivo, d);
+    } else if (!ok) {
         razonApertura_ = serie_->errorString();
-        const QSerialPort::SerialPortError e = serie_->error();
-        detalleApertura_ = TextoFalloApertura(dispositivo,
-                                              e == QSerialPort::DeviceNotFoundError ? FalloApertura::SinDispositivo
-                                              : e == QSerialPort::PermissionError   ? FalloApertura::SinPermiso
-                                                                                    : FalloApertura::Otro,
-                                              razonApertura_);
+        detalleApertura_ = TextoFalloApertura(dispositivo, FalloApertura::Otro, razonApertura_);
     }
     platform::pause(kPausaSerie);
     return ok;

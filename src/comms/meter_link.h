@@ -14,6 +14,8 @@
 // answer cannot be taken for the next one (reopening a link that is kept open
 // reads and drops whatever already waits at the device). The buffer is bounded
 // (kLimiteRecepcion); bytes beyond it are dropped and counted.
+#include "platform/serial_port_cause.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QObject>
@@ -42,15 +44,22 @@ struct AjustesEnlace {
 enum class FalloApertura {
     Otro,            // told in the system's words
     SinDispositivo,  // no such device
-    SinPermiso,      // permission denied: the user is not in group dialout
+    SinPermiso,      // the device refuses this user: not in group dialout
     Rechazada,       // the peer refused the connection
     SinRespuesta,    // the peer did not answer within the connection wait
+    EnUso,           // the device is held by another program
 };
 
 // "<device>: <reason>": the device ("/dev/ttyUSB0", or "address:port" for a
-// connection) and the reason as language text 620 to 623, or the system's words
-// for any other failure.
-QString TextoFalloApertura(const QString& dispositivo, FalloApertura fallo, const QString& sistema);
+// connection) and the reason as language text 620, 622 or 623, or the system's
+// words for any other failure. A device refused to this user names the user and
+// the group it lacks (621, 653); a device in use says so (654) with the system's
+// words, after the process that holds it (`titular`, its name and id) when known.
+QString TextoFalloApertura(const QString& dispositivo, FalloApertura fallo, const QString& sistema,
+                           const QString& titular = QString());
+
+// The opening failure of a serial device told from what the system says of it.
+QString TextoFalloSerie(const QString& dispositivo, const platform::SerialDiagnosis& d);
 
 class Enlace : public QObject {
     Q_OBJECT
@@ -207,6 +216,10 @@ private:
 
 // The program's one link, with the program's settings (program_link.cpp).
 Enlace& enlace();
+// Closes the program's serial port and socket, when open: at the program's end
+// (its lock file goes and the device is free for the next opener) and when the
+// serial settings change (the next exchange opens the port afresh).
+void CerrarEnlacePrograma();
 
 // Serial settings text "baud,parity,data,stop" as the serial settings list gives
 // it ("9600,N,8,1"); false when it does not parse.

@@ -41,6 +41,13 @@ Enlace& enlace()
     return *instancia;
 }
 
+void CerrarEnlacePrograma()
+{
+    Enlace& e = enlace();
+    e.CerrarSerie();
+    e.CerrarSocket();
+}
+
 TiemposEnlace TiemposPorConexion(core::TipoConexion tipo)
 {
     const auto& p = core::programa();

@@ -493,6 +493,9 @@ bool FrmPrincipal::AperturaPuerto(QString& t)
                              ? enlace_.ABRE_PUERTO_Serie(PuertoPeticion)
                              : enlace_.ABRE_PUERTO_IP(IpPeticion, PuertoPeticion);
     t = abierto ? QStringLiteral(" OK Opening connection") : QStringLiteral(" Error Opening connection");
+    // A serial port that would not open says why on the next line.
+    if (!abierto && CboFichaEquipoConexion->currentIndex() == kConexionSerie && !enlace_.RazonApertura().isEmpty())
+        t += kSalto + QStringLiteral("   ") + enlace_.RazonApertura();
     return abierto;
 }
 

@@ -40,6 +40,31 @@ comms::TextosEnvio TextosRele(Entramado entramado)
     return t;
 }
 
+QString TextoFalloPuerto(const QString& dispositivo, const platform::SerialDiagnosis& d)
+{
+    QString razon;
+    switch (d.cause) {
+    case platform::SerialRefusal::Missing: razon = QStringLiteral("no such device"); break;
+    case platform::SerialRefusal::Denied: {
+        const QString usuario = platform::currentUserName();
+        razon = QStringLiteral("permission denied to user ") + usuario +
+                QStringLiteral(": add the user to group dialout and log in again (sudo usermod -aG dialout ") + usuario +
+                QLatin1Char(')');
+        break;
+    }
+    case platform::SerialRefusal::InUse:
+        razon = QStringLiteral("in use by another program");
+        if (d.holderPid > 0)
+            razon += QStringLiteral(" (") + (d.holderName.isEmpty() ? QString() : d.holderName + QStringLiteral(", ")) +
+                     QStringLiteral("process ") + QString::number(d.holderPid) + QLatin1Char(')');
+        if (!d.system.isEmpty())
+            razon += QStringLiteral(": ") + d.system;
+        break;
+    case platform::SerialRefusal::Other: razon = d.system; break;
+    }
+    return dispositivo + QStringLiteral(": ") + razon;
+}
+
 EnlaceRele::EnlaceRele(QObject* parent) : QObject(parent), conexion_([] { return ConexionRele::Serie; })
 {
     T_1.setSingleShot(false);
@@ -93,17 +118,22 @@ void EnlaceRele::Detener()
 bool EnlaceRele::ABRE_PUERTO_Serie(int puerto)
 {
     puertoPerdido_ = false;
+    razonApertura_.clear();
     if (serie_.isOpen())
         serie_.close();
     bool ok = puerto >= 1 && puerto <= 255;
     if (ok) {
-        serie_.setPortName(DispositivoSerie(ficheroIni_, puerto));
+        const QString dispositivo = DispositivoSerie(ficheroIni_, puerto);
+        serie_.setPortName(dispositivo);
         serie_.setBaudRate(QSerialPort::Baud9600);
         serie_.setParity(QSerialPort::NoParity);
         serie_.setDataBits(QSerialPort::Data8);
         serie_.setStopBits(QSerialPort::OneStop);
         serie_.setFlowControl(QSerialPort::NoFlowControl);
         ok = serie_.open(QIODevice::ReadWrite);
+        if (!ok)
+            razonApertura_ =
+                TextoFalloPuerto(dispositivo, platform::diagnoseSerialDevice(dispositivo, serie_.errorString()));
     }
     if (ok) {
         // A pseudo-terminal has no modem lines: failing to set them is no failure.

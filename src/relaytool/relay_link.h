@@ -5,6 +5,7 @@
 // cause of each outcome come from the shared exchange core; this class carries
 // bytes, the answer timer and pauses, and gives the tool's own texts.
 #include "comms/exchange.h"
+#include "platform/serial_port_cause.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -45,6 +46,11 @@ using comms::kResultadoOcupado;
 // The tool's texts for an exchange in this framing.
 comms::TextosEnvio TextosRele(comms::Entramado entramado);
 
+// Why a serial device would not open, as the tool's log tells it: the device and
+// its cause (in use, and by which process where known; missing; refused to this
+// user, with the group that user lacks), or the system's words.
+QString TextoFalloPuerto(const QString& dispositivo, const platform::SerialDiagnosis& d);
+
 class EnlaceRele : public QObject {
     Q_OBJECT
 public:
@@ -57,7 +63,9 @@ public:
     void setFicheroIni(const QString& fichero) { ficheroIni_ = fichero; }
 
     // Opens the serial port number `puerto` (9600 8N1, DTR raised, RTS lowered).
+    // On failure RazonApertura says why (TextoFalloPuerto).
     bool ABRE_PUERTO_Serie(int puerto);
+    QString RazonApertura() const { return razonApertura_; }
     // Connects to ip (trimmed) and port, waiting at most kEsperaConexion; an open
     // connection is closed first, never reused.
     bool ABRE_PUERTO_IP(const QString& ip, int puerto);
@@ -102,6 +110,7 @@ private:
     bool TiempoAgotado = false;
     bool detener_ = false;
     bool puertoPerdido_ = false;
+    QString razonApertura_;
     QString ficheroIni_;
     std::function<ConexionRele()> conexion_;
 };

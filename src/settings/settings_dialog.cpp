@@ -1,5 +1,6 @@
 #include "settings/settings_dialog.h"
 
+#include "comms/meter_link.h"
 #include "core/key_filter.h"
 #include "core/language.h"
 #include "core/numbers.h"
@@ -223,11 +224,18 @@ QStringList EntradasSeparadores()
     return entradas;
 }
 
+bool CambiaLineaSerie(const core::ConfiguracionComunicaciones& antes, const core::ConfiguracionComunicaciones& despues)
+{
+    return antes.ASDU0 != despues.ASDU0 || antes.ASDU1 != despues.ASDU1 || antes.ASDU2 != despues.ASDU2 ||
+           antes.ASDUDTR != despues.ASDUDTR || antes.ASDURTS != despues.ASDURTS;
+}
+
 ServiciosConfigPro ServiciosConfigPro::Programa()
 {
     ServiciosConfigPro s;
     s.configuracion = core::programa().Configuracion;
     s.aplicar = [](const core::ConfiguracionComunicaciones& c) { core::programa().Configuracion = c; };
+    s.cerrarPuertoSerie = [] { comms::enlace().CerrarSerie(); };
     s.ficheroIni = core::programa().FicheroIni;
     s.programa = core::ServiciosVentana::Programa();
     s.destinoVersion = DestinoUltimaVersion();
@@ -428,9 +436,12 @@ void FrmConfigPro::Actualizar()
         return;
     }
     const bool escrito = EscribirConfigPro(v, servicios_.ficheroIni);
+    const core::ConfiguracionComunicaciones antes = servicios_.configuracion;
     servicios_.configuracion = ConfiguracionDeValores(v);
     if (servicios_.aplicar)
         servicios_.aplicar(servicios_.configuracion);
+    if (servicios_.cerrarPuertoSerie && CambiaLineaSerie(antes, servicios_.configuracion))
+        servicios_.cerrarPuertoSerie();
     if (!escrito)
         platform::showMessage(platform::BoxIcon::Warning, servicios_.programa.titulo,
                               texto(core::kTextoAjustesNoGrabados) + core::kSaltoLinea + servicios_.ficheroIni, this);

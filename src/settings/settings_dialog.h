@@ -63,6 +63,10 @@ bool EscribirConfigPro(const ValoresConfigPro& v, const QString& ficheroIni);
 // The settings record the values make (texts cut or padded to their widths).
 core::ConfiguracionComunicaciones ConfiguracionDeValores(const ValoresConfigPro& v);
 
+// True when the serial line's settings (answer time-out, pause, attempts, DTR,
+// RTS) differ.
+bool CambiaLineaSerie(const core::ConfiguracionComunicaciones& antes, const core::ConfiguracionComunicaciones& despues);
+
 // The nine entries of a separator list: each character with a blank before and
 // after it, " Tab" for the tab.
 QStringList EntradasSeparadores();
@@ -72,6 +76,9 @@ struct ServiciosConfigPro {
     core::ConfiguracionComunicaciones configuracion;  // the settings in force, shown at opening
     // Puts the accepted settings in force for the next exchanges.
     std::function<void(const core::ConfiguracionComunicaciones&)> aplicar;
+    // Closes the serial port once the serial line's settings have changed, so the
+    // next exchange opens it afresh with them.
+    std::function<void()> cerrarPuertoSerie;
     QString ficheroIni;                  // the settings file "Actualizar" writes
     core::ServiciosVentana programa;     // texts, and the title of boxes that name one
     DestinoVersion destinoVersion;       // where the update check asks
@@ -92,7 +99,8 @@ public:
     void ValoresDefecto();
     // Checks, writes and closes; with faults shows one box and stays open. A
     // settings file that cannot be written is reported (L586 and its path); the
-    // values are in force for this run all the same.
+    // values are in force for this run all the same. A change of the serial line's
+    // settings closes the serial port.
     void Actualizar();
     void Salir();
     void Idiomas();

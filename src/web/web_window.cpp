@@ -348,6 +348,9 @@ void MF::ocultarYVolver()
 void MF::closeEvent(QCloseEvent* e)
 {
     if (cierreDefinitivo_ || (opciones_.saliendo && opciones_.saliendo())) {
+        // The program ends: the link goes with the window that holds it.
+        if (opciones_.cerrarEnlace)
+            opciones_.cerrarEnlace();
         e->accept();
         return;
     }

@@ -64,6 +64,9 @@ public:
         QString carpeta;
         // True while the program ends: a close then goes through.
         std::function<bool()> saliendo;
+        // Closes the program's link (serial port and socket), which this window
+        // holds until its close at the program's end.
+        std::function<void()> cerrarEnlace;
         // TCP port of the service (0 picks a free one; tests).
         quint16 puerto = ServidorXml::kPuerto;
         // false: no embedded browser (for hosts without one); the service still runs.

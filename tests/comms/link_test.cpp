@@ -1,10 +1,13 @@
 // The link layer: receive buffer, answer timer, COM port names, opening and reuse
 // of the serial port and the TCP connection.
 #include "comms/meter_link.h"
+#include "core/language.h"
 #include "scripted_dialogs.h"
 #include "sender_fixture.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSerialPort>
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -259,6 +262,48 @@ TEST_F(Link, SerialPortOpensOnPseudoTerminalAndIsReused)
 
     EXPECT_FALSE(enlace.ABRE_PUERTO_Serie(8, "9600,N,8,1"));  // /dev/ttyUSB7 is not there
     EXPECT_FALSE(enlace.SerieAbierta());
+}
+
+// Another program holds the port (here a second opener in this process, whose
+// lock file names this process): the user is told the port is in use and by
+// whom, never sent to change his groups; once it lets go, the port opens.
+TEST_F(Link, SerialPortHeldByAnotherOpenerIsToldInUse)
+{
+    QSerialPort otro(meter.ptyPath());
+    ASSERT_TRUE(otro.open(QIODevice::ReadWrite)) << otro.errorString().toStdString();
+    EXPECT_FALSE(enlace.ABRE_PUERTO_Serie(kCom, "9600,N,8,1"));
+    EXPECT_FALSE(enlace.SerieAbierta());
+    QFile comm(QStringLiteral("/proc/self/comm"));
+    ASSERT_TRUE(comm.open(QIODevice::ReadOnly));
+    const QString titular = QString::fromLocal8Bit(comm.readAll()).trimmed() + ", " + core::TextoIdioma(655) + " " +
+                            QString::number(QCoreApplication::applicationPid());
+    const QString detalle = enlace.DetalleApertura();
+    EXPECT_TRUE(detalle.startsWith(meter.ptyPath() + ": " + core::TextoIdioma(654) + " (" + titular + "): "))
+        << detalle.toStdString();
+    EXPECT_FALSE(detalle.contains(core::TextoIdioma(621))) << detalle.toStdString();
+    EXPECT_FALSE(detalle.contains("dialout")) << detalle.toStdString();
+    // The system's reason: the device busy, or (root passes the exclusive mode)
+    // the lock file that names the holder.
+    EXPECT_FALSE(enlace.RazonApertura().isEmpty());
+    EXPECT_TRUE(detalle.endsWith("): " + enlace.RazonApertura())) << detalle.toStdString();
+
+    otro.close();
+    EXPECT_TRUE(enlace.ABRE_PUERTO_Serie(kCom, "9600,N,8,1"));
+    enlace.CerrarSerie();
+}
+
+TEST(OpeningFailure, RefusedToThisUserNamesTheUserAndTheGroup)
+{
+    const QString usuario = platform::currentUserName();
+    EXPECT_EQ(TextoFalloApertura("/dev/ttyUSB0", FalloApertura::SinPermiso, "Permission denied"),
+              "/dev/ttyUSB0: " + core::TextoIdioma(621) + " " + usuario + ": " + core::TextoIdioma(653) +
+                  " (sudo usermod -aG dialout " + usuario + ")");
+    platform::SerialDiagnosis d;
+    d.cause = platform::SerialRefusal::InUse;
+    d.system = "Device or resource busy";
+    EXPECT_EQ(TextoFalloSerie("/dev/ttyUSB0", d), "/dev/ttyUSB0: " + core::TextoIdioma(654) + ": Device or resource busy");
+    d.cause = platform::SerialRefusal::Missing;
+    EXPECT_EQ(TextoFalloSerie("/dev/ttyUSB0", d), "/dev/ttyUSB0: " + core::TextoIdioma(620));
 }
 
 TEST_F(Link, TcpConnectionIsReusedForTheSameAddressAndPort)

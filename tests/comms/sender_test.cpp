@@ -142,7 +142,6 @@ TEST(OpeningFailure, NamesTheDeviceAndTheReason)
         comms::FalloApertura fallo;
         int texto;  // 0: the system's words
     } casos[] = {{comms::FalloApertura::SinDispositivo, 620},
-                 {comms::FalloApertura::SinPermiso, 621},
                  {comms::FalloApertura::Rechazada, 622},
                  {comms::FalloApertura::SinRespuesta, 623},
                  {comms::FalloApertura::Otro, 0}};

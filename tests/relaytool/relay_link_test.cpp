@@ -10,6 +10,8 @@
 #include "support/reference_frames.h"
 #include "support/sender_faults.h"
 
+#include <QCoreApplication>
+#include <QSerialPort>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -225,6 +227,50 @@ TEST_F(EnlaceTest, SerialLineOverAPseudoTerminal)
     EXPECT_EQ(l.resultado, 1);
     EXPECT_EQ(l.texto, QStringLiteral("Unanswered"));
     EXPECT_EQ(meter.requestCount(), 0);
+}
+
+// A port another program holds (here a second opener in this process, whose
+// lock file names it) is told in use, by that process, and never as a group the
+// user lacks; a device that is not there is told missing.
+TEST_F(EnlaceTest, SerialPortThatWillNotOpenSaysWhy)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("quelvorele.INI"));
+    const QString pty = meter.openPty();
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("[PUERTOS]\r\nCOM3=") + pty.toUtf8() + "\r\nCOM4=" +
+                dir.filePath(QStringLiteral("ttyGone")).toUtf8() + "\r\n");
+    }
+    EnlaceRele e;
+    e.setFicheroIni(ini);
+    QSerialPort otro(pty);
+    ASSERT_TRUE(otro.open(QIODevice::ReadWrite));
+    EXPECT_FALSE(e.ABRE_PUERTO_Serie(3));
+    QFile comm(QStringLiteral("/proc/self/comm"));
+    ASSERT_TRUE(comm.open(QIODevice::ReadOnly));
+    const QString enUso = pty + QStringLiteral(": in use by another program (") +
+                          QString::fromLocal8Bit(comm.readAll()).trimmed() + QStringLiteral(", process ") +
+                          QString::number(QCoreApplication::applicationPid()) + QStringLiteral("): ");
+    EXPECT_TRUE(e.RazonApertura().startsWith(enUso)) << e.RazonApertura().toStdString();
+    EXPECT_FALSE(e.RazonApertura().contains(QStringLiteral("dialout"))) << e.RazonApertura().toStdString();
+    otro.close();
+    ASSERT_TRUE(e.ABRE_PUERTO_Serie(3));
+    EXPECT_TRUE(e.RazonApertura().isEmpty());
+    e.Cerrar();
+
+    EXPECT_FALSE(e.ABRE_PUERTO_Serie(4));
+    EXPECT_EQ(e.RazonApertura(), dir.filePath(QStringLiteral("ttyGone")) + QStringLiteral(": no such device"));
+
+    // Refused to this user: the user's own name and the group.
+    quelvo::platform::SerialDiagnosis d;
+    d.cause = quelvo::platform::SerialRefusal::Denied;
+    const QString usuario = quelvo::platform::currentUserName();
+    EXPECT_EQ(TextoFalloPuerto(QStringLiteral("/dev/ttyUSB0"), d),
+              QStringLiteral("/dev/ttyUSB0: permission denied to user ") + usuario +
+                  QStringLiteral(": add the user to group dialout and log in again (sudo usermod -aG dialout ") +
+                  usuario + QStringLiteral(")"));
 }
 
 TEST_F(EnlaceTest, ConnectingToAClosedPortFailsAtTheDeadline)

@@ -17,12 +17,14 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSerialPort>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -316,6 +318,35 @@ TEST_F(ProgramaTest, UnattendedRunsOverTheSerialLineAndTheGateway)
     EXPECT_EQ(SinSello(l[0]), QStringLiteral(" - NO CAPTION - "));
     EXPECT_EQ(l[4], QStringLiteral("  OK Relay L3: OFF "));
     EXPECT_EQ(l[5], QStringLiteral("  OK Reading State Relay  L1:ON  L2:ON  L3:OFF "));
+}
+
+// The serial port is held by another program (here a second opener in this
+// process): the run logs why the port did not open, and asks nothing.
+TEST_F(ProgramaTest, APortInUseIsLoggedAsInUse)
+{
+    const QString pty = meter.openPty();
+    {
+        QFile f(Ini());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("[PUERTOS]\r\nCOM3=") + pty.toUtf8() + "\r\n");
+    }
+    QSerialPort otro(pty);
+    ASSERT_TRUE(otro.open(QIODevice::ReadWrite));
+    {
+        Programa p(dir.path());
+        EXPECT_FALSE(p.Main(Args(QStringLiteral("EQUIPMENT=1,CONNECTION=SERIAL,PORT=3"))));
+        EXPECT_EQ(p.CodigoSalida(), 1);
+    }
+    const QStringList l = LineasLog();
+    ASSERT_EQ(l.size(), 4) << l.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(l[1], QStringLiteral(" Error Opening connection"));
+    EXPECT_TRUE(l[2].startsWith(QStringLiteral("   ") + pty + QStringLiteral(": in use by another program (")))
+        << l[2].toStdString();
+    EXPECT_TRUE(l[2].contains(QStringLiteral("process %1)").arg(QCoreApplication::applicationPid())))
+        << l[2].toStdString();
+    EXPECT_FALSE(l[2].contains(QStringLiteral("dialout")));
+    EXPECT_TRUE(l[3].isEmpty());
+    EXPECT_EQ(meter.requestCount(), 0);
 }
 
 TEST_F(ProgramaTest, FailuresStopThePlanWithTheirLogLines)

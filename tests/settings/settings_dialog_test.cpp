@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace quelvo;
 using namespace quelvo::settings;
 
@@ -221,6 +223,42 @@ TEST_F(ConfigProDialog, ValidValuesAreWrittenAndReadBack)
     EXPECT_TRUE(again.OpMarcaModem[2]->isChecked());
     EXPECT_EQ(again.CboCsv[1]->currentIndex(), 8);
     EXPECT_FALSE(again.ChkRTS->isChecked());
+}
+
+// The serial port is opened with the serial line's settings: a change of any of
+// them closes it, so the next exchange opens it with them; other changes leave
+// an open port alone.
+TEST_F(ConfigProDialog, ChangedSerialLineSettingsCloseTheSerialPort)
+{
+    const struct {
+        const char* cambio;
+        std::function<void(FrmConfigPro&)> hacer;
+        bool cierra;
+    } casos[] = {
+        {"DTR", [](FrmConfigPro& d) { d.ChkDTR->setChecked(!d.ChkDTR->isChecked()); }, true},
+        {"RTS", [](FrmConfigPro& d) { d.ChkRTS->setChecked(!d.ChkRTS->isChecked()); }, true},
+        {"answer time-out", [](FrmConfigPro& d) { d.Txt[0]->setText(QStringLiteral("3000")); }, true},
+        {"attempts", [](FrmConfigPro& d) { d.Txt[2]->setText(QStringLiteral("5")); }, true},
+        {"nothing", [](FrmConfigPro&) {}, false},
+        {"modem and separators only",
+         [](FrmConfigPro& d) {
+             d.Txt[12]->setText(QStringLiteral("4000"));
+             d.CboCsv[2]->setCurrentIndex(5);
+         },
+         false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.cambio);
+        int cierres = 0;
+        ServiciosConfigPro s = servicios();
+        s.cerrarPuertoSerie = [&cierres] { ++cierres; };
+        FrmConfigPro d(std::move(s));
+        c.hacer(d);
+        d.CmdFichaEquipo[1]->click();
+        EXPECT_TRUE(dialogs_.messages.empty());
+        EXPECT_EQ(cierres, c.cierra ? 1 : 0);
+        configuracion_ = leerConfiguracion();
+    }
 }
 
 TEST_F(ConfigProDialog, UnwritableSettingsFileIsReported)

@@ -1,0 +1,49 @@
+#pragma once
+// Why a serial device would not open, asked of the system once the port has
+// refused: the serial port class reports a device held by another program (its
+// exclusive mode, or a lock file of a live process) with the same error as a
+// device this user may not open, so both programs ask here before they tell the
+// user what to do.
+#include <QString>
+#include <QStringList>
+
+namespace quelvo::platform {
+
+enum class SerialRefusal {
+    Other,    // none of the causes below: told in the system's words
+    Missing,  // no such device
+    InUse,    // held by another opener (exclusive mode) or named by a live lock file
+    Denied,   // the device refuses this user
+};
+
+struct SerialDiagnosis {
+    SerialRefusal cause = SerialRefusal::Other;
+    QString system;      // the system's words: its error text, or the lock file that names the holder
+    qint64 holderPid = 0;  // the process a live lock file names (0: none known)
+    QString holderName;    // that process's name (empty: unknown)
+};
+
+// Folders where serial lock files ("LCK..ttyUSB0") are looked for, in the order
+// the serial port class tries them when it creates its own.
+QStringList serialLockFolders();
+
+// Why `device` refuses to open: tries the device itself (read and write, no
+// controlling terminal, not blocking; closed again at once when it opens) and
+// reads the lock files of `lockFolders` that name it. `fallback` is the text told
+// when the system gives no cause of its own.
+SerialDiagnosis diagnoseSerialDevice(const QString& device, const QString& fallback = QString(),
+                                     const QStringList& lockFolders = serialLockFolders());
+
+// The lock file that names `device` in `lockFolders` and the live process it
+// names; pid 0 when there is none or its process has gone.
+struct SerialLock {
+    QString file;
+    qint64 pid = 0;
+    QString name;
+};
+SerialLock liveSerialLock(const QString& device, const QStringList& lockFolders = serialLockFolders());
+
+// The login name of the user this program runs as (not the one a variable claims).
+QString currentUserName();
+
+}  // namespace quelvo::platform
