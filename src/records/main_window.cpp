@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "records/connection_fields.h"
+#include "records/model_picture.h"
 #include "records/record_editor.h"
 #include "records/record_rules.h"
 
@@ -39,10 +40,6 @@ int px(int twips)
 {
     return twips / 15;
 }
-
-// The model pictures' size.
-constexpr int kAnchoImagen = 240;
-constexpr int kAltoImagen = 200;
 
 struct Columna {
     const char* titulo;  // literal title, or nullptr: language text `texto`
@@ -264,18 +261,12 @@ void FrmFichas::construirImagen()
     // every line clear of the meter drawn in the picture.
     PicFichaEquipoImagen = new QLabel;
     PicFichaEquipoImagen->setObjectName(QStringLiteral("PicFichaEquipoImagen"));
-    PicFichaEquipoImagen->setFixedSize(kAnchoImagen, kAltoImagen);
+    PicFichaEquipoImagen->setFixedSize(kTamanoImagenModelo);
     PicFichaEquipoImagen->setScaledContents(true);
     PicFichaEquipoImagen->setFrameShape(QFrame::StyledPanel);
     LblFichaEquipoDescripcion = new QLabel(QStringLiteral("-"));
     LblFichaEquipoDescripcion->setObjectName(QStringLiteral("LblFichaEquipoDescripcion"));
-    LblFichaEquipoDescripcion->setAlignment(Qt::AlignCenter);
-    LblFichaEquipoDescripcion->setWordWrap(true);
-    // As wide as the picture; as high as its lines at that width, and at least
-    // two lines high, so the picture stays in place from one model to the next.
-    LblFichaEquipoDescripcion->setFixedWidth(kAnchoImagen);
-    LblFichaEquipoDescripcion->setMinimumHeight(2 * LblFichaEquipoDescripcion->fontMetrics().lineSpacing());
-    LblFichaEquipoDescripcion->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Minimum);
+    PrepararDescripcionModelo(*LblFichaEquipoDescripcion);
     Fra3x1 = new QFrame(PicFichaEquipoImagen);
     Fra3x1->setFrameShape(QFrame::NoFrame);
     Fra3x1->setAutoFillBackground(true);  // the names stay readable over the picture
@@ -370,11 +361,7 @@ void FrmFichas::colocar()
     auto* izquierda = new QVBoxLayout;
     auto* fichaEImagen = new QHBoxLayout;
     fichaEImagen->addWidget(Frame1, 1);
-    auto* modelo = new QVBoxLayout;
-    modelo->addWidget(LblFichaEquipoDescripcion);
-    modelo->addWidget(PicFichaEquipoImagen);
-    modelo->addStretch(1);
-    fichaEImagen->addLayout(modelo);
+    fichaEImagen->addLayout(DescripcionSobreImagen(*LblFichaEquipoDescripcion, *PicFichaEquipoImagen));
     izquierda->addLayout(fichaEImagen);
     izquierda->addLayout(filaBotones);
     auto* arriba = new QHBoxLayout;

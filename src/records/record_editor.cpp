@@ -10,6 +10,7 @@
 #include "platform/dialogs.h"
 #include "quelvo_deploy.h"
 #include "records/connection_fields.h"
+#include "records/model_picture.h"
 #include "records/record_rules.h"
 
 #include <QCloseEvent>
@@ -141,14 +142,17 @@ FrmEditarFicha::FrmEditarFicha(EnlaceEditor enlace, QWidget* owner)
                                       QStringLiteral(" PASARELA + Rs485"), QStringLiteral(" DNS ZELMO")});
     CboSetting->addItems({QStringLiteral("9600,n,8,1"), QStringLiteral("9600,o,8,1"), QStringLiteral("9600,e,8,1")});
 
+    // Picture of the model with the line-name boxes of 3x1 meters over its foot,
+    // and the model's description right above it, clear of the meter drawn in it.
     PicFichaEquipoImagen = new QLabel(this);
+    PicFichaEquipoImagen->setObjectName(QStringLiteral("PicFichaEquipoImagen"));
     PicFichaEquipoImagen->setMinimumSize(220, 220);
     PicFichaEquipoImagen->setAlignment(Qt::AlignCenter);
     PicFichaEquipoImagen->setScaledContents(false);
     PicFichaEquipoImagen->installEventFilter(this);
-    LblFichaEquipoDescripcion = new QLabel(QStringLiteral("-"), PicFichaEquipoImagen);
-    LblFichaEquipoDescripcion->setAlignment(Qt::AlignCenter);
-    LblFichaEquipoDescripcion->setWordWrap(true);
+    LblFichaEquipoDescripcion = new QLabel(QStringLiteral("-"), this);
+    LblFichaEquipoDescripcion->setObjectName(QStringLiteral("LblFichaEquipoDescripcion"));
+    PrepararDescripcionModelo(*LblFichaEquipoDescripcion);
     Fra3x1 = new QFrame(PicFichaEquipoImagen);
     auto* rejilla3x1 = new QGridLayout(Fra3x1);
     for (int i = 0; i < 3; ++i) {
@@ -159,7 +163,6 @@ FrmEditarFicha::FrmEditarFicha(EnlaceEditor enlace, QWidget* owner)
         rejilla3x1->addWidget(Txt3x1[i], i, 1);
     }
     auto* enImagen = new QVBoxLayout(PicFichaEquipoImagen);
-    enImagen->addWidget(LblFichaEquipoDescripcion);
     enImagen->addStretch();
     enImagen->addWidget(Fra3x1);
     Fra3x1->hide();
@@ -193,7 +196,7 @@ FrmEditarFicha::FrmEditarFicha(EnlaceEditor enlace, QWidget* owner)
 
     auto* arriba = new QHBoxLayout;
     arriba->addLayout(campos, 1);
-    arriba->addWidget(PicFichaEquipoImagen);
+    arriba->addLayout(DescripcionSobreImagen(*LblFichaEquipoDescripcion, *PicFichaEquipoImagen));
 
     auto* marcoMensa = new QFrame(this);
     marcoMensa->setFrameShape(QFrame::StyledPanel);

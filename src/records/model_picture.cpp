@@ -1,0 +1,29 @@
+// The model's description above its picture.
+#include "records/model_picture.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QSizePolicy>
+#include <QVBoxLayout>
+
+namespace quelvo::records {
+
+void PrepararDescripcionModelo(QLabel& descripcion)
+{
+    descripcion.setAlignment(Qt::AlignCenter);
+    descripcion.setWordWrap(true);
+    descripcion.setFixedWidth(kTamanoImagenModelo.width());
+    descripcion.setMinimumHeight(2 * descripcion.fontMetrics().lineSpacing());
+    descripcion.setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Minimum);
+}
+
+QVBoxLayout* DescripcionSobreImagen(QLabel& descripcion, QWidget& imagen)
+{
+    auto* columna = new QVBoxLayout;
+    columna->addWidget(&descripcion);
+    columna->addWidget(&imagen);
+    columna->addStretch(1);
+    return columna;
+}
+
+}  // namespace quelvo::records

@@ -1,0 +1,24 @@
+#pragma once
+// The model's picture and its description as the record windows show them: the
+// description right above the picture, as wide as it, wrapped to as many lines
+// as it takes, so no line lies over the meter drawn in the picture; and at
+// least two lines high, so the picture stays in place from one model to the next.
+#include <QSize>
+
+class QLabel;
+class QVBoxLayout;
+class QWidget;
+
+namespace quelvo::records {
+
+// The size of the model pictures.
+inline constexpr QSize kTamanoImagenModelo{240, 200};
+
+// Makes `descripcion` a model's description: centred, wrapped, as wide as the
+// picture, as high as its lines at that width and two lines at least.
+void PrepararDescripcionModelo(QLabel& descripcion);
+
+// A column with the description over the picture at its top.
+QVBoxLayout* DescripcionSobreImagen(QLabel& descripcion, QWidget& imagen);
+
+}  // namespace quelvo::records
