@@ -348,6 +348,9 @@ char32_t Plegado(char32_t c)
     return QChar::toCaseFolded(c);
 }
 
+// Letter case exists in the first two planes of Unicode only.
+constexpr char32_t kUltimoConCaso = 0x1FFFF;
+
 // The spellings in the index of every character that folds as another does, by
 // the folded character: the forms of the characters of that fold, each once.
 // Built once, from Qt's own case folding.
@@ -355,7 +358,7 @@ const std::unordered_map<char32_t, std::vector<QByteArray>>& FormasPorPlegado()
 {
     static const auto formas = [] {
         std::unordered_map<char32_t, std::vector<char32_t>> clases;
-        for (char32_t c = 0; c <= QChar::LastValidCodePoint; ++c) {
+        for (char32_t c = 0; c <= kUltimoConCaso; ++c) {
             if (QChar::isSurrogate(c))
                 continue;
             const char32_t p = Plegado(c);

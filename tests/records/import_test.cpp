@@ -445,6 +445,11 @@ TEST_F(Import, TheCommandShowsAFailedCommitAsAFailureAndListsNothingOfIt)
 
 TEST_F(Import, DuplicatesInsideTheFileAndAcrossAlphabetsAreSkipped)
 {
+    // The import knows the letters of every case from the first two planes of
+    // Unicode: no character beyond them folds to another.
+    for (char32_t c = 0x20000; c <= QChar::LastValidCodePoint; ++c)
+        ASSERT_EQ(QChar::toCaseFolded(c), c) << std::hex << static_cast<unsigned>(c);
+
     // In the program's database: letters outside the first plane, and an ASCII
     // word that a non-ASCII letter folds to.
     ASSERT_GT(target_.anadirEquipo(ficha("\U00010400\U00010401 unit", "3", 2, "C", "N")), 0);  // Deseret capitals
