@@ -3,8 +3,9 @@
 //
 // The source file holds 500 records, each with 2 stored energies and 4 load-curve
 // samples, none of them a duplicate. Each run imports it into a fresh copy of
-//   (a) an empty equipment database, and
-//   (b) one that already holds 20,000 records,
+//   (a) an empty equipment database,
+//   (b) one that already holds 20,000 records, and
+//   (c) one that already holds 100,000 records (each with the same readings),
 // opened as the program opens its database. Two references write the same rows,
 // already in memory, into fresh copies of the same file with one prepared INSERT
 // per table in one transaction: through a connection opened as the program opens
@@ -12,7 +13,8 @@
 // alone with the same journal mode and busy time-out. Each is timed from its
 // first statement to its commit; the three run in turn, 7 times each, and the
 // medians are printed with the import's ratio to each. The last line is
-// "ratio <import / SQLite alone>", the larger of the two cases. Target: 2 or less.
+// "ratio <import / SQLite alone>", the largest of the three cases. Target: 2 or
+// less in each, so the import's cost follows the source, not the records stored.
 #include "core/database.h"
 #include "measured_services.h"
 #include "records/import.h"
@@ -38,6 +40,7 @@ namespace {
 
 constexpr int kFichas = 500;
 constexpr int kGuardadas = 20000;
+constexpr int kMuchasGuardadas = 100000;
 constexpr int kEnergias = 2;
 constexpr int kMuestras = 4;
 constexpr int kVueltas = 7;
@@ -284,7 +287,8 @@ int main(int argc, char** argv)
     test::BaseDatosPrueba origen;
     test::BaseDatosPrueba vacia;
     test::BaseDatosPrueba llena;
-    if (!dir.isValid() || !origen.ok() || !vacia.ok() || !llena.ok()) {
+    test::BaseDatosPrueba muyLlena;
+    if (!dir.isValid() || !origen.ok() || !vacia.ok() || !llena.ok() || !muyLlena.ok()) {
         std::printf("cannot create the databases\n");
         return 0;
     }
@@ -292,15 +296,17 @@ int main(int argc, char** argv)
     origen.db().close();
     vacia.db().close();
     llena.db().close();
-    {
-        sqlite3* db = Abrir(origen.fichero());
-        sqlite3* dbLlena = Abrir(llena.fichero());
-        if (!db || !Escribir(db, fichas) || !dbLlena || !Escribir(dbLlena, Fichas("Stored ", kGuardadas))) {
-            std::printf("cannot fill the databases\n");
-            return 0;
-        }
+    muyLlena.db().close();
+    const auto llenar = [](const QString& fichero, const std::vector<Ficha>& contenido) {
+        sqlite3* db = Abrir(fichero);
+        const bool bien = db && Escribir(db, contenido);
         sqlite3_close(db);
-        sqlite3_close(dbLlena);
+        return bien;
+    };
+    if (!llenar(origen.fichero(), fichas) || !llenar(llena.fichero(), Fichas("Stored ", kGuardadas)) ||
+        !llenar(muyLlena.fichero(), Fichas("Stored ", kMuchasGuardadas))) {
+        std::printf("cannot fill the databases\n");
+        return 0;
     }
 
     std::printf("import of %d records (%d energies and %d load-curve samples each), medians of %d runs\n", kFichas,
@@ -309,7 +315,9 @@ int main(int argc, char** argv)
     const struct {
         const char* nombre;
         QString plantilla;
-    } casos[] = {{"into an empty database", vacia.fichero()}, {"into 20000 stored records", llena.fichero()}};
+    } casos[] = {{"into an empty database", vacia.fichero()},
+                 {"into 20000 stored records", llena.fichero()},
+                 {"into 100000 stored records", muyLlena.fichero()}};
     double peor = 0;
     for (const auto& caso : casos) {
         Caso c;

@@ -4,8 +4,10 @@
 // for some records; imported into a program database holding one record.
 // Asserts: the program's database never keeps a stored row of a record it does
 // not hold; it holds its own record plus exactly the records counted as
-// imported; a failure names its stage and its reason; an import without failure
-// has taken or skipped every record of the source with a description and model.
+// imported; a failure names its stage and its reason, the reason names the
+// source by its file, and the failure box ends with the count kept; an import
+// without failure has taken or skipped every record of the source with a
+// description and model.
 #include "records/import.h"
 #include "support/fixtures/test_database.h"
 #include "support/fuzz_input.h"
@@ -112,9 +114,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(Cuenta(destino, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IDEQUIPO NOT IN "
                                                   "(SELECT IdEquipo FROM equipos)").arg(QLatin1String(tabla))) == 0,
                    que + QStringLiteral(" orphan rows in ") + QLatin1String(tabla));
-    if (r.fallo)
+    if (r.fallo) {
         FUZZ_CHECK(!r.etapa.isEmpty() && !r.fallo->texto.isEmpty(), que);
-    else if (origen)
+        // The box names the source by its file, never by the name it is
+        // attached under, and ends with the count of records kept.
+        FUZZ_CHECK(!r.fallo->texto.contains(QStringLiteral("quelvo_origen")), que);
+        FUZZ_CHECK(records::TextoImportacionFallida(r).endsWith(QStringLiteral(": ") + QString::number(r.importados)),
+                   que);
+    } else if (origen)
         FUZZ_CHECK(r.importados + duplicados == conDatos, que + QStringLiteral(" of %1").arg(conDatos));
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "records/main_window.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <QUrl>
@@ -35,12 +36,20 @@ struct FalloImportacion {
     core::ErrorBaseDatos error;
     // The failing record's changes could not be undone: nothing may be kept.
     bool quedanCambios = false;
+    // The source record the import stopped on (NombreFicha), when one was.
+    QString ficha{};
 };
 
 // The import's own reasons, in the user's language.
 constexpr int kTextoNoExisteFichero = 650;
 constexpr int kTextoFaltaValor = 651;  // followed by a blank and the column's name
 constexpr int kTextoNoSeAbre = 652;
+constexpr int kTextoFichaFallida = 665;         // followed by a blank and the record
+constexpr int kTextoImportadosGuardados = 666;  // followed by ": " and the count
+constexpr int kTextoFichero = 667;              // followed by a blank and a file's path
+
+// The name the source file is attached under.
+constexpr char kAlias[] = "quelvo_origen";
 
 [[noreturn]] void fallar(const QString& motivo)
 {
@@ -172,15 +181,15 @@ public:
             esquema_ = "main";
             return;
         }
-        Sentencia adjuntar(db_, "ATTACH DATABASE ? AS quelvo_origen;");
+        Sentencia adjuntar(db_, QByteArray("ATTACH DATABASE ? AS ") + kAlias + ';');
         adjuntar.Texto(1, QUrl::fromLocalFile(info.absoluteFilePath()).toEncoded() + "?mode=ro");
         adjuntar.Ejecutar();
         adjunta_ = true;
-        if (sqlite3_db_readonly(db_, "quelvo_origen") != 1)
+        if (sqlite3_db_readonly(db_, kAlias) != 1)
             fallar(core::TextoIdioma(kTextoNoSeAbre));
         // SQLite opens any file lazily: reading its catalogue shows whether it is
         // a database at all.
-        Sentencia catalogo(db_, "SELECT COUNT(*) FROM quelvo_origen.sqlite_master;");
+        Sentencia catalogo(db_, QByteArray("SELECT COUNT(*) FROM ") + kAlias + ".sqlite_master;");
         catalogo.Paso();
     }
 
@@ -189,7 +198,8 @@ public:
     {
         if (!adjunta_)
             return std::nullopt;
-        const int rc = sqlite3_exec(db_, "DETACH DATABASE quelvo_origen;", nullptr, nullptr, nullptr);
+        const int rc = sqlite3_exec(db_, (QByteArray("DETACH DATABASE ") + kAlias + ';').constData(), nullptr, nullptr,
+                                    nullptr);
         if (rc != SQLITE_OK)
             return core::ErrorSqlite(db_, rc);
         adjunta_ = false;
@@ -209,7 +219,7 @@ public:
 
 private:
     sqlite3* db_;
-    QByteArray esquema_ = "quelvo_origen";
+    QByteArray esquema_ = kAlias;
     bool adjunta_ = false;
 };
 
@@ -266,12 +276,23 @@ struct FichaOrigen {
     const sqlite3_value* valor(int columna) const { return sqlite3_column_value(fila, columna); }
 };
 
+// A source record as a failure names it: its description and its id in the
+// source ("Meter 7 (IdEquipo 12)"), the id alone when it has no description.
+QString NombreFicha(sqlite3_stmt* fila, const QString& descripcion)
+{
+    const QString id = QStringLiteral("IdEquipo ") + Texto(fila, kIdOrigen);
+    return descripcion.isEmpty() ? id : descripcion + QStringLiteral(" (") + id + QLatin1Char(')');
+}
+
 FichaOrigen LeerFicha(sqlite3_stmt* fila)
 {
-    if (sqlite3_column_type(fila, kDescripcion) == SQLITE_NULL)
-        fallar(core::TextoIdioma(kTextoFaltaValor) + QStringLiteral(" DESCRIPCION"));
-    if (sqlite3_column_type(fila, kModelo) == SQLITE_NULL)
-        fallar(core::TextoIdioma(kTextoFaltaValor) + QStringLiteral(" MODELO"));
+    for (const auto& [columna, nombre] : {std::pair(kDescripcion, "DESCRIPCION"), std::pair(kModelo, "MODELO")})
+        if (sqlite3_column_type(fila, columna) == SQLITE_NULL) {
+            const QString descripcion = columna == kDescripcion ? QString() : Texto(fila, kDescripcion);
+            throw FalloImportacion{core::ErrorBaseDatos{QString(), core::TextoIdioma(kTextoFaltaValor) +
+                                                                       QLatin1Char(' ') + QLatin1String(nombre)},
+                                   false, NombreFicha(fila, descripcion)};
+        }
     FichaOrigen f{fila, {}};
     for (std::size_t k = 0; k < kDecisivasOrigen.size(); ++k)
         f.decisivas[k] = Texto(fila, kDecisivasOrigen[k]);
@@ -288,113 +309,194 @@ bool MismosTextos(sqlite3_stmt* fila, const FichaOrigen& f)
     return true;
 }
 
-// A unit of a description: UTF-16 from a text, a byte from an ASCII one.
-char32_t Unidad(QChar c) { return c.unicode(); }
-char32_t Unidad(char c) { return static_cast<unsigned char>(c); }
+// The duplicate rule asks the description index of the program's database,
+// one source record at a time, so its cost does not grow with the records
+// stored. The index orders descriptions by SQLite's NOCASE collation: UTF-8
+// bytes with the ASCII letters in small. Qt's comparison without letter case
+// folds every character on its own (letters outside ASCII too, and some of them
+// to ASCII letters: KELVIN SIGN to k, LONG S to s), so a description equal to the
+// source's under that rule is, character by character, one of the characters
+// that fold as the source's does. The lookup walks those spellings through the
+// index: a character with one spelling only extends the key; at a character
+// with several, each spelling is followed only where the index holds a
+// description that begins so. The records found are then compared as the rule
+// compares them. A description the walk cannot stand for (one holding a NUL,
+// where the collation stops comparing) is compared with every stored record of
+// its model instead, and so is one whose walk would ask the index too often.
+// The program and the import store descriptions as valid UTF-8; a stored
+// description of other bytes is found only where it reads as it is written.
 
-// A description as the rule compares it, reduced to a number: its UTF-16 units
-// each folded as Qt's comparison without letter case folds them (ASCII letters
-// to lower case, a low surrogate after a high one as their code point), so
-// descriptions that MismoTexto finds equal give the same number. Equal numbers
-// are only candidates.
-template <typename Vista>
-quint64 ClaveDescripcion(Vista descripcion)
+// NOCASE's form of a text: its UTF-8 with the ASCII letters in small.
+QByteArray FormaIndice(QByteArray utf8)
 {
-    // FNV-1a over the folded units, a unit at a time.
-    constexpr quint64 kPrimo = 1099511628211ULL;
-    quint64 h = 14695981039346656037ULL;
-    char32_t anterior = 0;
-    for (const auto c : descripcion) {
-        char32_t u = Unidad(c);
-        if (u < 0x80) {
-            if (u >= U'A' && u <= U'Z')
-                u += U'a' - U'A';
-        } else {
-            if (QChar::isLowSurrogate(u) && QChar::isHighSurrogate(anterior))
-                u = QChar::surrogateToUcs4(static_cast<char16_t>(anterior), static_cast<char16_t>(u));
-            u = QChar::toCaseFolded(u);
+    for (char& c : utf8)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return utf8;
+}
+
+QByteArray Utf8(char32_t c)
+{
+    return QString::fromUcs4(&c, 1).toUtf8();
+}
+
+// A character as Qt's comparison without letter case folds it.
+char32_t Plegado(char32_t c)
+{
+    if (c < 0x80)
+        return c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c;
+    return QChar::toCaseFolded(c);
+}
+
+// Letter case exists in the first two planes of Unicode only.
+constexpr char32_t kUltimoConCaso = 0x1FFFF;
+
+// The spellings in the index of every character that folds as another does, by
+// the folded character: the forms of the characters of that fold, each once.
+// Built once, from Qt's own case folding.
+const std::unordered_map<char32_t, std::vector<QByteArray>>& FormasPorPlegado()
+{
+    static const auto formas = [] {
+        std::unordered_map<char32_t, std::vector<char32_t>> clases;
+        for (char32_t c = 0; c <= kUltimoConCaso; ++c) {
+            if (QChar::isSurrogate(c))
+                continue;
+            const char32_t p = Plegado(c);
+            if (p == c)
+                continue;
+            auto& clase = clases[p];
+            if (clase.empty())
+                clase.push_back(p);
+            clase.push_back(c);
         }
-        anterior = Unidad(c);
-        h = (h ^ u) * kPrimo;
-    }
-    return h;
+        std::unordered_map<char32_t, std::vector<QByteArray>> r;
+        for (const auto& [plegado, clase] : clases) {
+            std::vector<QByteArray> v;
+            for (const char32_t c : clase) {
+                QByteArray forma = FormaIndice(Utf8(c));
+                if (std::find(v.begin(), v.end(), forma) == v.end())
+                    v.push_back(std::move(forma));
+            }
+            if (v.size() > 1)
+                r.emplace(plegado, std::move(v));
+        }
+        return r;
+    }();
+    return formas;
 }
 
-// The key of the description in column `columna` of a stored record: a
-// description in plain ASCII (the usual one) straight from the library's text,
-// any other through the text the driver reads.
-quint64 ClaveFila(sqlite3_stmt* fila, int columna)
+// A description as the walk takes it: runs of bytes that every equal
+// description holds as they stand, each followed by a character of several
+// spellings (none after the last run).
+struct Tramo {
+    QByteArray fijo;
+    const std::vector<QByteArray>* formas = nullptr;
+};
+
+// The walk of a description; nothing when it cannot stand for it.
+std::optional<std::vector<Tramo>> Tramos(const FichaOrigen& f)
 {
-    if (sqlite3_column_type(fila, columna) == SQLITE_TEXT) {
-        const auto* texto = reinterpret_cast<const char*>(sqlite3_column_text(fila, columna));
-        const auto n = static_cast<qsizetype>(sqlite3_column_bytes(fila, columna));
-        if (std::all_of(texto, texto + n, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-            return ClaveDescripcion(QLatin1StringView(texto, n));
+    const QString& d = f.descripcion();
+    if (d.contains(QChar(0)))
+        return std::nullopt;
+    const auto& formas = FormasPorPlegado();
+    std::vector<Tramo> tramos(1);
+    for (const char32_t c : d.toUcs4()) {
+        if (QChar::isSurrogate(c))
+            return std::nullopt;  // half of a pair
+        const auto clase = formas.find(Plegado(c));
+        if (clase != formas.end()) {
+            tramos.back().formas = &clase->second;
+            tramos.emplace_back();
+        } else if (c < 0x80) {
+            tramos.back().fijo += static_cast<char>(Plegado(c));
+        } else {
+            tramos.back().fijo += Utf8(c);  // bytes above ASCII: no letter to put in small
+        }
     }
-    return ClaveDescripcion(QStringView(Texto(fila, columna)));
+    return tramos;
 }
 
-// The duplicate rule over the program's database, its records' descriptions
-// read once and kept up to date with the records the import adds. A source
-// record whose model is a whole number (every record the program writes) is
-// looked up by description in memory, and only the records found there are
-// compared with it in the database: model as the database compares it, texts
-// column by column. Any other model value is left to the database to compare
-// as it would (one query over the records of the model); once such a record is
-// added, every later lookup asks the database.
 class FichasExistentes {
 public:
-    explicit FichasExistentes(sqlite3* destino) : destino_(destino)
-    {
-        Sentencia q(destino, "SELECT IdEquipo, DESCRIPCION FROM main.equipos WHERE DESCRIPCION IS NOT NULL;");
-        while (q.Paso())
-            guardadas_.emplace_back(ClaveFila(q.get(), 1), sqlite3_column_int64(q.get(), 0));
-        std::sort(guardadas_.begin(), guardadas_.end());
-    }
+    explicit FichasExistentes(sqlite3* destino) : destino_(destino) {}
 
     bool Contiene(const FichaOrigen& f)
     {
-        if (!ModeloEntero(f) || enBase_)
-            return EnBase(f);
-        const quint64 clave = ClaveDescripcion(QStringView(f.descripcion()));
-        const auto [desde, hasta] = std::equal_range(guardadas_.begin(), guardadas_.end(), std::pair(clave, qint64{0}),
-                                                     [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (auto it = desde; it != hasta; ++it)
-            if (Igual(it->second, f))
-                return true;
-        const auto [desdeNuevas, hastaNuevas] = anadidas_.equal_range(clave);
-        for (auto it = desdeNuevas; it != hastaNuevas; ++it)
-            if (Igual(it->second, f))
-                return true;
-        return false;
-    }
-
-    void Anadir(const FichaOrigen& f, qint64 idNuevo)
-    {
-        if (ModeloEntero(f))
-            anadidas_.emplace(ClaveDescripcion(QStringView(f.descripcion())), idNuevo);
-        else
-            enBase_ = true;
+        if (const std::optional<std::vector<Tramo>> tramos = Tramos(f)) {
+            QByteArray clave;
+            int preguntas = kMaximoPreguntas;
+            const Hallazgo h = Recorrer(f, *tramos, 0, clave, preguntas);
+            if (h != Hallazgo::Agotado)
+                return h == Hallazgo::Si;
+        }
+        return EnBase(f);
     }
 
 private:
-    static bool ModeloEntero(const FichaOrigen& f) { return sqlite3_column_type(f.fila, kModelo) == SQLITE_INTEGER; }
+    // Questions to the index for one description before the walk gives way to
+    // the comparison with every record of the model.
+    static constexpr int kMaximoPreguntas = 64;
 
-    // The rule asked of the database.
+    enum class Hallazgo { No, Si, Agotado };
+
+    // From run `i` on, with `clave` the key so far.
+    Hallazgo Recorrer(const FichaOrigen& f, const std::vector<Tramo>& tramos, std::size_t i, QByteArray& clave,
+                      int& preguntas)
+    {
+        const qsizetype largo = clave.size();
+        clave += tramos[i].fijo;
+        Hallazgo h = Hallazgo::No;
+        if (!tramos[i].formas) {
+            h = Iguales(clave, f) ? Hallazgo::Si : Hallazgo::No;
+        } else if (--preguntas < 0) {
+            h = Hallazgo::Agotado;
+        } else if (HayQueEmpiezan(clave)) {
+            const qsizetype base = clave.size();
+            for (const QByteArray& forma : *tramos[i].formas) {
+                clave += forma;
+                h = Recorrer(f, tramos, i + 1, clave, preguntas);
+                clave.truncate(base);
+                if (h != Hallazgo::No)
+                    break;
+            }
+        }
+        clave.truncate(largo);
+        return h;
+    }
+
+    // Whether a stored description begins with `prefijo` as the index orders
+    // them: every such one lies from the prefix itself up to the prefix followed
+    // by a byte that UTF-8 never holds.
+    bool HayQueEmpiezan(const QByteArray& prefijo)
+    {
+        Sentencia& q = Preparada(prefijo_, destino_,
+                                 "SELECT 1 FROM main.equipos WHERE DESCRIPCION >= ?1 COLLATE NOCASE "
+                                 "AND DESCRIPCION < ?2 COLLATE NOCASE LIMIT 1;");
+        q.Texto(1, prefijo);
+        q.Texto(2, prefijo + '\xFF');
+        const bool hay = q.Paso();
+        q.Terminar();
+        return hay;
+    }
+
+    // The records of the description `clave` (in the index's form) and the
+    // source record's model against the source record.
+    bool Iguales(const QByteArray& clave, const FichaOrigen& f)
+    {
+        Sentencia& q = Preparada(porDescripcion_, destino_,
+                                 QByteArray(kSqlDecisivas) + "WHERE DESCRIPCION = ?1 COLLATE NOCASE AND MODELO = ?2;");
+        q.Texto(1, clave);
+        q.Valor(2, f.valor(kModelo));
+        return Alguna(q, f);
+    }
+
+    // The rule asked of every record of the model.
     bool EnBase(const FichaOrigen& f)
     {
         Sentencia& q = Preparada(porModelo_, destino_,
                                  QByteArray(kSqlDecisivas) + "WHERE MODELO = ? ORDER BY IdEquipo;");
         q.Valor(1, f.valor(kModelo));
-        return Alguna(q, f);
-    }
-
-    // Record `id` against the source record.
-    bool Igual(qint64 id, const FichaOrigen& f)
-    {
-        Sentencia& q = Preparada(porId_, destino_, QByteArray(kSqlDecisivas) + "WHERE IdEquipo = ? AND MODELO = ?;");
-        q.Entero(1, id);
-        q.Valor(2, f.valor(kModelo));
         return Alguna(q, f);
     }
 
@@ -410,11 +512,7 @@ private:
     }
 
     sqlite3* destino_;
-    // Record ids by description: those read, sorted, and those the import added.
-    std::vector<std::pair<quint64, qint64>> guardadas_;
-    std::unordered_multimap<quint64, qint64> anadidas_;
-    std::optional<Sentencia> porModelo_, porId_;
-    bool enBase_ = false;
+    std::optional<Sentencia> prefijo_, porDescripcion_, porModelo_;
 };
 
 // A table of stored readings that follows its record: its rows are copied with
@@ -481,8 +579,8 @@ public:
     {}
 
     // The record with its stored energies and load curves in a savepoint of its
-    // own: a failure leaves none of it. Answers the record's new id.
-    qint64 CopiarFicha(const FichaOrigen& f, QString& etapa)
+    // own: a failure leaves none of it and names the record.
+    void CopiarFicha(const FichaOrigen& f, QString& etapa)
     {
         punto_.Abrir();
         try {
@@ -493,10 +591,10 @@ public:
             etapa = core::TextoIdioma(567);
             CopiarLecturas(curvas_, f, idNuevo, etapa);
             punto_.Guardar();
-            return idNuevo;
-        } catch (FalloImportacion& f) {
+        } catch (FalloImportacion& fallo) {
+            fallo.ficha = NombreFicha(f.fila, f.descripcion());
             if (!punto_.Deshacer())
-                f.quedanCambios = true;
+                fallo.quedanCambios = true;
             throw;
         }
     }
@@ -568,25 +666,36 @@ void Importar(const Origen& origen, QSqlDatabase destino, sqlite3* db,
     if (!todo.iniciada())
         throw FalloImportacion{todo.error()};
     try {
-        std::optional<FichasExistentes> existentes;  // read at the first source record
+        FichasExistentes existentes(db);
         Copia copia(origen, db);
         for (; fila; fila = equipos.Paso()) {
             r.conFilas = true;
-            const FichaOrigen f = LeerFicha(equipos.get());
-            if (!existentes)
-                existentes.emplace(db);
-            if (existentes->Contiene(f)) {
-                r.duplicado = true;
-                if (duplicado)
-                    duplicado(f.descripcion());
-                continue;
+            std::optional<FichaOrigen> f;
+            try {
+                f.emplace(LeerFicha(equipos.get()));
+            } catch (const FalloImportacion&) {
+                // Named by the reading of the records, not by the record before.
+                r.etapa = core::TextoIdioma(563);
+                throw;
             }
-            existentes->Anadir(f, copia.CopiarFicha(f, r.etapa));
+            try {
+                if (existentes.Contiene(*f)) {
+                    r.duplicado = true;
+                    if (duplicado)
+                        duplicado(f->descripcion());
+                    continue;
+                }
+            } catch (FalloImportacion& fallo) {
+                fallo.ficha = NombreFicha(f->fila, f->descripcion());
+                throw;
+            }
+            copia.CopiarFicha(*f, r.etapa);
             ++r.importados;
         }
     } catch (const FalloImportacion& f) {
         // The failing record is left out; the records before it are kept.
         r.fallo = f.error;
+        r.fichaFallida = f.ficha;
         equipos.Terminar();
         if (f.quedanCambios) {
             todo.rollback();
@@ -600,6 +709,41 @@ void Importar(const Origen& origen, QSqlDatabase destino, sqlite3* db,
             r.fallo = todo.error();
         r.importados = 0;
     }
+}
+
+// A reason of the library's in which the source stands under the name it is
+// attached under ("no such table: quelvo_origen.equipos"): the file and the
+// table named instead ("no such table: equipos (file /home/ana/old.db)").
+QString SinAlias(const QString& motivo, const QString& fichero)
+{
+    const QString alias = QLatin1String(kAlias);
+    const QString nombre = core::TextoIdioma(kTextoFichero) + QLatin1Char(' ') +
+                           QDir::toNativeSeparators(QFileInfo(fichero).absoluteFilePath());
+    QString r;
+    qsizetype desde = 0;
+    for (qsizetype i = motivo.indexOf(alias); i >= 0; i = motivo.indexOf(alias, desde)) {
+        const qsizetype fin = i + alias.size();
+        const auto letra = [&](qsizetype k) {
+            return k >= 0 && k < motivo.size() && (motivo[k].isLetterOrNumber() || motivo[k] == QLatin1Char('_'));
+        };
+        if (letra(i - 1) || letra(fin)) {
+            r += motivo.mid(desde, fin - desde);
+            desde = fin;
+            continue;
+        }
+        r += motivo.mid(desde, i - desde);
+        qsizetype finTabla = fin + 1;
+        if (fin < motivo.size() && motivo[fin] == QLatin1Char('.') && letra(finTabla)) {
+            while (letra(finTabla))
+                ++finTabla;
+            r += motivo.mid(fin + 1, finTabla - fin - 1) + QStringLiteral(" (") + nombre + QLatin1Char(')');
+            desde = finTabla;
+        } else {
+            r += nombre;
+            desde = fin;
+        }
+    }
+    return r + motivo.mid(desde);
 }
 
 }  // namespace
@@ -625,13 +769,19 @@ ResultadoImportacion ImportarFichasDesde(const QString& fichero, QSqlDatabase de
     // so the next import can attach one again.
     if (const auto error = origen.cerrar(); error && !r.fallo)
         r.fallo = error;
+    if (r.fallo)
+        r.fallo->texto = SinAlias(r.fallo->texto, fichero);
     return r;
 }
 
 QString TextoImportacionFallida(const ResultadoImportacion& r)
 {
     const QString aviso = core::TextoIdioma(570) + QLatin1Char(' ') + r.etapa;
-    return r.fallo ? core::TextoConMotivo(aviso, *r.fallo) : aviso;
+    QString texto = r.fallo ? core::TextoConMotivo(aviso, *r.fallo) : aviso;
+    if (!r.fichaFallida.isEmpty())
+        texto += core::kSaltoLinea + core::TextoIdioma(kTextoFichaFallida) + QLatin1Char(' ') + r.fichaFallida;
+    return texto + core::kSaltoLinea + core::TextoIdioma(kTextoImportadosGuardados) + QStringLiteral(": ") +
+           QString::number(r.importados);
 }
 
 void ImportarFichas(FrmFichas* ventana)

@@ -7,10 +7,12 @@
 //
 // The source file is opened read-only. The whole import is one transaction and
 // each record is copied with its rows in a savepoint of its own: a failure stops
-// the import, names the stage it was in and leaves that record out, while the
-// records copied before it are kept. When the final commit fails nothing is kept,
-// and the import reports that failure; so it goes when SQLite, having read a
-// damaged page of the source, refuses to commit. Whatever the failure, the
+// the import, names the stage it was in and the record, and leaves that record
+// out, while the records copied before it are kept (a record that cannot be read
+// names the reading of the records as its stage, not the record before it).
+// When the final commit fails nothing is kept, and the import reports that
+// failure; so it goes when SQLite, having read a damaged page of the source,
+// refuses to commit. Whatever the failure, the
 // import ends its transaction and detaches the source before it returns: the
 // next store or import on the connection works.
 #include "core/database.h"
@@ -32,6 +34,10 @@ struct ResultadoImportacion {
     bool duplicado = false;   // at least one record was skipped
     bool conFilas = false;    // the source held at least one record
     QString etapa;            // the stage text last set (named by a failure)
+    // The source record the import stopped on, as "<description> (IdEquipo <id
+    // in the source>)", the id alone for a record without a description; empty
+    // when the failure was no record's (opening, reading, the final commit).
+    QString fichaFallida;
     // Set when the import stopped on a failure: the database's number and text,
     // or the import's own reason.
     std::optional<core::ErrorBaseDatos> fallo;
@@ -42,8 +48,11 @@ struct ResultadoImportacion {
 ResultadoImportacion ImportarFichasDesde(const QString& fichero, QSqlDatabase destino,
                                          const std::function<void(const QString& descripcion)>& duplicado = {});
 
-// The text of the failure box: L570, a blank and the stage text last set, then on
-// a line of its own the database's reason (number and text) or the import's own.
+// The text of the failure box: L570, a blank and the stage text last set; on a
+// line of its own the database's reason (number and text) or the import's own,
+// where the source file stands by its path, never by the name it is attached
+// under; on the next, L665, a blank and the record the import stopped on, when
+// there is one; last, L666, ": " and the count of records imported and kept.
 QString TextoImportacionFallida(const ResultadoImportacion& r);
 
 // The main window's import command: asks for the file (cancel does nothing),

@@ -6,7 +6,9 @@
 #include "records/main_window.h"
 #include "support/scripted_dialogs.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -283,11 +285,113 @@ TEST_F(Import, FailureKeepsEarlierRecordsAndLeavesTheFailingOneOut)
     ASSERT_TRUE(r.fallo);
     EXPECT_EQ(r.fallo->texto, QStringLiteral("refused")) << "the database's reason is kept";
     EXPECT_EQ(r.etapa, QStringLiteral("[%-L568-?] Second"));
+    EXPECT_EQ(r.fichaFallida, QStringLiteral("Second (IdEquipo 2)"));
     EXPECT_EQ(r.importados, 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM equipos WHERE DESCRIPCION = 'First'")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM equipos WHERE DESCRIPCION IN ('Second', 'Third')")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ACUMULADOS")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CURVACARGAS")), 1);
+}
+
+TEST_F(Import, TheFailureBoxCountsTheRecordsKeptAndNamesTheRecordThatFailed)
+{
+    // Source records First and Second (each with a stored sample), then the
+    // failing record, then Last.
+    const QString insert = QStringLiteral(
+        "INSERT INTO equipos (IdEquipo, DESCRIPCION, DIRECCION, MODELO, CLIENTE, "
+        "NOMBRE) VALUES (?, ?, '1', ?, 'C', 'N')");
+    const QVariant nulo(QMetaType::fromType<QString>());
+    struct Case {
+        const char* name;
+        QVariantList failing;  // id, description, model
+        bool refuseItsSample;  // the program's database refuses the failing record's sample
+        QString stage;
+        QString box;  // after "[%-L570-?] "
+        int kept;
+    };
+    const Case cases[] = {
+        {"no description",
+         {3, nulo, 1},
+         false,
+         QStringLiteral("[%-L563-?]"),
+         QStringLiteral("[%-L563-?]\r\n[%-L651-?] DESCRIPCION\r\n[%-L665-?] IdEquipo 3\r\n[%-L666-?]: 2"),
+         2},
+        {"no model",
+         {7, QStringLiteral("Modelless"), nulo},
+         false,
+         QStringLiteral("[%-L563-?]"),
+         QStringLiteral("[%-L563-?]\r\n[%-L651-?] MODELO\r\n[%-L665-?] Modelless (IdEquipo 7)\r\n[%-L666-?]: 2"),
+         2},
+        {"a refused sample",
+         {5, QStringLiteral("Refused"), 1},
+         true,
+         QStringLiteral("[%-L568-?] Refused"),
+         QStringLiteral("[%-L568-?] Refused\r\n1811 refused\r\n[%-L665-?] Refused (IdEquipo 5)\r\n[%-L666-?]: 2"),
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::BaseDatosPrueba target, source;
+        ASSERT_TRUE(target.ok() && source.ok());
+        ASSERT_TRUE(source.ejecutar(insert, {1, QStringLiteral("First"), 1}));
+        ASSERT_TRUE(source.ejecutar(insert, {2, QStringLiteral("Second"), 2}));
+        ASSERT_TRUE(source.ejecutar(insert, c.failing));
+        ASSERT_TRUE(source.ejecutar(insert, {9, QStringLiteral("Last"), 1}));
+        for (const qint64 id : {1, 2, 9})
+            ASSERT_TRUE(source.anadirCurva(id, 2401010015, 0, 5));
+        if (c.refuseItsSample) {
+            ASSERT_TRUE(source.anadirCurva(c.failing[0].toLongLong(), 2401010015, 0, -1));
+            ASSERT_TRUE(
+                target.ejecutar(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON CURVACARGAS "
+                                               "WHEN NEW.VALOR < 0 BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+        }
+
+        const auto r = ImportarFichasDesde(source.fichero(), target.db());
+        ASSERT_TRUE(r.fallo);
+        EXPECT_EQ(r.etapa, c.stage);
+        EXPECT_EQ(r.importados, c.kept);
+        EXPECT_EQ(TextoImportacionFallida(r), QStringLiteral("[%-L570-?] ") + c.box)
+            << TextoImportacionFallida(r).toStdString();
+        // What the box counts is what the database keeps: the records before
+        // the failing one, with their samples.
+        EXPECT_EQ(target.valor(QStringLiteral("SELECT group_concat(DESCRIPCION, ',') FROM equipos")).toString(),
+                  QStringLiteral("First,Second"));
+        EXPECT_EQ(target.valor(QStringLiteral("SELECT COUNT(*) FROM CURVACARGAS")).toInt(), c.kept);
+        EXPECT_TRUE(noTransactionOpen(target.db()));
+    }
+}
+
+TEST_F(Import, AReasonNamesTheSourceFileAndItsTableNotTheNameItIsAttachedUnder)
+{
+    test::BaseDatosPrueba withoutRecords, withoutCurves;
+    ASSERT_TRUE(withoutRecords.ok() && withoutCurves.ok());
+    ASSERT_TRUE(withoutRecords.ejecutar(QStringLiteral("DROP TABLE equipos")));
+    ASSERT_GT(withoutCurves.anadirEquipo(ficha("Alone", "1", 1, "C", "N"), 4), 0);
+    ASSERT_TRUE(withoutCurves.ejecutar(QStringLiteral("DROP TABLE CURVACARGAS")));
+    const auto file = [](const test::BaseDatosPrueba& bd) {
+        return QStringLiteral("[%-L667-?] ") + QDir::toNativeSeparators(QFileInfo(bd.fichero()).absoluteFilePath());
+    };
+    struct Case {
+        const char* name;
+        QString source;
+        QString box;  // after "[%-L570-?] "
+    };
+    const Case cases[] = {
+        {"no equipment table", withoutRecords.fichero(),
+         QStringLiteral("[%-L563-?]0\r\n1 no such table: equipos (") + file(withoutRecords) +
+             QStringLiteral(")\r\n[%-L666-?]: 0")},
+        {"no load-curve table", withoutCurves.fichero(),
+         QStringLiteral("[%-L567-?]\r\n1 no such table: CURVACARGAS (") + file(withoutCurves) +
+             QStringLiteral(")\r\n[%-L665-?] Alone (IdEquipo 4)\r\n[%-L666-?]: 0")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto r = ImportarFichasDesde(c.source, target_.db());
+        ASSERT_TRUE(r.fallo);
+        EXPECT_EQ(TextoImportacionFallida(r), QStringLiteral("[%-L570-?] ") + c.box)
+            << TextoImportacionFallida(r).toStdString();
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM equipos")), 1);
+    }
 }
 
 TEST_F(Import, ARefusedRecordLeavesTheEarlierOnesCommitted)
@@ -333,17 +437,25 @@ TEST_F(Import, TheCommandShowsAFailedCommitAsAFailureAndListsNothingOfIt)
     ImportarFichas(&window);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].icon, platform::BoxIcon::Critical);
-    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("[%-L570-?] [%-L567-?]\r\n787 FOREIGN KEY constraint failed"));
+    EXPECT_EQ(dialogs.messages[0].text,
+              QStringLiteral("[%-L570-?] [%-L567-?]\r\n787 FOREIGN KEY constraint failed\r\n[%-L666-?]: 0"));
     EXPECT_EQ(base.NumEquipos(), 1);
     EXPECT_EQ(window.ListView1->topLevelItemCount(), 1);
 }
 
 TEST_F(Import, DuplicatesInsideTheFileAndAcrossAlphabetsAreSkipped)
 {
+    // The import knows the letters of every case from the first two planes of
+    // Unicode: no character beyond them folds to another.
+    for (char32_t c = 0x20000; c <= QChar::LastValidCodePoint; ++c)
+        ASSERT_EQ(QChar::toCaseFolded(c), c) << std::hex << static_cast<unsigned>(c);
+
     // In the program's database: letters outside the first plane, and an ASCII
     // word that a non-ASCII letter folds to.
     ASSERT_GT(target_.anadirEquipo(ficha("\U00010400\U00010401 unit", "3", 2, "C", "N")), 0);  // Deseret capitals
     ASSERT_GT(target_.anadirEquipo(ficha("Kiosk", "3", 2, "C", "N")), 0);
+    // And the other way: a non-ASCII letter that folds to an ASCII one, stored.
+    ASSERT_GT(target_.anadirEquipo(ficha("\u017Fpare \u212Ait", "3", 2, "C", "N")), 0);  // LONG S, KELVIN SIGN
     struct Case {
         const char* description;
         int model;
@@ -359,6 +471,8 @@ TEST_F(Import, DuplicatesInsideTheFileAndAcrossAlphabetsAreSkipped)
         {"Stra\u00DFe", 2, nullptr, false},
         {"STRASSE", 2, "Stra\u00DFe", false},     // sharp s is no pair of letters
         {"STRA\u1E9EE", 2, "Stra\u00DFe", true},  // capital sharp s folds to sharp s
+        {"Spare kit", 2, "\u017Fpare \u212Ait", true},
+        {"Spare kits", 2, "\u017Fpare \u212Ait", false},
     };
     qint64 id = 100;
     QStringList expected;
@@ -381,7 +495,42 @@ TEST_F(Import, DuplicatesInsideTheFileAndAcrossAlphabetsAreSkipped)
     EXPECT_FALSE(r.fallo);
     EXPECT_EQ(duplicates, expected);
     EXPECT_EQ(r.importados, imported);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM equipos")), 3 + imported);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM equipos")), 4 + imported);
+}
+
+TEST_F(Import, DescriptionsBeyondTheIndexWalkAreComparedAsWell)
+{
+    // A NUL, where the index's collation stops comparing, and a description of
+    // more letters of several spellings than the walk through the index takes.
+    const QString nul = QStringLiteral("Nul") + QChar(0) + QStringLiteral("stored");
+    const QString longName = QString::fromUtf8("подстанция ").repeated(8);
+    for (const QString& d : {nul, longName})
+        ASSERT_GT(target_.anadirEquipo(test::BaseDatosPrueba::equipo(d)), 0);
+    ASSERT_EQ(count(QStringLiteral("SELECT length(CAST(DESCRIPCION AS BLOB)) FROM equipos WHERE IdEquipo = ?"),
+                    {existing_ + 1}),
+              10)
+        << "the NUL is stored";
+    const struct {
+        QString description;
+        bool duplicate;
+    } cases[] = {
+        {nul.toUpper(), true},
+        {QStringLiteral("Nul") + QChar(0) + QStringLiteral("other"), false},
+        {longName.toUpper(), true},
+        {longName.toUpper() + QStringLiteral("2"), false},
+    };
+    qint64 id = 10;
+    QStringList expected;
+    for (const auto& c : cases) {
+        ASSERT_GT(source_.anadirEquipo(test::BaseDatosPrueba::equipo(c.description), ++id), 0);
+        if (c.duplicate)
+            expected << c.description;
+    }
+    QStringList duplicates;
+    const auto r = ImportarFichasDesde(source_.fichero(), target_.db(), [&](const QString& d) { duplicates << d; });
+    EXPECT_FALSE(r.fallo);
+    EXPECT_EQ(duplicates, expected);
+    EXPECT_EQ(r.importados, 2);
 }
 
 TEST_F(Import, ModelsNotStoredAsWholeNumbersAreComparedAsTheDatabaseDoes)
@@ -451,6 +600,8 @@ TEST_F(Import, FilesThatAreNoDatabaseOfThisKind)
         const auto r = ImportarFichasDesde(c.file, target_.db());
         ASSERT_TRUE(r.fallo);
         EXPECT_FALSE(r.fallo->texto.isEmpty());
+        EXPECT_FALSE(r.fallo->texto.contains(QStringLiteral("quelvo_origen"))) << r.fallo->texto.toStdString();
+        EXPECT_TRUE(r.fichaFallida.isEmpty());
         EXPECT_EQ(r.etapa, c.stage);
         EXPECT_EQ(r.importados, 0);
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM equipos")), 1);
@@ -488,7 +639,7 @@ TEST_F(Import, CommandShowsBoxesAndSelectsTheFirstRow)
     dialogs.filePaths.push_back(source_.carpeta() + QStringLiteral("/missing.db"));
     ImportarFichas(&window);
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("[%-L570-?] [%-L562-?]\r\n[%-L650-?]"));
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("[%-L570-?] [%-L562-?]\r\n[%-L650-?]\r\n[%-L666-?]: 0"));
     EXPECT_EQ(dialogs.messages[0].icon, platform::BoxIcon::Critical);
 }
 
@@ -540,7 +691,10 @@ TEST_F(Import, ADamagedSourceFailsWithItsReasonAndTheConnectionStaysUsable)
     ImportarFichas(&window);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].icon, platform::BoxIcon::Critical);
-    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("[%-L570-?] ") + r.etapa + QStringLiteral("\r\n") + malformed);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("[%-L570-?] ") + r.etapa + QStringLiteral("\r\n") +
+                                                    malformed + QStringLiteral("\r\n")))
+        << dialogs.messages[0].text.toStdString();
+    EXPECT_TRUE(dialogs.messages[0].text.endsWith(QStringLiteral("\r\n[%-L666-?]: 0")));
     EXPECT_TRUE(attached(db).isEmpty());
 
     // Then the sound file imports whole.
