@@ -10,6 +10,7 @@
 #include <QProcessEnvironment>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -43,6 +44,13 @@ TEST(ProgramProcess, StartedAsRootWithoutTheSandboxVariableItReachesItsWindowsAn
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "the web engine's sandbox refuses only root";
+    {
+        // The program's local service port: taken by another copy of the program, it
+        // would answer with a box that nobody closes here.
+        QTcpServer sonda;
+        ASSERT_TRUE(sonda.listen(QHostAddress::LocalHost, 6060))
+            << "127.0.0.1:6060 is taken (another quelvo running?): " << sonda.errorString().toStdString();
+    }
 
     QTemporaryDir carpeta;
     ASSERT_TRUE(carpeta.isValid());
@@ -79,10 +87,10 @@ TEST(ProgramProcess, StartedAsRootWithoutTheSandboxVariableItReachesItsWindowsAn
     QProcess p;
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(raiz);
-    // The README's command line: the record is stored as the last step of start-up,
-    // after the main window has been shown.
+    // The README's gateway command line, its address on this machine: the record is
+    // stored as the last step of start-up, after the main window has been shown.
     const QString linea = QStringLiteral(
-        "/TEXT=Gateway 2/DIR=5/PORT=502/MODEL=8423/SET=9600,N,8,1/CONEX=PASARELA/IP=192.168.1.20/LANG=EN");
+        "/TEXT=Gateway 2/DIR=5/PORT=502/MODEL=8423/SET=9600,N,8,1/CONEX=PASARELA/IP=127.0.0.1/LANG=EN");
     ASSERT_TRUE(Ejecutar(p, raiz + QStringLiteral("/quelvo"), {linea}, 90000)) << "still running";
     const QString errores = QString::fromLocal8Bit(p.readAllStandardError());
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << errores.toStdString();
