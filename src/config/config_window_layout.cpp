@@ -4,6 +4,7 @@
 
 #include "config/frame_stack.h"
 #include "core/key_filter.h"
+#include "core/model_picture.h"
 #include "core/window_fit.h"
 #include "platform/steady_slot.h"
 
@@ -28,6 +29,15 @@ namespace {
 
 constexpr int kBorradosNuevos[] = {0, 1, 2, 3};
 constexpr int kBorradosAntiguos[] = {8, 9, 10, 11, 12, 13};
+
+// Holds the model's description and picture. The description wraps, and the
+// height of wrapped text depends on its width; this holder keeps that to
+// itself, so the window's scrolled content still shrinks to its minimum height
+// on a low screen before it scrolls, as its other controls let it.
+class ColumnaModelo : public QWidget {
+public:
+    bool hasHeightForWidth() const override { return false; }
+};
 
 QString acolchado(const QString& t)
 {
@@ -178,15 +188,17 @@ QWidget* FrmConfig::construirIzquierda()
     Frame1[0] = new QGroupBox;
     auto* col = new QVBoxLayout(Frame1[0]);
 
+    // The model's picture with the status lamps over it, and the model's
+    // description right above it, whole and clear of the meter drawn in it.
     PicFichaEquipoImagen = new QLabel;
+    PicFichaEquipoImagen->setObjectName(QStringLiteral("PicFichaEquipoImagen"));
     PicFichaEquipoImagen->setFixedSize(230, 260);
     PicFichaEquipoImagen->setScaledContents(true);
     PicFichaEquipoImagen->setFrameShape(QFrame::StyledPanel);
     PicFichaEquipoImagen->installEventFilter(this);
-    LblFichaEquipoDescripcion = new QLabel(PicFichaEquipoImagen);
-    LblFichaEquipoDescripcion->setGeometry(5, 5, 220, 36);
-    LblFichaEquipoDescripcion->setAlignment(Qt::AlignCenter);
-    LblFichaEquipoDescripcion->setWordWrap(true);
+    LblFichaEquipoDescripcion = new QLabel;
+    LblFichaEquipoDescripcion->setObjectName(QStringLiteral("LblFichaEquipoDescripcion"));
+    core::PrepararDescripcionModelo(*LblFichaEquipoDescripcion, PicFichaEquipoImagen->width());
 
     // Lamps over the picture: circular 0..2 with E1..E3 beside them in the
     // margin right of the meter, wide 3 and 4, line lamps 5..7 with L1..L3 on
@@ -216,7 +228,11 @@ QWidget* FrmConfig::construirIzquierda()
     LblMensa->setWordWrap(true);
     LblMensa->setMinimumHeight(32);
 
-    col->addWidget(PicFichaEquipoImagen, 0, Qt::AlignHCenter);
+    auto* modelo = new ColumnaModelo;
+    QVBoxLayout* columnaModelo = core::DescripcionSobreImagen(*LblFichaEquipoDescripcion, *PicFichaEquipoImagen);
+    columnaModelo->setContentsMargins(0, 0, 0, 0);
+    modelo->setLayout(columnaModelo);
+    col->addWidget(modelo, 0, Qt::AlignHCenter);
     col->addWidget(CmdFichaEquipo[12]);
     col->addWidget(CmdFichaEquipo[kBotonLeer]);
     // The energy clear and the daylight-saving dates are manufacturer commands.

@@ -3,13 +3,13 @@
 #include "comms/trace_window.h"
 #include "core/helpers.h"
 #include "core/language.h"
+#include "core/model_picture.h"
 #include "core/numbers.h"
 #include "core/program_state.h"
 #include "core/startup.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "records/connection_fields.h"
-#include "records/model_picture.h"
 #include "records/record_editor.h"
 #include "records/record_rules.h"
 
@@ -261,12 +261,12 @@ void FrmFichas::construirImagen()
     // every line clear of the meter drawn in the picture.
     PicFichaEquipoImagen = new QLabel;
     PicFichaEquipoImagen->setObjectName(QStringLiteral("PicFichaEquipoImagen"));
-    PicFichaEquipoImagen->setFixedSize(kTamanoImagenModelo);
+    PicFichaEquipoImagen->setFixedSize(core::kTamanoImagenModelo);
     PicFichaEquipoImagen->setScaledContents(true);
     PicFichaEquipoImagen->setFrameShape(QFrame::StyledPanel);
     LblFichaEquipoDescripcion = new QLabel(QStringLiteral("-"));
     LblFichaEquipoDescripcion->setObjectName(QStringLiteral("LblFichaEquipoDescripcion"));
-    PrepararDescripcionModelo(*LblFichaEquipoDescripcion);
+    core::PrepararDescripcionModelo(*LblFichaEquipoDescripcion);
     Fra3x1 = new QFrame(PicFichaEquipoImagen);
     Fra3x1->setFrameShape(QFrame::NoFrame);
     Fra3x1->setAutoFillBackground(true);  // the names stay readable over the picture
@@ -361,7 +361,7 @@ void FrmFichas::colocar()
     auto* izquierda = new QVBoxLayout;
     auto* fichaEImagen = new QHBoxLayout;
     fichaEImagen->addWidget(Frame1, 1);
-    fichaEImagen->addLayout(DescripcionSobreImagen(*LblFichaEquipoDescripcion, *PicFichaEquipoImagen));
+    fichaEImagen->addLayout(core::DescripcionSobreImagen(*LblFichaEquipoDescripcion, *PicFichaEquipoImagen));
     izquierda->addLayout(fichaEImagen);
     izquierda->addLayout(filaBotones);
     auto* arriba = new QHBoxLayout;

@@ -4,13 +4,13 @@
 #include "core/helpers.h"
 #include "core/key_filter.h"
 #include "core/language.h"
+#include "core/model_picture.h"
 #include "core/numbers.h"
 #include "core/program_state.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "quelvo_deploy.h"
 #include "records/connection_fields.h"
-#include "records/model_picture.h"
 #include "records/record_rules.h"
 
 #include <QCloseEvent>
@@ -152,7 +152,7 @@ FrmEditarFicha::FrmEditarFicha(EnlaceEditor enlace, QWidget* owner)
     PicFichaEquipoImagen->installEventFilter(this);
     LblFichaEquipoDescripcion = new QLabel(QStringLiteral("-"), this);
     LblFichaEquipoDescripcion->setObjectName(QStringLiteral("LblFichaEquipoDescripcion"));
-    PrepararDescripcionModelo(*LblFichaEquipoDescripcion);
+    core::PrepararDescripcionModelo(*LblFichaEquipoDescripcion);
     Fra3x1 = new QFrame(PicFichaEquipoImagen);
     auto* rejilla3x1 = new QGridLayout(Fra3x1);
     for (int i = 0; i < 3; ++i) {
@@ -196,7 +196,7 @@ FrmEditarFicha::FrmEditarFicha(EnlaceEditor enlace, QWidget* owner)
 
     auto* arriba = new QHBoxLayout;
     arriba->addLayout(campos, 1);
-    arriba->addLayout(DescripcionSobreImagen(*LblFichaEquipoDescripcion, *PicFichaEquipoImagen));
+    arriba->addLayout(core::DescripcionSobreImagen(*LblFichaEquipoDescripcion, *PicFichaEquipoImagen));
 
     auto* marcoMensa = new QFrame(this);
     marcoMensa->setFrameShape(QFrame::StyledPanel);

@@ -22,6 +22,7 @@
 #include "config/day_tables_dialog.h"
 #include "config/dialog_helpers.h"
 #include "config/dst_dialog.h"
+#include "support/model_description.h"
 
 using namespace quelvo;
 using config::FrmConfig;
@@ -210,9 +211,7 @@ TEST_F(Ventana, LampLabelsLieOnPlainPartsOfTheModelPicture)
         modelo(static_cast<core::Modelo>(m.indice));
         ventana.reset();
         crear();
-        ventana->Abrir(
-            test::CarpetaFuentes() + QStringLiteral("/data/server/images/%1.jpg").arg(m.indice, 2, 10, QChar('0')),
-            QStringLiteral("Model description"));
+        ventana->Abrir(test::ImagenEntregada(m.indice), QStringLiteral("Model description"));
         FrmConfig& v = *ventana;
         QLabel* imagen = v.PicFichaEquipoImagen;
         ASSERT_FALSE(imagen->pixmap().isNull());
@@ -251,7 +250,7 @@ TEST_F(Ventana, LampLabelsLieOnPlainPartsOfTheModelPicture)
         }
 
         // Every lamp shown keeps two pixels clear of the lettering and off the
-        // description over the picture.
+        // model's description.
         for (int i = 0; i < config::kNumLamparas; ++i) {
             QLabel* l = v.imgLedError[static_cast<size_t>(i)];
             if (!l->isVisibleTo(imagen))
@@ -259,7 +258,7 @@ TEST_F(Ventana, LampLabelsLieOnPlainPartsOfTheModelPicture)
             SCOPED_TRACE(testing::Message() << "lamp " << i);
             EXPECT_TRUE(imagen->rect().contains(l->geometry()));
             EXPECT_EQ(Pixeles(fondo, l->geometry().adjusted(-2, -2, 2, 2), Letra), 0);
-            EXPECT_FALSE(l->geometry().intersects(v.LblFichaEquipoDescripcion->geometry()));
+            EXPECT_FALSE(test::EnVentana(*l, v).intersects(test::EnVentana(*v.LblFichaEquipoDescripcion, v)));
         }
         // The picture's own lamp, its red pixels, the same.
         QRect roja;

@@ -8,18 +8,17 @@
 
 #include "core/program_state.h"
 #include "support/fixtures/test_database.h"
+#include "support/model_description.h"
 #include "support/screen_fit.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <optional>
 
 using quelvo::records::FrmEditarFicha;
 using quelvo::records::FrmFichas;
@@ -27,13 +26,7 @@ using quelvo::test::BaseDatosPrueba;
 
 namespace {
 
-constexpr int kModelosEntregados = 7;
-
-// The place of a widget in the window.
-QRect EnVentana(const QWidget& w, const QWidget& ventana)
-{
-    return QRect(w.mapTo(&ventana, QPoint(0, 0)), w.size());
-}
+using quelvo::test::kModelosEntregados;
 
 // The delivered database with one record of each delivered model, the delivered
 // pictures, the laptop screen.
@@ -54,42 +47,12 @@ protected:
         ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), quelvo::test::kPantallaPortatil);
     }
 
-    // Model m's description in `descripcion`, shown whole within `ventana` and
-    // clear of the picture, which stands at the same place for every model.
-    void ComprobarModelo(int m, const QLabel& descripcion, const QLabel& imagen, const QWidget& ventana)
-    {
-        const QString texto = base.Modelos().at(m).Descripcion.trimmed();
-        ASSERT_FALSE(texto.isEmpty());
-        EXPECT_EQ(descripcion.text(), texto);
-        EXPECT_FALSE(imagen.pixmap().isNull()) << "the delivered picture";
-
-        // Every line of the text, wrapped at the label's width, lies within it.
-        const QRect caja = descripcion.contentsRect();
-        const QRect lineas = descripcion.fontMetrics().boundingRect(
-            QRect(0, 0, caja.width(), 10000), static_cast<int>(descripcion.alignment()) | Qt::TextWordWrap, texto);
-        EXPECT_LE(lineas.width(), caja.width());
-        EXPECT_LE(lineas.height(), caja.height())
-            << texto.toStdString() << " takes " << lineas.height() << " px in " << caja.height();
-        if (lineas.height() > descripcion.fontMetrics().lineSpacing() + 1)
-            algunaEnVariasLineas = true;
-
-        // Shown, within the window, and no part of it on the picture.
-        EXPECT_TRUE(descripcion.isVisible());
-        const QRect sitio = EnVentana(descripcion, ventana);
-        const QRect sitioImagen = EnVentana(imagen, ventana);
-        EXPECT_TRUE(ventana.rect().contains(sitio));
-        EXPECT_FALSE(sitio.intersects(sitioImagen))
-            << "description at y " << sitio.y() << '-' << sitio.bottom() << ", picture from y " << sitioImagen.y();
-        // The picture stays where it was for a description of fewer lines.
-        if (!primerSitioImagen)
-            primerSitioImagen = sitioImagen.topLeft();
-        EXPECT_EQ(sitioImagen.topLeft(), *primerSitioImagen);
-    }
+    // Model m's description from the delivered database.
+    QString Descripcion(int m) const { return base.Modelos().at(m).Descripcion.trimmed(); }
 
     BaseDatosPrueba bd;
     quelvo::core::BaseDatosEquipos base{QStringLiteral("main_window_screen_test")};
-    std::optional<QPoint> primerSitioImagen;
-    bool algunaEnVariasLineas = false;
+    quelvo::test::ComprobacionDescripcionModelo comprobacion;
 };
 
 TEST_F(FichasEnPortatil, MainWindowShowsEachModelsDescriptionWholeAndClearOfItsPicture)
@@ -103,15 +66,16 @@ TEST_F(FichasEnPortatil, MainWindowShowsEachModelsDescriptionWholeAndClearOfItsP
         ASSERT_TRUE(QTest::qWaitForWindowExposed(ventana.get()));
         EXPECT_TRUE(libre.contains(ventana->frameGeometry()));
 
-        primerSitioImagen.reset();
+        comprobacion.otraVentana();
         for (int m = 1; m <= kModelosEntregados; ++m) {
             SCOPED_TRACE(testing::Message() << "model " << m);
             ASSERT_TRUE(ventana->MostrarFicha(QString::number(m)));
             QApplication::processEvents();
-            ComprobarModelo(m, *ventana->LblFichaEquipoDescripcion, *ventana->PicFichaEquipoImagen, *ventana);
+            comprobacion.comprobar(Descripcion(m), *ventana->LblFichaEquipoDescripcion, *ventana->PicFichaEquipoImagen,
+                                   *ventana);
         }
     }
-    EXPECT_TRUE(algunaEnVariasLineas) << "the longest description wraps at the picture's width";
+    EXPECT_TRUE(comprobacion.algunaEnVariasLineas()) << "the longest description wraps at the picture's width";
 }
 
 // The editor as its command opens it from the main window, its model chosen
@@ -133,18 +97,19 @@ TEST_F(FichasEnPortatil, RecordEditorShowsEachModelsDescriptionWholeAndClearOfIt
         ASSERT_NE(editor, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
 
-        primerSitioImagen.reset();
+        comprobacion.otraVentana();
         for (int m = 1; m <= kModelosEntregados; ++m) {
             SCOPED_TRACE(testing::Message() << "model " << m);
             editor->CboFichaEquipoModelos->setCurrentIndex(m);
             QApplication::processEvents();
-            ComprobarModelo(m, *editor->LblFichaEquipoDescripcion, *editor->PicFichaEquipoImagen, *editor);
+            comprobacion.comprobar(Descripcion(m), *editor->LblFichaEquipoDescripcion, *editor->PicFichaEquipoImagen,
+                                   *editor);
             EXPECT_TRUE(libre.contains(editor->frameGeometry()))
                 << "editor at " << editor->frameGeometry().x() << ',' << editor->frameGeometry().y() << ' '
                 << editor->frameGeometry().width() << 'x' << editor->frameGeometry().height();
         }
     }
-    EXPECT_TRUE(algunaEnVariasLineas) << "the longest description wraps at the picture's width";
+    EXPECT_TRUE(comprobacion.algunaEnVariasLineas()) << "the longest description wraps at the picture's width";
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #pragma once
-// The model's picture and its description as the record windows show them: the
+// A model's picture and its description as the windows show them: the
 // description right above the picture, as wide as it, wrapped to as many lines
 // as it takes, so no line lies over the meter drawn in the picture; and at
 // least two lines high, so the picture stays in place from one model to the next.
@@ -9,16 +9,17 @@ class QLabel;
 class QVBoxLayout;
 class QWidget;
 
-namespace quelvo::records {
+namespace quelvo::core {
 
 // The size of the model pictures.
 inline constexpr QSize kTamanoImagenModelo{240, 200};
 
-// Makes `descripcion` a model's description: centred, wrapped, as wide as the
-// picture, as high as its lines at that width and two lines at least.
-void PrepararDescripcionModelo(QLabel& descripcion);
+// Makes `descripcion` a model's description: centred, wrapped, `ancho` wide (the
+// width of the picture it stands over), as high as its lines at that width and
+// two lines at least.
+void PrepararDescripcionModelo(QLabel& descripcion, int ancho = kTamanoImagenModelo.width());
 
 // A column with the description over the picture at its top.
 QVBoxLayout* DescripcionSobreImagen(QLabel& descripcion, QWidget& imagen);
 
-}  // namespace quelvo::records
+}  // namespace quelvo::core

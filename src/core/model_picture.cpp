@@ -1,18 +1,18 @@
 // The model's description above its picture.
-#include "records/model_picture.h"
+#include "core/model_picture.h"
 
 #include <QFontMetrics>
 #include <QLabel>
 #include <QSizePolicy>
 #include <QVBoxLayout>
 
-namespace quelvo::records {
+namespace quelvo::core {
 
-void PrepararDescripcionModelo(QLabel& descripcion)
+void PrepararDescripcionModelo(QLabel& descripcion, int ancho)
 {
     descripcion.setAlignment(Qt::AlignCenter);
     descripcion.setWordWrap(true);
-    descripcion.setFixedWidth(kTamanoImagenModelo.width());
+    descripcion.setFixedWidth(ancho);
     descripcion.setMinimumHeight(2 * descripcion.fontMetrics().lineSpacing());
     descripcion.setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Minimum);
 }
@@ -26,4 +26,4 @@ QVBoxLayout* DescripcionSobreImagen(QLabel& descripcion, QWidget& imagen)
     return columna;
 }
 
-}  // namespace quelvo::records
+}  // namespace quelvo::core
