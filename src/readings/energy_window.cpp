@@ -69,10 +69,20 @@ int anchoColumna(const QTreeWidget* lista, int columna)
 // screen allows.
 class ListaEnergias : public QTreeWidget {
 public:
-    // The texts written until the next pass over the events are laid out and
-    // painted together then: a row's values, or a fresh list's months, cost the
-    // view one layout instead of one for every text.
-    void AplazarDisposicion() { scheduleDelayedItemsLayout(); }
+    // Writes texts into items the list holds (`escribir`) without a layout and a
+    // repaint for every text: the model keeps its change signals while it writes,
+    // and the list is repainted once, at the next paint. Texts change no row's
+    // place or height (one line each, rows of one height, columns whose widths do
+    // not follow their texts), so nothing needs laying out again.
+    template <typename F>
+    void EscribirJuntos(F&& escribir)
+    {
+        {
+            const QSignalBlocker bloqueo(model());
+            escribir();
+        }
+        viewport()->update();
+    }
 
     QSize sizeHint() const override
     {
@@ -206,6 +216,7 @@ QString FrmEnergias::Texto(int n) const
 
 void FrmEnergias::Idiomas()
 {
+    mesFilas_ = QDate();  // the month names follow the language
     LblLisEquip->setText(Texto(137));
     const std::pair<int, int> consejos[] = {{kLeer, 138}, {kExportar, 139}, {kCancelar, 140}};
     for (const auto& [boton, texto] : consejos)
@@ -296,12 +307,20 @@ void FrmEnergias::ListView1_Ini()
         ListView1->setColumnHidden(kColumnaClave, true);
     }
 
+    // The months of the read: the same as the last read's within one month.
+    const QDate hoy = servicios_.programa.ahora().date();
+    const QDate mes(hoy.year(), hoy.month(), 1);
+    if (mes != mesFilas_ || filasVacias_.size() != kMesesEnergia) {
+        filasVacias_ = FilasEnergias(hoy);
+        mesFilas_ = mes;
+    }
     lectura_ = LecturaEnergias{};
-    lectura_.filas = FilasEnergias(servicios_.programa.ahora().date());
-    static_cast<ListaEnergias*>(ListView1)->AplazarDisposicion();
+    lectura_.filas = filasVacias_;
     if (mismasFilas) {
-        for (int k = 0; k < kMesesEnergia; ++k)
-            mostrarFila(k);
+        static_cast<ListaEnergias*>(ListView1)->EscribirJuntos([this] {
+            for (int k = 0; k < kMesesEnergia; ++k)
+                mostrarFila(k);
+        });
     } else {
         ListView1->clear();
         QList<QTreeWidgetItem*> nuevos;
@@ -315,11 +334,15 @@ void FrmEnergias::ListView1_Ini()
         }
         ListView1->addTopLevelItems(nuevos);
     }
+    // Rows emptied where they were keep the newest month first: sorted again only
+    // when another order was shown.
+    const bool enOrden = mismasFilas && columnaOrden_ == kColumnaClave && orden_ == Qt::DescendingOrder;
     columnaOrden_ = kColumnaClave;
     orden_ = Qt::DescendingOrder;
     if (std::any_of(flechas_.begin(), flechas_.end(), [](int f) { return f != 0; }))
         ponerFlechas(-1, orden_);
-    ordenar();
+    if (!enOrden)
+        ordenar();
     // The window grows as far as the list asks (every column and month), within
     // the screen: on opening, and for titles longer than the last ones.
     if (!mismasColumnas) {
@@ -471,10 +494,8 @@ bool FrmEnergias::presenta_Datos(int IdRespuesta, const QByteArray& datos)
     lectura_.relacion = RelacionLeida;
     const bool bien = lectura_.Decodificar(IdRespuesta, datos);
     if (const std::optional<int> mes = MesDeIdRespuesta(IdRespuesta)) {
-        // The row's five values are laid out and painted together, in the pause
-        // before the next request.
-        static_cast<ListaEnergias*>(ListView1)->AplazarDisposicion();
-        mostrarFila(*mes);
+        // The row's values are painted together, at the next paint.
+        static_cast<ListaEnergias*>(ListView1)->EscribirJuntos([this, mes] { mostrarFila(*mes); });
     }
     // The list stays sorted; a read writes values only, so sorted by the month
     // key (as every read starts) its order cannot have changed.
