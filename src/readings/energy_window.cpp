@@ -71,17 +71,21 @@ class ListaEnergias : public QTreeWidget {
 public:
     // Writes texts into items the list holds (`escribir`) without a layout and a
     // repaint for every text: the model keeps its change signals while it writes,
-    // and the list is repainted once, at the next paint. Texts change no row's
-    // place or height (one line each, rows of one height, columns whose widths do
-    // not follow their texts), so nothing needs laying out again.
+    // and the row `fila` (the whole list for nullptr) is repainted once, at the
+    // next paint. Texts change no row's place or height (one line each, rows of
+    // one height, columns whose widths do not follow their texts), so nothing
+    // needs laying out again.
     template <typename F>
-    void EscribirJuntos(F&& escribir)
+    void EscribirJuntos(F&& escribir, const QTreeWidgetItem* fila = nullptr)
     {
         {
             const QSignalBlocker bloqueo(model());
             escribir();
         }
-        viewport()->update();
+        if (fila)
+            viewport()->update(visualItemRect(fila));
+        else
+            viewport()->update();
     }
 
     QSize sizeHint() const override
@@ -495,7 +499,8 @@ bool FrmEnergias::presenta_Datos(int IdRespuesta, const QByteArray& datos)
     const bool bien = lectura_.Decodificar(IdRespuesta, datos);
     if (const std::optional<int> mes = MesDeIdRespuesta(IdRespuesta)) {
         // The row's values are painted together, at the next paint.
-        static_cast<ListaEnergias*>(ListView1)->EscribirJuntos([this, mes] { mostrarFila(*mes); });
+        static_cast<ListaEnergias*>(ListView1)->EscribirJuntos([this, mes] { mostrarFila(*mes); },
+                                                               items_[static_cast<std::size_t>(*mes)]);
     }
     // The list stays sorted; a read writes values only, so sorted by the month
     // key (as every read starts) its order cannot have changed.
