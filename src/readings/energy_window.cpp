@@ -24,6 +24,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace quelvo::readings {
 
 
@@ -67,6 +69,25 @@ int anchoColumna(const QTreeWidget* lista, int columna)
 // screen allows.
 class ListaEnergias : public QTreeWidget {
 public:
+    // Writes texts into items the list holds (`escribir`) without a layout and a
+    // repaint for every text: the model keeps its change signals while it writes,
+    // and the row `fila` (the whole list for nullptr) is repainted once, at the
+    // next paint. Texts change no row's place or height (one line each, rows of
+    // one height, columns whose widths do not follow their texts), so nothing
+    // needs laying out again.
+    template <typename F>
+    void EscribirJuntos(F&& escribir, const QTreeWidgetItem* fila = nullptr)
+    {
+        {
+            const QSignalBlocker bloqueo(model());
+            escribir();
+        }
+        if (fila)
+            viewport()->update(visualItemRect(fila));
+        else
+            viewport()->update();
+    }
+
     QSize sizeHint() const override
     {
         // The value columns share their room equally: each as much as the widest asks.
@@ -199,6 +220,7 @@ QString FrmEnergias::Texto(int n) const
 
 void FrmEnergias::Idiomas()
 {
+    mesFilas_ = QDate();  // the month names follow the language
     LblLisEquip->setText(Texto(137));
     const std::pair<int, int> consejos[] = {{kLeer, 138}, {kExportar, 139}, {kCancelar, 140}};
     for (const auto& [boton, texto] : consejos)
@@ -213,6 +235,8 @@ void FrmEnergias::Idiomas()
 
 void FrmEnergias::Abrir()
 {
+    // Each opening lays the list out afresh and fits the window to it.
+    titulos_.clear();
     const core::EquipoMostrado e = servicios_.programa.equipo();
     setWindowTitle(QStringLiteral("  ") + Texto(46) + QLatin1Char(' ') + e.Descripcion);
     RellenaL1_L3();
@@ -263,40 +287,72 @@ QString FrmEnergias::parteMagnitud() const
 void FrmEnergias::ListView1_Ini()
 {
     CboLinea8421->setVisible(tresPorUno());
-    ListView1->clear();
-    ListView1->setColumnCount(kColumnas);
     QStringList titulos{QStringLiteral("Id")};
     titulos << TitulosEnergias(parteLinea(), parteMagnitud(), magnitud());
-    ListView1->setHeaderLabels(titulos);
-    for (int c = 0; c < kColumnas; ++c) {
-        ListView1->headerItem()->setTextAlignment(c, c <= kColumnaPeriodo ? Qt::AlignLeft | Qt::AlignVCenter
-                                                                         : Qt::AlignRight | Qt::AlignVCenter);
-        // The value columns share the list's width: all of them stay in view.
-        if (c <= kColumnaPeriodo)
-            ListView1->setColumnWidth(c, anchoColumna(ListView1, c));
-        else
-            ListView1->header()->setSectionResizeMode(c, QHeaderView::Stretch);
+    // The same columns as the list holds (another read of the same magnitude and
+    // line): its month rows are emptied where they are, and the columns, their
+    // widths and the window's size stay as they are.
+    const bool mismasColumnas = titulos == titulos_;
+    const bool mismasFilas = mismasColumnas && ListView1->topLevelItemCount() == kMesesEnergia &&
+                             std::none_of(items_.begin(), items_.end(), [](const auto* i) { return !i; });
+    if (!mismasColumnas) {
+        titulos_ = titulos;
+        ListView1->setColumnCount(kColumnas);
+        ListView1->setHeaderLabels(titulos);
+        for (int c = 0; c < kColumnas; ++c) {
+            ListView1->headerItem()->setTextAlignment(c, c <= kColumnaPeriodo ? Qt::AlignLeft | Qt::AlignVCenter
+                                                                             : Qt::AlignRight | Qt::AlignVCenter);
+            // The value columns share the list's width: all of them stay in view.
+            if (c <= kColumnaPeriodo)
+                ListView1->setColumnWidth(c, anchoColumna(ListView1, c));
+            else
+                ListView1->header()->setSectionResizeMode(c, QHeaderView::Stretch);
+        }
+        ListView1->setColumnHidden(kColumnaClave, true);
     }
-    ListView1->setColumnHidden(kColumnaClave, true);
 
-    lectura_ = LecturaEnergias{};
-    lectura_.filas = FilasEnergias(servicios_.programa.ahora().date());
-    for (int k = 0; k < kMesesEnergia; ++k) {
-        auto* item = new QTreeWidgetItem(ListView1);
-        items_[static_cast<std::size_t>(k)] = item;
-        for (int c = 2; c < kColumnas; ++c)
-            item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-        mostrarFila(k);
+    // The months of the read: the same as the last read's within one month.
+    const QDate hoy = servicios_.programa.ahora().date();
+    const QDate mes(hoy.year(), hoy.month(), 1);
+    if (mes != mesFilas_ || filasVacias_.size() != kMesesEnergia) {
+        filasVacias_ = FilasEnergias(hoy);
+        mesFilas_ = mes;
     }
+    lectura_ = LecturaEnergias{};
+    lectura_.filas = filasVacias_;
+    if (mismasFilas) {
+        static_cast<ListaEnergias*>(ListView1)->EscribirJuntos([this] {
+            for (int k = 0; k < kMesesEnergia; ++k)
+                mostrarFila(k);
+        });
+    } else {
+        ListView1->clear();
+        QList<QTreeWidgetItem*> nuevos;
+        for (int k = 0; k < kMesesEnergia; ++k) {
+            auto* item = new QTreeWidgetItem;
+            items_[static_cast<std::size_t>(k)] = item;
+            for (int c = 2; c < kColumnas; ++c)
+                item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+            nuevos << item;
+            mostrarFila(k);
+        }
+        ListView1->addTopLevelItems(nuevos);
+    }
+    // Rows emptied where they were keep the newest month first: sorted again only
+    // when another order was shown.
+    const bool enOrden = mismasFilas && columnaOrden_ == kColumnaClave && orden_ == Qt::DescendingOrder;
     columnaOrden_ = kColumnaClave;
     orden_ = Qt::DescendingOrder;
-    flechas_.fill(0);
-    ponerFlechas(-1, orden_);
-    ordenar();
+    if (std::any_of(flechas_.begin(), flechas_.end(), [](int f) { return f != 0; }))
+        ponerFlechas(-1, orden_);
+    if (!enOrden)
+        ordenar();
     // The window grows as far as the list asks (every column and month), within
     // the screen: on opening, and for titles longer than the last ones.
-    ListView1->updateGeometry();
-    core::AmpliarAlContenido(this);
+    if (!mismasColumnas) {
+        ListView1->updateGeometry();
+        core::AmpliarAlContenido(this);
+    }
 }
 
 void FrmEnergias::ListView1Reset()
@@ -441,8 +497,11 @@ bool FrmEnergias::presenta_Datos(int IdRespuesta, const QByteArray& datos)
     }
     lectura_.relacion = RelacionLeida;
     const bool bien = lectura_.Decodificar(IdRespuesta, datos);
-    if (const std::optional<int> mes = MesDeIdRespuesta(IdRespuesta))
-        mostrarFila(*mes);
+    if (const std::optional<int> mes = MesDeIdRespuesta(IdRespuesta)) {
+        // The row's values are painted together, at the next paint.
+        static_cast<ListaEnergias*>(ListView1)->EscribirJuntos([this, mes] { mostrarFila(*mes); },
+                                                               items_[static_cast<std::size_t>(*mes)]);
+    }
     // The list stays sorted; a read writes values only, so sorted by the month
     // key (as every read starts) its order cannot have changed.
     if (columnaOrden_ != kColumnaClave)

@@ -24,6 +24,7 @@
 
 #include <QDate>
 #include <QIcon>
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
@@ -163,7 +164,10 @@ private:
     int modeloRun_ = 0;           // model index of the run in progress
     bool leyendoEnergias_ = false;  // the blocks' table runs: the ratio goes first
     LecturaEnergias lectura_;
-    std::array<QTreeWidgetItem*, kMesesEnergia> items_{};
+    std::array<QTreeWidgetItem*, kMesesEnergia> items_{};  // by month, whatever the order shown
+    QStringList titulos_;  // column titles the list was last built with
+    QDate mesFilas_;       // first day of the month the empty rows below are for
+    QVector<FilaEnergias> filasVacias_;  // the 13 months, nothing read
     int columnaOrden_ = 0;
     Qt::SortOrder orden_ = Qt::DescendingOrder;
     std::array<int, 7> flechas_{};

@@ -382,6 +382,31 @@ TEST_F(EnergyWindow, SilentMeterStopsTheReadWithOneBox)
     EXPECT_TRUE(ventana->isVisible());
 }
 
+TEST_F(EnergyWindow, ASecondReadStartsFromEmptyRowsOfItsOwnMonths)
+{
+    leer(0);  // every row filled
+    ASSERT_EQ(guardados, 1);
+    hoy = QDate(2025, 2, 3);
+    int vistas = 0;
+    QObject::connect(&meter, &SimulatedMeter::requestReceived, ventana.get(), [&](const QByteArray&) {
+        if (++vistas == 1 + 5)
+            meter.setStandingFault(Fault::silence());
+    });
+    leer(0);
+    ASSERT_EQ(dialogos.messages.size(), 1u);
+    // The months of the new read, newest first; the rows it did not reach are
+    // empty, not the first read's.
+    EXPECT_EQ(ventana->ListView1->topLevelItem(0)->text(0), QStringLiteral("2502"));
+    EXPECT_EQ(ventana->ListView1->topLevelItem(12)->text(0), QStringLiteral("2402"));
+    for (int mes = 0; mes < 13; ++mes) {
+        if (mes < 4)
+            EXPECT_EQ(filaMostrada(mes).mid(1), valoresEsperados(-1, 0, mes)) << mes;
+        else
+            EXPECT_EQ(filaMostrada(mes).mid(1), QStringList(5, QString())) << mes;
+    }
+    EXPECT_EQ(guardados, 1);
+}
+
 TEST_F(EnergyWindow, UnansweredRatioSendsNoBlock)
 {
     ponerModelo(6, 917);
