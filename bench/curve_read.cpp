@@ -16,6 +16,7 @@
 #include "core/program_state.h"
 #include "core/settings.h"
 #include "core/stores.h"
+#include "bench_database.h"
 #include "measured_services.h"
 #include "meter_process.h"
 #include "platform/clock.h"
@@ -94,8 +95,7 @@ int main(int argc, char** argv)
 
     test::BaseDatosPrueba bd;
     core::BaseDatosEquipos base(QStringLiteral("curve_bench"));
-    if (!bd.ok() || bd.anadirEquipo(test::BaseDatosPrueba::equipo(QStringLiteral("Bench")), 1) != 1 ||
-        !bd.abrirYCargar(base)) {
+    if (!bench::BaseBench(bd, base)) {
         std::printf("cannot create the database\n");
         return 0;
     }

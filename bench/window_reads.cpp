@@ -26,6 +26,7 @@
 #include "core/program_state.h"
 #include "core/settings.h"
 #include "core/stores.h"
+#include "bench_database.h"
 #include "measured_services.h"
 #include "meter_process.h"
 #include "platform/clock.h"
@@ -186,11 +187,11 @@ int main(int argc, char** argv)
 
     test::BaseDatosPrueba bd;
     core::BaseDatosEquipos base(QStringLiteral("window_reads_bench"));
-    const qint64 id = bd.ok() ? bd.anadirEquipo(test::BaseDatosPrueba::equipo(QStringLiteral("Bench")), 1) : 0;
-    if (id != 1 || !bd.abrirYCargar(base)) {
+    if (!bench::BaseBench(bd, base)) {
         std::printf("cannot create the database\n");
         return 0;
     }
+    constexpr qint64 id = 1;  // the record of the benchmarks' meter
     const core::EquipoMostrado equipo = bench::EquipoBench(kCom);
 
     std::printf("windows %s, load average at start: %s\n", oculta ? "hidden" : "shown",

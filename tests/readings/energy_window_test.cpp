@@ -126,6 +126,17 @@ protected:
         meter.setRegister(537, codigo);
     }
 
+    // The meter falls silent from its n-th request of the next read on (the
+    // fault set then already applies to that request).
+    void callarDesdePeticion(int n)
+    {
+        auto vistas = std::make_shared<int>(0);
+        QObject::connect(&meter, &SimulatedMeter::requestReceived, ventana.get(), [this, vistas, n](const QByteArray&) {
+            if (++*vistas == n)
+                meter.setStandingFault(Fault::silence());
+        });
+    }
+
     // Opens the window, chooses the line and magnitude and reads.
     void leer(int magnitud = 0, int linea = 0)
     {
@@ -365,12 +376,7 @@ TEST_F(EnergyWindow, ARefusedStoreIsShownAndTheValuesStayAsRead)
 TEST_F(EnergyWindow, SilentMeterStopsTheReadWithOneBox)
 {
     ASSERT_TRUE(bd.anadirAcumulado(id, 2501, 0, 5));
-    int vistas = 0;
-    QObject::connect(&meter, &SimulatedMeter::requestReceived, ventana.get(), [&](const QByteArray&) {
-        // The fault set here already applies to this request: row 5 and after.
-        if (++vistas == 1 + 5)
-            meter.setStandingFault(Fault::silence());
-    });
+    callarDesdePeticion(1 + 5);  // the model check, then rows 0-4 answered
     leer(0);
     ASSERT_EQ(dialogos.messages.size(), 1u);
     EXPECT_EQ(dialogos.messages[0].icon, platform::BoxIcon::Critical);
@@ -387,11 +393,7 @@ TEST_F(EnergyWindow, ASecondReadStartsFromEmptyRowsOfItsOwnMonths)
     leer(0);  // every row filled
     ASSERT_EQ(guardados, 1);
     hoy = QDate(2025, 2, 3);
-    int vistas = 0;
-    QObject::connect(&meter, &SimulatedMeter::requestReceived, ventana.get(), [&](const QByteArray&) {
-        if (++vistas == 1 + 5)
-            meter.setStandingFault(Fault::silence());
-    });
+    callarDesdePeticion(1 + 5);
     leer(0);
     ASSERT_EQ(dialogos.messages.size(), 1u);
     // The months of the new read, newest first; the rows it did not reach are
@@ -411,11 +413,7 @@ TEST_F(EnergyWindow, UnansweredRatioSendsNoBlock)
 {
     ponerModelo(6, 917);
     ASSERT_TRUE(bd.anadirAcumulado(id, 2501, 0, 5));
-    int vistas = 0;
-    QObject::connect(&meter, &SimulatedMeter::requestReceived, ventana.get(), [&](const QByteArray&) {
-        if (++vistas == 2)  // the ratio request
-            meter.setStandingFault(Fault::silence());
-    });
+    callarDesdePeticion(2);  // the ratio request
     leer(0);
     ASSERT_EQ(dialogos.messages.size(), 1u);
     EXPECT_TRUE(dialogos.messages[0].text.startsWith(QStringLiteral("T065\r\n")));

@@ -47,6 +47,24 @@ protected:
         ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), quelvo::test::kPantallaPortatil);
     }
 
+    // The main window in language `idioma`, shown on the screen and within its free
+    // area; null (with the failure recorded) when it could not be shown.
+    std::unique_ptr<FrmFichas> VentanaMostrada(int idioma)
+    {
+        if (!quelvo::test::CargarIdiomaEntregado(idioma)) {
+            ADD_FAILURE() << "language " << idioma << " not loaded";
+            return nullptr;
+        }
+        auto ventana = std::make_unique<FrmFichas>(base);
+        ventana->show();
+        if (!QTest::qWaitForWindowExposed(ventana.get())) {
+            ADD_FAILURE() << "main window not shown";
+            return nullptr;
+        }
+        EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(ventana->frameGeometry()));
+        return ventana;
+    }
+
     // Model m's description from the delivered database.
     QString Descripcion(int m) const { return base.Modelos().at(m).Descripcion.trimmed(); }
 
@@ -57,14 +75,10 @@ protected:
 
 TEST_F(FichasEnPortatil, MainWindowShowsEachModelsDescriptionWholeAndClearOfItsPicture)
 {
-    const QRect libre = QGuiApplication::primaryScreen()->availableGeometry();
     for (int idioma = 0; idioma <= 5; ++idioma) {
         SCOPED_TRACE(testing::Message() << "language " << idioma);
-        ASSERT_TRUE(quelvo::test::CargarIdiomaEntregado(idioma));
-        auto ventana = std::make_unique<FrmFichas>(base);
-        ventana->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(ventana.get()));
-        EXPECT_TRUE(libre.contains(ventana->frameGeometry()));
+        const auto ventana = VentanaMostrada(idioma);
+        ASSERT_NE(ventana, nullptr);
 
         comprobacion.otraVentana();
         for (int m = 1; m <= kModelosEntregados; ++m) {
@@ -85,10 +99,8 @@ TEST_F(FichasEnPortatil, RecordEditorShowsEachModelsDescriptionWholeAndClearOfIt
     const QRect libre = QGuiApplication::primaryScreen()->availableGeometry();
     for (int idioma = 0; idioma <= 5; ++idioma) {
         SCOPED_TRACE(testing::Message() << "language " << idioma);
-        ASSERT_TRUE(quelvo::test::CargarIdiomaEntregado(idioma));
-        auto ventana = std::make_unique<FrmFichas>(base);
-        ventana->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(ventana.get()));
+        const auto ventana = VentanaMostrada(idioma);
+        ASSERT_NE(ventana, nullptr);
         ventana->NuevaEditarFicha(1);
         FrmEditarFicha* editor = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
