@@ -30,15 +30,6 @@ namespace {
 constexpr int kBorradosNuevos[] = {0, 1, 2, 3};
 constexpr int kBorradosAntiguos[] = {8, 9, 10, 11, 12, 13};
 
-// Holds the model's description and picture. The description wraps, and the
-// height of wrapped text depends on its width; this holder keeps that to
-// itself, so the window's scrolled content still shrinks to its minimum height
-// on a low screen before it scrolls, as its other controls let it.
-class ColumnaModelo : public QWidget {
-public:
-    bool hasHeightForWidth() const override { return false; }
-};
-
 QString acolchado(const QString& t)
 {
     return QChar(' ') + t + QChar(' ');
@@ -228,11 +219,8 @@ QWidget* FrmConfig::construirIzquierda()
     LblMensa->setWordWrap(true);
     LblMensa->setMinimumHeight(32);
 
-    auto* modelo = new ColumnaModelo;
-    QVBoxLayout* columnaModelo = core::DescripcionSobreImagen(*LblFichaEquipoDescripcion, *PicFichaEquipoImagen);
-    columnaModelo->setContentsMargins(0, 0, 0, 0);
-    modelo->setLayout(columnaModelo);
-    col->addWidget(modelo, 0, Qt::AlignHCenter);
+    col->addWidget(core::DescripcionSobreImagen(*LblFichaEquipoDescripcion, *PicFichaEquipoImagen), 0,
+                   Qt::AlignHCenter);
     col->addWidget(CmdFichaEquipo[12]);
     col->addWidget(CmdFichaEquipo[kBotonLeer]);
     // The energy clear and the daylight-saving dates are manufacturer commands.

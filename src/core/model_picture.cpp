@@ -17,12 +17,23 @@ void PrepararDescripcionModelo(QLabel& descripcion, int ancho)
     descripcion.setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Minimum);
 }
 
-QVBoxLayout* DescripcionSobreImagen(QLabel& descripcion, QWidget& imagen)
+namespace {
+
+class ColumnaModelo : public QWidget {
+public:
+    bool hasHeightForWidth() const override { return false; }
+};
+
+}  // namespace
+
+QWidget* DescripcionSobreImagen(QLabel& descripcion, QWidget& imagen)
 {
-    auto* columna = new QVBoxLayout;
-    columna->addWidget(&descripcion);
-    columna->addWidget(&imagen);
-    columna->addStretch(1);
+    auto* columna = new ColumnaModelo;
+    auto* capas = new QVBoxLayout(columna);
+    capas->setContentsMargins(0, 0, 0, 0);
+    capas->addWidget(&descripcion);
+    capas->addWidget(&imagen);
+    capas->addStretch(1);
     return columna;
 }
 

@@ -6,7 +6,6 @@
 #include <QSize>
 
 class QLabel;
-class QVBoxLayout;
 class QWidget;
 
 namespace quelvo::core {
@@ -19,7 +18,9 @@ inline constexpr QSize kTamanoImagenModelo{240, 200};
 // two lines at least.
 void PrepararDescripcionModelo(QLabel& descripcion, int ancho = kTamanoImagenModelo.width());
 
-// A column with the description over the picture at its top.
-QVBoxLayout* DescripcionSobreImagen(QLabel& descripcion, QWidget& imagen);
+// A column with the description over the picture at its top. The height of the
+// wrapped description depends on its width; the column keeps that to itself, so
+// the window around it still shrinks to its minimum height before it scrolls.
+QWidget* DescripcionSobreImagen(QLabel& descripcion, QWidget& imagen);
 
 }  // namespace quelvo::core

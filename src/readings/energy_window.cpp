@@ -220,7 +220,6 @@ QString FrmEnergias::Texto(int n) const
 
 void FrmEnergias::Idiomas()
 {
-    mesFilas_ = QDate();  // the month names follow the language
     LblLisEquip->setText(Texto(137));
     const std::pair<int, int> consejos[] = {{kLeer, 138}, {kExportar, 139}, {kCancelar, 140}};
     for (const auto& [boton, texto] : consejos)
@@ -311,15 +310,8 @@ void FrmEnergias::ListView1_Ini()
         ListView1->setColumnHidden(kColumnaClave, true);
     }
 
-    // The months of the read: the same as the last read's within one month.
-    const QDate hoy = servicios_.programa.ahora().date();
-    const QDate mes(hoy.year(), hoy.month(), 1);
-    if (mes != mesFilas_ || filasVacias_.size() != kMesesEnergia) {
-        filasVacias_ = FilasEnergias(hoy);
-        mesFilas_ = mes;
-    }
     lectura_ = LecturaEnergias{};
-    lectura_.filas = filasVacias_;
+    lectura_.filas = FilasEnergias(servicios_.programa.ahora().date());
     if (mismasFilas) {
         static_cast<ListaEnergias*>(ListView1)->EscribirJuntos([this] {
             for (int k = 0; k < kMesesEnergia; ++k)

@@ -166,8 +166,6 @@ private:
     LecturaEnergias lectura_;
     std::array<QTreeWidgetItem*, kMesesEnergia> items_{};  // by month, whatever the order shown
     QStringList titulos_;  // column titles the list was last built with
-    QDate mesFilas_;       // first day of the month the empty rows below are for
-    QVector<FilaEnergias> filasVacias_;  // the 13 months, nothing read
     int columnaOrden_ = 0;
     Qt::SortOrder orden_ = Qt::DescendingOrder;
     std::array<int, 7> flechas_{};

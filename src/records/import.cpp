@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <sqlite3.h>
@@ -278,21 +279,19 @@ struct FichaOrigen {
 
 // A source record as a failure names it: its description and its id in the
 // source ("Meter 7 (IdEquipo 12)"), the id alone when it has no description.
-QString NombreFicha(sqlite3_stmt* fila, const QString& descripcion)
+QString NombreFicha(sqlite3_stmt* fila)
 {
+    const QString descripcion = Texto(fila, kDescripcion);
     const QString id = QStringLiteral("IdEquipo ") + Texto(fila, kIdOrigen);
     return descripcion.isEmpty() ? id : descripcion + QStringLiteral(" (") + id + QLatin1Char(')');
 }
 
 FichaOrigen LeerFicha(sqlite3_stmt* fila)
 {
-    for (const auto& [columna, nombre] : {std::pair(kDescripcion, "DESCRIPCION"), std::pair(kModelo, "MODELO")})
-        if (sqlite3_column_type(fila, columna) == SQLITE_NULL) {
-            const QString descripcion = columna == kDescripcion ? QString() : Texto(fila, kDescripcion);
-            throw FalloImportacion{core::ErrorBaseDatos{QString(), core::TextoIdioma(kTextoFaltaValor) +
-                                                                       QLatin1Char(' ') + QLatin1String(nombre)},
-                                   false, NombreFicha(fila, descripcion)};
-        }
+    if (sqlite3_column_type(fila, kDescripcion) == SQLITE_NULL)
+        fallar(core::TextoIdioma(kTextoFaltaValor) + QStringLiteral(" DESCRIPCION"));
+    if (sqlite3_column_type(fila, kModelo) == SQLITE_NULL)
+        fallar(core::TextoIdioma(kTextoFaltaValor) + QStringLiteral(" MODELO"));
     FichaOrigen f{fila, {}};
     for (std::size_t k = 0; k < kDecisivasOrigen.size(); ++k)
         f.decisivas[k] = Texto(fila, kDecisivasOrigen[k]);
@@ -579,7 +578,7 @@ public:
     {}
 
     // The record with its stored energies and load curves in a savepoint of its
-    // own: a failure leaves none of it and names the record.
+    // own: a failure leaves none of it.
     void CopiarFicha(const FichaOrigen& f, QString& etapa)
     {
         punto_.Abrir();
@@ -592,7 +591,6 @@ public:
             CopiarLecturas(curvas_, f, idNuevo, etapa);
             punto_.Guardar();
         } catch (FalloImportacion& fallo) {
-            fallo.ficha = NombreFicha(f.fila, f.descripcion());
             if (!punto_.Deshacer())
                 fallo.quedanCambios = true;
             throw;
@@ -670,26 +668,23 @@ void Importar(const Origen& origen, QSqlDatabase destino, sqlite3* db,
         Copia copia(origen, db);
         for (; fila; fila = equipos.Paso()) {
             r.conFilas = true;
-            std::optional<FichaOrigen> f;
+            // Until its copy starts, a record is in the reading of the records,
+            // whatever stage the record before it reached.
+            r.etapa = core::TextoIdioma(563);
             try {
-                f.emplace(LeerFicha(equipos.get()));
-            } catch (const FalloImportacion&) {
-                // Named by the reading of the records, not by the record before.
-                r.etapa = core::TextoIdioma(563);
-                throw;
-            }
-            try {
-                if (existentes.Contiene(*f)) {
+                const FichaOrigen f = LeerFicha(equipos.get());
+                if (existentes.Contiene(f)) {
                     r.duplicado = true;
                     if (duplicado)
-                        duplicado(f->descripcion());
+                        duplicado(f.descripcion());
                     continue;
                 }
+                copia.CopiarFicha(f, r.etapa);
             } catch (FalloImportacion& fallo) {
-                fallo.ficha = NombreFicha(f->fila, f->descripcion());
+                // The failure is this record's: it names it.
+                fallo.ficha = NombreFicha(equipos.get());
                 throw;
             }
-            copia.CopiarFicha(*f, r.etapa);
             ++r.importados;
         }
     } catch (const FalloImportacion& f) {
@@ -711,42 +706,24 @@ void Importar(const Origen& origen, QSqlDatabase destino, sqlite3* db,
     }
 }
 
-// A reason of the library's in which the source stands under the name it is
-// attached under ("no such table: quelvo_origen.equipos"): the file and the
-// table named instead ("no such table: equipos (file /home/ana/old.db)").
+}  // namespace
+
 QString SinAlias(const QString& motivo, const QString& fichero)
 {
-    const QString alias = QLatin1String(kAlias);
+    // The alias as a word of its own, with the table after its point when one is.
+    static const QRegularExpression alias(QStringLiteral("(?<!\\w)%1(?:\\.(\\w+))?(?!\\w)").arg(QLatin1String(kAlias)),
+                                          QRegularExpression::UseUnicodePropertiesOption);
     const QString nombre = core::TextoIdioma(kTextoFichero) + QLatin1Char(' ') +
                            QDir::toNativeSeparators(QFileInfo(fichero).absoluteFilePath());
     QString r;
     qsizetype desde = 0;
-    for (qsizetype i = motivo.indexOf(alias); i >= 0; i = motivo.indexOf(alias, desde)) {
-        const qsizetype fin = i + alias.size();
-        const auto letra = [&](qsizetype k) {
-            return k >= 0 && k < motivo.size() && (motivo[k].isLetterOrNumber() || motivo[k] == QLatin1Char('_'));
-        };
-        if (letra(i - 1) || letra(fin)) {
-            r += motivo.mid(desde, fin - desde);
-            desde = fin;
-            continue;
-        }
-        r += motivo.mid(desde, i - desde);
-        qsizetype finTabla = fin + 1;
-        if (fin < motivo.size() && motivo[fin] == QLatin1Char('.') && letra(finTabla)) {
-            while (letra(finTabla))
-                ++finTabla;
-            r += motivo.mid(fin + 1, finTabla - fin - 1) + QStringLiteral(" (") + nombre + QLatin1Char(')');
-            desde = finTabla;
-        } else {
-            r += nombre;
-            desde = fin;
-        }
+    for (const QRegularExpressionMatch& m : alias.globalMatch(motivo)) {
+        r += motivo.mid(desde, m.capturedStart() - desde);
+        r += m.hasCaptured(1) ? m.captured(1) + QStringLiteral(" (") + nombre + QLatin1Char(')') : nombre;
+        desde = m.capturedEnd();
     }
     return r + motivo.mid(desde);
 }
-
-}  // namespace
 
 ResultadoImportacion ImportarFichasDesde(const QString& fichero, QSqlDatabase destino,
                                          const std::function<void(const QString&)>& duplicado)

@@ -48,6 +48,12 @@ struct ResultadoImportacion {
 ResultadoImportacion ImportarFichasDesde(const QString& fichero, QSqlDatabase destino,
                                          const std::function<void(const QString& descripcion)>& duplicado = {});
 
+// A reason of the database's in which the source stands under the name it is
+// attached under ("no such table: quelvo_origen.equipos"): the table and the
+// file named instead ("no such table: equipos (<L667> /home/ana/old.db)"), the
+// file alone where no table follows the name.
+QString SinAlias(const QString& motivo, const QString& fichero);
+
 // The text of the failure box: L570, a blank and the stage text last set; on a
 // line of its own the database's reason (number and text) or the import's own,
 // where the source file stands by its path, never by the name it is attached

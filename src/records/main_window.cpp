@@ -361,7 +361,7 @@ void FrmFichas::colocar()
     auto* izquierda = new QVBoxLayout;
     auto* fichaEImagen = new QHBoxLayout;
     fichaEImagen->addWidget(Frame1, 1);
-    fichaEImagen->addLayout(core::DescripcionSobreImagen(*LblFichaEquipoDescripcion, *PicFichaEquipoImagen));
+    fichaEImagen->addWidget(core::DescripcionSobreImagen(*LblFichaEquipoDescripcion, *PicFichaEquipoImagen));
     izquierda->addLayout(fichaEImagen);
     izquierda->addLayout(filaBotones);
     auto* arriba = new QHBoxLayout;

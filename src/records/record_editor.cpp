@@ -196,7 +196,7 @@ FrmEditarFicha::FrmEditarFicha(EnlaceEditor enlace, QWidget* owner)
 
     auto* arriba = new QHBoxLayout;
     arriba->addLayout(campos, 1);
-    arriba->addLayout(core::DescripcionSobreImagen(*LblFichaEquipoDescripcion, *PicFichaEquipoImagen));
+    arriba->addWidget(core::DescripcionSobreImagen(*LblFichaEquipoDescripcion, *PicFichaEquipoImagen));
 
     auto* marcoMensa = new QFrame(this);
     marcoMensa->setFrameShape(QFrame::StyledPanel);

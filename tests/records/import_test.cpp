@@ -394,6 +394,27 @@ TEST_F(Import, AReasonNamesTheSourceFileAndItsTableNotTheNameItIsAttachedUnder)
     }
 }
 
+// The alias stands only as a word of its own; names that merely contain it stay.
+TEST(ImportReason, TheAttachedNameGivesWayToTheFile)
+{
+    const QString fichero = QStringLiteral("/data/old.db");
+    const QString file = QStringLiteral("[%-L667-?] ") + QDir::toNativeSeparators(fichero);
+    const struct {
+        const char* motivo;
+        QString esperado;
+    } casos[] = {
+        {"no such table: quelvo_origen.equipos", QStringLiteral("no such table: equipos (") + file + ")"},
+        {"database quelvo_origen is locked", QStringLiteral("database ") + file + " is locked"},
+        {"quelvo_origen.a and quelvo_origen.b", QStringLiteral("a (") + file + ") and b (" + file + ")"},
+        {"no such table: my_quelvo_origen.x", QStringLiteral("no such table: my_quelvo_origen.x")},
+        {"no such column: quelvo_origen2", QStringLiteral("no such column: quelvo_origen2")},
+        {"ends in quelvo_origen.", QStringLiteral("ends in ") + file + "."},
+        {"nothing of the source", QStringLiteral("nothing of the source")},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(SinAlias(QString::fromLatin1(c.motivo), fichero), c.esperado) << c.motivo;
+}
+
 TEST_F(Import, ARefusedRecordLeavesTheEarlierOnesCommitted)
 {
     ASSERT_NO_FATAL_FAILURE(refuseTheSecondOfThree());
