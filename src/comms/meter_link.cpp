@@ -23,36 +23,30 @@
 namespace quelvo::comms {
 namespace {
 
-// Texts of a serial device that will not open.
-constexpr int kTextoSinPermiso = 621;    // "permission denied to user"
-constexpr int kTextoGrupoDialout = 653;  // "add the user to group dialout and log in again"
-constexpr int kTextoEnUso = 654;         // "in use by another program"
-constexpr int kTextoProceso = 655;       // "process"
+// A serial device's refusal in the program's language: 620, 621 with 653 (the
+// group advice), 654 with 655.
+platform::SerialRefusalWords PalabrasSerie()
+{
+    return {core::TextoIdioma(620), core::TextoIdioma(621), core::TextoIdioma(653), core::TextoIdioma(654),
+            core::TextoIdioma(655)};
+}
 
 }  // namespace
 
-QString TextoFalloApertura(const QString& dispositivo, FalloApertura fallo, const QString& sistema,
-                           const QString& titular)
+QString TextoFalloApertura(const QString& dispositivo, FalloApertura fallo, const QString& sistema)
 {
     QString razon;
     switch (fallo) {
     case FalloApertura::SinDispositivo: razon = core::TextoIdioma(620); break;
     case FalloApertura::SinPermiso: {
-        const QString usuario = platform::currentUserName();
-        razon = core::TextoIdioma(kTextoSinPermiso) + QLatin1Char(' ') + usuario + QStringLiteral(": ") +
-                core::TextoIdioma(kTextoGrupoDialout) + QStringLiteral(" (sudo usermod -aG dialout ") + usuario +
-                QLatin1Char(')');
+        platform::SerialDiagnosis d;
+        d.cause = platform::SerialRefusal::Denied;
+        d.system = sistema;
+        razon = platform::serialRefusalReason(d, PalabrasSerie());
         break;
     }
     case FalloApertura::Rechazada: razon = core::TextoIdioma(622); break;
     case FalloApertura::SinRespuesta: razon = core::TextoIdioma(623); break;
-    case FalloApertura::EnUso:
-        razon = core::TextoIdioma(kTextoEnUso);
-        if (!titular.isEmpty())
-            razon += QStringLiteral(" (") + titular + QLatin1Char(')');
-        if (!sistema.isEmpty())
-            razon += QStringLiteral(": ") + sistema;
-        break;
     case FalloApertura::Otro: razon = sistema; break;
     }
     return dispositivo + QStringLiteral(": ") + razon;
@@ -60,19 +54,7 @@ QString TextoFalloApertura(const QString& dispositivo, FalloApertura fallo, cons
 
 QString TextoFalloSerie(const QString& dispositivo, const platform::SerialDiagnosis& d)
 {
-    switch (d.cause) {
-    case platform::SerialRefusal::Missing: return TextoFalloApertura(dispositivo, FalloApertura::SinDispositivo, d.system);
-    case platform::SerialRefusal::Denied: return TextoFalloApertura(dispositivo, FalloApertura::SinPermiso, d.system);
-    case platform::SerialRefusal::InUse: {
-        QString titular;
-        if (d.holderPid > 0)
-            titular = (d.holderName.isEmpty() ? QString() : d.holderName + QStringLiteral(", ")) +
-                      core::TextoIdioma(kTextoProceso) + QLatin1Char(' ') + QString::number(d.holderPid);
-        return TextoFalloApertura(dispositivo, FalloApertura::EnUso, d.system, titular);
-    }
-    case platform::SerialRefusal::Other: break;
-    }
-    return TextoFalloApertura(dispositivo, FalloApertura::Otro, d.system);
+    return dispositivo + QStringLiteral(": ") + platform::serialRefusalReason(d, PalabrasSerie());
 }
 
 namespace {

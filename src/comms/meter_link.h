@@ -47,18 +47,16 @@ enum class FalloApertura {
     SinPermiso,      // the device refuses this user: not in group dialout
     Rechazada,       // the peer refused the connection
     SinRespuesta,    // the peer did not answer within the connection wait
-    EnUso,           // the device is held by another program
 };
 
 // "<device>: <reason>": the device ("/dev/ttyUSB0", or "address:port" for a
 // connection) and the reason as language text 620, 622 or 623, or the system's
 // words for any other failure. A device refused to this user names the user and
-// the group it lacks (621, 653); a device in use says so (654) with the system's
-// words, after the process that holds it (`titular`, its name and id) when known.
-QString TextoFalloApertura(const QString& dispositivo, FalloApertura fallo, const QString& sistema,
-                           const QString& titular = QString());
+// the group it lacks (621, 653).
+QString TextoFalloApertura(const QString& dispositivo, FalloApertura fallo, const QString& sistema);
 
-// The opening failure of a serial device told from what the system says of it.
+// The opening failure of a serial device told from what the system says of it:
+// also a device in use (654), with the process that holds it (655) when known.
 QString TextoFalloSerie(const QString& dispositivo, const platform::SerialDiagnosis& d);
 
 class Enlace : public QObject {

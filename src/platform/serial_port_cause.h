@@ -46,4 +46,18 @@ SerialLock liveSerialLock(const QString& device, const QStringList& lockFolders 
 // The login name of the user this program runs as (not the one a variable claims).
 QString currentUserName();
 
+// The words each program tells a refusal in (its language file's, or its own).
+struct SerialRefusalWords {
+    QString missing;      // "no such device"
+    QString denied;       // "permission denied to user"
+    QString groupAdvice;  // "add the user to group dialout and log in again"
+    QString inUse;        // "in use by another program"
+    QString process;      // "process"
+};
+
+// Why the device refused, as the user is told it: missing; in use, with the
+// holder ("<name>, process <pid>") where known and the system's words; refused to
+// this user, named, with the group advice and its command; else the system's words.
+QString serialRefusalReason(const SerialDiagnosis& d, const SerialRefusalWords& words);
+
 }  // namespace quelvo::platform

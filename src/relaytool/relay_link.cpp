@@ -42,27 +42,11 @@ comms::TextosEnvio TextosRele(Entramado entramado)
 
 QString TextoFalloPuerto(const QString& dispositivo, const platform::SerialDiagnosis& d)
 {
-    QString razon;
-    switch (d.cause) {
-    case platform::SerialRefusal::Missing: razon = QStringLiteral("no such device"); break;
-    case platform::SerialRefusal::Denied: {
-        const QString usuario = platform::currentUserName();
-        razon = QStringLiteral("permission denied to user ") + usuario +
-                QStringLiteral(": add the user to group dialout and log in again (sudo usermod -aG dialout ") + usuario +
-                QLatin1Char(')');
-        break;
-    }
-    case platform::SerialRefusal::InUse:
-        razon = QStringLiteral("in use by another program");
-        if (d.holderPid > 0)
-            razon += QStringLiteral(" (") + (d.holderName.isEmpty() ? QString() : d.holderName + QStringLiteral(", ")) +
-                     QStringLiteral("process ") + QString::number(d.holderPid) + QLatin1Char(')');
-        if (!d.system.isEmpty())
-            razon += QStringLiteral(": ") + d.system;
-        break;
-    case platform::SerialRefusal::Other: razon = d.system; break;
-    }
-    return dispositivo + QStringLiteral(": ") + razon;
+    static const platform::SerialRefusalWords kPalabras{
+        QStringLiteral("no such device"), QStringLiteral("permission denied to user"),
+        QStringLiteral("add the user to group dialout and log in again"), QStringLiteral("in use by another program"),
+        QStringLiteral("process")};
+    return dispositivo + QStringLiteral(": ") + platform::serialRefusalReason(d, kPalabras);
 }
 
 EnlaceRele::EnlaceRele(QObject* parent) : QObject(parent), conexion_([] { return ConexionRele::Serie; })
