@@ -666,12 +666,6 @@ void PrintTo(const CurvaConCambios& c, std::ostream* os)
 
 class CurvaConCambiosTest : public CurvaAutomaticaTest, public ::testing::WithParamInterface<CurvaConCambios> {
 protected:
-    // Sample `i` of bank `banco` as the simulated meter's --curve option fills it.
-    static quint16 Muestra(int i, int banco)
-    {
-        return static_cast<quint16>(i % 97 == 0 ? SimulatedMeter::kMissingSample : (i * 7 + banco) % 5000);
-    }
-
     // "FECHA=VALOR" of the stored curve, in time order, repeated times in the
     // order they were stored.
     QStringList Guardadas(qint64 id, int magnitud)
@@ -725,7 +719,7 @@ TEST_P(CurvaConCambiosTest, StoresTheRowsOfTheWindowsReadByDates)
     for (int banco = 0; banco < readings::kMagnitudesCurva; ++banco) {
         QVector<quint16> muestras;
         for (int i = 0; i < c.registradas; ++i)
-            muestras << Muestra(i, banco);
+            muestras << SimulatedMeter::testCurveSample(i, banco);
         m.setCurveBank(banco, muestras);
     }
     const quint16 puerto = m.listenTcpRtu();

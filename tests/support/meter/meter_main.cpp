@@ -146,7 +146,7 @@ int main(int argc, char** argv)
             QVector<quint16> samples;
             samples.reserve(o.curve);
             for (int i = 0; i < o.curve; ++i)
-                samples << static_cast<quint16>(i % 97 == 0 ? SimulatedMeter::kMissingSample : (i * 7 + bank) % 5000);
+                samples << SimulatedMeter::testCurveSample(i, bank);
             meter.setCurveBank(bank, samples);
         }
     }

@@ -140,6 +140,12 @@ public:
     static constexpr int kCurveFirstSample = 0x4006;  // bank b starts 9000 x b further on
     static constexpr int kCurveBankSize = 9000;
     static constexpr quint16 kMissingSample = 0xFFFF;
+    // Sample `i` (oldest first) of bank `bank` of the test curve that the process's
+    // --curve option loads: every 97th not recorded, the others (7i + bank) mod 5000.
+    static constexpr quint16 testCurveSample(int i, int bank)
+    {
+        return static_cast<quint16>(i % 97 == 0 ? kMissingSample : (i * 7 + bank) % 5000);
+    }
     void setCurveHeader(int period, int capacity, int recorded, std::array<int, 6> newest, int address = 0);
     // The samples of bank `bank` (magnitude 0..3, or line 0..2 of a 3x1 meter),
     // oldest first, from the bank's first register on.
