@@ -162,11 +162,8 @@ int main(int argc, char** argv)
     // ---- (b) 3 meters, real pauses, 9600 8N1 ------------------------------------
     {
         bench::Medidor medidor;
-        if (!medidor.arrancar({"pty", "1", "2", "3", "--model=8423", "--pace=9600"})) {
-            std::printf("cannot start the simulated meter\n");
+        if (!bench::MedidorEnCom(medidor, {"pty", "1", "2", "3", "--model=8423", "--pace=9600"}, kCom))
             return 0;
-        }
-        core::EscribirIni(QStringLiteral("PUERTOS"), QStringLiteral("COM%1").arg(kCom), medidor.direccion);
         test::BaseDatosPrueba bd;
         core::BaseDatosEquipos base(QStringLiteral("autoread_bench_b"));
         if (!bd.ok() || !Preparar(bd, base, kPausados, core::TipoConexion::Serie, QString::number(kCom), QString())) {

@@ -169,11 +169,9 @@ int main(int argc, char** argv)
     // ---- (b) 1000 samples, real pauses, 9600 8N1 ------------------------------------
     {
         bench::Medidor medidor;
-        if (!medidor.arrancar({"pty", "1", "--curve=" + std::to_string(kMuestras), "--model=8423", "--pace=9600"})) {
-            std::printf("cannot start the simulated meter\n");
+        if (!bench::MedidorEnCom(
+                medidor, {"pty", "1", "--curve=" + std::to_string(kMuestras), "--model=8423", "--pace=9600"}, kCom))
             return 0;
-        }
-        core::EscribirIni(QStringLiteral("PUERTOS"), QStringLiteral("COM%1").arg(kCom), medidor.direccion);
         equipo.Conexion = core::NumeroConexion(core::TipoConexion::Serie);
         equipo.Puerto = QString::number(kCom);
         equipo.IP.clear();

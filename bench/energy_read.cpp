@@ -124,13 +124,14 @@ double MedianaDe(const std::vector<Reparto>& v, double Reparto::*campo)
 
 void Informe(const Lado& l)
 {
-    std::printf("%-9s wall median %.2f ms (%zu reads, %d failed); medians: an exchange %.3f ms, to the first request %.3f ms, "
-                "model answer to the first block %.3f ms, between blocks %.3f ms beyond the pause, "
-                "after the last answer %.3f ms (less the store)\n",
-                l.nombre, MedianaDe(l.lecturas, &Reparto::pared), l.lecturas.size(), l.fallos,
-                MedianaDe(l.lecturas, &Reparto::intercambio),
-                MedianaDe(l.lecturas, &Reparto::hastaPrimera), MedianaDe(l.lecturas, &Reparto::modeloABloque),
-                MedianaDe(l.lecturas, &Reparto::entreBloques), MedianaDe(l.lecturas, &Reparto::tras));
+    std::printf(
+        "%-9s wall median %.2f ms (%zu reads, %d failed); medians: an exchange %.3f ms, to the first request %.3f ms, "
+        "model answer to the first block %.3f ms, between blocks %.3f ms beyond the pause, "
+        "after the last answer %.3f ms (less the store)\n",
+        l.nombre, MedianaDe(l.lecturas, &Reparto::pared), l.lecturas.size(), l.fallos,
+        MedianaDe(l.lecturas, &Reparto::intercambio), MedianaDe(l.lecturas, &Reparto::hastaPrimera),
+        MedianaDe(l.lecturas, &Reparto::modeloABloque), MedianaDe(l.lecturas, &Reparto::entreBloques),
+        MedianaDe(l.lecturas, &Reparto::tras));
 }
 
 // The client's pause: the thread sleeps the whole time.
@@ -182,11 +183,8 @@ int main(int argc, char** argv)
     test::ScriptedDialogs cajas;  // a box in a read is a failed read
 
     bench::Medidor medidor;
-    if (!medidor.arrancar({"pty", "1", "--model=" + std::to_string(kModelo), "--pace=9600"})) {
-        std::printf("cannot start the simulated meter\n");
+    if (!bench::MedidorEnCom(medidor, {"pty", "1", "--model=" + std::to_string(kModelo), "--pace=9600"}, kCom))
         return 0;
-    }
-    core::EscribirIni(QStringLiteral("PUERTOS"), QStringLiteral("COM%1").arg(kCom), medidor.direccion);
 
     test::BaseDatosPrueba bd;
     core::BaseDatosEquipos base(QStringLiteral("energy_read_bench"));
@@ -285,8 +283,8 @@ int main(int argc, char** argv)
     const double a = MedianaDe(nuestro.lecturas, &Reparto::pared);
     const double b = MedianaDe(lib.lecturas, &Reparto::pared);
     const double almacenes = MedianaDe(nuestro.lecturas, &Reparto::almacen);
-    std::printf("the store of the 13 rows (left out above): median %.2f ms; ours with it / libmodbus %.4f\n",
-                almacenes, b > 0 ? (a + almacenes) / b : 0);
+    std::printf("the store of the 13 rows (left out above): median %.2f ms; ours with it / libmodbus %.4f\n", almacenes,
+                b > 0 ? (a + almacenes) / b : 0);
     std::printf("load average at end: %s\n", qPrintable(bench::CargaMedia()));
     std::printf("ratio %.4f\n", b > 0 ? a / b : 0);
     return 0;

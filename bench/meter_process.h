@@ -3,6 +3,8 @@
 // names the port or device. It is started without QProcess, whose pipes and exit
 // watch would add three descriptors to the event loop our side waits in (and none
 // to libmodbus's select): a program that talks to a meter has no such child.
+#include "core/settings.h"
+
 #include <QString>
 
 #include <fcntl.h>
@@ -12,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -61,5 +64,18 @@ struct Medidor {
         }
     }
 };
+
+// The simulated meter started on a pseudo-terminal with `argumentos` ("pty", ...),
+// its device named as serial port COM `com` in the program's settings file; false,
+// said on standard output, when it did not start.
+inline bool MedidorEnCom(Medidor& medidor, std::vector<std::string> argumentos, int com)
+{
+    if (!medidor.arrancar(std::move(argumentos))) {
+        std::printf("cannot start the simulated meter\n");
+        return false;
+    }
+    core::EscribirIni(QStringLiteral("PUERTOS"), QStringLiteral("COM%1").arg(com), medidor.direccion);
+    return true;
+}
 
 }  // namespace quelvo::bench

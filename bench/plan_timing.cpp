@@ -141,11 +141,8 @@ int main(int argc, char** argv)
     comms::enlace().setTraza([](const QByteArray&, int, int) {});
 
     bench::Medidor medidor;
-    if (!medidor.arrancar({"pty", "1", "--pace=" + std::to_string(kBaudios)})) {
-        std::printf("simulated meter did not start\n");
+    if (!bench::MedidorEnCom(medidor, {"pty", "1", "--pace=" + std::to_string(kBaudios)}, kCom))
         return 0;
-    }
-    core::EscribirIni("PUERTOS", QStringLiteral("COM%1").arg(kCom), medidor.direccion);
     const comms::ConexionMedidor conexion{2, 1, kCom, 1, QString(), QStringLiteral("9600,N,8,1")};
 
     // The line is opened once, outside the timing.

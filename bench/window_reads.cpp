@@ -178,12 +178,11 @@ int main(int argc, char** argv)
 
     constexpr quint16 kModelo = 8423;
     bench::Medidor medidor;
-    if (!medidor.arrancar({"pty", "1", "--curve=" + std::to_string(kMuestras), "--model=" + std::to_string(kModelo),
-                           "--configuration", "--pace=9600"})) {
-        std::printf("cannot start the simulated meter\n");
+    if (!bench::MedidorEnCom(medidor,
+                             {"pty", "1", "--curve=" + std::to_string(kMuestras), "--model=" + std::to_string(kModelo),
+                              "--configuration", "--pace=9600"},
+                             kCom))
         return 0;
-    }
-    core::EscribirIni(QStringLiteral("PUERTOS"), QStringLiteral("COM%1").arg(kCom), medidor.direccion);
 
     test::BaseDatosPrueba bd;
     core::BaseDatosEquipos base(QStringLiteral("window_reads_bench"));
