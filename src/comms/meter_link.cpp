@@ -46,7 +46,9 @@ QString TextoFalloApertura(const QString& dispositivo, FalloApertura fallo, cons
         break;
     }
     case FalloApertura::Rechazada: razon = core::TextoIdioma(622); break;
-    case FalloApertura::SinRespuesta: razon = core::TextoIdioma(623); break;
+    case FalloApertura::SinRespuesta:
+        razon = core::TextoIdioma(623);
+        break;
     case FalloApertura::Otro: razon = sistema; break;
     }
     return dispositivo + QStringLiteral(": ") + razon;

@@ -146,22 +146,25 @@ QString currentUserName()
 QString serialRefusalReason(const SerialDiagnosis& d, const SerialRefusalWords& words)
 {
     switch (d.cause) {
-    case SerialRefusal::Missing: return words.missing;
-    case SerialRefusal::Denied: {
-        const QString user = currentUserName();
-        return words.denied + QLatin1Char(' ') + user + QStringLiteral(": ") + words.groupAdvice +
-               QStringLiteral(" (sudo usermod -aG dialout ") + user + QLatin1Char(')');
-    }
-    case SerialRefusal::InUse: {
-        QString reason = words.inUse;
-        if (d.holderPid > 0)
-            reason += QStringLiteral(" (") + (d.holderName.isEmpty() ? QString() : d.holderName + QStringLiteral(", ")) +
-                      words.process + QLatin1Char(' ') + QString::number(d.holderPid) + QLatin1Char(')');
-        if (!d.system.isEmpty())
-            reason += QStringLiteral(": ") + d.system;
-        return reason;
-    }
-    case SerialRefusal::Other: break;
+        case SerialRefusal::Missing:
+            return words.missing;
+        case SerialRefusal::Denied: {
+            const QString user = currentUserName();
+            return words.denied + QLatin1Char(' ') + user + QStringLiteral(": ") + words.groupAdvice +
+                   QStringLiteral(" (sudo usermod -aG dialout ") + user + QLatin1Char(')');
+        }
+        case SerialRefusal::InUse: {
+            QString reason = words.inUse;
+            if (d.holderPid > 0)
+                reason += QStringLiteral(" (") +
+                          (d.holderName.isEmpty() ? QString() : d.holderName + QStringLiteral(", ")) + words.process +
+                          QLatin1Char(' ') + QString::number(d.holderPid) + QLatin1Char(')');
+            if (!d.system.isEmpty())
+                reason += QStringLiteral(": ") + d.system;
+            return reason;
+        }
+        case SerialRefusal::Other:
+            break;
     }
     return d.system;
 }

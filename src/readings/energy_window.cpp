@@ -299,8 +299,8 @@ void FrmEnergias::ListView1_Ini()
         ListView1->setColumnCount(kColumnas);
         ListView1->setHeaderLabels(titulos);
         for (int c = 0; c < kColumnas; ++c) {
-            ListView1->headerItem()->setTextAlignment(c, c <= kColumnaPeriodo ? Qt::AlignLeft | Qt::AlignVCenter
-                                                                             : Qt::AlignRight | Qt::AlignVCenter);
+            ListView1->headerItem()->setTextAlignment(
+                c, c <= kColumnaPeriodo ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
             // The value columns share the list's width: all of them stay in view.
             if (c <= kColumnaPeriodo)
                 ListView1->setColumnWidth(c, anchoColumna(ListView1, c));

@@ -165,7 +165,7 @@ private:
     bool leyendoEnergias_ = false;  // the blocks' table runs: the ratio goes first
     LecturaEnergias lectura_;
     std::array<QTreeWidgetItem*, kMesesEnergia> items_{};  // by month, whatever the order shown
-    QStringList titulos_;  // column titles the list was last built with
+    QStringList titulos_;                                  // column titles the list was last built with
     int columnaOrden_ = 0;
     Qt::SortOrder orden_ = Qt::DescendingOrder;
     std::array<int, 7> flechas_{};
