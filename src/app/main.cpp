@@ -1,8 +1,6 @@
 // The main program: start-up wires the windows of the subsystems, then the
 // program lives in its windows until SalirPrograma ends it.
 #include "app/program_hooks.h"
-#include "comms/meter_link.h"
-#include "core/startup.h"
 
 #include <QApplication>
 
@@ -14,11 +12,5 @@ int main(int argc, char** argv)
     // The program ends only through SalirPrograma (closing the main window), never
     // because the last visible window went away while another is about to show.
     QApplication::setQuitOnLastWindowClosed(false);
-    if (!quelvo::core::Main(quelvo::app::HooksPrograma(QApplication::arguments())))
-        return 1;
-    quelvo::app::CerrarAlCargarSiSePide();
-    const int codigo = QApplication::exec();
-    // However the event loop ended, the port and the socket do not outlive it.
-    quelvo::comms::CerrarEnlacePrograma();
-    return codigo;
+    return quelvo::app::EjecutarPrograma(quelvo::app::HooksPrograma(QApplication::arguments()));
 }

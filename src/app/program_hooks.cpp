@@ -4,6 +4,9 @@
 
 #include "autoread/auto_window.h"
 #include "comms/meter_link.h"
+#include "core/database.h"
+#include "core/language.h"
+#include "core/settings.h"
 #include "config/config_window.h"
 #include "config/day_tables_dialog.h"
 #include "factory/factory_window.h"
@@ -14,11 +17,14 @@
 #include "records/main_window.h"
 #include "web/web_window.h"
 #include "web/xml_service.h"
+#include "platform/ending_signals.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QThread>
+#include <QTimer>
 #include <QWebEngineView>
 #include <quelvo_deploy.h>
 
@@ -223,6 +229,55 @@ core::StartupHooks HooksPrograma(const QStringList& argumentos, const OpcionesPr
             (*principal)->EstablecerVentanaWeb(web);
     };
     return h;
+}
+
+namespace {
+
+// True once the event loop of a started program runs.
+bool& enMarcha()
+{
+    static bool m = false;
+    return m;
+}
+
+void FinPorSenal(int senal)
+{
+    // The line and the socket first: whatever comes next, another program gets them.
+    comms::CerrarEnlacePrograma();
+    if (enMarcha() && QThread::currentThread()->loopLevel() == 1) {
+        // At rest: as the user closing the main window.
+        core::SalirPrograma();
+        return;
+    }
+    // Start-up, a dialog or an exchange under way: nothing of it goes on.
+    core::programa().Saliendo = 1;
+    if (enMarcha() && !core::GuardarAjustesFinales())
+        std::fprintf(stderr, "%s\n",
+                     qPrintable(core::TextoIdioma(core::kTextoAjustesNoGrabados) + QStringLiteral(": ") +
+                                core::programa().FicheroIni));
+    core::baseDatos().cerrar();
+    platform::endBySignal(senal);
+}
+
+}  // namespace
+
+int EjecutarPrograma(const core::StartupHooks& hooks, std::function<void()> alArrancar)
+{
+    platform::onEndingSignals(FinPorSenal);
+    if (!core::Main(hooks))
+        return 1;
+    CerrarAlCargarSiSePide();
+    QTimer::singleShot(0, [alArrancar = std::move(alArrancar)] {
+        enMarcha() = true;
+        if (alArrancar)
+            alArrancar();
+    });
+    const int codigo = QApplication::exec();
+    enMarcha() = false;
+    // However the event loop ended, the port and the socket do not outlive it.
+    comms::CerrarEnlacePrograma();
+    const int senal = platform::endingSignal();
+    return senal != 0 ? 128 + senal : codigo;
 }
 
 }  // namespace quelvo::app

@@ -62,4 +62,15 @@ void PrepararAplicacion();
 // its own shutdown. Without the variable it does nothing.
 void CerrarAlCargarSiSePide();
 
+// The program from start-up to its end, once the QApplication exists: start-up
+// through `hooks`, then the event loop (`alArrancar`, when set, runs at its first
+// turn), then the link let go. A request to end from outside (SIGTERM at logout,
+// Ctrl+C, a closed terminal) ends the program as closing its main window does:
+// the line and the socket are let go first; with no dialog or exchange under way
+// the program shuts down in order and the exit status is 128 plus the signal;
+// during start-up, a dialog or an exchange it keeps its settings (once started),
+// closes the database and ends by the signal itself, so nothing is left half-done.
+// The exit status.
+int EjecutarPrograma(const core::StartupHooks& hooks, std::function<void()> alArrancar = {});
+
 }  // namespace quelvo::app

@@ -206,6 +206,16 @@ bool Enlace::AbrirDispositivo(int puerto, const QString& ConfigPuerto)
                                               FalloApertura::Otro, razonApertura_);
         return false;
     }
+    // Another program on the line (its lock file names a live process) keeps it,
+    // even where it did not take the device exclusively: the port is not opened,
+    // and that program's lock file is left alone.
+    const platform::SerialDiagnosis ocupado = platform::serialLockHolder(dispositivo);
+    if (ocupado.cause == platform::SerialRefusal::InUse) {
+        razonApertura_ = ocupado.system;
+        detalleApertura_ = TextoFalloSerie(dispositivo, ocupado);
+        platform::pause(kPausaSerie);
+        return false;
+    }
     serie_->setPortName(dispositivo);
     const bool abierto = serie_->open(QIODevice::ReadWrite);
     bool ok = abierto;

@@ -285,6 +285,16 @@ QString TextoPrecio(float precio)
     return t;
 }
 
+bool GuardarAjustesFinales()
+{
+    const auto& p = programa();
+    bool escrito = true;
+    for (int n = 1; n <= 4; ++n)
+        escrito = EscribirIni(QStringLiteral("TARIFASP"), QStringLiteral("T%1").arg(n), TextoPrecio(p.PreciosTarifa[n]))
+                  && escrito;
+    return escrito;
+}
+
 void SalirPrograma()
 {
     auto& p = programa();
@@ -292,11 +302,7 @@ void SalirPrograma()
         return;
     p.Saliendo = 1;
     const StartupHooks& h = HooksInicio();
-    bool escrito = true;
-    for (int n = 1; n <= 4; ++n)
-        escrito = EscribirIni(QStringLiteral("TARIFASP"), QStringLiteral("T%1").arg(n), TextoPrecio(p.PreciosTarifa[n]))
-                  && escrito;
-    if (!escrito)
+    if (!GuardarAjustesFinales())
         avisarEscrituraFallida();
     try {
         h.cerrarVentanas();

@@ -102,6 +102,10 @@ bool AbrirBaseDatos();  // with HooksInicio()
 // refuse to close check Saliendo == 1 and let themselves close then.
 void SalirPrograma();
 
+// What the program keeps at its end besides its records: the tariff prices in the
+// settings file. False when the file could not be written.
+bool GuardarAjustesFinales();
+
 // Tariff price as written to section TARIFASP: six decimals and a point.
 QString TextoPrecio(float precio);
 

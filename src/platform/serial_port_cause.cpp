@@ -9,7 +9,9 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quelvo::platform {
@@ -42,21 +44,20 @@ QString processName(qint64 pid)
 
 QString systemText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-}  // namespace
-
-QStringList serialLockFolders()
+// The group that owns the device (what a user must belong to, to open it).
+QString deviceGroup(const QByteArray& path)
 {
-    QStringList folders = {QStringLiteral("/var/lock"),       QStringLiteral("/etc/locks"),
-                           QStringLiteral("/var/spool/locks"), QStringLiteral("/var/spool/uucp"),
-                           QStringLiteral("/tmp"),             QStringLiteral("/var/tmp"),
-                           QStringLiteral("/var/lock/lockdev"), QStringLiteral("/run/lock")};
-    const QString temp = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
-    if (!temp.isEmpty() && !folders.contains(temp))
-        folders << temp;
-    return folders;
+    struct stat st {};
+    if (path.isEmpty() || ::stat(path.constData(), &st) != 0)
+        return {};
+    const group* gr = ::getgrgid(st.st_gid);
+    if (gr && gr->gr_name && *gr->gr_name)
+        return QString::fromLocal8Bit(gr->gr_name);
+    return QString::number(st.st_gid);
 }
 
-SerialLock liveSerialLock(const QString& device, const QStringList& lockFolders)
+// The first lock file naming `device` whose process is alive and is not `skip`.
+SerialLock findLiveLock(const QString& device, const QStringList& lockFolders, qint64 skip)
 {
     // The device as it was named and as it really is (a link in /dev/serial/by-id
     // names the same port as the ttyUSB it points to).
@@ -74,7 +75,7 @@ SerialLock liveSerialLock(const QString& device, const QStringList& lockFolders)
             const QList<QByteArray> lines = lock.read(4096).split('\n');
             bool ok = false;
             const qint64 pid = lines.value(0).trimmed().toLongLong(&ok);
-            if (!ok || !processAlive(pid))
+            if (!ok || pid == skip || !processAlive(pid))
                 continue;
             SerialLock l;
             l.file = lock.fileName();
@@ -86,6 +87,38 @@ SerialLock liveSerialLock(const QString& device, const QStringList& lockFolders)
         }
     }
     return {};
+}
+
+}  // namespace
+
+QStringList serialLockFolders()
+{
+    QStringList folders = {QStringLiteral("/var/lock"),       QStringLiteral("/etc/locks"),
+                           QStringLiteral("/var/spool/locks"), QStringLiteral("/var/spool/uucp"),
+                           QStringLiteral("/tmp"),             QStringLiteral("/var/tmp"),
+                           QStringLiteral("/var/lock/lockdev"), QStringLiteral("/run/lock")};
+    const QString temp = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+    if (!temp.isEmpty() && !folders.contains(temp))
+        folders << temp;
+    return folders;
+}
+
+SerialLock liveSerialLock(const QString& device, const QStringList& lockFolders)
+{
+    return findLiveLock(device, lockFolders, 0);
+}
+
+SerialDiagnosis serialLockHolder(const QString& device, const QStringList& lockFolders)
+{
+    SerialDiagnosis d;
+    const SerialLock lock = findLiveLock(device, lockFolders, ::getpid());
+    if (lock.pid <= 0)
+        return d;
+    d.cause = SerialRefusal::InUse;
+    d.system = lock.file;
+    d.holderPid = lock.pid;
+    d.holderName = lock.name;
+    return d;
 }
 
 SerialDiagnosis diagnoseSerialDevice(const QString& device, const QString& fallback, const QStringList& lockFolders)
@@ -120,6 +153,7 @@ SerialDiagnosis diagnoseSerialDevice(const QString& device, const QString& fallb
     case EPERM:
         d.cause = SerialRefusal::Denied;
         d.system = systemText(error);
+        d.group = deviceGroup(path);
         return d;
     case 0:
         // The device opens for this user: what stops the port is a lock file of a
@@ -150,8 +184,11 @@ QString serialRefusalReason(const SerialDiagnosis& d, const SerialRefusalWords& 
             return words.missing;
         case SerialRefusal::Denied: {
             const QString user = currentUserName();
-            return words.denied + QLatin1Char(' ') + user + QStringLiteral(": ") + words.groupAdvice +
-                   QStringLiteral(" (sudo usermod -aG dialout ") + user + QLatin1Char(')');
+            const QString group = d.group.isEmpty() ? QStringLiteral("dialout") : d.group;
+            QString advice = words.groupAdvice;
+            advice.replace(QLatin1String("%1"), group);
+            return words.denied + QLatin1Char(' ') + user + QStringLiteral(": ") + advice +
+                   QStringLiteral(" (sudo usermod -aG ") + group + QLatin1Char(' ') + user + QLatin1Char(')');
         }
         case SerialRefusal::InUse: {
             QString reason = words.inUse;

@@ -21,6 +21,7 @@ struct SerialDiagnosis {
     QString system;      // the system's words: its error text, or the lock file that names the holder
     qint64 holderPid = 0;  // the process a live lock file names (0: none known)
     QString holderName;    // that process's name (empty: unknown)
+    QString group;         // the device's group, when it refuses this user (empty: unknown)
 };
 
 // Folders where serial lock files ("LCK..ttyUSB0") are looked for, in the order
@@ -43,6 +44,15 @@ struct SerialLock {
 };
 SerialLock liveSerialLock(const QString& device, const QStringList& lockFolders = serialLockFolders());
 
+// Asked before a port is opened: a lock file that names `device` for a live
+// process other than this one means another program is using the line, whether
+// or not it took the device in exclusive mode, and whatever the file's age or
+// form (the classic one, a process id right-aligned in ten characters, or the
+// serial port class's own). Cause InUse with the holder and the lock file then;
+// else cause Other, and the port may be opened. The file is only read: another
+// program's lock is never removed, and one whose process has gone is no obstacle.
+SerialDiagnosis serialLockHolder(const QString& device, const QStringList& lockFolders = serialLockFolders());
+
 // The login name of the user this program runs as (not the one a variable claims).
 QString currentUserName();
 
@@ -50,14 +60,15 @@ QString currentUserName();
 struct SerialRefusalWords {
     QString missing;      // "no such device"
     QString denied;       // "permission denied to user"
-    QString groupAdvice;  // "add the user to group dialout and log in again"
+    QString groupAdvice;  // "add the user to group %1 and log in again": %1 the device's group
     QString inUse;        // "in use by another program"
     QString process;      // "process"
 };
 
 // Why the device refused, as the user is told it: missing; in use, with the
 // holder ("<name>, process <pid>") where known and the system's words; refused to
-// this user, named, with the group advice and its command; else the system's words.
+// this user, named, with the group advice and its command for the device's own
+// group (dialout when it is not known); else the system's words.
 QString serialRefusalReason(const SerialDiagnosis& d, const SerialRefusalWords& words);
 
 }  // namespace quelvo::platform

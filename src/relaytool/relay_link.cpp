@@ -44,7 +44,7 @@ QString TextoFalloPuerto(const QString& dispositivo, const platform::SerialDiagn
 {
     static const platform::SerialRefusalWords kPalabras{
         QStringLiteral("no such device"), QStringLiteral("permission denied to user"),
-        QStringLiteral("add the user to group dialout and log in again"), QStringLiteral("in use by another program"),
+        QStringLiteral("add the user to group %1 and log in again"), QStringLiteral("in use by another program"),
         QStringLiteral("process")};
     return dispositivo + QStringLiteral(": ") + platform::serialRefusalReason(d, kPalabras);
 }
@@ -114,10 +114,18 @@ bool EnlaceRele::ABRE_PUERTO_Serie(int puerto)
         serie_.setDataBits(QSerialPort::Data8);
         serie_.setStopBits(QSerialPort::OneStop);
         serie_.setFlowControl(QSerialPort::NoFlowControl);
-        ok = serie_.open(QIODevice::ReadWrite);
-        if (!ok)
-            razonApertura_ =
-                TextoFalloPuerto(dispositivo, platform::diagnoseSerialDevice(dispositivo, serie_.errorString()));
+        // A line that another program holds through its lock file is not taken
+        // over, and that program's lock file is left alone.
+        const platform::SerialDiagnosis ocupado = platform::serialLockHolder(dispositivo);
+        if (ocupado.cause == platform::SerialRefusal::InUse) {
+            ok = false;
+            razonApertura_ = TextoFalloPuerto(dispositivo, ocupado);
+        } else {
+            ok = serie_.open(QIODevice::ReadWrite);
+            if (!ok)
+                razonApertura_ =
+                    TextoFalloPuerto(dispositivo, platform::diagnoseSerialDevice(dispositivo, serie_.errorString()));
+        }
     }
     if (ok) {
         // A pseudo-terminal has no modem lines: failing to set them is no failure.

@@ -2,6 +2,7 @@
 // of the serial port and the TCP connection.
 #include "comms/meter_link.h"
 #include "core/language.h"
+#include "support/foreign_serial_lock.h"
 #include "scripted_dialogs.h"
 #include "sender_fixture.h"
 
@@ -292,12 +293,43 @@ TEST_F(Link, SerialPortHeldByAnotherOpenerIsToldInUse)
     enlace.CerrarSerie();
 }
 
+// A terminal program on the same line: it opens the device without exclusive
+// mode and writes the classic lock file. Fresh or written long ago, the lock of a
+// live process keeps the port from this program, which names the holder and
+// leaves the file as it was; once the holder has gone, its lock is no obstacle.
+TEST_F(Link, SerialPortNamedByAnotherProgramsLockFileIsNotTaken)
+{
+    int ajeno = ::open(meter.ptyPath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(ajeno, 0);
+    test::CerrojoAjeno cerrojo(meter.ptyPath());
+    ASSERT_TRUE(cerrojo.ok()) << cerrojo.fichero().toStdString();
+    QFile comm(QStringLiteral("/proc/self/comm"));  // the holder is a copy of this process
+    ASSERT_TRUE(comm.open(QIODevice::ReadOnly));
+    const QString titular = QString::fromLocal8Bit(comm.readAll()).trimmed() + ", " + core::TextoIdioma(655) + " " +
+                            QString::number(cerrojo.pid());
+    for (const bool viejo : {false, true}) {
+        SCOPED_TRACE(viejo ? "lock written an hour ago" : "fresh lock");
+        if (viejo) {
+            ASSERT_TRUE(cerrojo.Envejecer());
+        }
+        EXPECT_FALSE(enlace.ABRE_PUERTO_Serie(kCom, "9600,N,8,1"));
+        EXPECT_FALSE(enlace.SerieAbierta());
+        EXPECT_EQ(enlace.DetalleApertura(),
+                  meter.ptyPath() + ": " + core::TextoIdioma(654) + " (" + titular + "): " + cerrojo.fichero());
+        EXPECT_TRUE(cerrojo.Intacto());
+    }
+    cerrojo.Terminar();
+    EXPECT_TRUE(enlace.ABRE_PUERTO_Serie(kCom, "9600,N,8,1")) << enlace.DetalleApertura().toStdString();
+    enlace.CerrarSerie();
+    ::close(ajeno);
+}
+
 TEST(OpeningFailure, RefusedToThisUserNamesTheUserAndTheGroup)
 {
     const QString usuario = platform::currentUserName();
     EXPECT_EQ(TextoFalloApertura("/dev/ttyUSB0", FalloApertura::SinPermiso, "Permission denied"),
-              "/dev/ttyUSB0: " + core::TextoIdioma(621) + " " + usuario + ": " + core::TextoIdioma(653) +
-                  " (sudo usermod -aG dialout " + usuario + ")");
+              "/dev/ttyUSB0: " + core::TextoIdioma(621) + " " + usuario + ": " +
+                  core::TextoIdioma(653).replace("%1", "dialout") + " (sudo usermod -aG dialout " + usuario + ")");
     platform::SerialDiagnosis d;
     d.cause = platform::SerialRefusal::InUse;
     d.system = "Device or resource busy";

@@ -6,6 +6,7 @@
 #include "comms/meter_link.h"
 #include "core/program_state.h"
 #include "platform/clock.h"
+#include "platform/ini_file.h"
 #include "platform/serial_port_cause.h"
 #include "records/main_window.h"
 #include "settings/settings_dialog.h"
@@ -16,9 +17,17 @@
 #include "support/scripted_dialogs.h"
 
 #include <QCheckBox>
+#include <QEventLoop>
+#include <QProcess>
 #include <QPushButton>
 #include <QSerialPort>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 using namespace quelvo;
 
@@ -31,6 +40,19 @@ bool OtroAbre(const QString& dispositivo)
     const bool abierto = otro.open(QIODevice::ReadWrite);
     otro.close();
     return abierto;
+}
+
+// True while the device is in exclusive mode (which root passes, so it is asked
+// of the device itself).
+bool Exclusivo(const QString& dispositivo)
+{
+    const int fd = ::open(dispositivo.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    int exclusivo = 0;
+    const bool ok = ::ioctl(fd, TIOCGEXCL, &exclusivo) == 0;
+    ::close(fd);
+    return ok && exclusivo != 0;
 }
 
 }  // namespace
@@ -83,4 +105,64 @@ TEST(ProgramLink, PortAndSocketAreLetGoWhenTheSerialSettingsChangeAndAtTheEnd)
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
 
     test::TerminarPrograma();
+}
+
+// The program ended from outside: at logout (SIGTERM), by Ctrl+C (SIGINT) or by
+// its terminal closing (SIGHUP), at rest or in the middle of an exchange's wait.
+// It lets the port go as its own exit does, so the next program gets the line
+// of a pseudo-terminal meter that stays up; at rest it shuts down in order (exit
+// status 128 plus the signal), in a wait it ends by the signal itself.
+TEST(ProgramLink, AProgramEndedByASignalLetsThePortGo)
+{
+    struct Caso {
+        int senal;
+        const char* modo;
+    };
+    for (const Caso& c : {Caso{SIGTERM, "rest"}, Caso{SIGINT, "rest"}, Caso{SIGHUP, "rest"}, Caso{SIGTERM, "wait"},
+                          Caso{SIGINT, "wait"}}) {
+        SCOPED_TRACE(std::string(strsignal(c.senal)) + " at " + c.modo);
+        test::SimulatedMeter meter(1, 7315);
+        test::BaseDatosPrueba bd;
+        ASSERT_TRUE(bd.ok()) << bd.error().toStdString();
+        test::CarpetaPrograma carpeta(bd.fichero(), {QStringLiteral("IDIOMA01.TXT")});
+        ASSERT_TRUE(carpeta.ok()) << carpeta.error().toStdString();
+        const QString pty = meter.openPty();
+        ASSERT_TRUE(carpeta.AjustesConMedidor(pty, 7));
+        // A price the program's end writes back (as 0.125000).
+        ASSERT_TRUE(platform::iniWrite(carpeta.ini(), QStringLiteral("TARIFASP"), QStringLiteral("T1"),
+                                       QStringLiteral("0.125")));
+
+        QProcess p;
+        p.setProcessChannelMode(QProcess::SeparateChannels);
+        p.start(QStringLiteral(QUELVO_SIGNAL_CHILD), {carpeta.raiz(), QString::fromLatin1(c.modo)});
+        ASSERT_TRUE(p.waitForStarted(10000));
+        QByteArray salida;
+        QEventLoop espera;
+        QObject::connect(&p, &QProcess::readyReadStandardOutput, &espera, [&] {
+            salida += p.readAllStandardOutput();
+            if (salida.contains('\n'))
+                espera.quit();
+        });
+        QObject::connect(&p, &QProcess::finished, &espera, &QEventLoop::quit);
+        QTimer::singleShot(60000, &espera, &QEventLoop::quit);
+        espera.exec();
+        ASSERT_EQ(salida.trimmed(), "READY") << p.readAllStandardError().toStdString();
+        EXPECT_TRUE(Exclusivo(pty));  // the program holds the line
+        EXPECT_FALSE(OtroAbre(pty));
+
+        ::kill(static_cast<pid_t>(p.processId()), c.senal);
+        ASSERT_TRUE(p.waitForFinished(30000));
+        if (std::string(c.modo) == "rest") {
+            EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << p.readAllStandardError().toStdString();
+            EXPECT_EQ(p.exitCode(), 128 + c.senal);
+        } else {
+            EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);  // ended by the signal
+        }
+        EXPECT_FALSE(Exclusivo(pty));  // exclusive mode and lock let go
+        EXPECT_EQ(platform::liveSerialLock(pty).pid, 0);
+        EXPECT_TRUE(OtroAbre(pty));
+        // Its settings kept as its own exit keeps them.
+        EXPECT_EQ(platform::iniRead(carpeta.ini(), QStringLiteral("TARIFASP"), QStringLiteral("T1")),
+                  QStringLiteral("0.125000"));
+    }
 }

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -49,6 +50,7 @@ struct Visto {
     SerialRefusal cause = SerialRefusal::Other;
     QString system;
     QString user;
+    QString group;
 };
 
 Visto ComoUsuarioCorriente(const QString& device)
@@ -56,7 +58,7 @@ Visto ComoUsuarioCorriente(const QString& device)
     const auto diagnosticar = [&device] {
         ::setenv("USER", "someone-else", 1);
         const SerialDiagnosis d = diagnoseSerialDevice(device, QStringLiteral("fallback"), {});
-        return Visto{d.cause, d.system, currentUserName()};
+        return Visto{d.cause, d.system, currentUserName(), d.group};
     };
     if (::getuid() != 0)
         return diagnosticar();
@@ -70,7 +72,7 @@ Visto ComoUsuarioCorriente(const QString& device)
             ::_exit(2);
         const Visto v = diagnosticar();
         const QByteArray salida = QByteArray::number(static_cast<int>(v.cause)) + '\n' + v.system.toUtf8() + '\n' +
-                                  v.user.toUtf8();
+                                  v.user.toUtf8() + '\n' + v.group.toUtf8();
         if (::write(tubo[1], salida.constData(), static_cast<size_t>(salida.size())) < 0)
             ::_exit(3);
         ::_exit(0);
@@ -85,9 +87,10 @@ Visto ComoUsuarioCorriente(const QString& device)
     int estado = 0;
     ::waitpid(hijo, &estado, 0);
     const QList<QByteArray> partes = leido.split('\n');
-    if (partes.size() != 3)
+    if (partes.size() != 4)
         return {};
-    return {static_cast<SerialRefusal>(partes[0].toInt()), QString::fromUtf8(partes[1]), QString::fromUtf8(partes[2])};
+    return {static_cast<SerialRefusal>(partes[0].toInt()), QString::fromUtf8(partes[1]), QString::fromUtf8(partes[2]),
+            QString::fromUtf8(partes[3])};
 }
 
 void EscribirCerrojo(const QString& fichero, const QByteArray& contenido)
@@ -125,6 +128,9 @@ TEST(SerialPortCause, TheDeviceItselfTellsMissingBusyOrRefused)
     const Visto negado = ComoUsuarioCorriente(ajeno.path);
     EXPECT_EQ(negado.cause, SerialRefusal::Denied);
     EXPECT_EQ(negado.system, QString::fromLocal8Bit(std::strerror(EACCES)));
+    // The group to join is the device's own (a pseudo-terminal's is not dialout).
+    EXPECT_FALSE(negado.group.isEmpty());
+    EXPECT_EQ(negado.group, QFileInfo(ajeno.path).group());
 
     // The user's real name, not the one a variable claims.
     if (::getuid() == 0) {
@@ -179,4 +185,25 @@ TEST(SerialPortCause, ALockFileOfALiveProcessNamesTheHolder)
     EXPECT_EQ(d.cause, SerialRefusal::Other);
     EXPECT_EQ(d.holderPid, 0);
     EXPECT_EQ(liveSerialLock(pty.path, {cerrojos.path()}).pid, 0);
+}
+
+TEST(SerialPortCause, TheGroupAdviceNamesTheDevicesGroup)
+{
+    const SerialRefusalWords words{QStringLiteral("no such device"), QStringLiteral("permission denied to user"),
+                                   QStringLiteral("add the user to group %1 and log in again"),
+                                   QStringLiteral("in use"), QStringLiteral("process")};
+    const QString user = currentUserName();
+    SerialDiagnosis d;
+    d.cause = SerialRefusal::Denied;
+    d.group = QStringLiteral("uucp");
+    EXPECT_EQ(serialRefusalReason(d, words), QStringLiteral("permission denied to user ") + user +
+                                                 QStringLiteral(": add the user to group uucp and log in again "
+                                                                "(sudo usermod -aG uucp ") +
+                                                 user + QStringLiteral(")"));
+    // Unknown group: the usual one.
+    d.group.clear();
+    EXPECT_EQ(serialRefusalReason(d, words), QStringLiteral("permission denied to user ") + user +
+                                                 QStringLiteral(": add the user to group dialout and log in again "
+                                                                "(sudo usermod -aG dialout ") +
+                                                 user + QStringLiteral(")"));
 }

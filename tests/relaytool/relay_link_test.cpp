@@ -7,6 +7,7 @@
 #include "meter/simulated_meter.h"
 #include "platform/clock.h"
 #include "support/cpu_time.h"
+#include "support/foreign_serial_lock.h"
 #include "support/reference_frames.h"
 #include "support/sender_faults.h"
 
@@ -271,6 +272,49 @@ TEST_F(EnlaceTest, SerialPortThatWillNotOpenSaysWhy)
               QStringLiteral("/dev/ttyUSB0: permission denied to user ") + usuario +
                   QStringLiteral(": add the user to group dialout and log in again (sudo usermod -aG dialout ") +
                   usuario + QStringLiteral(")"));
+    d.group = QStringLiteral("uucp");
+    EXPECT_TRUE(TextoFalloPuerto(QStringLiteral("/dev/ttyS0"), d)
+                    .endsWith(QStringLiteral(": add the user to group uucp and log in again (sudo usermod -aG uucp ") +
+                              usuario + QStringLiteral(")")));
+}
+
+// A terminal program on the line (no exclusive mode, the classic lock file):
+// fresh or old, the lock of a live process keeps the port from the tool, which
+// names the holder and leaves the file alone; a holder that has gone is no
+// obstacle.
+TEST_F(EnlaceTest, SerialPortNamedByAnotherProgramsLockFileIsNotTaken)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("quelvorele.INI"));
+    const QString pty = meter.openPty();
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("[PUERTOS]\r\nCOM3=") + pty.toUtf8() + "\r\n");
+    }
+    EnlaceRele e;
+    e.setFicheroIni(ini);
+    QFile terminal(pty);
+    ASSERT_TRUE(terminal.open(QIODevice::ReadWrite | QIODevice::Unbuffered));
+    quelvo::test::CerrojoAjeno cerrojo(pty);
+    ASSERT_TRUE(cerrojo.ok()) << cerrojo.fichero().toStdString();
+    QFile comm(QStringLiteral("/proc/self/comm"));
+    ASSERT_TRUE(comm.open(QIODevice::ReadOnly));
+    const QString enUso = pty + QStringLiteral(": in use by another program (") +
+                          QString::fromLocal8Bit(comm.readAll()).trimmed() + QStringLiteral(", process ") +
+                          QString::number(cerrojo.pid()) + QStringLiteral("): ") + cerrojo.fichero();
+    for (const bool viejo : {false, true}) {
+        SCOPED_TRACE(viejo ? "lock written an hour ago" : "fresh lock");
+        if (viejo) {
+            ASSERT_TRUE(cerrojo.Envejecer());
+        }
+        EXPECT_FALSE(e.ABRE_PUERTO_Serie(3));
+        EXPECT_EQ(e.RazonApertura(), enUso);
+        EXPECT_TRUE(cerrojo.Intacto());
+    }
+    cerrojo.Terminar();
+    EXPECT_TRUE(e.ABRE_PUERTO_Serie(3)) << e.RazonApertura().toStdString();
+    e.Cerrar();
 }
 
 TEST_F(EnlaceTest, ConnectingToAClosedPortFailsAtTheDeadline)

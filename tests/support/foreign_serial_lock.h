@@ -1,0 +1,86 @@
+#pragma once
+// Another program on a serial line, as a terminal program holds one: a live
+// process of its own (a child that only waits) and a lock file in the classic
+// form, its process id right-aligned in ten characters, in the folder where the
+// programs look for lock files. The child is ended and the file removed at the end.
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace quelvo::test {
+
+class CerrojoAjeno {
+public:
+    // `dispositivo` as the programs name it ("/dev/pts/3" locks as "LCK..pts_3").
+    explicit CerrojoAjeno(const QString& dispositivo)
+    {
+        QString nombre = QFileInfo(dispositivo).canonicalFilePath();
+        if (nombre.isEmpty())
+            nombre = dispositivo;
+        if (nombre.startsWith(QLatin1String("/dev/")))
+            nombre = nombre.mid(5);
+        nombre.replace(QLatin1Char('/'), QLatin1Char('_'));
+        fichero_ = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
+                       .filePath(QStringLiteral("LCK..") + nombre);
+        hijo_ = ::fork();
+        if (hijo_ == 0) {
+            for (;;)
+                ::pause();
+        }
+        contenido_ = QByteArray::number(static_cast<qint64>(hijo_)).rightJustified(10, ' ') + '\n';
+        QFile f(fichero_);
+        if (hijo_ > 0 && f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            escrito_ = f.write(contenido_) == contenido_.size() && f.flush();
+    }
+    ~CerrojoAjeno()
+    {
+        Terminar();
+        QFile::remove(fichero_);
+    }
+    CerrojoAjeno(const CerrojoAjeno&) = delete;
+    CerrojoAjeno& operator=(const CerrojoAjeno&) = delete;
+
+    bool ok() const { return hijo_ > 0 && escrito_; }
+    qint64 pid() const { return hijo_; }
+    const QString& fichero() const { return fichero_; }
+    const QByteArray& contenido() const { return contenido_; }
+
+    // The lock as a long-running holder leaves it: written an hour ago.
+    bool Envejecer()
+    {
+        QFile f(fichero_);
+        return f.open(QIODevice::ReadWrite) &&
+               f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
+    }
+
+    // True while the file holds exactly what the holder wrote.
+    bool Intacto() const
+    {
+        QFile f(fichero_);
+        return f.open(QIODevice::ReadOnly) && f.readAll() == contenido_;
+    }
+
+    // The holder ends without removing its lock file: a stale lock.
+    void Terminar()
+    {
+        if (hijo_ > 0) {
+            ::kill(hijo_, SIGKILL);
+            ::waitpid(hijo_, nullptr, 0);
+            hijo_ = -1;
+        }
+    }
+
+private:
+    QString fichero_;
+    QByteArray contenido_;
+    pid_t hijo_ = -1;
+    bool escrito_ = false;
+};
+
+}  // namespace quelvo::test
