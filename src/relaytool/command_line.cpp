@@ -136,7 +136,7 @@ QString PlataformasDesatendidas(platform::DisplayReach x11, platform::DisplayRea
     using platform::DisplayReach;
     const bool conWayland = wayland == DisplayReach::Reachable;
     const bool conX11 = x11 == DisplayReach::Reachable || x11 == DisplayReach::Unknown;
-    // Both answer: the window platform's own preference between them holds.
+    // Both may open: the window platform's own preference between them holds.
     if (conWayland && conX11)
         return {};
     QStringList lista;
