@@ -122,16 +122,30 @@ QString LineaDeComandos(const QStringList& argumentos)
     return SinControles(argumentos.join(QChar(' '))).trimmed().toUpper();
 }
 
-bool SinPantalla(const QStringList& argumentos, const QProcessEnvironment& entorno)
+bool PlataformaPorElegir(const QStringList& argumentos, const QProcessEnvironment& entorno)
 {
     if (LineaDeComandos(argumentos).size() < kLongitudMinimaComando)
         return false;
-    const auto definida = [&entorno](const char* nombre) {
-        return !entorno.value(QString::fromLatin1(nombre)).isEmpty();
-    };
-    if (definida("DISPLAY") || definida("WAYLAND_DISPLAY") || definida("QT_QPA_PLATFORM"))
+    if (!entorno.value(QStringLiteral("QT_QPA_PLATFORM")).isEmpty())
         return false;
     return !argumentos.contains(QStringLiteral("-platform")) && !argumentos.contains(QStringLiteral("--platform"));
+}
+
+QString PlataformasDesatendidas(platform::DisplayReach x11, platform::DisplayReach wayland)
+{
+    using platform::DisplayReach;
+    const bool conWayland = wayland == DisplayReach::Reachable;
+    const bool conX11 = x11 == DisplayReach::Reachable || x11 == DisplayReach::Unknown;
+    // Both may open: the window platform's own preference between them holds.
+    if (conWayland && conX11)
+        return {};
+    QStringList lista;
+    if (conWayland)
+        lista << QStringLiteral("wayland");
+    if (conX11)
+        lista << QStringLiteral("xcb");
+    lista << kPlataformaOculta;
+    return lista.join(QChar(';'));
 }
 
 }  // namespace quelvo::relaytool

@@ -2,6 +2,8 @@
 // The relay tool's command line: comma-separated KEY=value items (CAPTION,
 // EQUIPMENT, CONNECTION, IP, PORT, DATA, VISIBLE=SI, PAUSE, END=NO) read into the
 // window's fields and the run flags.
+#include "platform/display_probe.h"
+
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -47,14 +49,25 @@ ResultadoComandos ProcesarComandos(const QString& comando);
 // characters turned into blanks, trimmed and in capitals.
 QString LineaDeComandos(const QStringList& argumentos);
 
-// True when the program's arguments (the program's name left out) start an
-// unattended run where there is no display to show a window on: the environment
-// names none (DISPLAY, WAYLAND_DISPLAY) and no window platform was chosen
-// (QT_QPA_PLATFORM, -platform). Such a run goes on the offscreen platform, so it
-// needs no display, and its window stays hidden even with VISIBLE=SI.
-bool SinPantalla(const QStringList& argumentos, const QProcessEnvironment& entorno);
+// The platform that needs no display: an unattended run on it keeps its window
+// hidden, even with VISIBLE=SI.
+inline const QString kPlataformaOculta = QStringLiteral("offscreen");
 
-// The log's word for a VISIBLE=SI that a run without a display cannot honour.
+// True when the program's arguments (the program's name left out) start an
+// unattended run whose window platform the program chooses: none was chosen in
+// the environment (QT_QPA_PLATFORM) or on the command line (-platform). A start
+// by hand keeps the window platform's own choice.
+bool PlataformaPorElegir(const QStringList& argumentos, const QProcessEnvironment& entorno);
+
+// The window platforms such a run tries, in order (the value of QT_QPA_PLATFORM),
+// given how the X display (DISPLAY) and the Wayland display (WAYLAND_DISPLAY)
+// answered: those that may open, then kPlataformaOculta, which takes over when
+// none of them does, so that a display that is missing or gone never ends the run.
+// Empty when both may open: the window platform then picks between them.
+QString PlataformasDesatendidas(platform::DisplayReach x11, platform::DisplayReach wayland);
+
+// The log's word for a VISIBLE=SI that a run without a display (none named, or
+// none that answers) cannot honour.
 inline const QString kOcultaSinPantalla = QStringLiteral("No display: VISIBLE=SI ignored, running hidden");
 
 }  // namespace quelvo::relaytool

@@ -1,5 +1,6 @@
 // quelvorele: reads and switches the three relays of one 3x1 meter, from its
 // window or unattended from its command line.
+#include "platform/display_probe.h"
 #include "relaytool/command_line.h"
 #include "relaytool/relay_program.h"
 
@@ -8,17 +9,27 @@
 
 int main(int argc, char** argv)
 {
-    // An unattended run started from a scheduler or a remote shell has no display:
-    // it runs on the offscreen platform, chosen before the application exists.
+    // An unattended run started from a scheduler or a remote shell may have no
+    // display, or one that has gone: the window platform, chosen before the
+    // application exists, then falls back to one that needs none.
     QStringList dados;
     for (int i = 1; i < argc; ++i)
         dados << QString::fromLocal8Bit(argv[i]);
-    const bool sinPantalla = quelvo::relaytool::SinPantalla(dados, QProcessEnvironment::systemEnvironment());
-    if (sinPantalla)
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    QString plataformas;
+    if (quelvo::relaytool::PlataformaPorElegir(dados, entorno)) {
+        plataformas = quelvo::relaytool::PlataformasDesatendidas(
+            quelvo::platform::x11DisplayReach(entorno.value(QStringLiteral("DISPLAY"))),
+            quelvo::platform::waylandDisplayReach(entorno.value(QStringLiteral("WAYLAND_DISPLAY")),
+                                                  entorno.value(QStringLiteral("XDG_RUNTIME_DIR"))));
+        if (!plataformas.isEmpty())
+            qputenv("QT_QPA_PLATFORM", plataformas.toLocal8Bit());
+    }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quelvorele"));
+    const bool sinPantalla = !plataformas.isEmpty() &&
+                             QGuiApplication::platformName() == quelvo::relaytool::kPlataformaOculta;
     // The window's unloading decides when the program ends, also while a run
     // inside the window still unwinds.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -407,20 +407,24 @@ void FrmPrincipal::EscribirLog(const QString& texto, int intento)
     }
     QString razon;
     if (EscribirLogFichero(g_.FicheroLog, texto, &razon) == 0)
-        FalloLog(razon);
+        FalloLog(texto, razon);
 }
 
-void FrmPrincipal::FalloLog(const QString& razon)
+void FrmPrincipal::FalloLog(const QString& texto, const QString& razon)
 {
     if (g_.ModoAutomatico) {
-        // The caller's script reads the exit status and standard error, not the box.
+        // The caller's script reads the exit status and standard error, not the box:
+        // the failure once, then each entry the file missed, as it would stand there.
         g_.FalloAutomatico = true;
+        QString salida;
         if (!falloLogDicho_) {
             falloLogDicho_ = true;
-            const QByteArray linea = (TextoFalloLog(g_.FicheroLog, razon) + QChar('\n')).toLocal8Bit();
-            std::fwrite(linea.constData(), 1, static_cast<std::size_t>(linea.size()), stderr);
-            std::fflush(stderr);
+            salida = TextoFalloLog(g_.FicheroLog, razon) + QChar('\n');
         }
+        salida += EntradaFueraDelLog(texto);
+        const QByteArray bytes = salida.toLocal8Bit();
+        std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
+        std::fflush(stderr);
     } else if (falloLog_.isEmpty()) {
         falloLog_ = razon.isEmpty() ? QStringLiteral("?") : razon;
     }

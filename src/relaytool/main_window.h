@@ -92,8 +92,9 @@ public:
     void Mensa(const QString& a);
     void OnEstado(bool estado);
     // Appends an entry to the log box and to the log file. An entry the file did
-    // not take is told: after an unattended start on standard error (once) with a
-    // failed run, after a start by hand in a box at the end of the run.
+    // not take is told: after an unattended start on standard error (the failure
+    // once, then each such entry) with a failed run, after a start by hand in a
+    // box at the end of the run.
     void EscribirLog(const QString& texto, int intento = 0);
     void CargarFicheroLog();
     void BorraFicheroLog();
@@ -124,7 +125,7 @@ private:
     void ColocarBotones();
     void PausaAutomatica(int ms);
     void SalirSiLibre();
-    void FalloLog(const QString& razon);
+    void FalloLog(const QString& texto, const QString& razon);
     void AvisarFalloLog();
     void AvisarFalloFichero(const QString& aviso, const QString& fichero, const QString& razon);
 

@@ -32,6 +32,13 @@ QString TextoFalloLog(const QString& fichero, const QString& razon)
            QStringLiteral("; entries of this run are missing from it");
 }
 
+QString EntradaFueraDelLog(const QString& texto)
+{
+    QString lineas = texto;
+    lineas.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return lineas + QChar('\n');
+}
+
 VistaLog LeerFinalLog(const QString& fichero)
 {
     VistaLog v;

@@ -22,6 +22,10 @@ int EscribirLogFichero(const QString& fichero, const QString& texto, QString* ra
 // written to the log: the caller's script learns that the run is not on record.
 QString TextoFalloLog(const QString& fichero, const QString& razon);
 
+// An entry that the log file did not take, as an unattended run puts it on
+// standard error: its lines as the log would hold them, each ended by '\n'.
+QString EntradaFueraDelLog(const QString& texto);
+
 struct VistaLog {
     QString estado;  // "OK", "Empty" or "Error "
     QString texto;   // the end of the file, lines joined with CR LF, at most kMaximoVistaLog characters

@@ -146,7 +146,7 @@ TEST(LineaDeComandos, JoinsArgumentsTrimsCapitalisesAndBlanksControlCharacters)
     EXPECT_EQ(ProcesarComandos(caption).titulo, QStringLiteral("X Y Z"));
 }
 
-TEST(SinPantalla, OnlyAnUnattendedStartWithNoDisplayAndNoChosenPlatformGoesOffscreen)
+TEST(PlataformaDesatendida, OnlyAnUnattendedStartWithNoChosenPlatformIsChosenFor)
 {
     const QString linea = QStringLiteral("EQUIPMENT=1,CONNECTION=TCPIP,IP=127.0.0.1,PORT=502");
     struct Caso {
@@ -156,20 +156,19 @@ TEST(SinPantalla, OnlyAnUnattendedStartWithNoDisplayAndNoChosenPlatformGoesOffsc
         bool esperado;
     };
     const Caso casos[] = {
-        {"unattended, nothing to show on", {linea}, {QStringLiteral("HOME=/root")}, true},
-        {"empty variables name no display",
+        {"unattended, nothing chosen", {linea}, {QStringLiteral("HOME=/root")}, true},
+        {"unattended with displays named",
          {linea},
-         {QStringLiteral("DISPLAY="), QStringLiteral("WAYLAND_DISPLAY=")},
+         {QStringLiteral("DISPLAY=:0"), QStringLiteral("WAYLAND_DISPLAY=w")},
          true},
-        {"an X display", {linea}, {QStringLiteral("DISPLAY=:0")}, false},
-        {"a Wayland display", {linea}, {QStringLiteral("WAYLAND_DISPLAY=wayland-0")}, false},
+        {"an empty platform variable chooses nothing", {linea}, {QStringLiteral("QT_QPA_PLATFORM=")}, true},
         {"a platform chosen in the environment", {linea}, {QStringLiteral("QT_QPA_PLATFORM=vnc")}, false},
         {"a platform chosen on the command line",
          {QStringLiteral("-platform"), QStringLiteral("vnc"), linea},
          {},
          false},
         {"the same, two dashes", {QStringLiteral("--platform"), QStringLiteral("vnc"), linea}, {}, false},
-        // A start by hand needs its window: nothing is chosen for it.
+        // A start by hand needs its window: the window platform's own choice holds.
         {"by hand", {}, {}, false},
         {"20 characters start by hand", {QStringLiteral("  EQUIPMENT=1,PORT=123  ")}, {}, false},
         {"21 characters run unattended", {QStringLiteral("EQUIPMENT=1,PORT=123,")}, {}, true},
@@ -179,6 +178,41 @@ TEST(SinPantalla, OnlyAnUnattendedStartWithNoDisplayAndNoChosenPlatformGoesOffsc
         QProcessEnvironment entorno;
         for (const QString& v : c.entorno)
             entorno.insert(v.section(QChar('='), 0, 0), v.section(QChar('='), 1));
-        EXPECT_EQ(SinPantalla(c.argumentos, entorno), c.esperado);
+        EXPECT_EQ(PlataformaPorElegir(c.argumentos, entorno), c.esperado);
+    }
+}
+
+// Whatever the displays answer, the list ends on the platform that needs none, so a
+// display that is missing or gone never ends an unattended run.
+TEST(PlataformaDesatendida, DisplaysThatMayOpenAreTriedBeforeTheHiddenPlatform)
+{
+    using quelvo::platform::DisplayReach;
+    struct Caso {
+        const char* nombre;
+        DisplayReach x11;
+        DisplayReach wayland;
+        QString esperado;
+    };
+    const Caso casos[] = {
+        {"no display named", DisplayReach::None, DisplayReach::None, QStringLiteral("offscreen")},
+        {"an X display gone", DisplayReach::Gone, DisplayReach::None, QStringLiteral("offscreen")},
+        {"a Wayland display gone", DisplayReach::None, DisplayReach::Gone, QStringLiteral("offscreen")},
+        {"both gone", DisplayReach::Gone, DisplayReach::Gone, QStringLiteral("offscreen")},
+        {"an X display that answers", DisplayReach::Reachable, DisplayReach::None, QStringLiteral("xcb;offscreen")},
+        {"a remote X display, not waited on", DisplayReach::Unknown, DisplayReach::None,
+         QStringLiteral("xcb;offscreen")},
+        {"the X display gone, Wayland answers", DisplayReach::Gone, DisplayReach::Reachable,
+         QStringLiteral("wayland;offscreen")},
+        {"Wayland gone, the X display answers", DisplayReach::Reachable, DisplayReach::Gone,
+         QStringLiteral("xcb;offscreen")},
+        // An unknown Wayland socket (one this user may not open) is not tried.
+        {"Wayland unknown, X gone", DisplayReach::Gone, DisplayReach::Unknown, QStringLiteral("offscreen")},
+        // Both may open: the window platform's own preference between them holds.
+        {"both answer", DisplayReach::Reachable, DisplayReach::Reachable, QString()},
+        {"Wayland answers, X remote", DisplayReach::Unknown, DisplayReach::Reachable, QString()},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        EXPECT_EQ(PlataformasDesatendidas(c.x11, c.wayland), c.esperado);
     }
 }

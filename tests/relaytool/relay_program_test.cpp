@@ -31,6 +31,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
 
 using namespace quelvo::relaytool;
 using quelvo::test::Bytes;
@@ -576,13 +579,39 @@ TEST_F(ProgramaTest, AnUnwritableLogFileDoesNotStopTheRunButIsTold)
     EXPECT_EQ(p.CodigoSalida(), 0);
 }
 
+// An X display number that no server answers on this machine: no socket file and
+// no abstract socket of that number.
+QString PantallaSinServidor()
+{
+    QFile f(QStringLiteral("/proc/net/unix"));
+    const QString sockets = f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    for (int n = 4242;; ++n) {
+        const QString ruta = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
+        if (!QFileInfo::exists(ruta) && !sockets.contains(QChar('@') + ruta + QChar('\n')))
+            return QStringLiteral(":%1").arg(n);
+    }
+}
+
+// The lines of a log or of standard error with their time stamps masked, and the
+// empty tail of the last line break left out.
+QStringList SinSellos(QStringList lineas)
+{
+    if (!lineas.isEmpty() && lineas.last().isEmpty())
+        lineas.removeLast();
+    for (QString& l : lineas)
+        l.replace(kSello, QStringLiteral("<stamp>"));
+    return lineas;
+}
+
 // The real program, copied into a folder of its own (its program folder), started
-// unattended as a scheduler or a remote shell would, with no display: its exit
-// status tells the outcome.
+// unattended as a scheduler or a remote shell would, with no display or one that
+// has gone: its exit status tells the outcome, and what its log could not take
+// reaches standard error.
 TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
 {
     SimulatedMeter meter;
     const quint16 puerto = meter.listenTcpRtu();
+    const QString pty = meter.openPty();
     // A port that refuses connections: one the system gave and then took back.
     quint16 cerrado = 0;
     {
@@ -590,14 +619,23 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
         ASSERT_TRUE(s.listen(QHostAddress::LocalHost));
         cerrado = s.serverPort();
     }
+    ASSERT_GT(cerrado, 6000);
+    QTemporaryDir runtime;  // a Wayland runtime folder whose compositor has gone
+    ASSERT_TRUE(runtime.isValid());
     const QString base = QStringLiteral("EQUIPMENT=1,CONNECTION=TCPIP,IP=127.0.0.1,PORT=");
-    QString carpetaPrograma;  // the program folder of the case being run
+    QString carpetaPrograma;            // the program folder of the case being run
+    std::unique_ptr<QSerialPort> otro;  // another program holding the serial line
+    const auto logImposible = [&] {
+        // A folder in the log file's place stops even root.
+        ASSERT_TRUE(QDir(carpetaPrograma).mkdir(QStringLiteral("quelvorele Log.txt")));
+    };
     struct Caso {
         const char* nombre;
         QString linea;
         std::function<void()> preparar;
         int estado;
-        QString paso;  // a line the log holds
+        QString paso;              // a line the log holds (standard error, when the log cannot be written)
+        QStringList entorno = {};  // NAME=value added to the environment
     };
     const std::vector<Caso> casos = {
         {"refused command line", QStringLiteral("EQUIPMENT=1000,CONNECTION=TCPIP,IP=127.0.0.1,PORT=502"), [] {}, 1,
@@ -616,16 +654,55 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
         // No display to show the window on: the run goes on hidden and says so.
         {"window asked for", base + QString::number(puerto) + QStringLiteral(",DATA=L2:OFF,VISIBLE=SI"), [] {}, 0,
          kOcultaSinPantalla},
+        // A display named that nobody serves any more (a closed session, a scheduler
+        // that inherited a desktop's variables): as without a display.
+        {"X display gone",
+         base + QString::number(puerto) + QStringLiteral(",DATA=L2:OFF"),
+         [] {},
+         0,
+         QStringLiteral("  OK Relay L2: OFF "),
+         {QStringLiteral("DISPLAY=") + PantallaSinServidor()}},
+        {"X display gone, window asked for",
+         base + QString::number(puerto) + QStringLiteral(",DATA=L2:OFF,VISIBLE=SI"),
+         [] {},
+         0,
+         kOcultaSinPantalla,
+         {QStringLiteral("DISPLAY=") + PantallaSinServidor()}},
+        {"forwarded display of a closed remote session",
+         base + QString::number(puerto) + QStringLiteral(",VISIBLE=SI"),
+         [] {},
+         0,
+         kOcultaSinPantalla,
+         {QStringLiteral("DISPLAY=localhost:%1.0").arg(cerrado - 6000)}},
+        {"Wayland display gone",
+         base + QString::number(puerto) + QStringLiteral(",VISIBLE=SI"),
+         [] {},
+         0,
+         kOcultaSinPantalla,
+         {QStringLiteral("WAYLAND_DISPLAY=wayland-0"), QStringLiteral("XDG_RUNTIME_DIR=") + runtime.path()}},
         // Every request answered, but the settings file cannot be replaced (a folder
         // in its place stops even root): the run has not done all it had to.
         {"settings file not written", base + QString::number(puerto) + QStringLiteral(",DATA=L2:OFF"),
          [&] { ASSERT_TRUE(QDir(carpetaPrograma).mkdir(QStringLiteral("quelvorele.INI"))); }, 1,
          QStringLiteral("  OK Relay L2: OFF ")},
         // Every request answered, but the log cannot be written: the run is not on
-        // record, and standard error says so (no log line to look for).
-        {"log file not written", base + QString::number(puerto) + QStringLiteral(",DATA=L2:OFF"),
-         [&] { ASSERT_TRUE(QDir(carpetaPrograma).mkdir(QStringLiteral("quelvorele Log.txt"))); }, 1, QString()},
+        // record, and standard error says so and holds its entries instead.
+        {"log file not written", base + QString::number(puerto) + QStringLiteral(",DATA=L2:OFF"), logImposible, 1,
+         QStringLiteral("  OK Relay L2: OFF ")},
+        // The serial line is held by another program: why, on standard error.
+        {"port in use, log file not written", QStringLiteral("EQUIPMENT=1,CONNECTION=SERIAL,PORT=3,DATA=L2:OFF"),
+         [&] {
+             logImposible();
+             QFile ini(QDir(carpetaPrograma).filePath(QStringLiteral("quelvorele.INI")));
+             ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+             ini.write(QByteArray("[PUERTOS]\r\nCOM3=") + pty.toUtf8() + "\r\n");
+             ini.close();
+             otro = std::make_unique<QSerialPort>(pty);
+             ASSERT_TRUE(otro->open(QIODevice::ReadWrite));
+         },
+         1, QStringLiteral("   ") + pty + QStringLiteral(": in use by another program (")},
     };
+    std::map<std::string, QStringList> registros;  // each case's entries, from the log or from standard error
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         meter.clearFaults();
@@ -640,6 +717,8 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             env.remove(QString::fromLatin1(v));
+        for (const QString& v : c.entorno)
+            env.insert(v.section(QChar('='), 0, 0), v.section(QChar('='), 1));
         p.setProcessEnvironment(env);
         QEventLoop espera;
         QObject::connect(&p, &QProcess::finished, &espera, &QEventLoop::quit);
@@ -647,28 +726,34 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
         p.start(programa, {c.linea});
         ASSERT_TRUE(p.waitForStarted());
         espera.exec();  // the simulated meter answers meanwhile
+        otro.reset();
         ASSERT_EQ(p.state(), QProcess::NotRunning);
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), c.estado);
-        // Standard error tells of the log, once, only when it was not written.
+        // Standard error tells of the log, once, only when it was not written, and
+        // then every entry that the log missed, as the log would hold it.
         const QString fichero = carpeta.filePath(QStringLiteral("quelvorele Log.txt"));
         const QStringList errores = QString::fromLocal8Bit(p.readAllStandardError()).split(QChar('\n'));
         const QStringList falloLog = errores.filter(QStringLiteral("Error writing log "));
-        if (c.paso.isEmpty()) {
+        QStringList lineas;
+        if (QFileInfo(fichero).isDir()) {
             ASSERT_EQ(falloLog.size(), 1) << errores.join(QChar('|')).toStdString();
             EXPECT_TRUE(falloLog[0].startsWith(QStringLiteral("Error writing log ") + fichero + QStringLiteral(": ")))
                 << falloLog[0].toStdString();
             EXPECT_TRUE(falloLog[0].endsWith(QStringLiteral("; entries of this run are missing from it")))
                 << falloLog[0].toStdString();
-            EXPECT_TRUE(QFileInfo(fichero).isDir());
-            EXPECT_TRUE(QFileInfo(carpeta.filePath(QStringLiteral("quelvorele.INI"))).isFile());
-            continue;
+            lineas = errores.mid(errores.indexOf(falloLog[0]) + 1);
+            ASSERT_FALSE(lineas.isEmpty());
+            EXPECT_TRUE(kSello.match(lineas[0]).hasMatch() && lineas[0].endsWith(kTituloSinCaption))
+                << lineas[0].toStdString();
+        } else {
+            EXPECT_TRUE(falloLog.isEmpty()) << falloLog.join(QChar('|')).toStdString();
+            QFile log(fichero);
+            ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+            lineas = QString::fromLatin1(log.readAll()).split(QStringLiteral("\r\n"));
         }
-        EXPECT_TRUE(falloLog.isEmpty()) << falloLog.join(QChar('|')).toStdString();
-        QFile log(fichero);
-        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-        const QStringList lineas = QString::fromLatin1(log.readAll()).split(QStringLiteral("\r\n"));
-        EXPECT_TRUE(std::any_of(lineas.begin(), lineas.end(), [&c](const QString& l) { return l.endsWith(c.paso); }))
+        registros[c.nombre] = SinSellos(lineas);
+        EXPECT_TRUE(std::any_of(lineas.begin(), lineas.end(), [&c](const QString& l) { return l.contains(c.paso); }))
             << lineas.join(QChar('|')).toStdString();
         // Whether the settings were saved is the log's last word.
         const QString ini = carpeta.filePath(QStringLiteral("quelvorele.INI"));
@@ -677,4 +762,8 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
                   guardados ? 0 : 1)
             << lineas.join(QChar('|')).toStdString();
     }
+    // A run whose log could not be written leaves on standard error what the log
+    // of the same run would hold.
+    EXPECT_EQ(registros["log file not written"], registros["every step done"]);
+    EXPECT_EQ(registros["X display gone"], registros["every step done"]);
 }
