@@ -1,6 +1,7 @@
 // quelvorele: reads and switches the three relays of one 3x1 meter, from its
 // window or unattended from its command line.
 #include "platform/display_probe.h"
+#include "platform/ending_signals.h"
 #include "relaytool/command_line.h"
 #include "relaytool/relay_program.h"
 
@@ -37,6 +38,13 @@ int main(int argc, char** argv)
     if (!argumentos.isEmpty())
         argumentos.removeFirst();
     quelvo::relaytool::Programa programa;
+    // Ended from outside (SIGTERM, Ctrl+C, a closed terminal), during a run too: the
+    // line is let go first, so the next program gets it, and the run ends there.
+    quelvo::platform::onEndingSignals([&programa](int senal) {
+        if (auto* ventana = programa.Ventana())
+            ventana->Enlace().Cerrar();
+        quelvo::platform::endBySignal(senal);
+    });
     QObject::connect(&programa, &quelvo::relaytool::Programa::terminado, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     // A failed unattended run ends with a non-zero status, for the caller's script.

@@ -12,6 +12,7 @@
 #include "settings/settings_dialog.h"
 #include "simulated_meter.h"
 #include "support/fixtures/program_folder.h"
+#include "support/foreign_serial_lock.h"
 #include "support/fixtures/test_database.h"
 #include "support/program_run.h"
 #include "support/scripted_dialogs.h"
@@ -25,9 +26,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <fcntl.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 using namespace quelvo;
 
@@ -40,19 +38,6 @@ bool OtroAbre(const QString& dispositivo)
     const bool abierto = otro.open(QIODevice::ReadWrite);
     otro.close();
     return abierto;
-}
-
-// True while the device is in exclusive mode (which root passes, so it is asked
-// of the device itself).
-bool Exclusivo(const QString& dispositivo)
-{
-    const int fd = ::open(dispositivo.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    int exclusivo = 0;
-    const bool ok = ::ioctl(fd, TIOCGEXCL, &exclusivo) == 0;
-    ::close(fd);
-    return ok && exclusivo != 0;
 }
 
 }  // namespace
@@ -147,7 +132,7 @@ TEST(ProgramLink, AProgramEndedByASignalLetsThePortGo)
         QTimer::singleShot(60000, &espera, &QEventLoop::quit);
         espera.exec();
         ASSERT_EQ(salida.trimmed(), "READY") << p.readAllStandardError().toStdString();
-        EXPECT_TRUE(Exclusivo(pty));  // the program holds the line
+        EXPECT_TRUE(test::DispositivoExclusivo(pty));  // the program holds the line
         EXPECT_FALSE(OtroAbre(pty));
 
         ::kill(static_cast<pid_t>(p.processId()), c.senal);
@@ -158,7 +143,7 @@ TEST(ProgramLink, AProgramEndedByASignalLetsThePortGo)
         } else {
             EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);  // ended by the signal
         }
-        EXPECT_FALSE(Exclusivo(pty));  // exclusive mode and lock let go
+        EXPECT_FALSE(test::DispositivoExclusivo(pty));  // exclusive mode and lock let go
         EXPECT_EQ(platform::liveSerialLock(pty).pid, 0);
         EXPECT_TRUE(OtroAbre(pty));
         // Its settings kept as its own exit keeps them.

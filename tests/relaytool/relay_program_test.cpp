@@ -7,6 +7,7 @@
 #include "platform/ini_file.h"
 #include "quelvo_deploy.h"
 #include "support/combo_fit.h"
+#include "support/foreign_serial_lock.h"
 #include "support/reference_frames.h"
 #include "scripted_dialogs.h"
 
@@ -14,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -31,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <functional>
 #include <map>
 #include <memory>
@@ -625,6 +628,12 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
     const QString base = QStringLiteral("EQUIPMENT=1,CONNECTION=TCPIP,IP=127.0.0.1,PORT=");
     QString carpetaPrograma;            // the program folder of the case being run
     std::unique_ptr<QSerialPort> otro;  // another program holding the serial line
+    std::unique_ptr<quelvo::test::CerrojoAjeno> terminal;  // a terminal program on it, through its lock file
+    const auto puertoSerie = [&] {
+        QFile ini(QDir(carpetaPrograma).filePath(QStringLiteral("quelvorele.INI")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QByteArray("[PUERTOS]\r\nCOM3=") + pty.toUtf8() + "\r\n");
+    };
     const auto logImposible = [&] {
         // A folder in the log file's place stops even root.
         ASSERT_TRUE(QDir(carpetaPrograma).mkdir(QStringLiteral("quelvorele Log.txt")));
@@ -693,12 +702,19 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
         {"port in use, log file not written", QStringLiteral("EQUIPMENT=1,CONNECTION=SERIAL,PORT=3,DATA=L2:OFF"),
          [&] {
              logImposible();
-             QFile ini(QDir(carpetaPrograma).filePath(QStringLiteral("quelvorele.INI")));
-             ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-             ini.write(QByteArray("[PUERTOS]\r\nCOM3=") + pty.toUtf8() + "\r\n");
-             ini.close();
+             puertoSerie();
              otro = std::make_unique<QSerialPort>(pty);
              ASSERT_TRUE(otro->open(QIODevice::ReadWrite));
+         },
+         1, QStringLiteral("   ") + pty + QStringLiteral(": in use by another program (")},
+        // A terminal program on the line, for an hour: its lock file keeps it, and
+        // is left as it was.
+        {"port named by another program's lock file", QStringLiteral("EQUIPMENT=1,CONNECTION=SERIAL,PORT=3,DATA=L2:OFF"),
+         [&] {
+             puertoSerie();
+             terminal = std::make_unique<quelvo::test::CerrojoAjeno>(pty);
+             ASSERT_TRUE(terminal->ok());
+             ASSERT_TRUE(terminal->Envejecer());
          },
          1, QStringLiteral("   ") + pty + QStringLiteral(": in use by another program (")},
     };
@@ -727,6 +743,10 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
         ASSERT_TRUE(p.waitForStarted());
         espera.exec();  // the simulated meter answers meanwhile
         otro.reset();
+        if (terminal) {
+            EXPECT_TRUE(terminal->Intacto());
+            terminal.reset();
+        }
         ASSERT_EQ(p.state(), QProcess::NotRunning);
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), c.estado);
@@ -766,4 +786,42 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
     // of the same run would hold.
     EXPECT_EQ(registros["log file not written"], registros["every step done"]);
     EXPECT_EQ(registros["X display gone"], registros["every step done"]);
+}
+
+// Ended from outside in the middle of a run over the serial line (a silent
+// meter keeps it retrying): the line is let go, so the next program gets it.
+TEST(RelayToolProcess, ARunEndedByASignalLetsThePortGo)
+{
+    SimulatedMeter meter;
+    const QString pty = meter.openPty();
+    meter.setStandingFault(Fault::silence());
+    QTemporaryDir carpeta;
+    ASSERT_TRUE(carpeta.isValid());
+    {
+        QFile ini(carpeta.filePath(QStringLiteral("quelvorele.INI")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QByteArray("[PUERTOS]\r\nCOM3=") + pty.toUtf8() + "\r\n");
+    }
+    const QString programa = carpeta.filePath(QStringLiteral("quelvorele"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVORELE_EXE), programa));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(v));
+    p.setProcessEnvironment(env);
+    p.start(programa, {QStringLiteral("EQUIPMENT=1,CONNECTION=SERIAL,PORT=3,DATA=L1:ON L2:ON L3:ON")});
+    ASSERT_TRUE(p.waitForStarted());
+    // Wait for the tool to hold the line and send its first request.
+    QElapsedTimer reloj;
+    reloj.start();
+    while (meter.requestCount() == 0 && reloj.elapsed() < 30000)
+        quelvo::platform::pause(20);
+    ASSERT_GT(meter.requestCount(), 0);
+    EXPECT_TRUE(quelvo::test::DispositivoExclusivo(pty));
+    ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);  // ended by the signal: no success to report
+    EXPECT_FALSE(quelvo::test::DispositivoExclusivo(pty));
+    QSerialPort siguiente(pty);
+    EXPECT_TRUE(siguiente.open(QIODevice::ReadWrite)) << siguiente.errorString().toStdString();
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Another program on a serial line, as a terminal program holds one: a live
+// Whether a serial line is held, and another program on a serial line, as a
+// terminal program holds one: a live
 // process of its own (a child that only waits) and a lock file in the classic
 // form, its process id right-aligned in ten characters, in the folder where the
 // programs look for lock files. The child is ended and the file removed at the end.
@@ -10,10 +11,25 @@
 #include <QStandardPaths>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace quelvo::test {
+
+// True while the device is in exclusive mode, as a program that opened it left
+// it (root passes that mode, so it is asked of the device itself).
+inline bool DispositivoExclusivo(const QString& dispositivo)
+{
+    const int fd = ::open(dispositivo.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    int exclusivo = 0;
+    const bool ok = ::ioctl(fd, TIOCGEXCL, &exclusivo) == 0;
+    ::close(fd);
+    return ok && exclusivo != 0;
+}
 
 class CerrojoAjeno {
 public:
