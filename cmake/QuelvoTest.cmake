@@ -17,14 +17,19 @@ function(quelvo_add_test name)
   cmake_parse_arguments(T "TEXTS_CHECK;MADE_UP_TEXTS" "TIMEOUT;SCREEN" "SOURCES;LIBS" ${ARGN})
   set(platform "offscreen")
   if(T_SCREEN)
-    set(platform "offscreen:configfile=${CMAKE_SOURCE_DIR}/tests/support/screens/${T_SCREEN}")
+    # Qt reads the platform's arguments as Latin-1, so a path with other letters
+    # (a clone in "~/Mis proyectos ñ") names no file: the description is copied
+    # beside the test and named relative to its working folder.
+    configure_file(${CMAKE_SOURCE_DIR}/tests/support/screens/${T_SCREEN}
+                   ${CMAKE_CURRENT_BINARY_DIR}/screens/${T_SCREEN} COPYONLY)
+    set(platform "offscreen:configfile=screens/${T_SCREEN}")
   endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 180)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE quelvo_test_main ${T_LIBS} GTest::gtest GTest::gmock)
-  add_test(NAME ${name} COMMAND ${name})
+  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set(environment "QT_QPA_PLATFORM=${platform};QTWEBENGINE_DISABLE_SANDBOX=1;QUELVO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
   if(NOT T_MADE_UP_TEXTS)
     list(APPEND environment "QUELVO_TEXT_KEYS_DIR=${QUELVO_TEXT_KEYS_DIR}")

@@ -54,7 +54,8 @@ TEST(ProgramProcess, StartedAsRootWithoutTheSandboxVariableItReachesItsWindowsAn
 
     QTemporaryDir carpeta;
     ASSERT_TRUE(carpeta.isValid());
-    const QString raiz = carpeta.filePath(QStringLiteral("stage"));
+    // A folder path as users have them, with a blank and a non-ASCII letter.
+    const QString raiz = carpeta.filePath(QStringLiteral("Mis proyectos ñ/stage"));
     {
         QProcess stage;
         ASSERT_TRUE(

@@ -2,11 +2,17 @@
 # an edited language file, database) is kept, programs, pictures and pages are
 # refreshed, and so are language files and display catalogues still as some
 # version delivered them.
+# Both the delivered data and the program folder lie below a path with a blank
+# and a non-ASCII letter, as a clone in "~/Mis proyectos" does.
 # Run with -DSRC=<source tree> -DWORK=<scratch folder>.
+file(REMOVE_RECURSE ${WORK})
+set(WORK "${WORK}/Mis proyectos ñ")
 set(dest ${WORK}/stage)
 set(script ${SRC}/cmake/StageFolder.cmake)
-file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
+set(source ${WORK}/src)
+file(COPY ${SRC}/data DESTINATION ${source})
+find_program(SQLITE3 sqlite3 REQUIRED)
 
 # stage(<program text> [<source tree>]): one run of staging into `dest`; its output
 # goes into `stage_output`.
@@ -64,13 +70,36 @@ foreach(rel ${program_data})
   endif()
 endforeach()
 
-# First run: a complete folder.
-stage("program 1")
+# query(<sql> <out>): what the shell prints for a query of the staged database.
+function(query sql out)
+  execute_process(COMMAND ${SQLITE3} ${dest}/quelvo.db "${sql}" RESULT_VARIABLE rc OUTPUT_VARIABLE got
+                  ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${dest}/quelvo.db: '${sql}' failed: ${err}")
+  endif()
+  string(STRIP "${got}" got)
+  set(${out} "${got}" PARENT_SCOPE)
+endfunction()
+
+# First run: a complete folder, its database built from the schema and the seed.
+stage("program 1" ${source})
 foreach(f quelvo.INI quelvorele.INI LANG/IDIOMA01.TXT LANG/DISPLAY00.TXT server/images/00.jpg curva/FlexGrafica.html)
   expect_same(${SRC}/data/${f} ${dest}/${f} "first run copies ${f}")
 endforeach()
 if(NOT EXISTS ${dest}/quelvo.db)
   message(FATAL_ERROR "first run builds no quelvo.db")
+endif()
+query("SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' ORDER BY name)" tables)
+if(NOT tables STREQUAL "ACUMULADOS CURVACARGAS VELOPAR equipos modelosequipos")
+  message(FATAL_ERROR "first run: quelvo.db holds the tables [${tables}]")
+endif()
+query("SELECT group_concat(IdModelo || '=' || MODELO, ' ') FROM (SELECT * FROM modelosequipos ORDER BY IdModelo)" models)
+if(NOT models MATCHES "^1=[^ ]*7315 2=[^ ]*8423 3=[^ ]*20417 4=[^ ]*8422 5=[^ ]*8421 6=[^ ]*917 7=[^ ]*4906$")
+  message(FATAL_ERROR "first run: quelvo.db holds the models [${models}]")
+endif()
+query("SELECT group_concat(Velopar, ' ') FROM (SELECT Velopar FROM VELOPAR WHERE id IN (1, 2) ORDER BY id)" settings)
+if(NOT settings STREQUAL "9600,E,8,1 9600,O,8,1")
+  message(FATAL_ERROR "first run: quelvo.db holds the serial settings [${settings}]")
 endif()
 foreach(f schema.sql seed.sql delivered-versions.sha256)
   if(EXISTS ${dest}/${f})
@@ -115,8 +144,6 @@ expect_same(${SRC}/data/LANG/IDIOMA02.TXT ${dest}/LANG/IDIOMA02.TXT "a missing l
 # as a former version delivered it is refreshed, the one the user edited is kept.
 # The old version is the oldest in the repository's history where there is one,
 # else a made-up one listed as delivered in a copy of the source data.
-set(source ${WORK}/src)
-file(COPY ${SRC}/data DESTINATION ${source})
 set(old ${dest}/LANG/IDIOMA00.TXT)
 execute_process(COMMAND git -C ${SRC} log --format=%H -- data/LANG/IDIOMA00.TXT
                 RESULT_VARIABLE rc OUTPUT_VARIABLE commits ERROR_QUIET)
