@@ -44,11 +44,14 @@ QString processName(qint64 pid)
 
 QString systemText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-// The group that owns the device (what a user must belong to, to open it).
+// The group that owns the device, when its members may read and write it (what
+// a user must belong to, to open it); empty when that group is no way in.
 QString deviceGroup(const QByteArray& path)
 {
     struct stat st {};
     if (path.isEmpty() || ::stat(path.constData(), &st) != 0)
+        return {};
+    if ((st.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP))
         return {};
     const group* gr = ::getgrgid(st.st_gid);
     if (gr && gr->gr_name && *gr->gr_name)

@@ -124,13 +124,20 @@ TEST(SerialPortCause, TheDeviceItselfTellsMissingBusyOrRefused)
     if (::getuid() != 0)
         ASSERT_EQ(::chmod(ajeno.path.toLocal8Bit().constData(), 0), 0);
     else
-        ASSERT_EQ(::chmod(ajeno.path.toLocal8Bit().constData(), 0600), 0);
+        ASSERT_EQ(::chmod(ajeno.path.toLocal8Bit().constData(), 0660), 0);
     const Visto negado = ComoUsuarioCorriente(ajeno.path);
     EXPECT_EQ(negado.cause, SerialRefusal::Denied);
     EXPECT_EQ(negado.system, QString::fromLocal8Bit(std::strerror(EACCES)));
-    // The group to join is the device's own (a pseudo-terminal's is not dialout).
-    EXPECT_FALSE(negado.group.isEmpty());
-    EXPECT_EQ(negado.group, QFileInfo(ajeno.path).group());
+    // The group to join is the device's own (a pseudo-terminal's is not dialout),
+    // where its members may open it; none where they may not either.
+    if (::getuid() == 0) {
+        EXPECT_FALSE(negado.group.isEmpty());
+        EXPECT_EQ(negado.group, QFileInfo(ajeno.path).group());
+        ASSERT_EQ(::chmod(ajeno.path.toLocal8Bit().constData(), 0600), 0);
+        EXPECT_EQ(ComoUsuarioCorriente(ajeno.path).group, QString());
+    } else {
+        EXPECT_EQ(negado.group, QString());
+    }
 
     // The user's real name, not the one a variable claims.
     if (::getuid() == 0) {
