@@ -5,8 +5,9 @@
 // store that fails part-way, a stop request, a serial and a modem meter on one
 // port (the link is reopened and the call dialled), and load curves read whole
 // or not stored at all: stamped across the meter's daylight-saving changes as the
-// load-curve window's read by dates stamps them, and an empty curve read with
-// nothing to store.
+// load-curve window's read by dates stamps them, the meter's table asked for once
+// however many curves are ticked, an empty curve read with nothing to store, and
+// no curve of a 3x1 meter of either model.
 #include "autoread/auto_run.h"
 
 #include "comms/crc16.h"
