@@ -247,7 +247,6 @@ void LecturaAutomatica::IniciarAutomatizacion(ArbolMedidores& arbol, const Datos
 void LecturaAutomatica::LeerNodo(int, EstadoLectura& estado, const core::TipoEquipo& e, int)
 {
     mensa(TextoNodoActual + kSaltoLinea + QStringLiteral("Apertura conexión"));
-    cambios_.clear();
     const ResultadoPeticion r = PETICION(e);
     estado.estado = static_cast<EstadoNodo>(static_cast<int>(r));
     if (r != ResultadoPeticion::Correcto)
@@ -374,6 +373,8 @@ bool LecturaAutomatica::Abrir(const core::TipoEquipo& e, DestinoMedidor& d)
 
 ResultadoPeticion LecturaAutomatica::PETICION(const core::TipoEquipo& e)
 {
+    // A new meter: its daylight-saving table is still to be read.
+    cambios_.clear();
     DestinoMedidor destino = DestinoDe(e);
     const DecisionEnlace d = DecidirEnlace(Actual(), destino);
     if (!d.mantener) {
