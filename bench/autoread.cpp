@@ -8,8 +8,14 @@
 //     with the store and the log writes timed again alone.
 // (b) 3 meters on one serial line paced at 9600 8N1 over a pseudo-terminal, with
 //     real pauses. The floor is the specified pauses (1500 ms between two ticked
-//     meters) plus the wire time of every request and answer; the last line is
-//     "ratio <wall/floor>". Target: 1.03 or less.
+//     meters) plus the wire time of every request and answer. Target: 1.03 or less.
+// (c) The same 3 meters with one energy and the four load curves ticked, each
+//     curve of 100 samples. The requests are counted against those the run needs
+//     (the model check, the energy blocks, the daylight-saving table once a
+//     meter, each curve's header and sample blocks); the floor is the pauses plus
+//     the wire time of the needed requests and answers, so a table asked for
+//     again costs the run its wire time. Target: 1.03 or less.
+// The last line is "ratio <wall/floor>", the larger of (b) and (c).
 #include "autoread/auto_run.h"
 #include "comms/meter_link.h"
 #include "comms/sender.h"
@@ -21,6 +27,7 @@
 #include "measured_services.h"
 #include "meter_process.h"
 #include "platform/clock.h"
+#include "readings/curve_plans.h"
 #include "support/fixtures/test_database.h"
 
 #include <QApplication>
@@ -40,6 +47,7 @@ namespace {
 constexpr int kMedidores = 50;
 constexpr int kPausados = 3;
 constexpr int kCom = 7;
+constexpr int kMuestrasCurva = 100;
 
 using bench::ms;
 using bench::Medidas;
@@ -70,6 +78,21 @@ bool Preparar(test::BaseDatosPrueba& bd, core::BaseDatosEquipos& base, int n, co
             return false;
     }
     return bd.abrirYCargar(base);
+}
+
+// RTU bytes on the wire of a function-4 request for `cuenta` registers and its
+// answer: address, function, data and CRC; the answer adds the byte count.
+int BytesLectura(int cuenta)
+{
+    return (2 + 4 + 2) + (3 + 2 * cuenta + 2);
+}
+
+// The start register of a function-4 request; -1 for any other.
+int RegistroPedido(const comms::PeticionMedidor& p)
+{
+    if (p.funcion != comms::kFuncionLectura || p.datos.size() < 4)
+        return -1;
+    return (quint8(p.datos[0]) << 8) | quint8(p.datos[1]);
 }
 
 int Completos(const LecturaAutomatica& l)
@@ -160,6 +183,7 @@ int main(int argc, char** argv)
     }
 
     // ---- (b) 3 meters, real pauses, 9600 8N1 ------------------------------------
+    double ratioPeor = 0;
     {
         bench::Medidor medidor;
         if (!bench::MedidorEnCom(medidor, {"pty", "1", "2", "3", "--model=8423", "--pace=9600"}, kCom))
@@ -203,7 +227,83 @@ int main(int argc, char** argv)
                     "more than asked, the three stores alone take %.1f ms\n",
                     kPausados, m.peticiones, pared, suelo, pausas, cable, m.bytes, pared - suelo, ms(m.envios) - cable,
                     ms(m.pausas) - pausas, almacen);
-        std::printf("ratio %.3f\n", pared / suelo);
+        ratioPeor = pared / suelo;
+        std::printf("(b) ratio %.3f\n", ratioPeor);
     }
+
+    // ---- (c) 3 meters, one energy and four curves, real pauses, 9600 8N1 --------------
+    {
+        bench::Medidor medidor;
+        if (!bench::MedidorEnCom(
+                medidor,
+                {"pty", "1", "2", "3", "--model=8423", "--curve=" + std::to_string(kMuestrasCurva), "--pace=9600"},
+                kCom))
+            return 0;
+        test::BaseDatosPrueba bd;
+        core::BaseDatosEquipos base(QStringLiteral("autoread_bench_c"));
+        if (!bd.ok() || !Preparar(bd, base, kPausados, core::TipoConexion::Serie, QString::number(kCom), QString())) {
+            std::printf("cannot create the database\n");
+            return 0;
+        }
+        platform::setTimeScale(1);
+
+        // The requests of the daylight-saving table, and their bytes.
+        const comms::TablaPeticiones tabla = readings::PlanCambios();
+        const int primeroTabla = readings::kRegistroAnoBase;
+        const int ultimoTabla = readings::kRegistroCambios +
+                                (static_cast<int>(tabla.size()) - 2) * readings::kRegistrosGrupoCambios;
+        const int bytesUnaTabla = BytesLectura(1) +
+                                  (static_cast<int>(tabla.size()) - 1) * BytesLectura(readings::kRegistrosGrupoCambios);
+        int peticionesTabla = 0;
+        int bytesTabla = 0;
+        Medidas m;
+        ServiciosAutomatico s = Servicios(base, dir.filePath(QStringLiteral("c.log")), m);
+        s.enviar = [&, enviar = s.enviar](const comms::PeticionMedidor& p) {
+            comms::ResultadoEnvio r = enviar(p);
+            const int registro = RegistroPedido(p);
+            if (registro >= primeroTabla && registro <= ultimoTabla) {
+                ++peticionesTabla;
+                bytesTabla += 2 + p.datos.size() + 2 + 3 + r.DatosRecib.size() + 2;
+            }
+            return r;
+        };
+        LecturaAutomatica lectura(std::move(s));
+        ArbolMedidores arbol;
+        arbol.Cargar(QStringLiteral("Bench"),
+                     EquiposDelCliente(base.db(), QStringLiteral("Bench")).value_or(QVector<core::TipoEquipo>{}));
+        arbol.MarcarUsuario(0, true);
+        DatosSolicitados conCurvas = datos;
+        conCurvas.curvas = {true, true, true, true};
+        QElapsedTimer reloj;
+        reloj.start();
+        lectura.IniciarAutomatizacion(arbol, conCurvas);
+        const double pared = ms(reloj.nsecsElapsed());
+        if (Completos(lectura) != kPausados) {
+            std::printf("(c) %d meters of %d read\n%s\n", Completos(lectura), kPausados,
+                        qPrintable(lectura.LogPantalla().right(600)));
+            return 0;
+        }
+        // What the run needs of each meter: the model check, two energy blocks, the
+        // table once, and per curve its header and its blocks of 25 samples.
+        const int bloques = (kMuestrasCurva + readings::kRegistrosPorBloque - 1) / readings::kRegistrosPorBloque;
+        const int tablaNecesaria = static_cast<int>(tabla.size()) * kPausados;
+        const int necesarias = kPausados * (1 + kMesesAutomatico) + tablaNecesaria +
+                               kPausados * kMagnitudesCurva * (1 + bloques);
+        const int bytesNecesarios = m.bytes - bytesTabla + bytesUnaTabla * kPausados;
+        const double pausas = static_cast<double>(kPausaEntreNodos) * (kPausados - 1);
+        const double cable = bytesNecesarios * 10.0 * 1000.0 / 9600.0;
+        const double suelo = pausas + cable;
+        std::printf(
+            "(c) %d meters, one energy and %d curves of %d samples at 9600 8N1: %d requests for the %d needed "
+            "(daylight-saving table %d for %d)\n",
+            kPausados, kMagnitudesCurva, kMuestrasCurva, m.peticiones, necesarias, peticionesTabla, tablaNecesaria);
+        std::printf(
+            "    wall %.1f ms, floor %.1f ms (pauses %.0f + wire %.1f for the %d bytes needed; %d bytes "
+            "sent and answered)\n",
+            pared, suelo, pausas, cable, bytesNecesarios, m.bytes);
+        std::printf("(c) ratio %.3f\n", pared / suelo);
+        ratioPeor = std::max(ratioPeor, pared / suelo);
+    }
+    std::printf("ratio %.3f\n", ratioPeor);
     return 0;
 }

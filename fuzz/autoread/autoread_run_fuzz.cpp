@@ -7,9 +7,10 @@
 // only when every request it sent was answered, and then it stored its rows; a
 // read that fails leaves the stored rows as they were; a curve read asks for
 // the header, then the daylight-saving table (register 767, then its five groups
-// of 20 registers from 768), then at most 360 blocks of 25 registers at most,
-// within the curve's bank; a curve read on its header alone (a curve without
-// samples) stores nothing.
+// of 20 registers from 768) unless it was read whole since the meter's last model
+// check (as it was once a curve read got to its samples), then at most 360
+// blocks of 25 registers at most, within the curve's bank; a curve read on its
+// header alone (a curve without samples) stores nothing.
 #include "autoread/auto_run.h"
 #include "comms/meter_link.h"
 #include "core/database.h"
@@ -144,6 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return r;
     };
     LecturaAutomatica lectura(s);
+    bool tablaLeida = false;  // a curve read since the last model check got to its samples
 
     for (int n = 0; n < 4 && !in.vacia(); ++n) {
         enviadas = 0;
@@ -155,6 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         switch (in.entre(0, 2)) {
         case 0: {
             const ResultadoPeticion r = lectura.PETICION(e);
+            tablaLeida = false;
             if (r == ResultadoPeticion::Correcto || r == ResultadoPeticion::ModeloIncorrecto)
                 FUZZ_CHECK(enviadas >= 1, que);
             if (r == ResultadoPeticion::Correcto)
@@ -178,14 +181,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const int magnitud = static_cast<int>(in.entre(-1, readings::kMagnitudesCurva));
             const bool ok = lectura.LecturaCurvaCargasAutomatico(e, 0, magnitud);
             FUZZ_CHECK(!ok || todasBien, que);
-            constexpr int kTabla = 1 + readings::kGruposCambios;  // requests of the daylight-saving table
-            FUZZ_CHECK(lecturas.size() <= 1 + kTabla + 360, que);
+            // Requests of the daylight-saving table: none when it was read whole before.
+            const int tabla = tablaLeida ? 0 : 1 + readings::kGruposCambios;
+            FUZZ_CHECK(lecturas.size() <= 1 + tabla + 360, que);
             for (int i = 1; i < lecturas.size(); ++i) {
                 const auto [registro, cuenta] = lecturas[i];
                 const QString cual = que + QStringLiteral(" request %1: %2 + %3").arg(i).arg(registro).arg(cuenta);
-                if (i == 1)
+                if (i > tabla)
+                    tablaLeida = true;
+                if (i == 1 && tabla > 0)
                     FUZZ_CHECK(registro == readings::kRegistroAnoBase && cuenta == 1, cual);
-                else if (i <= kTabla)
+                else if (i <= tabla)
                     FUZZ_CHECK(registro == readings::kRegistroCambios + (i - 2) * readings::kRegistrosGrupoCambios &&
                                    cuenta == readings::kRegistrosGrupoCambios,
                                cual);

@@ -373,6 +373,8 @@ bool LecturaAutomatica::Abrir(const core::TipoEquipo& e, DestinoMedidor& d)
 
 ResultadoPeticion LecturaAutomatica::PETICION(const core::TipoEquipo& e)
 {
+    // A new meter: its daylight-saving table is still to be read.
+    cambios_.clear();
     DestinoMedidor destino = DestinoDe(e);
     const DecisionEnlace d = DecidirEnlace(Actual(), destino);
     if (!d.mantener) {
@@ -436,6 +438,7 @@ bool LecturaAutomatica::LeerBloque(const comms::FilaPeticion& fila)
 
 bool LecturaAutomatica::presenta_Datos(int IdRespuesta, const QByteArray& datos)
 {
+    respuesta_ = datos;
     if (curva_) {
         if (IdRespuesta == readings::EtiquetaNumero(readings::EtiquetaCurva::Cabecera))
             curvaVacia_ = readings::CurvaSinMuestras(readings::DecodificarCabecera(datos));
@@ -500,6 +503,32 @@ bool LecturaAutomatica::LecturaTotalizadoresAutomatico(const core::TipoEquipo& e
 
 // ---- Load curves ------------------------------------------------------------------
 
+bool LecturaAutomatica::CambiosDelMedidor()
+{
+    const comms::TablaPeticiones plan = readings::PlanCambios();
+    if (cambios_.size() == static_cast<qsizetype>(plan.size())) {
+        // The table belongs to the meter: its answers decode again against this
+        // curve's header exactly as a fresh read would.
+        for (std::size_t k = 0; k < plan.size(); ++k) {
+            bloqueCompleto_ = false;
+            presenta_Datos(plan[k].IdRespuesta, cambios_[static_cast<qsizetype>(k)]);
+            if (!bloqueCompleto_) {
+                causaFallo_ = TextoIdioma(384);
+                return false;
+            }
+        }
+        return true;
+    }
+    QVector<QByteArray> respuestas;
+    for (const comms::FilaPeticion& fila : plan) {
+        if (!LeerBloque(fila))
+            return false;
+        respuestas << respuesta_;
+    }
+    cambios_ = std::move(respuestas);
+    return true;
+}
+
 bool LecturaAutomatica::LecturaCurvaCargasAutomatico(const core::TipoEquipo& e, int, int magnitud)
 {
     if (magnitud < 0 || magnitud >= readings::kMagnitudesCurva)
@@ -524,9 +553,8 @@ bool LecturaAutomatica::LecturaCurvaCargasAutomatico(const core::TipoEquipo& e, 
         }
         // The meter's daylight-saving rows for its newest sample's year and the
         // year before, as the load-curve window's header read takes them.
-        for (const comms::FilaPeticion& fila : readings::PlanCambios())
-            if (!LeerBloque(fila))
-                return false;
+        if (!CambiosDelMedidor())
+            return false;
         estado.ResetearRegistroFechasDeCambio();
         if (estado.LstCambiosFecha.isEmpty()) {
             causaFallo_ = QStringLiteral("ERROR ") + TextoIdioma(253);

@@ -100,7 +100,10 @@ public:
     void CerrarUltimaConexionEstablecida();
     // Reads the whole recorded load curve of magnitude 0..3 as the load-curve
     // window reads it by dates over every recorded sample: the header, the
-    // meter's daylight-saving rows around its newest sample, then the samples in
+    // meter's daylight-saving rows around its newest sample (the table is asked
+    // of the meter once after its model check: its answers serve every curve read
+    // until the next check, each decoded against that curve's header), then the
+    // samples in
     // blocks of 25, each stamped with its local time (the hour skipped at the
     // change to summer time left out, the hour lived twice at the change to
     // winter time listed twice); so both store the same rows. True when every
@@ -155,6 +158,11 @@ private:
     // One energy or curve block: sent, answered, taken whole by the decoder and
     // the run not stopped; otherwise false with its cause in causaFallo_.
     bool LeerBloque(const comms::FilaPeticion& fila);
+    // The meter's daylight-saving table decoded into the curve being read: asked
+    // of the meter at the first curve after its model check that gets this far,
+    // then taken from the answers it gave; false, with its cause, when it could
+    // not be read whole.
+    bool CambiosDelMedidor();
     // True when the store kept the rows; otherwise its reason goes to the log.
     bool Guardado(const core::ResultadoBaseDatos& r);
     DestinoMedidor DestinoDe(const core::TipoEquipo& e) const;
@@ -180,6 +188,10 @@ private:
     bool bloqueCompleto_ = false;
     bool curvaVacia_ = false;  // the curve header read says the curve holds no sample
     readings::EstadoCurva* curva_ = nullptr;  // the curve being read: its answers go there
+    QByteArray respuesta_;                    // the data of the last answer the decoder was given
+    // The answers of the daylight-saving table of the meter checked last, in the
+    // order of its plan; empty until the table was read whole.
+    QVector<QByteArray> cambios_;
     bool modeloLeido_ = false;
     QString errorBD_;  // why the last store failed
     QString notaLectura_;  // what the last store left out, for the log

@@ -40,6 +40,12 @@ bool DatosSolicitados::Alguno() const
     return Alguna(curvas) || Alguna(acumulados);
 }
 
+bool SinCurvasAutomaticas(int modelo)
+{
+    const core::ModeloMedidor* m = core::ModeloPorIndice(modelo);
+    return m && m->tresPorUno;
+}
+
 QVector<EstadoLectura> EstadoComuReset(ArbolMedidores& arbol, const DatosSolicitados& datos)
 {
     const bool algunaEnergia = Alguna(datos.acumulados);
@@ -50,12 +56,12 @@ QVector<EstadoLectura> EstadoComuReset(ArbolMedidores& arbol, const DatosSolicit
         EstadoLectura& e = estados[i];
         e.clave = n.clave;
         e.datos = n.datos;
-        const bool tresPorUno = core::EsModelo(n.datos.modelo, core::Modelo::TresPorUno8421);
-        // Load curves are not read on those meters.
-        if (!tresPorUno)
+        const bool sinCurvas = SinCurvasAutomaticas(n.datos.modelo);
+        if (!sinCurvas)
             e.curvaPendiente = datos.curvas;
         e.energiaPendiente = datos.acumulados;
-        if (tresPorUno && !algunaEnergia)
+        // Nothing to read on such a meter without an energy.
+        if (sinCurvas && !algunaEnergia)
             arbol.Marcar(i, false);
         const bool marcado = arbol.Nodo(i).marcado;
         e.estado = marcado && !n.lineas() ? EstadoNodo::NoProcesado : EstadoNodo::Omitido;

@@ -48,10 +48,14 @@ struct DatosSolicitados {
     bool Alguno() const;
 };
 
+// True for the models whose load curves the run does not read: the 3x1 models
+// (the 8421 keeps one curve per line, read in its own window; the 8422 has none).
+bool SinCurvasAutomaticas(int modelo);
+
 // The states at a run's start, one per node (index 0, the root, too: Omitido).
-// A model-index-5 node gets no curve to read, and is unticked when no energy is
-// asked for; the meter node of a model-index-5 meter is skipped (its lines carry
-// the reading); an unticked node is skipped.
+// A node of a 3x1 meter (either model) gets no curve to read, and is unticked
+// when no energy is asked for; the meter node of a model-index-5 meter is
+// skipped (its lines carry the reading); an unticked node is skipped.
 QVector<EstadoLectura> EstadoComuReset(ArbolMedidores& arbol, const DatosSolicitados& datos);
 
 // The line written after a node with this state ("Lectura COMPLETA", ...); empty

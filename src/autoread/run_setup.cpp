@@ -1,7 +1,6 @@
 #include "autoread/run_setup.h"
 
 #include "core/language.h"
-#include "core/meter_kinds.h"
 #include "core/numbers.h"
 
 namespace quelvo::autoread {
@@ -27,7 +26,7 @@ bool SoloTresPorUnoMarcados(const ArbolMedidores& arbol)
         return false;
     for (int i = 1; i < arbol.Cuenta(); ++i) {
         const NodoArbol& n = arbol.Nodo(i);
-        if (n.marcado && !core::EsModelo(n.datos.modelo, core::Modelo::TresPorUno8421))
+        if (n.marcado && !SinCurvasAutomaticas(n.datos.modelo))
             return false;
     }
     return true;

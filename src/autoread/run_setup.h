@@ -30,8 +30,8 @@ struct EntradaConfiguracion {
     DatosSolicitados datos;
 };
 
-// True when the root is ticked and every other ticked node belongs to a
-// model-index-5 meter (whose load curves are not read).
+// True when the root is ticked and every other ticked node belongs to a 3x1
+// meter, of either model (whose load curves are not read).
 bool SoloTresPorUnoMarcados(const ArbolMedidores& arbol);
 
 // The message of the last failing check (L460 date or attempts, "No existen

@@ -5,14 +5,16 @@
 // store that fails part-way, a stop request, a serial and a modem meter on one
 // port (the link is reopened and the call dialled), and load curves read whole
 // or not stored at all: stamped across the meter's daylight-saving changes as the
-// load-curve window's read by dates stamps them, and an empty curve read with
-// nothing to store.
+// load-curve window's read by dates stamps them, the meter's table asked for once
+// however many curves are ticked, an empty curve read with nothing to store, and
+// no curve of a 3x1 meter of either model.
 #include "autoread/auto_run.h"
 
 #include "comms/crc16.h"
 #include "comms/sender.h"
 #include "modem/fake_modem.h"
 #include "platform/codepage.h"
+#include "readings/curve_plans.h"
 #include "readings/curve_window.h"
 #include "run_fixture.h"
 #include "simulated_meter.h"
@@ -523,6 +525,21 @@ protected:
         EXPECT_EQ(Lecturas(m).size(), silencio ? kAntesDelSegundoBloque + 1 : kAntesDelSegundoBloque);
     }
 
+    // How many times the meter was asked for each request of its daylight-saving
+    // table: the times the table was read, -1 when its requests came unevenly.
+    static int Cambios(const SimulatedMeter& m)
+    {
+        const QList<std::pair<int, int>> tabla = {{767, 1}, {768, 20}, {788, 20}, {808, 20}, {828, 20}, {848, 20}};
+        const QList<std::pair<int, int>> pedidas = Lecturas(m);
+        const auto veces = [&](const std::pair<int, int>& fila) {
+            return static_cast<int>(std::count(pedidas.begin(), pedidas.end(), fila));
+        };
+        for (const auto& fila : tabla)
+            if (veces(fila) != veces(tabla.front()))
+                return -1;
+        return veces(tabla.front());
+    }
+
     // Start register and count of the function-4 requests the meter received.
     static QList<std::pair<int, int>> Lecturas(const SimulatedMeter& m)
     {
@@ -572,6 +589,42 @@ TEST_F(CurvaAutomaticaTest, TheWholeCurveIsReadInBlocksOf25AndStoredWithItsTimes
                                                           {banco, 25},
                                                           {banco + 25, 25},
                                                           {banco + 50, 10}}));
+}
+
+// The four curves of two meters: each meter is asked for its daylight-saving
+// table once, and each curve is stored whole, stamped from it.
+TEST_F(CurvaAutomaticaTest, FourCurvesReadTheTableOncePerMeter)
+{
+    SimulatedMeter a(1, 8423);
+    SimulatedMeter b(1, 8423);
+    const qint64 idA = Medidor(a);
+    const qint64 idB = Medidor(b);
+    for (SimulatedMeter* m : {&a, &b})
+        for (int banco = 0; banco < readings::kMagnitudesCurva; ++banco)
+            m->setCurveBank(banco, QVector<quint16>(kRegistradas, static_cast<quint16>(100 + banco)));
+    DatosSolicitados datos;
+    datos.curvas = {true, true, true, true};
+    datos.acumulados[0] = true;
+    Ejecutar(datos);
+
+    for (int nodo : {1, 2})
+        EXPECT_EQ(Estado(nodo).right(14), QStringLiteral("e8c1111a111111")) << lectura->LogPantalla().toStdString();
+    for (const SimulatedMeter* m : {&a, &b}) {
+        EXPECT_EQ(Cambios(*m), 1);
+        // The model check, two energy blocks, then per curve its header and three blocks.
+        EXPECT_EQ(Lecturas(*m).size(), 1 + 2 + 6 + readings::kMagnitudesCurva * 4);
+    }
+    // The oldest sample 14 h 45 min before the newest, at 15/01/27 09:45.
+    const qint64 primera = 2701141900;
+    for (qint64 id : {idA, idB})
+        for (int banco = 0; banco < readings::kMagnitudesCurva; ++banco) {
+            SCOPED_TRACE(banco);
+            const std::map<qint64, qint64> filas = Curvas(id, banco);
+            ASSERT_EQ(filas.size(), static_cast<size_t>(kRegistradas));
+            EXPECT_EQ(filas.begin()->first, primera);
+            EXPECT_EQ(filas.rbegin()->first, 2701150945);
+            EXPECT_EQ(filas.begin()->second, 100 + banco);
+        }
 }
 
 TEST_F(CurvaAutomaticaTest, SamplesBefore2000AreLeftOutAndLoggedAndOlderRowsStay)
@@ -645,6 +698,76 @@ TEST_F(CurvaAutomaticaTest, WithoutADaylightSavingRowForTheYearNothingIsStored)
     EXPECT_EQ(Curvas(id, kMagnitud), (std::map<qint64, qint64>{{2701150900, 5}}));
     // No sample was asked for.
     EXPECT_EQ(Lecturas(m).size(), 8);
+}
+
+// A 3x1 meter of either model ticked beside a three-phase meter, a curve ticked,
+// with and without an energy. The three-phase curve is read and stored. The 3x1
+// meter holds a curve too, but is asked for neither it nor the daylight-saving
+// table and gets none stored: with an energy it is read whole and listed among
+// the complete ones; with the curve alone it has nothing to read, is skipped and
+// listed nowhere. Never incomplete for want of a curve.
+TEST_F(CurvaAutomaticaTest, No3x1MeterOfEitherModelIsReadForACurve)
+{
+    const struct {
+        const char* caso;
+        quint16 codigo;
+        Modelo modelo;
+        bool energia;
+    } casos[] = {
+        {"8422 with an energy", 8422, Modelo::TresPorUno8422, true},
+        {"8422, curve alone", 8422, Modelo::TresPorUno8422, false},
+        {"8421 with an energy", 8421, Modelo::TresPorUno8421, true},
+        {"8421, curve alone", 8421, Modelo::TresPorUno8421, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ASSERT_TRUE(bd.ejecutar(QStringLiteral("DELETE FROM equipos")));
+        ASSERT_TRUE(bd.ejecutar(QStringLiteral("DELETE FROM CURVACARGAS")));
+        SimulatedMeter trifasico(1, 8423);
+        const qint64 idTrifasico = Medidor(trifasico);
+        SimulatedMeter tresPorUno(1, c.codigo);
+        tresPorUno.setCurveHeader(kPeriodo, 9000, kRegistradas, {27, 1, 15, 9, 45, 30});
+        tresPorUno.setDaylightSaving(2020, SimulatedMeter::europeanDaylightSaving(2020));
+        tresPorUno.setCurveBank(kMagnitud, QVector<quint16>(kRegistradas, 500));
+        const qint64 id3x1 = Anadir(QStringLiteral("B"), TipoConexion::Tcp, tresPorUno.listenTcpRtu(), kLocal,
+                                    c.modelo);
+        ASSERT_TRUE(Cargar());
+        DatosSolicitados datos = Curva();
+        datos.acumulados[0] = c.energia;
+        Ejecutar(datos);
+        const QString log = lectura->LogPantalla();
+
+        EXPECT_EQ(Estado(1).right(14), QStringLiteral("e8c1111a111111")) << log.toStdString();
+        EXPECT_EQ(Curvas(idTrifasico, kMagnitud).size(), static_cast<size_t>(kRegistradas));
+        EXPECT_TRUE(Curvas(id3x1, kMagnitud).empty());
+        const int finCambios = readings::kRegistroCambios + 5 * readings::kRegistrosGrupoCambios;
+        for (const auto& [registro, cuenta] : Lecturas(tresPorUno))
+            EXPECT_TRUE(registro < readings::kRegistroAnoBase ||
+                        (registro >= finCambios && registro < SimulatedMeter::kCurveHeader))
+                << registro;
+        EXPECT_FALSE(log.contains(QStringLiteral("INCOMPLET"))) << log.toStdString();
+
+        // Its meter node (and, for the 8421, each line node): read whole or skipped.
+        QString completos = QStringLiteral("A,");
+        for (int i = 2; i < arbol.Cuenta(); ++i) {
+            SCOPED_TRACE(arbol.Nodo(i).texto.toStdString());
+            const bool leido = c.energia && !arbol.Nodo(i).lineas();
+            EXPECT_EQ(lectura->EstadosNodo()[i].Texto().right(14),
+                      leido ? QStringLiteral("e8c1111a111111")
+                            : QStringLiteral("e9c1111a%1").arg(c.energia ? "011111" : "111111"));
+            EXPECT_EQ(arbol.Nodo(i).marcado, c.energia);
+            if (leido)
+                completos += arbol.Nodo(i).texto + u',';
+        }
+        EXPECT_TRUE(log.contains(QStringLiteral("Equipos procesados CORRECTAMENTE: ") + completos + core::kSaltoLinea))
+            << log.toStdString();
+        if (c.energia) {
+            const bool lineas = c.modelo == Modelo::TresPorUno8421;
+            EXPECT_EQ(Fila(id3x1, lineas ? 10 : 0, 2701), Esperado(tresPorUno, lineas ? 0 : -1, 0, 0));
+        } else {
+            EXPECT_TRUE(Lecturas(tresPorUno).isEmpty());
+        }
+    }
 }
 
 // ---- Load curves across the clock changes ---------------------------------------------
@@ -726,16 +849,24 @@ TEST_P(CurvaConCambiosTest, StoresTheRowsOfTheWindowsReadByDates)
     const qint64 id = Anadir(QStringLiteral("A"), TipoConexion::Tcp, puerto, kLocal, Modelo::Trifasico8423);
     ASSERT_TRUE(Cargar());
 
-    const QStringList ventana = LecturaDeLaVentana(puerto, id, c.magnitud);
-    ASSERT_EQ(ventana.size(), c.registradas);
+    std::array<QStringList, readings::kMagnitudesCurva> ventana;
+    for (int magnitud = 0; magnitud < readings::kMagnitudesCurva; ++magnitud) {
+        ventana[magnitud] = LecturaDeLaVentana(puerto, id, magnitud);
+        ASSERT_EQ(ventana[magnitud].size(), c.registradas);
+    }
     ASSERT_TRUE(bd.ejecutar(QStringLiteral("DELETE FROM CURVACARGAS")));
+    m.clearLog();
     DatosSolicitados datos;
-    datos.curvas[static_cast<std::size_t>(c.magnitud)] = true;
+    datos.curvas = {true, true, true, true};
     Ejecutar(datos);
 
     EXPECT_TRUE(Estado(1).endsWith(QStringLiteral("e8c1111a111111"))) << lectura->LogPantalla().toStdString();
+    // Every curve stamped from the one reading of the meter's table, as the
+    // window stamps each from a reading of its own.
+    for (int magnitud = 0; magnitud < readings::kMagnitudesCurva; ++magnitud)
+        EXPECT_EQ(Guardadas(id, magnitud), ventana[magnitud]) << magnitud;
+    EXPECT_EQ(Cambios(m), 1);
     const QStringList guardadas = Guardadas(id, c.magnitud);
-    EXPECT_EQ(guardadas, ventana);
     // The hour lived twice is stored twice, in the meter's order; the skipped hour not at all.
     for (const QString& fila : c.filas)
         EXPECT_TRUE(guardadas.contains(fila)) << fila.toStdString();

@@ -204,6 +204,38 @@ TEST(EstadosNodo, StatesAtTheStartOfARun)
     EXPECT_EQ(f[1].Texto(), QStringLiteral("Eq0012Mo02En00e0c0111a111111"));
 }
 
+// Both 3x1 models alike: no curve to read; unticked when no energy is asked for.
+TEST(EstadosNodo, No3x1ModelGetsACurveToRead)
+{
+    const auto arbol = [] {
+        ArbolMedidores a;
+        a.Cargar(QStringLiteral("Cliente"), {Ficha(12, QStringLiteral("A"), core::Modelo::Trifasico8423),
+                                             Ficha(15, QStringLiteral("D"), core::Modelo::TresPorUno8422),
+                                             Ficha(13, QStringLiteral("B"), core::Modelo::TresPorUno8421)});
+        a.MarcarUsuario(0, true);
+        return a;
+    };
+    DatosSolicitados conEnergia;
+    conEnergia.curvas = {true, false, true, true};
+    conEnergia.acumulados[2] = true;
+    ArbolMedidores a = arbol();
+    const QVector<EstadoLectura> e = EstadoComuReset(a, conEnergia);
+    ASSERT_EQ(e.size(), 7);
+    EXPECT_EQ(e[1].Texto(), QStringLiteral("Eq0012Mo02En00e0c0100a110111"));
+    EXPECT_EQ(e[2].Texto(), QStringLiteral("Eq0015Mo04En00e0c1111a110111"));
+    EXPECT_EQ(e[4].Texto(), QStringLiteral("Eq0013Mo05En01e0c1111a110111"));
+
+    DatosSolicitados soloCurvas;
+    soloCurvas.curvas[0] = true;
+    ArbolMedidores b = arbol();
+    const QVector<EstadoLectura> f = EstadoComuReset(b, soloCurvas);
+    EXPECT_EQ(Marcas(b), QStringLiteral("xx....."));
+    EXPECT_EQ(f[1].estado, EstadoNodo::NoProcesado);
+    for (int i = 2; i < b.Cuenta(); ++i)
+        EXPECT_EQ(f[i].estado, EstadoNodo::Omitido) << i;
+    EXPECT_EQ(f[2].Texto(), QStringLiteral("Eq0015Mo04En00e9c1111a111111"));
+}
+
 TEST(EstadosNodo, SummaryGroupsNodesByState)
 {
     ArbolMedidores a = ArbolPrueba();

@@ -29,8 +29,12 @@ TEST_F(ComprobacionConfiguracion, TheLastFailingCheckGivesTheMessage)
     core::TipoEquipo tresPorUno;
     tresPorUno.IdEquipo = 2;
     tresPorUno.Modelo = core::IndiceModelo(core::Modelo::TresPorUno8421);
+    core::TipoEquipo tresPorUno8422;
+    tresPorUno8422.IdEquipo = 3;
+    tresPorUno8422.Modelo = core::IndiceModelo(core::Modelo::TresPorUno8422);
+    // Nodes: 1 the three-phase meter, 2 the 8421 with its lines 3..5, 6 the 8422.
     ArbolMedidores ambos;
-    ambos.Cargar(QStringLiteral("C"), {trifasico, tresPorUno});
+    ambos.Cargar(QStringLiteral("C"), {trifasico, tresPorUno, tresPorUno8422});
     ArbolMedidores soloRaiz;
     soloRaiz.Cargar(QStringLiteral("C"), {});
     ArbolMedidores sinArbol;
@@ -42,12 +46,17 @@ TEST_F(ComprobacionConfiguracion, TheLastFailingCheckGivesTheMessage)
     };
     const ArbolMedidores todos = marcado(ambos, {0});
     const ArbolMedidores soloTresPorUno = marcado(ambos, {2});
+    const ArbolMedidores solo8422 = marcado(ambos, {6});
+    const ArbolMedidores ambos3x1 = marcado(ambos, {2, 6});
+    const ArbolMedidores trifasicoY8422 = marcado(ambos, {1, 6});
     const ArbolMedidores nada = ambos;
 
     DatosSolicitados energia;
     energia.acumulados[0] = true;
     DatosSolicitados curva;
     curva.curvas[1] = true;
+    DatosSolicitados curvaYEnergia = curva;
+    curvaYEnergia.acumulados[0] = true;
     const DatosSolicitados ninguno;
     const QString bien = QStringLiteral("01/02/2024 10:00");
 
@@ -68,6 +77,13 @@ TEST_F(ComprobacionConfiguracion, TheLastFailingCheckGivesTheMessage)
         {"nothing ticked", bien, QStringLiteral("1"), &nada, energia, QStringLiteral("T456")},
         {"no tree at all", bien, QStringLiteral("1"), &sinArbol, energia, QStringLiteral("T456")},
         {"curves of 3x1 meters only", bien, QStringLiteral("1"), &soloTresPorUno, curva, QStringLiteral("T535")},
+        {"curves of an 8422 only", bien, QStringLiteral("1"), &solo8422, curva, QStringLiteral("T535")},
+        {"curves of both 3x1 models only", bien, QStringLiteral("1"), &ambos3x1, curva, QStringLiteral("T535")},
+        // The whole run is refused, its energies too.
+        {"curves and an energy of 3x1 meters only", bien, QStringLiteral("1"), &ambos3x1, curvaYEnergia,
+         QStringLiteral("T535")},
+        {"an energy of 3x1 meters only", bien, QStringLiteral("1"), &ambos3x1, energia, QString()},
+        {"curves with an 8422 and another meter ticked", bien, QStringLiteral("1"), &trifasicoY8422, curva, QString()},
         {"curves with another meter ticked", bien, QStringLiteral("1"), &todos, curva, QString()},
         {"no data", bien, QStringLiteral("1"), &todos, ninguno, QStringLiteral("T464")},
         {"a date error and no data: only the last", QStringLiteral("x"), QStringLiteral("1"), &todos, ninguno,

@@ -4,7 +4,7 @@
 // prints "PTY <device>" or "PORT <n>" on its first line, then serves until killed.
 // --pace paces the answers at that line speed, 8N1; --filled fills registers
 // 0..124 with r x 257 (the default register map stays otherwise); --curve gives
-// the meter a load curve of N quarter-hour samples in each of its four banks, the
+// every address a load curve of N quarter-hour samples in each of its four banks, the
 // newest at 27/10/24 03:15 (just after a change to winter time), with the
 // European daylight-saving table from 2020; --model sets the model code (537) of
 // every address, and with --configuration every configuration register of that
@@ -36,8 +36,9 @@ const char* const kUso =
     "--model=CODE      the model code every address reports: 7315, 8423, 20417, 8422,\n"
     "                  8421, 917 or 4906 (default 8421, a 3x1 meter)\n"
     "--configuration   with --model: every configuration register of that model\n"
-    "--curve=N         a load curve of N quarter-hour samples (1-9000) in each of its\n"
-    "                  four banks, the newest at 27/10/24 03:15, with a daylight-saving table\n"
+    "--curve=N         at every address a load curve of N quarter-hour samples (1-9000) in\n"
+    "                  each of its four banks, the newest at 27/10/24 03:15, with a\n"
+    "                  daylight-saving table\n"
     "--pace=BAUD       answers paced as on a line of that speed, 8N1 (e.g. 9600)\n"
     "--filled          registers 0 to 124 filled with test values\n"
     "--help            this text\n";
@@ -140,14 +141,16 @@ int main(int argc, char** argv)
         }
     if (o.curve > 0) {
         using quelvo::test::SimulatedMeter;
-        meter.setCurveHeader(15, SimulatedMeter::kCurveBankSize, o.curve, {24, 10, 27, 3, 15, 0});
-        meter.setDaylightSaving(2020, SimulatedMeter::europeanDaylightSaving(2020));
-        for (int bank = 0; bank < 4; ++bank) {
-            QVector<quint16> samples;
-            samples.reserve(o.curve);
-            for (int i = 0; i < o.curve; ++i)
-                samples << SimulatedMeter::testCurveSample(i, bank);
-            meter.setCurveBank(bank, samples);
+        for (int address : meter.addresses()) {
+            meter.setCurveHeader(15, SimulatedMeter::kCurveBankSize, o.curve, {24, 10, 27, 3, 15, 0}, address);
+            meter.setDaylightSaving(2020, SimulatedMeter::europeanDaylightSaving(2020), address);
+            for (int bank = 0; bank < 4; ++bank) {
+                QVector<quint16> samples;
+                samples.reserve(o.curve);
+                for (int i = 0; i < o.curve; ++i)
+                    samples << SimulatedMeter::testCurveSample(i, bank);
+                meter.setCurveBank(bank, samples, address);
+            }
         }
     }
     meter.setLinePace(o.pace);
