@@ -597,6 +597,18 @@ QString PantallaSinServidor()
 
 // The lines of a log or of standard error with their time stamps masked, and the
 // empty tail of the last line break left out.
+// The environment of a start from a scheduler or a remote shell: no display named,
+// no window platform chosen, then the variables `entorno` adds (NAME=value).
+QProcessEnvironment EntornoDesatendido(const QStringList& entorno = {})
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(v));
+    for (const QString& v : entorno)
+        env.insert(v.section(QChar('='), 0, 0), v.section(QChar('='), 1));
+    return env;
+}
+
 QStringList SinSellos(QStringList lineas)
 {
     if (!lineas.isEmpty() && lineas.last().isEmpty())
@@ -730,12 +742,7 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
         const QString programa = carpeta.filePath(QStringLiteral("quelvorele"));
         ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVORELE_EXE), programa));
         QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            env.remove(QString::fromLatin1(v));
-        for (const QString& v : c.entorno)
-            env.insert(v.section(QChar('='), 0, 0), v.section(QChar('='), 1));
-        p.setProcessEnvironment(env);
+        p.setProcessEnvironment(EntornoDesatendido(c.entorno));
         QEventLoop espera;
         QObject::connect(&p, &QProcess::finished, &espera, &QEventLoop::quit);
         QTimer::singleShot(60000, &espera, &QEventLoop::quit);
@@ -805,10 +812,7 @@ TEST(RelayToolProcess, ARunEndedByASignalLetsThePortGo)
     const QString programa = carpeta.filePath(QStringLiteral("quelvorele"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVORELE_EXE), programa));
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(v));
-    p.setProcessEnvironment(env);
+    p.setProcessEnvironment(EntornoDesatendido());
     p.start(programa, {QStringLiteral("EQUIPMENT=1,CONNECTION=SERIAL,PORT=3,DATA=L1:ON L2:ON L3:ON")});
     ASSERT_TRUE(p.waitForStarted());
     // Wait for the tool to hold the line and send its first request.
