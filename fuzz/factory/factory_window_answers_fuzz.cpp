@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     for (const core::ModeloMedidor& m : core::kModelos)
         e.modelos << QStringLiteral("M%1").arg(m.codigo);
     e.leerIni = [](const QString&, const QString&) { return QString(); };
-    e.escribirIni = [](const QString&, const QString&, const QString&) { return true; };
+    e.escribirIni = [](const QString&, const QString&, const QString&, QString*) { return true; };
     e.enviar = [](const comms::PeticionMedidor&) { return comms::ResultadoEnvio{}; };
     e.pausa = [](int) {};
     e.tablas = &g_ventana->tablas;

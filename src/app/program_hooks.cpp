@@ -251,10 +251,11 @@ void FinPorSenal(int senal)
     }
     // Start-up, a dialog or an exchange under way: nothing of it goes on.
     core::programa().Saliendo = 1;
-    if (enMarcha() && !core::GuardarAjustesFinales())
+    QString motivo;
+    if (enMarcha() && !core::GuardarAjustesFinales(&motivo))
         std::fprintf(stderr, "%s\n",
-                     qPrintable(core::TextoIdioma(core::kTextoAjustesNoGrabados) + QStringLiteral(": ") +
-                                core::programa().FicheroIni));
+                     qPrintable(core::TextoAjustesNoGrabados(core::TextoIdioma(core::kTextoAjustesNoGrabados),
+                                                             core::programa().FicheroIni, motivo)));
     core::baseDatos().cerrar();
     platform::endBySignal(senal);
 }

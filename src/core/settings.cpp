@@ -1,5 +1,6 @@
 #include "core/settings.h"
 
+#include "core/database.h"
 #include "core/numbers.h"
 #include "core/program_state.h"
 #include "platform/ini_file.h"
@@ -13,9 +14,15 @@ QString LeerIni(const QString& section, const QString& key)
     return platform::iniRead(programa().FicheroIni, section, key);
 }
 
-bool EscribirIni(const QString& section, const QString& key, const QString& value)
+bool EscribirIni(const QString& section, const QString& key, const QString& value, QString* motivo)
 {
-    return platform::iniWrite(programa().FicheroIni, section, key, value);
+    return platform::iniWrite(programa().FicheroIni, section, key, value, motivo);
+}
+
+QString TextoAjustesNoGrabados(const QString& aviso, const QString& fichero, const QString& motivo)
+{
+    const QString texto = aviso + kSaltoLinea + fichero;
+    return motivo.isEmpty() ? texto : TextoConMotivo(texto, ErrorBaseDatos{QString(), motivo});
 }
 
 QString LeerIniFichero(const QString& section, const QString& key, const QString& path)
@@ -23,9 +30,10 @@ QString LeerIniFichero(const QString& section, const QString& key, const QString
     return platform::iniRead(path, section, key);
 }
 
-bool EscribirIniFichero(const QString& section, const QString& key, const QString& value, const QString& path)
+bool EscribirIniFichero(const QString& section, const QString& key, const QString& value, const QString& path,
+                        QString* motivo)
 {
-    return platform::iniWrite(path, section, key, value);
+    return platform::iniWrite(path, section, key, value, motivo);
 }
 
 QString TextoAncho(const QString& texto, int ancho)

@@ -9,13 +9,21 @@ namespace quelvo::core {
 
 // One key of the program's own settings file (Programa::FicheroIni).
 QString LeerIni(const QString& section, const QString& key);
-// Writes one key of the program's settings file; false when the write failed.
-bool EscribirIni(const QString& section, const QString& key, const QString& value);
+// Writes one key of the program's settings file; false when the write failed,
+// and then `motivo` (when given) receives the system's words for it.
+bool EscribirIni(const QString& section, const QString& key, const QString& value, QString* motivo = nullptr);
 // Language text told when the settings file could not be written.
 inline constexpr int kTextoAjustesNoGrabados = 586;
+// What a box says when the settings file `fichero` could not be written:
+// `aviso` (kTextoAjustesNoGrabados in the window's language), the file's path on
+// a line of its own and, as a store's box gives the database's reason
+// (TextoConMotivo), the system's reason on the next (a full disk, a read-only
+// file system, permission denied), when there is one.
+QString TextoAjustesNoGrabados(const QString& aviso, const QString& fichero, const QString& motivo);
 // One key of any file in INI syntax.
 QString LeerIniFichero(const QString& section, const QString& key, const QString& path);
-bool EscribirIniFichero(const QString& section, const QString& key, const QString& value, const QString& path);
+bool EscribirIniFichero(const QString& section, const QString& key, const QString& value, const QString& path,
+                        QString* motivo = nullptr);
 
 // The text cut to width characters or padded with blanks on the right to width.
 QString TextoAncho(const QString& texto, int ancho);

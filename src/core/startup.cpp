@@ -97,10 +97,10 @@ bool terminarInicio(const StartupHooks& h)
     return false;
 }
 
-void avisarEscrituraFallida()
+void avisarEscrituraFallida(const QString& motivo)
 {
     platform::showMessage(platform::BoxIcon::Warning, programa().TituloPrograma,
-                          TextoIdioma(kTextoAjustesNoGrabados) + kSaltoLinea + programa().FicheroIni);
+                          TextoAjustesNoGrabados(TextoIdioma(kTextoAjustesNoGrabados), programa().FicheroIni, motivo));
 }
 
 }  // namespace
@@ -252,8 +252,8 @@ bool Main(const StartupHooks& entrada)
     }
 
     // 13. The chosen language is kept for the next start.
-    if (!EscribirIni(QStringLiteral("I"), QStringLiteral("N"), p.CodigoIdioma))
-        avisarEscrituraFallida();
+    if (QString motivo; !EscribirIni(QStringLiteral("I"), QStringLiteral("N"), p.CodigoIdioma, &motivo))
+        avisarEscrituraFallida(motivo);
 
     // 14-15. Main window and web window, both loaded hidden.
     if (h.cargarVentanaPrincipal)
@@ -285,13 +285,19 @@ QString TextoPrecio(float precio)
     return t;
 }
 
-bool GuardarAjustesFinales()
+bool GuardarAjustesFinales(QString* motivo)
 {
     const auto& p = programa();
     bool escrito = true;
-    for (int n = 1; n <= 4; ++n)
-        escrito = EscribirIni(QStringLiteral("TARIFASP"), QStringLiteral("T%1").arg(n), TextoPrecio(p.PreciosTarifa[n]))
-                  && escrito;
+    for (int n = 1; n <= 4; ++n) {
+        QString m;
+        if (!EscribirIni(QStringLiteral("TARIFASP"), QStringLiteral("T%1").arg(n), TextoPrecio(p.PreciosTarifa[n]),
+                         &m)) {
+            if (escrito && motivo)
+                *motivo = m;  // the first failure's
+            escrito = false;
+        }
+    }
     return escrito;
 }
 
@@ -302,8 +308,9 @@ void SalirPrograma()
         return;
     p.Saliendo = 1;
     const StartupHooks& h = HooksInicio();
-    if (!GuardarAjustesFinales())
-        avisarEscrituraFallida();
+    QString motivo;
+    if (!GuardarAjustesFinales(&motivo))
+        avisarEscrituraFallida(motivo);
     try {
         h.cerrarVentanas();
     } catch (...) {

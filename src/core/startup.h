@@ -103,8 +103,9 @@ bool AbrirBaseDatos();  // with HooksInicio()
 void SalirPrograma();
 
 // What the program keeps at its end besides its records: the tariff prices in the
-// settings file. False when the file could not be written.
-bool GuardarAjustesFinales();
+// settings file. False when the file could not be written; `motivo` (when given)
+// then receives the system's reason.
+bool GuardarAjustesFinales(QString* motivo = nullptr);
 
 // Tariff price as written to section TARIFASP: six decimals and a point.
 QString TextoPrecio(float precio);

@@ -90,6 +90,13 @@ public:
         setObjectName(QString::fromLatin1(kNombreAjuste));
     }
 
+    // Follows the scrolled content of a window laid out by DisposicionDesplazable.
+    void seguirContenido(QWidget* contenido)
+    {
+        contenido_ = contenido;
+        contenido->installEventFilter(this);
+    }
+
     bool eventFilter(QObject* objeto, QEvent* evento) override
     {
         if (objeto == ventana_ && evento->type() == QEvent::Show) {
@@ -98,15 +105,51 @@ public:
                 disenado_ = true;
                 tamano = tamanoContenido(ventana_).value_or(tamano);
             }
+            pedido_ = tamanoContenido(ventana_);
             ajustar(ventana_, tamano);
+        } else if (objeto == contenido_ && evento->type() == QEvent::LayoutRequest && ventana_->isVisible()) {
+            crecer();
         }
         return false;
     }
 
 private:
+    // The content asks for other room (new texts, a wider panel shown): the window
+    // grows by what it asks for beyond what it asked before, where its screen
+    // allows. A side whose demand did not grow keeps the size it has, so a window
+    // the user made smaller stays so until its content needs more.
+    void crecer()
+    {
+        const std::optional<QSize> pedido = tamanoContenido(ventana_);
+        if (!pedido || pedido == pedido_)
+            return;
+        const QSize antes = pedido_.value_or(QSize(0, 0));
+        pedido_ = pedido;
+        QSize tamano = ventana_->size();
+        if (pedido->width() > antes.width())
+            tamano.setWidth(qMax(tamano.width(), pedido->width()));
+        if (pedido->height() > antes.height())
+            tamano.setHeight(qMax(tamano.height(), pedido->height()));
+        if (tamano != ventana_->size())
+            ajustar(ventana_, tamano, ventana_->size());
+    }
+
     QWidget* ventana_;
+    QWidget* contenido_ = nullptr;
     bool disenado_ = false;
+    std::optional<QSize> pedido_;  // the content's demand when last followed
 };
+
+// The window's fit, installed the first time it is asked for. (Found by name:
+// the filter has no meta-object of its own to be found by type.)
+AjusteVentana* ajusteDe(QWidget* ventana)
+{
+    if (QObject* a = ventana->findChild<QObject*>(QString::fromLatin1(kNombreAjuste), Qt::FindDirectChildrenOnly))
+        return static_cast<AjusteVentana*>(a);
+    auto* ajuste = new AjusteVentana(ventana);
+    ventana->installEventFilter(ajuste);
+    return ajuste;
+}
 
 }  // namespace
 
@@ -136,7 +179,7 @@ QVBoxLayout* DisposicionDesplazable(QWidget* ventana, QHBoxLayout** pie)
         (*pie)->setContentsMargins(m.left(), m.top() / 2, m.right(), m.bottom());
         exterior->addWidget(tira);
     }
-    AjustarAPantalla(ventana);
+    ajusteDe(ventana)->seguirContenido(contenido);
     return interior;
 }
 
@@ -157,10 +200,8 @@ void AmpliarAlContenido(QWidget* ventana)
 
 void AjustarAPantalla(QWidget* ventana)
 {
-    // (Found by name: the filter has no meta-object of its own to be found by type.)
-    if (!ventana || ventana->findChild<QObject*>(QString::fromLatin1(kNombreAjuste), Qt::FindDirectChildrenOnly))
-        return;
-    ventana->installEventFilter(new AjusteVentana(ventana));
+    if (ventana)
+        ajusteDe(ventana);
 }
 
 void AnchoSegunContenido(QComboBox* lista)

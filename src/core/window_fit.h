@@ -25,6 +25,10 @@ QScrollArea* AreaDesplazable(QWidget* ventana);
 // Each time the window is shown, it is cut to the free area of its screen (less
 // room for the window frame) and moved to lie within it; the first time it is
 // also given its design size: its content's size hint, or the size it had.
+// A window laid out by DisposicionDesplazable also follows its content while
+// shown: when the content asks for more room than it asked before (a read fills
+// its fields, a wider panel comes up), the window grows to the content's new
+// size on that side, where its screen allows (AmpliarAlContenido, by itself).
 void AjustarAPantalla(QWidget* ventana);
 
 // A shown window whose content asks for more room than it has (a wider list

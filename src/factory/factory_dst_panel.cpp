@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <vector>
@@ -36,6 +37,96 @@ struct PosicionCampo {
 constexpr PosicionCampo kPosiciones[10] = {{0, 2},  {3, 2},  {6, 4},  {11, 2}, {14, 2},
                                            {19, 2}, {22, 2}, {25, 4}, {30, 2}, {33, 2}};
 
+// The fixed captions of the list's two columns.
+constexpr char kCaptionVerano[] = "dd/mm/yyyy hh:mm -   ";
+constexpr char kCaptionInvierno[] = "dd/mm/yyyy hh:mm";
+
+// Labels over the columns of a list of fixed-pitch rows, in lines: each label's
+// left edge stands where its column's text begins in the rows (past the list's
+// frame and the item's text margin, then the row text before the column),
+// whatever the labels' own widths.
+class CabecerasColumnas : public QWidget {
+public:
+    explicit CabecerasColumnas(const QListWidget* lista) : lista_(lista)
+    {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+    // The label on line `linea` (from 0), over the column that follows `antes`
+    // in a row.
+    void Anadir(QLabel* etiqueta, int linea, const QString& antes)
+    {
+        etiqueta->setParent(this);
+        etiquetas_.push_back({etiqueta, linea, antes});
+        updateGeometry();
+    }
+
+    QSize sizeHint() const override { return Disposicion(nullptr); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        // A label took a new text or font: the room asked and the places change.
+        if (e->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+            Disposicion(this);
+        }
+        return QWidget::event(e);
+    }
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QWidget::resizeEvent(e);
+        Disposicion(this);
+    }
+
+private:
+    struct Etiqueta {
+        QLabel* etiqueta;
+        int linea;
+        QString antes;
+    };
+
+    // Where a row's text begins in the list, from the list's left edge: the
+    // frame, then the margin the item view's style keeps before an item's text.
+    int MargenTexto() const
+    {
+        const int margenItem = lista_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lista_) + 1;
+        return lista_->frameWidth() + lista_->spacing() + margenItem;
+    }
+
+    // The size the labels take; with `colocar`, each label is put in its place.
+    QSize Disposicion(CabecerasColumnas* colocar) const
+    {
+        const QFontMetrics fila(lista_->font());
+        std::vector<int> altos;
+        for (const Etiqueta& e : etiquetas_) {
+            if (static_cast<int>(altos.size()) <= e.linea)
+                altos.resize(static_cast<size_t>(e.linea) + 1, 0);
+            altos[static_cast<size_t>(e.linea)] = qMax(altos[static_cast<size_t>(e.linea)],
+                                                       e.etiqueta->sizeHint().height());
+        }
+        int ancho = 0;
+        for (const Etiqueta& e : etiquetas_) {
+            const QSize t = e.etiqueta->sizeHint();
+            const int x = MargenTexto() + fila.horizontalAdvance(e.antes);
+            int y = 0;
+            for (int l = 0; l < e.linea; ++l)
+                y += altos[static_cast<size_t>(l)];
+            ancho = qMax(ancho, x + t.width());
+            if (colocar)
+                e.etiqueta->setGeometry(x, y, t.width(), altos[static_cast<size_t>(e.linea)]);
+        }
+        int alto = 0;
+        for (const int a : altos)
+            alto += a;
+        return {ancho, alto};
+    }
+
+    const QListWidget* lista_;
+    std::vector<Etiqueta> etiquetas_;
+};
+
 }  // namespace
 
 PanelCambiosFabrica::PanelCambiosFabrica(std::function<QString(int)> textos, QString titulo, QWidget* padre)
@@ -45,21 +136,31 @@ PanelCambiosFabrica::PanelCambiosFabrica(std::function<QString(int)> textos, QSt
     Marco->setObjectName(QStringLiteral("Frame1_3"));
     auto* col = new QVBoxLayout(Marco);
 
-    LblVerano = new QLabel;
-    LblInvierno = new QLabel;
-    auto* titulos = new QHBoxLayout;
-    titulos->addWidget(LblVerano, 1);
-    titulos->addWidget(LblInvierno, 1);
-    col->addLayout(titulos);
-    auto* cabecera = new QLabel(QStringLiteral("dd/mm/yyyy hh:mm -   dd/mm/yyyy hh:mm"));
-    cabecera->setFont(config::FuenteFija());
-    col->addWidget(cabecera);
-
     LstCambiosFecha = new QListWidget;
     LstCambiosFecha->setObjectName(QStringLiteral("LstCambiosFecha"));
     LstCambiosFecha->setFont(config::FuenteFija());
     LstCambiosFecha->installEventFilter(this);
     connect(LstCambiosFecha, &QListWidget::itemClicked, this, [this] { LstCambiosFecha_Click(); });
+
+    // Each heading above its column of the rows: the summer one over the first
+    // characters, the winter one over the winter day.
+    auto* cabeceras = new CabecerasColumnas(LstCambiosFecha);
+    cabeceras_ = cabeceras;
+    LblVerano = new QLabel;
+    LblVerano->setObjectName(QStringLiteral("LblC_6"));
+    LblInvierno = new QLabel;
+    LblInvierno->setObjectName(QStringLiteral("LblC_3"));
+    const QString verano = QString::fromLatin1(kCaptionVerano);
+    const QString antesInvierno = verano.left(kPosiciones[kDiaInvierno].desde);
+    auto* captionVerano = new QLabel(verano);
+    auto* captionInvierno = new QLabel(QString::fromLatin1(kCaptionInvierno));
+    for (QLabel* c : {captionVerano, captionInvierno})
+        c->setFont(config::FuenteFija());
+    cabeceras->Anadir(LblVerano, 0, QString());
+    cabeceras->Anadir(LblInvierno, 0, antesInvierno);
+    cabeceras->Anadir(captionVerano, 1, QString());
+    cabeceras->Anadir(captionInvierno, 1, antesInvierno);
+    col->addWidget(cabeceras);
     col->addWidget(LstCambiosFecha, 1);
 
     auto* cajas = new QGridLayout;
@@ -100,6 +201,7 @@ void PanelCambiosFabrica::Idiomas()
     Marco->setTitle(QChar(' ') + textos_(kTextoTitulo) + QChar(' '));
     LblVerano->setText(textos_(kTextoVerano));
     LblInvierno->setText(textos_(kTextoInvierno));
+    cabeceras_->updateGeometry();
     for (int i = 0; i < 5; ++i)
         CmdFechasCambio[static_cast<size_t>(i)]->setToolTip(config::Consejo(textos_(kConsejos[i])));
 }

@@ -66,6 +66,7 @@ private:
     std::function<QString(int)> textos_;
     QString titulo_;
     QWidget* padre_;
+    QWidget* cabeceras_ = nullptr;  // the headings and captions over the list's columns
 };
 
 }  // namespace quelvo::factory

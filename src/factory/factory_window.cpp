@@ -44,7 +44,10 @@ EnlaceFabrica EnlaceFabrica::Programa()
     EnlaceFabrica e;
     static_cast<config::EnlaceVentanaPrograma&>(e) = config::EnlaceVentanaPrograma::Programa();
     e.leerIni = [](const QString& s, const QString& k) { return core::LeerIni(s, k); };
-    e.escribirIni = [](const QString& s, const QString& k, const QString& v) { return core::EscribirIni(s, k, v); };
+    e.escribirIni = [](const QString& s, const QString& k, const QString& v, QString* motivo) {
+        return core::EscribirIni(s, k, v, motivo);
+    };
+    e.ficheroIni = core::programa().FicheroIni;
     e.enviar = comms::EnvioPrograma();
     e.pausa = [](int ms) { platform::pause(ms); };
     e.tablas = &core::programa().TablasTou;
@@ -64,7 +67,7 @@ FrmFabrica::FrmFabrica(EnlaceFabrica enlace, QWidget* parent) : QWidget(parent),
     if (!enlace_.leerIni)
         enlace_.leerIni = [](const QString&, const QString&) { return QString(); };
     if (!enlace_.escribirIni)
-        enlace_.escribirIni = [](const QString&, const QString&, const QString&) { return true; };
+        enlace_.escribirIni = [](const QString&, const QString&, const QString&, QString*) { return true; };
     if (!enlace_.pausa)
         enlace_.pausa = [](int ms) { platform::pause(ms); };
     if (!enlace_.enviar)
@@ -381,9 +384,10 @@ void FrmFabrica::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (!GrabarAjustesProduccion(enlace_.escribirIni, Ajustes()))
-        platform::showMessage(platform::BoxIcon::Critical, enlace_.programa.titulo, texto(core::kTextoAjustesNoGrabados),
-                              this);
+    if (QString motivo; !GrabarAjustesProduccion(enlace_.escribirIni, Ajustes(), &motivo))
+        platform::showMessage(
+            platform::BoxIcon::Critical, enlace_.programa.titulo,
+            core::TextoAjustesNoGrabados(texto(core::kTextoAjustesNoGrabados), enlace_.ficheroIni, motivo), this);
     hide();
     if (enlace_.programa.mostrarPrincipal)
         enlace_.programa.mostrarPrincipal();

@@ -53,6 +53,7 @@ struct EnlaceFabrica : config::EnlaceVentanaPrograma {
     QStringList modelos;                          // names of models 0 (placeholder) .. NumModelos
     LectorIni leerIni;                            // the program's settings file
     EscritorIni escribirIni;
+    QString ficheroIni;                           // its path, as a failure to write it is told
     comms::FuncionEnvio enviar;                   // the request sender
     std::function<void(int ms)> pausa;            // the window's pause (PausaC)
     core::TablasDia* tablas = nullptr;            // the shared day tables

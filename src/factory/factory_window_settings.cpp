@@ -81,13 +81,23 @@ AjustesProduccion LeerAjustesProduccion(const LectorIni& leer, int numModelos)
     return a;
 }
 
-bool GrabarAjustesProduccion(const EscritorIni& escribir, const AjustesProduccion& a)
+bool GrabarAjustesProduccion(const EscritorIni& escribir, const AjustesProduccion& a, QString* motivo)
 {
-    bool ok = escribir(kSeccionProduccion, kClaveVelocidad, QString::number(a.VEL1));
-    ok = escribir(kSeccionProduccion, kClaveFormato, QString::number(a.VEL2)) && ok;
-    ok = escribir(kSeccionProduccion, kClaveModelo, QString::number(a.MODELO)) && ok;
-    ok = escribir(kSeccionProduccion, kClaveDireccion, a.DIRECCION) && ok;
-    return escribir(kSeccionProduccion, kClavePuerto, a.PUERTO) && ok;
+    bool ok = true;
+    auto grabar = [&](const QString& clave, const QString& valor) {
+        QString m;
+        if (escribir(kSeccionProduccion, clave, valor, &m))
+            return;
+        if (ok && motivo)
+            *motivo = m;
+        ok = false;
+    };
+    grabar(kClaveVelocidad, QString::number(a.VEL1));
+    grabar(kClaveFormato, QString::number(a.VEL2));
+    grabar(kClaveModelo, QString::number(a.MODELO));
+    grabar(kClaveDireccion, a.DIRECCION);
+    grabar(kClavePuerto, a.PUERTO);
+    return ok;
 }
 
 QString FallosConexion(const CamposConexion& c, const std::function<QString(int)>& textos)

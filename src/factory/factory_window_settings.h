@@ -28,8 +28,10 @@ QStringList ListaTiposCurva();
 int MinutosTipoCurva(int indice);
 
 using LectorIni = std::function<QString(const QString& seccion, const QString& clave)>;
-// False when the key could not be written.
-using EscritorIni = std::function<bool(const QString& seccion, const QString& clave, const QString& valor)>;
+// False when the key could not be written, and then `motivo` (when given)
+// receives the system's words for it.
+using EscritorIni =
+    std::function<bool(const QString& seccion, const QString& clave, const QString& valor, QString* motivo)>;
 
 // The values the window starts with: a missing or empty key reads as 0 (indexes)
 // or "2" (texts); VEL1 outside 0..2 gives 2, VEL2 outside 0..2 gives 0, MODELO
@@ -38,8 +40,9 @@ using EscritorIni = std::function<bool(const QString& seccion, const QString& cl
 AjustesProduccion LeerAjustesProduccion(const LectorIni& leer, int numModelos);
 
 // Writes VEL1, VEL2, MODELO, DIRECCION and PUERTO in this order, as they stand;
-// false when any of them could not be written (every one is tried).
-bool GrabarAjustesProduccion(const EscritorIni& escribir, const AjustesProduccion& ajustes);
+// false when any of them could not be written (every one is tried), and then
+// `motivo` (when given) receives the reason of the first failure.
+bool GrabarAjustesProduccion(const EscritorIni& escribir, const AjustesProduccion& ajustes, QString* motivo = nullptr);
 
 // What the check before a run looks at.
 struct CamposConexion {

@@ -4,7 +4,30 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <cerrno>
+
 namespace quelvo::platform {
+
+namespace {
+
+// Writes every byte to the opened file and flushes it; false when not all of
+// them reached it. A write the system cut short (a full disk, a file size limit)
+// leaves Qt without the system's words for it ("Unknown error"): `reason` then
+// takes them from the call that failed.
+bool escribirTodo(QFileDevice& f, const QByteArray& bytes, QString* reason)
+{
+    errno = 0;
+    const bool escrito = f.write(bytes) == bytes.size();
+    const bool vaciado = f.flush();
+    if (escrito && vaciado && f.error() == QFileDevice::NoError)
+        return true;
+    const int error = errno;
+    if (reason)
+        *reason = error != 0 ? qt_error_string(error) : f.errorString();
+    return false;
+}
+
+}  // namespace
 
 bool writeFileReplacing(const QString& path, const QByteArray& bytes, QString* reason)
 {
@@ -19,8 +42,7 @@ bool writeFileReplacing(const QString& path, const QByteArray& bytes, QString* r
     // Content smaller than the device's buffer reaches the disk only when it is
     // flushed, and a flush that fails inside commit() is not reported: flush
     // first and replace the old file only when every byte is out.
-    if (f.write(bytes) != bytes.size() || !f.flush() || f.error() != QFileDevice::NoError) {
-        fallo();
+    if (!escribirTodo(f, bytes, reason)) {
         f.cancelWriting();
         return false;
     }
@@ -30,15 +52,18 @@ bool writeFileReplacing(const QString& path, const QByteArray& bytes, QString* r
 bool appendToFile(const QString& path, const QByteArray& bytes, QString* reason)
 {
     QFile f(path);
-    bool ok = f.open(QIODevice::WriteOnly | QIODevice::Append);
-    if (ok) {
-        const bool escrito = f.write(bytes) == bytes.size();
-        const bool vaciado = f.flush();
-        f.close();
-        ok = escrito && vaciado && f.error() == QFileDevice::NoError;
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        if (reason)
+            *reason = f.errorString();
+        return false;
     }
-    if (!ok && reason)
-        *reason = f.errorString();
+    const bool ok = escribirTodo(f, bytes, reason);
+    f.close();
+    if (ok && f.error() != QFileDevice::NoError) {
+        if (reason)
+            *reason = f.errorString();
+        return false;
+    }
     return ok;
 }
 

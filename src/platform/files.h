@@ -7,7 +7,8 @@ namespace quelvo::platform {
 // Replaces the file with bytes through a temporary file: a failed write (a full
 // disk, a size limit) leaves the old file as it was, byte for byte, and gives
 // false. True only when every byte was written and the file replaced. On a
-// failure, reason (when given) receives the system's words for it.
+// failure, reason (when given) receives the system's words for it ("No space
+// left on device", "Permission denied"), also for a write cut short part-way.
 bool writeFileReplacing(const QString& path, const QByteArray& bytes, QString* reason = nullptr);
 
 // Appends bytes at the end of the file, creating it when missing. True only when

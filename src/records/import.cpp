@@ -39,6 +39,9 @@ struct FalloImportacion {
     bool quedanCambios = false;
     // The source record the import stopped on (NombreFicha), when one was.
     QString ficha{};
+    // A statement could not be prepared: a table or column is missing, a fault of
+    // the database as a whole and of no record in it.
+    bool deEstructura = false;
 };
 
 // The import's own reasons, in the user's language.
@@ -83,8 +86,11 @@ public:
     Sentencia(sqlite3* db, const QByteArray& sql) : db_(db)
     {
         const int rc = sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &s_, nullptr);
-        if (rc != SQLITE_OK)
-            fallar(db, rc);
+        if (rc != SQLITE_OK) {
+            FalloImportacion fallo{core::ErrorSqlite(db, rc)};
+            fallo.deEstructura = true;
+            throw fallo;
+        }
     }
     ~Sentencia() { sqlite3_finalize(s_); }
     Sentencia(const Sentencia&) = delete;
@@ -681,8 +687,11 @@ void Importar(const Origen& origen, QSqlDatabase destino, sqlite3* db,
                 }
                 copia.CopiarFicha(f, r.etapa);
             } catch (FalloImportacion& fallo) {
-                // The failure is this record's: it names it.
-                fallo.ficha = NombreFicha(equipos.get());
+                // A failure while on a record names it, unless the database
+                // itself lacks what the copy needs (a table or column): then no
+                // record was at fault.
+                if (!fallo.deEstructura)
+                    fallo.ficha = NombreFicha(equipos.get());
                 throw;
             }
             ++r.importados;

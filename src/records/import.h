@@ -7,9 +7,11 @@
 //
 // The source file is opened read-only. The whole import is one transaction and
 // each record is copied with its rows in a savepoint of its own: a failure stops
-// the import, names the stage it was in and the record, and leaves that record
-// out, while the records copied before it are kept (a record that cannot be read
-// names the reading of the records as its stage, not the record before it).
+// the import, names the stage it was in and the record at fault, and leaves that
+// record out, while the records copied before it are kept (a record that cannot
+// be read names the reading of the records as its stage, not the record before
+// it). A table or column missing from the source is no record's fault: the
+// failure then names the stage alone.
 // When the final commit fails nothing is kept, and the import reports that
 // failure; so it goes when SQLite, having read a damaged page of the source,
 // refuses to commit. Whatever the failure, the
@@ -36,7 +38,8 @@ struct ResultadoImportacion {
     QString etapa;            // the stage text last set (named by a failure)
     // The source record the import stopped on, as "<description> (IdEquipo <id
     // in the source>)", the id alone for a record without a description; empty
-    // when the failure was no record's (opening, reading, the final commit).
+    // when the failure was no record's (opening, reading, a table or column
+    // missing, the final commit).
     QString fichaFallida;
     // Set when the import stopped on a failure: the database's number and text,
     // or the import's own reason.

@@ -156,13 +156,17 @@ QString MensajeFallosConfigPro(const QStringList& fallos)
     return QStringLiteral("Error ") + core::kSaltoLinea + lista;
 }
 
-bool EscribirConfigPro(const ValoresConfigPro& v, const QString& ficheroIni)
+bool EscribirConfigPro(const ValoresConfigPro& v, const QString& ficheroIni, QString* motivo)
 {
     bool todo = true;
     auto numero = [&v](int i) { return numeroTexto(v.Txt[static_cast<size_t>(i)]); };
-    auto escribir = [&todo, &ficheroIni](const QString& seccion, const QString& clave, const QString& valor) {
-        if (!core::EscribirIniFichero(seccion, clave, valor, ficheroIni))
-            todo = false;
+    auto escribir = [&todo, &ficheroIni, motivo](const QString& seccion, const QString& clave, const QString& valor) {
+        QString m;
+        if (core::EscribirIniFichero(seccion, clave, valor, ficheroIni, &m))
+            return;
+        if (todo && motivo)
+            *motivo = m;
+        todo = false;
     };
     auto clave = [](int i) { return QString::fromLatin1(kCampos[static_cast<size_t>(i)].clave); };
     auto bandera = [](bool marcada) { return marcada ? QStringLiteral("1") : QStringLiteral("0"); };
@@ -435,7 +439,8 @@ void FrmConfigPro::Actualizar()
                               MensajeFallosConfigPro(fallos), this);
         return;
     }
-    const bool escrito = EscribirConfigPro(v, servicios_.ficheroIni);
+    QString motivo;
+    const bool escrito = EscribirConfigPro(v, servicios_.ficheroIni, &motivo);
     const core::ConfiguracionComunicaciones antes = servicios_.configuracion;
     servicios_.configuracion = ConfiguracionDeValores(v);
     if (servicios_.aplicar)
@@ -443,8 +448,9 @@ void FrmConfigPro::Actualizar()
     if (servicios_.cerrarPuertoSerie && CambiaLineaSerie(antes, servicios_.configuracion))
         servicios_.cerrarPuertoSerie();
     if (!escrito)
-        platform::showMessage(platform::BoxIcon::Warning, servicios_.programa.titulo,
-                              texto(core::kTextoAjustesNoGrabados) + core::kSaltoLinea + servicios_.ficheroIni, this);
+        platform::showMessage(
+            platform::BoxIcon::Warning, servicios_.programa.titulo,
+            core::TextoAjustesNoGrabados(texto(core::kTextoAjustesNoGrabados), servicios_.ficheroIni, motivo), this);
     Salir();
 }
 

@@ -56,9 +56,10 @@ QStringList ValidarConfigPro(const ValoresConfigPro& v, const std::function<QStr
 QString MensajeFallosConfigPro(const QStringList& fallos);
 
 // Writes the keys of sections CONFIG and DNS of the settings file in their order;
-// false when a key could not be written. Call only with values that passed
+// false when a key could not be written, and then `motivo` (when given) receives
+// the system's words for the first failure. Call only with values that passed
 // ValidarConfigPro.
-bool EscribirConfigPro(const ValoresConfigPro& v, const QString& ficheroIni);
+bool EscribirConfigPro(const ValoresConfigPro& v, const QString& ficheroIni, QString* motivo = nullptr);
 
 // The settings record the values make (texts cut or padded to their widths).
 core::ConfiguracionComunicaciones ConfiguracionDeValores(const ValoresConfigPro& v);
@@ -98,7 +99,8 @@ public:
     void Cargarvalores();
     void ValoresDefecto();
     // Checks, writes and closes; with faults shows one box and stays open. A
-    // settings file that cannot be written is reported (L586 and its path); the
+    // settings file that cannot be written is reported (L586, its path and the
+    // system's reason); the
     // values are in force for this run all the same. A change of the serial line's
     // settings closes the serial port.
     void Actualizar();

@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 using namespace quelvo;
@@ -103,6 +105,30 @@ TEST(FileWriters, AFullDiskKeepsTheOldFileAndReportsFailure)
             EXPECT_EQ(readAll(path), old);
             // No temporary file is left beside it.
             EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("target.INI")});
+        }
+    }
+}
+
+// A write the system cuts short, at its first byte or part-way, is told in the
+// system's words, for a file replaced and for one appended to.
+TEST(FileWriters, AWriteCutShortGivesTheSystemsReason)
+{
+    const QString esperado = QString::fromLocal8Bit(std::strerror(EFBIG));
+    const std::function<bool(const QString&, QString*)> escritores[] = {
+        [](const QString& p, QString* r) { return platform::writeFileReplacing(p, QByteArray(100, 'n'), r); },
+        [](const QString& p, QString* r) { return platform::appendToFile(p, QByteArray(100, 'n'), r); },
+    };
+    for (const rlim_t limit : {rlim_t{0}, rlim_t{10}}) {
+        for (const auto& escribir : escritores) {
+            SCOPED_TRACE(testing::Message() << "limit " << limit);
+            QTemporaryDir dir;
+            const QString path = dir.filePath(QStringLiteral("target.log"));
+            EXPECT_EQ(runUnderFileSizeLimit(limit,
+                                            [&] {
+                                                QString razon;
+                                                return !escribir(path, &razon) && razon == esperado;
+                                            }),
+                      ChildResult::True);
         }
     }
 }

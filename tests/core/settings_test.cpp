@@ -4,9 +4,13 @@
 
 #include <quelvo_deploy.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace quelvo::core;
 
@@ -163,8 +167,45 @@ TEST_F(SettingsFile, WritesKeepOtherLinesAndValuesRoundTrip)
     EXPECT_TRUE(f.readAll().contains("07:30 \xf1"));
 }
 
-TEST_F(SettingsFile, FailedWriteIsReported)
+// A write that fails gives the system's reason, and the box tells it under the
+// path. The paths fail for root too.
+TEST_F(SettingsFile, FailedWriteIsReportedWithTheSystemsReason)
 {
-    const QString blocked = dir_.filePath(QStringLiteral("no/such/folder/x.ini"));
-    EXPECT_FALSE(EscribirIniFichero(QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), blocked));
+    {
+        QFile llano(dir_.filePath(QStringLiteral("plain")));
+        ASSERT_TRUE(llano.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("folder.ini")));
+    struct Caso {
+        const char* name;
+        QString path;
+        QString reason;  // the system's words
+    };
+    const Caso casos[] = {
+        {"missing folder", dir_.filePath(QStringLiteral("no/such/folder/x.ini")),
+         QString::fromLocal8Bit(std::strerror(ENOENT))},
+        {"a file where its folder should be", dir_.filePath(QStringLiteral("plain/x.ini")),
+         QString::fromLocal8Bit(std::strerror(ENOTDIR))},
+        {"a folder in place of the file", dir_.filePath(QStringLiteral("folder.ini")), QString()},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.name);
+        QString motivo;
+        EXPECT_FALSE(
+            EscribirIniFichero(QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), c.path, &motivo));
+        ASSERT_FALSE(motivo.isEmpty());
+        if (!c.reason.isEmpty()) {
+            EXPECT_EQ(motivo, c.reason);
+        }
+        EXPECT_EQ(TextoAjustesNoGrabados(QStringLiteral("Not saved"), c.path, motivo),
+                  QStringLiteral("Not saved\r\n") + c.path + QStringLiteral("\r\n") + motivo);
+        // The program's own file through its one-key call, the same way.
+        programa().FicheroIni = c.path;
+        QString propio;
+        EXPECT_FALSE(EscribirIni(QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), &propio));
+        EXPECT_EQ(propio, motivo);
+    }
+    // Without a reason, the box holds the notice and the path alone.
+    EXPECT_EQ(TextoAjustesNoGrabados(QStringLiteral("Not saved"), QStringLiteral("/x/quelvo.INI"), QString()),
+              QStringLiteral("Not saved\r\n/x/quelvo.INI"));
 }

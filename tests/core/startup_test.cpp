@@ -22,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 
 using namespace quelvo::core;
 using quelvo::platform::BoxIcon;
@@ -248,7 +250,8 @@ TEST_F(Startup, CommandLines)
 TEST_F(Startup, LanguageWriteOnAFullDiskKeepsTheSettingsFile)
 {
     // Start-up writes the language back at every start; on a full disk that write
-    // fails, says so, and leaves the settings file as it was. (The disk still
+    // fails, says so with the system's reason, and leaves the settings file as it
+    // was. (The disk still
     // takes the few bytes of the single-instance lock; the settings file, with
     // the serial ports and prices a user keeps there, is larger.)
     ini_ += "[PUERTOS]\r\nCOM1=/dev/ttyS0\r\nCOM2=/dev/ttyS1\r\n[TARIFASP]\r\nT1=0.125\r\nT2=0.25\r\nT3=0.5\r\n"
@@ -257,9 +260,11 @@ TEST_F(Startup, LanguageWriteOnAFullDiskKeepsTheSettingsFile)
     ASSERT_GT(ini_.size(), 200);
     hooks_.lineaComando = QStringLiteral("short");
     const auto result = quelvo::test::runUnderFileSizeLimit(150, [this] {
-        return Main(hooks_) && dialogs_.messages.size() == 1 && dialogs_.messages[0].icon == BoxIcon::Warning
-               && dialogs_.messages[0].text == QStringLiteral("Cannot save") + kCrLf + root_ + QStringLiteral("quelvo.INI")
-               && steps_.last() == QStringLiteral("show main");
+        return Main(hooks_) && dialogs_.messages.size() == 1 && dialogs_.messages[0].icon == BoxIcon::Warning &&
+               dialogs_.messages[0].text == QStringLiteral("Cannot save") + kCrLf + root_ +
+                                                QStringLiteral("quelvo.INI") + kCrLf +
+                                                QString::fromLocal8Bit(std::strerror(EFBIG)) &&
+               steps_.last() == QStringLiteral("show main");
     });
     EXPECT_EQ(result, quelvo::test::ChildResult::True);
     EXPECT_EQ(readFile(root_ + QStringLiteral("quelvo.INI")), ini_);
@@ -438,7 +443,9 @@ TEST_F(Startup, ShutdownClosesWindowsInOrderAndReportsAFailedWrite)
                                    QStringLiteral("FrmCurva3x1"), QStringLiteral("MF"), QStringLiteral("Other")}));
     ASSERT_EQ(dialogs_.messages.size(), 1u);
     EXPECT_EQ(dialogs_.messages[0].icon, BoxIcon::Warning);
-    EXPECT_EQ(dialogs_.messages[0].text, QStringLiteral("Cannot save") + kCrLf + root_ + QStringLiteral("gone/quelvo.INI"));
+    EXPECT_EQ(dialogs_.messages[0].text, QStringLiteral("Cannot save") + kCrLf + root_ +
+                                             QStringLiteral("gone/quelvo.INI") + kCrLf +
+                                             QString::fromLocal8Bit(std::strerror(ENOENT)));
     EXPECT_EQ(exits_, QList<int>{0});
 }
 

@@ -7,16 +7,24 @@
 #include "factory_window_fixture.h"
 
 #include "factory/factory_display_panel.h"
+#include "factory/factory_dst_panel.h"
 #include "factory/factory_tables_panel.h"
 #include "support/combo_fit.h"
 #include "support/screen_fit.h"
 
+#include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+
+#include <cstdlib>
+#include <optional>
+#include <vector>
 
 using namespace quelvo;
 
@@ -34,7 +42,78 @@ void ComprobarALaVista(QScrollArea& area, QWidget& control)
         << 'x' << sitio.height() << " in a view of " << area.viewport()->width() << 'x' << area.viewport()->height();
 }
 
+// The left edge of the first dark pixels (a text's ink) that `w` draws within
+// its rectangle `zona`, in the coordinates of `referencia`; nothing when none.
+std::optional<int> BordeTinta(QWidget& w, const QRect& zona, QWidget& referencia)
+{
+    const QImage imagen = w.grab(zona).toImage();
+    for (int x = 0; x < imagen.width(); ++x)
+        for (int y = 0; y < imagen.height(); ++y)
+            if (qGray(imagen.pixel(x, y)) < 128)
+                return w.mapTo(&referencia, zona.topLeft() + QPoint(x, 0)).x();
+    return std::nullopt;
+}
+
 }  // namespace
+
+// The change-dates panel's headings and fixed captions each stand above their
+// column of the rows, in every delivered language: the summer ones over the
+// rows' first characters, the winter ones over the winter day.
+TEST_F(VentanaFabricaEnPortatil, ChangeDateHeadingsStandAboveTheirColumns)
+{
+    const QString fila = QStringLiteral("30/03/2025 02:00 - 26/10/2025 03:00");
+    const int inicioInvierno = static_cast<int>(fila.indexOf(QStringLiteral("26/10")));
+    for (int idioma = 0; idioma <= 5; ++idioma) {
+        SCOPED_TRACE(testing::Message() << "language " << idioma);
+        ASSERT_TRUE(test::CargarIdiomaEntregado(idioma));
+        delete ventana.data();
+        factory::EnlaceFabrica e = enlace();
+        e.programa.textos = [](int n) { return core::TextoIdioma(n); };
+        ventana = new factory::FrmFabrica(std::move(e));
+        ventana->show();
+        factory::PanelCambiosFabrica& panel = ventana->PanelCambios();
+        // A whole row, and the same row with its summer half blank: the ink of
+        // the second starts where the winter column does.
+        panel.PonerFilas({fila, QString(inicioInvierno, QChar(' ')) + fila.mid(inicioInvierno)});
+        QApplication::processEvents();
+        QWidget& marco = *panel.Marco;
+        QListWidget& lista = *panel.LstCambiosFecha;
+        const auto columna = [&](int n) {
+            return BordeTinta(*lista.viewport(), lista.visualItemRect(lista.item(n)), marco);
+        };
+        const std::optional<int> verano = columna(0);
+        const std::optional<int> invierno = columna(1);
+        ASSERT_TRUE(verano && invierno);
+        ASSERT_GT(*invierno - *verano, 100) << "the winter dates stand well right of the summer dates";
+
+        ASSERT_FALSE(panel.LblVerano->text().isEmpty());
+        ASSERT_FALSE(panel.LblInvierno->text().isEmpty());
+        struct Cabecera {
+            QLabel* etiqueta;
+            int columna;
+        };
+        std::vector<Cabecera> cabeceras{{panel.LblVerano, *verano}, {panel.LblInvierno, *invierno}};
+        // The fixed captions, each a label of its own.
+        for (QLabel* l : marco.findChildren<QLabel*>()) {
+            if (l->text() == QStringLiteral("dd/mm/yyyy hh:mm -   "))
+                cabeceras.push_back({l, *verano});
+            else if (l->text() == QStringLiteral("dd/mm/yyyy hh:mm"))
+                cabeceras.push_back({l, *invierno});
+        }
+        EXPECT_EQ(cabeceras.size(), 4u);
+        for (const Cabecera& c : cabeceras) {
+            SCOPED_TRACE(c.etiqueta->text().toStdString());
+            const std::optional<int> borde = BordeTinta(*c.etiqueta, c.etiqueta->rect(), marco);
+            ASSERT_TRUE(borde);
+            // Within a glyph's own side bearing of the column's first ink.
+            EXPECT_LE(std::abs(*borde - c.columna), 3) << "heading at " << *borde << ", column at " << c.columna;
+            // Above the rows, whole.
+            EXPECT_LE(c.etiqueta->mapTo(&marco, QPoint(0, c.etiqueta->height())).y(),
+                      lista.mapTo(&marco, QPoint()).y());
+            EXPECT_GE(c.etiqueta->width(), c.etiqueta->sizeHint().width());
+        }
+    }
+}
 
 TEST_F(VentanaFabricaEnPortatil, OpensWithinTheScreenAndScrollsToEveryControl)
 {

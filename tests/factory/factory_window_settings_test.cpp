@@ -87,19 +87,26 @@ TEST(AjustesProduccion, ClosingWritesEveryKeyInOrderAsTyped)
     a.MODELO = 5;
     a.DIRECCION = "999";
     a.PUERTO = "";
-    // The model key fails: the keys after it are still written, and the whole is a failure.
+    // The model key fails, then the port key: the keys after the first failure
+    // are still written, the whole is a failure, and the first reason is told.
+    QString motivo;
     const bool ok = GrabarAjustesProduccion(
-        [&](const QString& s, const QString& k, const QString& v) {
+        [&](const QString& s, const QString& k, const QString& v, QString* m) {
             EXPECT_EQ(s, kSeccionProduccion);
             escritas.emplace_back(k, v);
-            return k != QStringLiteral("MODELO");
+            if (k != QStringLiteral("MODELO") && k != QStringLiteral("PUERTO"))
+                return true;
+            *m = QStringLiteral("failed at ") + k;
+            return false;
         },
-        a);
+        a, &motivo);
     const std::vector<std::pair<QString, QString>> esperadas = {
         {"VEL1", "1"}, {"VEL2", "2"}, {"MODELO", "5"}, {"DIRECCION", "999"}, {"PUERTO", ""}};
     EXPECT_EQ(escritas, esperadas);
     EXPECT_FALSE(ok);
-    EXPECT_TRUE(GrabarAjustesProduccion([](const QString&, const QString&, const QString&) { return true; }, a));
+    EXPECT_EQ(motivo, QStringLiteral("failed at MODELO"));
+    EXPECT_TRUE(
+        GrabarAjustesProduccion([](const QString&, const QString&, const QString&, QString*) { return true; }, a));
 }
 
 TEST(VerificarDatosConex, NamesEveryFailingFieldInOrder)

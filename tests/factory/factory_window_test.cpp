@@ -123,7 +123,12 @@ TEST_F(Fabrica, ClosingTellsWhenTheSettingsFileCannotBeWritten)
     EXPECT_TRUE(ventana.isNull()) << "the window closes all the same";
     ASSERT_EQ(dialogos.messages.size(), 1u);
     EXPECT_EQ(dialogos.messages[0].icon, platform::BoxIcon::Critical);
-    EXPECT_EQ(dialogos.messages[0].text, T(586));
+    // The notice, the file and the system's reason.
+    const QStringList lineas = dialogos.messages[0].text.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lineas.size(), 3) << dialogos.messages[0].text.toStdString();
+    EXPECT_EQ(lineas[0], T(586));
+    EXPECT_EQ(lineas[1], ini);
+    EXPECT_FALSE(lineas[2].trimmed().isEmpty());
     EXPECT_EQ(principalMostrado, 1);
 }
 

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 using namespace quelvo;
@@ -261,18 +263,43 @@ TEST_F(ConfigProDialog, ChangedSerialLineSettingsCloseTheSerialPort)
     }
 }
 
-TEST_F(ConfigProDialog, UnwritableSettingsFileIsReported)
+TEST_F(ConfigProDialog, UnwritableSettingsFileIsReportedWithTheSystemsReason)
 {
-    // A folder where the file should be: nothing can be written there.
-    ini_ = dir_.path();
-    FrmConfigPro d(servicios());
-    d.Txt[2]->setText(QStringLiteral("7"));
-    d.CmdFichaEquipo[1]->click();
-    ASSERT_EQ(dialogs_.messages.size(), 1u);
-    EXPECT_EQ(dialogs_.messages[0].text, QStringLiteral("[%-L586-?]\r\n") + dir_.path());
-    EXPECT_EQ(dialogs_.messages[0].icon, platform::BoxIcon::Warning);
-    EXPECT_EQ(dialogs_.messages[0].title, QStringLiteral("Quelvo "));
-    EXPECT_EQ(configuracion_.ASDU2, 7);
+    {
+        QFile llano(dir_.filePath(QStringLiteral("plain")));
+        ASSERT_TRUE(llano.open(QIODevice::WriteOnly));
+    }
+    // Paths that cannot be written, by root either.
+    struct Caso {
+        const char* name;
+        QString ini;
+        QString reason;  // the system's words; empty: any
+    };
+    const Caso casos[] = {
+        {"a folder in place of the file", dir_.path(), QString()},
+        {"a file where its folder should be", dir_.filePath(QStringLiteral("plain/quelvo.INI")),
+         QString::fromLocal8Bit(std::strerror(ENOTDIR))},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.name);
+        dialogs_.messages.clear();
+        ini_ = c.ini;
+        FrmConfigPro d(servicios());
+        d.Txt[2]->setText(QStringLiteral("7"));
+        d.CmdFichaEquipo[1]->click();
+        ASSERT_EQ(dialogs_.messages.size(), 1u);
+        const QStringList lineas = dialogs_.messages[0].text.split(QStringLiteral("\r\n"));
+        ASSERT_EQ(lineas.size(), 3) << dialogs_.messages[0].text.toStdString();
+        EXPECT_EQ(lineas[0], QStringLiteral("[%-L586-?]"));
+        EXPECT_EQ(lineas[1], c.ini);
+        EXPECT_FALSE(lineas[2].trimmed().isEmpty());
+        if (!c.reason.isEmpty()) {
+            EXPECT_EQ(lineas[2], c.reason);
+        }
+        EXPECT_EQ(dialogs_.messages[0].icon, platform::BoxIcon::Warning);
+        EXPECT_EQ(dialogs_.messages[0].title, QStringLiteral("Quelvo "));
+        EXPECT_EQ(configuracion_.ASDU2, 7);
+    }
 }
 
 TEST_F(ConfigProDialog, VersionButtonShowsTheFinalBox)
