@@ -120,9 +120,10 @@ ServiciosVentanaAutomatico ServiciosVentanaAutomatico::Programa()
     s.programa = core::ServiciosVentana::Programa();
     s.programa.mostrarTraza = [] { comms::MostrarAnalizador(); };
     s.programa.mostrarPrincipal = [] {};
-    s.guardarIntentos = [](const QString& t) {
-        return core::EscribirIni(QStringLiteral("CONFIG"), QStringLiteral("INTENTOS"), t);
+    s.guardarIntentos = [](const QString& t, QString* motivo) {
+        return core::EscribirIni(QStringLiteral("CONFIG"), QStringLiteral("INTENTOS"), t, motivo);
     };
+    s.ficheroIni = core::programa().FicheroIni;
     return s;
 }
 
@@ -386,8 +387,8 @@ void FrmAutomatico::Cargar_Tree()
     lectura_.VaciarLog();
     const QString cliente = CmbListadoClientes->currentText();
     core::BaseDatosEquipos* base = servicios_.lectura.base;
-    const std::optional<QVector<core::TipoEquipo>> equipos =
-        base ? EquiposDelCliente(base->db(), cliente) : std::nullopt;
+    const std::optional<QVector<core::TipoEquipo>> equipos = base ? EquiposDelCliente(base->db(), cliente)
+                                                                  : std::nullopt;
     arbol_.Cargar(cliente, equipos.value_or(QVector<core::TipoEquipo>{}));
     DibujarArbol();
 }
@@ -462,8 +463,12 @@ bool FrmAutomatico::CONFIGURACIONCORRECTA()
 
     if (mensaje.isEmpty()) {
         // The run goes on with the attempts typed; only their keeping failed.
-        if (servicios_.guardarIntentos && !servicios_.guardarIntentos(TxtIntentos->text()))
-            platform::showMessage(platform::BoxIcon::Warning, Texto(445), Texto(core::kTextoAjustesNoGrabados), this);
+        QString motivo;
+        if (servicios_.guardarIntentos && !servicios_.guardarIntentos(TxtIntentos->text(), &motivo))
+            platform::showMessage(
+                platform::BoxIcon::Warning, Texto(445),
+                core::TextoAjustesNoGrabados(Texto(core::kTextoAjustesNoGrabados), servicios_.ficheroIni, motivo),
+                this);
         return true;
     }
     lblNow->clear();

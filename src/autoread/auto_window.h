@@ -41,8 +41,9 @@ struct ServiciosVentanaAutomatico {
     ServiciosAutomatico lectura;
     core::ServiciosVentana programa;  // texts, mode, main and trace windows
     // Keeps the attempts text (section CONFIG, key INTENTOS); false when the
-    // settings file could not be written.
-    std::function<bool(const QString&)> guardarIntentos;
+    // settings file could not be written, with the system's reason in `motivo`.
+    std::function<bool(const QString& intentos, QString* motivo)> guardarIntentos;
+    QString ficheroIni;  // that settings file, named when it cannot be written
 
     static ServiciosVentanaAutomatico Programa();
 };

@@ -27,10 +27,13 @@ protected:
         s.programa.modoFabricante = [this] { return fabricante; };
         s.programa.mostrarTraza = [this] { ++trazas; };
         s.programa.mostrarPrincipal = [this] { ++principal; };
-        s.guardarIntentos = [this](const QString& t) {
+        s.guardarIntentos = [this](const QString& t, QString* motivo) {
             intentos = t;
+            if (!intentosGuardados && motivo)
+                *motivo = QStringLiteral("No space left on device");
             return intentosGuardados;
         };
+        s.ficheroIni = QStringLiteral("/srv/quelvo/quelvo.INI");
         ventana = new autoread::FrmAutomatico(std::move(s));
         if (!enPantalla)
             ventana->setAttribute(Qt::WA_DontShowOnScreen);

@@ -52,7 +52,8 @@ protected:
 
 TEST_F(VentanaAutomatica, LoadsClientsTreeTimeAndTexts)
 {
-    Anadir(QStringLiteral("B3x1"), TipoConexion::Serie, 7, QString(), Modelo::TresPorUno8421, 1, {}, QStringLiteral("Ana"));
+    Anadir(QStringLiteral("B3x1"), TipoConexion::Serie, 7, QString(), Modelo::TresPorUno8421, 1, {},
+           QStringLiteral("Ana"));
     Anadir(QStringLiteral("Uno"), TipoConexion::Serie, 7, QString(), Modelo::Trifasico8423);
     Abrir();
 
@@ -129,8 +130,8 @@ TEST_F(VentanaAutomatica, ALargeLogFileIsOfferedForDeletion)
 TEST_F(VentanaAutomatica, TheSwitchArmsAndTheTickRunsTheReading)
 {
     test::SimulatedMeter medidor(1, 8423);
-    const qint64 id = Anadir(QStringLiteral("Uno"), TipoConexion::Tcp, medidor.listenTcpRtu(), QStringLiteral("127.0.0.1"),
-                             Modelo::Trifasico8423);
+    const qint64 id = Anadir(QStringLiteral("Uno"), TipoConexion::Tcp, medidor.listenTcpRtu(),
+                             QStringLiteral("127.0.0.1"), Modelo::Trifasico8423);
     Abrir();
     ventana->MarcarNodo(0, true);
     ventana->TxtIntentos->setText(QStringLiteral("3"));
@@ -166,7 +167,10 @@ TEST_F(VentanaAutomatica, AttemptsThatCannotBeKeptAreToldAndTheSwitchArmsAllTheS
     ventana->PicBoton->click();
     ASSERT_EQ(cajas.messages.size(), 1u);
     EXPECT_EQ(cajas.messages[0].icon, platform::BoxIcon::Warning);
-    EXPECT_EQ(cajas.messages[0].text, core::TextoIdioma(586));
+    // What failed, the file and the system's reason, each on a line.
+    EXPECT_EQ(cajas.messages[0].text, core::TextoIdioma(586) + core::kSaltoLinea +
+                                          QStringLiteral("/srv/quelvo/quelvo.INI") + core::kSaltoLinea +
+                                          QStringLiteral("No space left on device"));
     EXPECT_EQ(ventana->Interruptor().Tag(), QStringLiteral("ON"));
     EXPECT_FALSE(ventana->close());  // asks the run to stop
     ASSERT_TRUE(platform::waitFor([&] { return ventana->Interruptor().Tag() == QStringLiteral("OFF"); }, 5000));
@@ -180,7 +184,8 @@ TEST_F(VentanaAutomatica, AStopWhileWaitingTurnsTheModeOffAndCloseOnlyStops)
     ventana->TxtFecha->setText(QStringLiteral("16/01/2027 10:00"));
     ventana->PicBoton->click();
     ASSERT_EQ(ventana->Interruptor().Tag(), QStringLiteral("ON"));
-    ASSERT_TRUE(platform::waitFor([&] { return ventana->lblmensa->text().startsWith(QStringLiteral("\nEsperando")); }, 5000));
+    ASSERT_TRUE(
+        platform::waitFor([&] { return ventana->lblmensa->text().startsWith(QStringLiteral("\nEsperando")); }, 5000));
 
     // Closing while armed is refused and asks for the stop.
     EXPECT_FALSE(ventana->close());
@@ -292,8 +297,8 @@ TEST_F(AperturaDesdePrincipal, TheButtonIsRefusedDuringAModemCall)
 
 TEST(TextosAutomatico, EveryTextIsWordedInTheSixLanguages)
 {
-    EXPECT_EQ(test::ClavesSinTexto({6, 7, 123, 124, 125, 126, 142, 143, 144, 145, 146, 147, 148, 149, 150, 151, 162,
-                                    445, 452, 453, 454, 455, 456, 457, 458, 459, 460, 461, 463, 464, 465, 535}),
+    EXPECT_EQ(test::ClavesSinTexto({6,   7,   123, 124, 125, 126, 142, 143, 144, 145, 146, 147, 148, 149, 150, 151,
+                                    162, 445, 452, 453, 454, 455, 456, 457, 458, 459, 460, 461, 463, 464, 465, 535}),
               QStringList());
 }
 
