@@ -576,11 +576,9 @@ void FrmAutomatico::MostrarLecturas(const QVector<readings::FilaEnergias>& filas
             item->setTextAlignment(2 + v, Qt::AlignRight | Qt::AlignVCenter);
         }
     }
-    // A text wider than designed widens its column, and the window where the screen has room.
-    const int antes = ListView1->sizeHint().width();
+    // A text wider than designed widens its column; the window follows its content
+    // where the screen has room.
     AnchosLecturas();
-    if (ListView1->sizeHint().width() > antes)
-        core::AmpliarAlContenido(this);
 }
 
 void FrmAutomatico::closeEvent(QCloseEvent* event)

@@ -207,17 +207,9 @@ bool Enlace::AbrirDispositivo(int puerto, const QString& ConfigPuerto)
         return false;
     }
     // Another program on the line (its lock file names a live process) keeps it,
-    // even where it did not take the device exclusively: the port is not opened,
-    // and that program's lock file is left alone.
-    const platform::SerialDiagnosis ocupado = platform::serialLockHolder(dispositivo);
-    if (ocupado.cause == platform::SerialRefusal::InUse) {
-        razonApertura_ = ocupado.system;
-        detalleApertura_ = TextoFalloSerie(dispositivo, ocupado);
-        platform::pause(kPausaSerie);
-        return false;
-    }
-    serie_->setPortName(dispositivo);
-    const bool abierto = serie_->open(QIODevice::ReadWrite);
+    // even where it did not take the device exclusively.
+    platform::SerialDiagnosis rechazo;
+    const bool abierto = platform::openSerialPort(*serie_, dispositivo, &rechazo);
     bool ok = abierto;
     const bool pseudoTerminal = QFileInfo(dispositivo).canonicalFilePath().startsWith(QLatin1String("/dev/pts/"));
     if (ok) {
@@ -233,12 +225,9 @@ bool Enlace::AbrirDispositivo(int puerto, const QString& ConfigPuerto)
              serie_->setFlowControl(QSerialPort::NoFlowControl);
         ok = ok || pseudoTerminal;
     }
-    if (!ok && !abierto) {
-        // The device itself refused: the port class tells a device held by another
-        // program and one refused to this user alike, so the system is asked.
-        const platform::SerialDiagnosis d = platform::diagnoseSerialDevice(dispositivo, serie_->errorString());
-        razonApertura_ = d.system;
-        detalleApertura_ = TextoFalloSerie(dispositivo, d);
+    if (!abierto) {
+        razonApertura_ = rechazo.system;
+        detalleApertura_ = TextoFalloSerie(dispositivo, rechazo);
     } else if (!ok) {
         razonApertura_ = serie_->errorString();
         detalleApertura_ = TextoFalloApertura(dispositivo, FalloApertura::Otro, razonApertura_);

@@ -36,6 +36,20 @@ bool EscribirIniFichero(const QString& section, const QString& key, const QStrin
     return platform::iniWrite(path, section, key, value, motivo);
 }
 
+bool EscribirClaves(const EscritorIni& escribir, const std::vector<ClaveIni>& claves, QString* motivo)
+{
+    bool todo = true;
+    for (const ClaveIni& c : claves) {
+        QString m;
+        if (escribir(c.seccion, c.clave, c.valor, &m))
+            continue;
+        if (todo && motivo)
+            *motivo = m;
+        todo = false;
+    }
+    return todo;
+}
+
 QString TextoAncho(const QString& texto, int ancho)
 {
     return texto.left(ancho).leftJustified(ancho, QChar(' '));

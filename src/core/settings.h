@@ -5,6 +5,9 @@
 
 #include <QString>
 
+#include <functional>
+#include <vector>
+
 namespace quelvo::core {
 
 // One key of the program's own settings file (Programa::FicheroIni).
@@ -24,6 +27,20 @@ QString TextoAjustesNoGrabados(const QString& aviso, const QString& fichero, con
 QString LeerIniFichero(const QString& section, const QString& key, const QString& path);
 bool EscribirIniFichero(const QString& section, const QString& key, const QString& value, const QString& path,
                         QString* motivo = nullptr);
+
+// A writer of one key of a settings file: false when it could not be written, and
+// then `motivo` (when given) receives the system's words for it.
+using EscritorIni =
+    std::function<bool(const QString& seccion, const QString& clave, const QString& valor, QString* motivo)>;
+struct ClaveIni {
+    QString seccion;
+    QString clave;
+    QString valor;
+};
+// Writes the keys in their order, each one tried whatever became of the others;
+// false when any failed, and then `motivo` (when given) receives the first
+// failure's reason.
+bool EscribirClaves(const EscritorIni& escribir, const std::vector<ClaveIni>& claves, QString* motivo = nullptr);
 
 // The text cut to width characters or padded with blanks on the right to width.
 QString TextoAncho(const QString& texto, int ancho);

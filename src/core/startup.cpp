@@ -287,18 +287,13 @@ QString TextoPrecio(float precio)
 
 bool GuardarAjustesFinales(QString* motivo)
 {
-    const auto& p = programa();
-    bool escrito = true;
-    for (int n = 1; n <= 4; ++n) {
-        QString m;
-        if (!EscribirIni(QStringLiteral("TARIFASP"), QStringLiteral("T%1").arg(n), TextoPrecio(p.PreciosTarifa[n]),
-                         &m)) {
-            if (escrito && motivo)
-                *motivo = m;  // the first failure's
-            escrito = false;
-        }
-    }
-    return escrito;
+    std::vector<ClaveIni> precios;
+    for (int n = 1; n <= 4; ++n)
+        precios.push_back(
+            {QStringLiteral("TARIFASP"), QStringLiteral("T%1").arg(n), TextoPrecio(programa().PreciosTarifa[n])});
+    return EscribirClaves(
+        [](const QString& s, const QString& k, const QString& v, QString* m) { return EscribirIni(s, k, v, m); },
+        precios, motivo);
 }
 
 void SalirPrograma()

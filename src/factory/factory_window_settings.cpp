@@ -83,21 +83,13 @@ AjustesProduccion LeerAjustesProduccion(const LectorIni& leer, int numModelos)
 
 bool GrabarAjustesProduccion(const EscritorIni& escribir, const AjustesProduccion& a, QString* motivo)
 {
-    bool ok = true;
-    auto grabar = [&](const QString& clave, const QString& valor) {
-        QString m;
-        if (escribir(kSeccionProduccion, clave, valor, &m))
-            return;
-        if (ok && motivo)
-            *motivo = m;
-        ok = false;
-    };
-    grabar(kClaveVelocidad, QString::number(a.VEL1));
-    grabar(kClaveFormato, QString::number(a.VEL2));
-    grabar(kClaveModelo, QString::number(a.MODELO));
-    grabar(kClaveDireccion, a.DIRECCION);
-    grabar(kClavePuerto, a.PUERTO);
-    return ok;
+    return core::EscribirClaves(escribir,
+                                {{kSeccionProduccion, kClaveVelocidad, QString::number(a.VEL1)},
+                                 {kSeccionProduccion, kClaveFormato, QString::number(a.VEL2)},
+                                 {kSeccionProduccion, kClaveModelo, QString::number(a.MODELO)},
+                                 {kSeccionProduccion, kClaveDireccion, a.DIRECCION},
+                                 {kSeccionProduccion, kClavePuerto, a.PUERTO}},
+                                motivo);
 }
 
 QString FallosConexion(const CamposConexion& c, const std::function<QString(int)>& textos)

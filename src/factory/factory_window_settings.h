@@ -4,6 +4,7 @@
 // PRODUCCION of the program's settings file (read with their start-up
 // corrections, written back as typed), and the check of the connection fields
 // before every run.
+#include "core/settings.h"
 #include "factory/factory_data.h"
 
 #include <QString>
@@ -28,10 +29,7 @@ QStringList ListaTiposCurva();
 int MinutosTipoCurva(int indice);
 
 using LectorIni = std::function<QString(const QString& seccion, const QString& clave)>;
-// False when the key could not be written, and then `motivo` (when given)
-// receives the system's words for it.
-using EscritorIni =
-    std::function<bool(const QString& seccion, const QString& clave, const QString& valor, QString* motivo)>;
+using EscritorIni = core::EscritorIni;
 
 // The values the window starts with: a missing or empty key reads as 0 (indexes)
 // or "2" (texts); VEL1 outside 0..2 gives 2, VEL2 outside 0..2 gives 0, MODELO

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSerialPort>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -170,6 +171,20 @@ SerialDiagnosis diagnoseSerialDevice(const QString& device, const QString& fallb
         d.system = systemText(error);
         return d;
     }
+}
+
+bool openSerialPort(QSerialPort& port, const QString& device, SerialDiagnosis* refusal)
+{
+    port.setPortName(device);
+    SerialDiagnosis d = serialLockHolder(device);
+    if (d.cause != SerialRefusal::InUse) {
+        if (port.open(QIODevice::ReadWrite))
+            return true;
+        d = diagnoseSerialDevice(device, port.errorString());
+    }
+    if (refusal)
+        *refusal = d;
+    return false;
 }
 
 QString currentUserName()

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+class QSerialPort;
+
 namespace quelvo::platform {
 
 enum class SerialRefusal {
@@ -52,6 +54,13 @@ SerialLock liveSerialLock(const QString& device, const QStringList& lockFolders 
 // else cause Other, and the port may be opened. The file is only read: another
 // program's lock is never removed, and one whose process has gone is no obstacle.
 SerialDiagnosis serialLockHolder(const QString& device, const QStringList& lockFolders = serialLockFolders());
+
+// Opens `port` on `device` for reading and writing, unless a live lock file of
+// another program names the device (serialLockHolder): true when it opened.
+// Otherwise `refusal` (when given) receives why, as the system tells it
+// (diagnoseSerialDevice, the port's own error text as the fallback), and the
+// port stays closed.
+bool openSerialPort(QSerialPort& port, const QString& device, SerialDiagnosis* refusal = nullptr);
 
 // The login name of the user this program runs as (not the one a variable claims).
 QString currentUserName();

@@ -108,24 +108,17 @@ bool EnlaceRele::ABRE_PUERTO_Serie(int puerto)
     bool ok = puerto >= 1 && puerto <= 255;
     if (ok) {
         const QString dispositivo = DispositivoSerie(ficheroIni_, puerto);
-        serie_.setPortName(dispositivo);
         serie_.setBaudRate(QSerialPort::Baud9600);
         serie_.setParity(QSerialPort::NoParity);
         serie_.setDataBits(QSerialPort::Data8);
         serie_.setStopBits(QSerialPort::OneStop);
         serie_.setFlowControl(QSerialPort::NoFlowControl);
         // A line that another program holds through its lock file is not taken
-        // over, and that program's lock file is left alone.
-        const platform::SerialDiagnosis ocupado = platform::serialLockHolder(dispositivo);
-        if (ocupado.cause == platform::SerialRefusal::InUse) {
-            ok = false;
-            razonApertura_ = TextoFalloPuerto(dispositivo, ocupado);
-        } else {
-            ok = serie_.open(QIODevice::ReadWrite);
-            if (!ok)
-                razonApertura_ =
-                    TextoFalloPuerto(dispositivo, platform::diagnoseSerialDevice(dispositivo, serie_.errorString()));
-        }
+        // over.
+        platform::SerialDiagnosis rechazo;
+        ok = platform::openSerialPort(serie_, dispositivo, &rechazo);
+        if (!ok)
+            razonApertura_ = TextoFalloPuerto(dispositivo, rechazo);
     }
     if (ok) {
         // A pseudo-terminal has no modem lines: failing to set them is no failure.

@@ -158,15 +158,10 @@ QString MensajeFallosConfigPro(const QStringList& fallos)
 
 bool EscribirConfigPro(const ValoresConfigPro& v, const QString& ficheroIni, QString* motivo)
 {
-    bool todo = true;
+    std::vector<core::ClaveIni> claves;
     auto numero = [&v](int i) { return numeroTexto(v.Txt[static_cast<size_t>(i)]); };
-    auto escribir = [&todo, &ficheroIni, motivo](const QString& seccion, const QString& clave, const QString& valor) {
-        QString m;
-        if (core::EscribirIniFichero(seccion, clave, valor, ficheroIni, &m))
-            return;
-        if (todo && motivo)
-            *motivo = m;
-        todo = false;
+    auto escribir = [&claves](const QString& seccion, const QString& clave, const QString& valor) {
+        claves.push_back({seccion, clave, valor});
     };
     auto clave = [](int i) { return QString::fromLatin1(kCampos[static_cast<size_t>(i)].clave); };
     auto bandera = [](bool marcada) { return marcada ? QStringLiteral("1") : QStringLiteral("0"); };
@@ -186,7 +181,11 @@ bool EscribirConfigPro(const ValoresConfigPro& v, const QString& ficheroIni, QSt
         escribir(kConfig, QStringLiteral("CSV%1").arg(k), QString::number(v.Csv[static_cast<size_t>(k)]));
     escribir(kDns, clave(kCampoDnsDir), v.Txt[kCampoDnsDir]);
     escribir(kDns, clave(kCampoDnsPuerto), numero(kCampoDnsPuerto));
-    return todo;
+    return core::EscribirClaves(
+        [&ficheroIni](const QString& s, const QString& k, const QString& valor, QString* m) {
+            return core::EscribirIniFichero(s, k, valor, ficheroIni, m);
+        },
+        claves, motivo);
 }
 
 core::ConfiguracionComunicaciones ConfiguracionDeValores(const ValoresConfigPro& v)

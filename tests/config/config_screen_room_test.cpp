@@ -36,10 +36,8 @@ TEST_F(VentanaEnEscritorio, ShowsTheWholeContentAfterTheRead)
             QWidget& contenido = *area.widget();
             const QSize pide = contenido.sizeHint();
             EXPECT_TRUE(libre.contains(v.frameGeometry()));
-            if (pide.width() + 40 > libre.width()) {
-                v.close();
-                continue;
-            }
+            // The screen has room for the whole content, frame and scroll bar included.
+            ASSERT_LE(pide.width() + 40, libre.width()) << "content " << pide.width() << " px";
             EXPECT_EQ(area.horizontalScrollBar()->maximum(), 0)
                 << "content " << pide.width() << " px in a view of " << area.viewport()->width();
             EXPECT_GE(area.viewport()->width(), pide.width());

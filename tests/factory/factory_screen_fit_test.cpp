@@ -66,11 +66,7 @@ TEST_F(VentanaFabricaEnPortatil, ChangeDateHeadingsStandAboveTheirColumns)
     for (int idioma = 0; idioma <= 5; ++idioma) {
         SCOPED_TRACE(testing::Message() << "language " << idioma);
         ASSERT_TRUE(test::CargarIdiomaEntregado(idioma));
-        delete ventana.data();
-        factory::EnlaceFabrica e = enlace();
-        e.programa.textos = [](int n) { return core::TextoIdioma(n); };
-        ventana = new factory::FrmFabrica(std::move(e));
-        ventana->show();
+        abrirConIdioma();
         factory::PanelCambiosFabrica& panel = ventana->PanelCambios();
         // A whole row, and the same row with its summer half blank: the ink of
         // the second starts where the winter column does.
@@ -124,11 +120,7 @@ TEST_F(VentanaFabricaEnPortatil, OpensWithinTheScreenAndScrollsToEveryControl)
     for (int idioma = 0; idioma <= 5; ++idioma) {
         SCOPED_TRACE(testing::Message() << "language " << idioma);
         ASSERT_TRUE(test::CargarIdiomaEntregado(idioma));
-        delete ventana.data();
-        factory::EnlaceFabrica e = enlace();
-        e.programa.textos = [](int n) { return core::TextoIdioma(n); };
-        ventana = new factory::FrmFabrica(std::move(e));
-        ventana->show();
+        abrirConIdioma();
         conectar(core::Modelo::Trifasico8423);
         EXPECT_GT(test::ComprobarCabeEnPantalla(*ventana), 30);
 

@@ -6,6 +6,7 @@
 
 #include "comms/meter_link.h"
 #include "configuration_registers.h"
+#include "core/language.h"
 #include "core/meter_kinds.h"
 #include "core/program_state.h"
 #include "core/settings.h"
@@ -86,6 +87,18 @@ protected:
     factory::FrmFabrica& abrir()
     {
         ventana = new factory::FrmFabrica(enlace());
+        ventana->show();
+        return *ventana;
+    }
+
+    // The same with its texts from the language file loaded, in place of a window
+    // opened before.
+    factory::FrmFabrica& abrirConIdioma()
+    {
+        delete ventana.data();
+        factory::EnlaceFabrica e = enlace();
+        e.programa.textos = [](int n) { return core::TextoIdioma(n); };
+        ventana = new factory::FrmFabrica(std::move(e));
         ventana->show();
         return *ventana;
     }

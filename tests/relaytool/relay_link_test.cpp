@@ -6,6 +6,7 @@
 
 #include "meter/simulated_meter.h"
 #include "platform/clock.h"
+#include "platform/ini_file.h"
 #include "support/cpu_time.h"
 #include "support/foreign_serial_lock.h"
 #include "support/reference_frames.h"
@@ -198,11 +199,7 @@ TEST_F(EnlaceTest, SerialLineOverAPseudoTerminal)
 {
     QTemporaryDir dir;
     const QString ini = dir.filePath(QStringLiteral("quelvorele.INI"));
-    {
-        QFile f(ini);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray("[PUERTOS]\r\nCOM3=") + meter.openPty().toUtf8() + "\r\n");
-    }
+    ASSERT_TRUE(quelvo::platform::iniWrite(ini, QStringLiteral("PUERTOS"), QStringLiteral("COM3"), meter.openPty()));
     EnlaceRele e;
     e.setFicheroIni(ini);
     e.setConexion([] { return ConexionRele::Serie; });
@@ -238,12 +235,9 @@ TEST_F(EnlaceTest, SerialPortThatWillNotOpenSaysWhy)
     QTemporaryDir dir;
     const QString ini = dir.filePath(QStringLiteral("quelvorele.INI"));
     const QString pty = meter.openPty();
-    {
-        QFile f(ini);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray("[PUERTOS]\r\nCOM3=") + pty.toUtf8() + "\r\nCOM4=" +
-                dir.filePath(QStringLiteral("ttyGone")).toUtf8() + "\r\n");
-    }
+    ASSERT_TRUE(quelvo::platform::iniWrite(ini, QStringLiteral("PUERTOS"), QStringLiteral("COM3"), pty));
+    ASSERT_TRUE(quelvo::platform::iniWrite(ini, QStringLiteral("PUERTOS"), QStringLiteral("COM4"),
+                                           dir.filePath(QStringLiteral("ttyGone"))));
     EnlaceRele e;
     e.setFicheroIni(ini);
     QSerialPort otro(pty);
@@ -287,11 +281,7 @@ TEST_F(EnlaceTest, SerialPortNamedByAnotherProgramsLockFileIsNotTaken)
     QTemporaryDir dir;
     const QString ini = dir.filePath(QStringLiteral("quelvorele.INI"));
     const QString pty = meter.openPty();
-    {
-        QFile f(ini);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray("[PUERTOS]\r\nCOM3=") + pty.toUtf8() + "\r\n");
-    }
+    ASSERT_TRUE(quelvo::platform::iniWrite(ini, QStringLiteral("PUERTOS"), QStringLiteral("COM3"), pty));
     EnlaceRele e;
     e.setFicheroIni(ini);
     QFile terminal(pty);
@@ -341,9 +331,7 @@ TEST_F(EnlaceTest, SerialDeviceThatGoesAwayEndsTheCallAtOnce)
     QTemporaryDir dir;
     const QString ini = dir.filePath(QStringLiteral("quelvorele.INI"));
     auto mapear = [&](const QString& dispositivo) {
-        QFile f(ini);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray("[PUERTOS]\r\nCOM3=") + dispositivo.toUtf8() + "\r\n");
+        ASSERT_TRUE(quelvo::platform::iniWrite(ini, QStringLiteral("PUERTOS"), QStringLiteral("COM3"), dispositivo));
     };
     mapear(meter.openPty());
     EnlaceRele e;

@@ -642,9 +642,8 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
     std::unique_ptr<QSerialPort> otro;  // another program holding the serial line
     std::unique_ptr<quelvo::test::CerrojoAjeno> terminal;  // a terminal program on it, through its lock file
     const auto puertoSerie = [&] {
-        QFile ini(QDir(carpetaPrograma).filePath(QStringLiteral("quelvorele.INI")));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QByteArray("[PUERTOS]\r\nCOM3=") + pty.toUtf8() + "\r\n");
+        ASSERT_TRUE(quelvo::platform::iniWrite(QDir(carpetaPrograma).filePath(QStringLiteral("quelvorele.INI")),
+                                               QStringLiteral("PUERTOS"), QStringLiteral("COM3"), pty));
     };
     const auto logImposible = [&] {
         // A folder in the log file's place stops even root.
@@ -804,11 +803,8 @@ TEST(RelayToolProcess, ARunEndedByASignalLetsThePortGo)
     meter.setStandingFault(Fault::silence());
     QTemporaryDir carpeta;
     ASSERT_TRUE(carpeta.isValid());
-    {
-        QFile ini(carpeta.filePath(QStringLiteral("quelvorele.INI")));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QByteArray("[PUERTOS]\r\nCOM3=") + pty.toUtf8() + "\r\n");
-    }
+    ASSERT_TRUE(quelvo::platform::iniWrite(carpeta.filePath(QStringLiteral("quelvorele.INI")),
+                                           QStringLiteral("PUERTOS"), QStringLiteral("COM3"), pty));
     const QString programa = carpeta.filePath(QStringLiteral("quelvorele"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVORELE_EXE), programa));
     QProcess p;
