@@ -1,11 +1,13 @@
 // The main program: start-up wires the windows of the subsystems, then the
 // program lives in its windows until SalirPrograma ends it.
 #include "app/program_hooks.h"
+#include "platform/ending_signals.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
+    quelvo::platform::keepStandardStreamsHarmless();
     quelvo::app::PrepararAplicacion();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quelvo"));

@@ -17,6 +17,7 @@
 #include "records/main_window.h"
 #include "web/web_window.h"
 #include "web/xml_service.h"
+#include "platform/clock.h"
 #include "platform/ending_signals.h"
 
 #include <QApplication>
@@ -240,23 +241,38 @@ bool& enMarcha()
     return m;
 }
 
+// What the program's own end keeps, when the program cannot end its own way:
+// the settings (once started, and unless its end already wrote them; a failure
+// goes to standard error, no box can be shown) and the database, closed.
+void GuardarYCerrarBase()
+{
+    if (enMarcha() && core::programa().Saliendo != 1) {
+        core::programa().Saliendo = 1;
+        QString motivo;
+        if (!core::GuardarAjustesFinales(&motivo))
+            std::fprintf(stderr, "%s\n",
+                         qPrintable(core::TextoAjustesNoGrabados(core::TextoIdioma(core::kTextoAjustesNoGrabados),
+                                                                 core::programa().FicheroIni, motivo)));
+    }
+    core::programa().Saliendo = 1;
+    core::baseDatos().cerrar();
+}
+
 void FinPorSenal(int senal)
 {
     // The line and the socket first: whatever comes next, another program gets them.
     comms::CerrarEnlacePrograma();
-    if (enMarcha() && QThread::currentThread()->loopLevel() == 1) {
-        // At rest: as the user closing the main window.
+    // At rest only when the application's own loop runs this: no dialog, no wait
+    // and no exchange's pass over events (an answer wait, the pause between two
+    // requests) lies beneath it.
+    if (enMarcha() && QThread::currentThread()->loopLevel() == 1 && platform::eventPassDepth() == 0) {
+        // As the user closing the main window.
         core::SalirPrograma();
         return;
     }
-    // Start-up, a dialog or an exchange under way: nothing of it goes on.
-    core::programa().Saliendo = 1;
-    QString motivo;
-    if (enMarcha() && !core::GuardarAjustesFinales(&motivo))
-        std::fprintf(stderr, "%s\n",
-                     qPrintable(core::TextoAjustesNoGrabados(core::TextoIdioma(core::kTextoAjustesNoGrabados),
-                                                             core::programa().FicheroIni, motivo)));
-    core::baseDatos().cerrar();
+    // Start-up, a dialog or an exchange under way: nothing of it goes on, nothing
+    // more goes to a meter.
+    GuardarYCerrarBase();
     platform::endBySignal(senal);
 }
 
@@ -267,6 +283,12 @@ int EjecutarPrograma(const core::StartupHooks& hooks, std::function<void()> alAr
     platform::onEndingSignals(FinPorSenal);
     if (!core::Main(hooks))
         return 1;
+    // Ended by exit() with the program running (its display gone): the line, the
+    // settings and the database as at its own end, before Qt's state goes.
+    platform::onExitWhileRunning([] {
+        comms::CerrarEnlacePrograma();
+        GuardarYCerrarBase();
+    });
     CerrarAlCargarSiSePide();
     QTimer::singleShot(0, [alArrancar = std::move(alArrancar)] {
         enMarcha() = true;

@@ -534,6 +534,10 @@ bool Enlace::Esperar(const std::function<bool(const QByteArray&)>& completo)
                 e.guarda_.stop();
         }
     } registro(*this);
+    // A request to end the program from outside that arrives meanwhile finds the
+    // exchange under way (the program then ends where it stands, with the line let
+    // go: nothing more goes to the meter), not the program at rest.
+    const platform::EventPass pase;
     while (!tiempoAgotado_ && t1_.isActive() && !limiteEspera_.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
         hecho = completo(buffer_);

@@ -19,6 +19,9 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 #include <limits>
 
 namespace quelvo::core {
@@ -91,6 +94,52 @@ ErrorBaseDatos ErrorDe(const QSqlError& e)
     return r;
 }
 
+namespace {
+
+// The engine's errors that come from its files (its primary code, the low byte
+// of the number).
+bool ErrorDeFichero(const ErrorBaseDatos& e)
+{
+    bool ok = false;
+    const int primario = e.numero.toInt(&ok) & 0xff;
+    return ok && (primario == SQLITE_IOERR || primario == SQLITE_CANTOPEN || primario == SQLITE_READONLY ||
+                  primario == SQLITE_PERM || primario == SQLITE_FULL);
+}
+
+// The reason of an error of the engine's files on `db`, in brackets after its
+// text: the first of the database, its journals and its folder that this user
+// may not write, named, with the system's words; else the system's words for the
+// engine's last failed file access.
+ErrorBaseDatos ConMotivoDelSistema(ErrorBaseDatos e, sqlite3* db)
+{
+    if (!db || !ErrorDeFichero(e))
+        return e;
+    const char* nombre = sqlite3_db_filename(db, "main");
+    if (nombre && *nombre) {
+        const QString base = QString::fromUtf8(nombre);
+        const QString carpeta = QFileInfo(base).absolutePath();
+        for (const QString& f : {base, base + QStringLiteral("-journal"), base + QStringLiteral("-wal"), carpeta}) {
+            const QByteArray ruta = QFile::encodeName(f);
+            if (::access(ruta.constData(), F_OK) == 0 && ::access(ruta.constData(), W_OK) != 0) {
+                e.texto += QStringLiteral(" (") + f + QStringLiteral(": ") +
+                           QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char(')');
+                return e;
+            }
+        }
+    }
+    const int sistema = sqlite3_system_errno(db);
+    if (sistema != 0 && sistema != EBADF)
+        e.texto += QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(sistema)) + QLatin1Char(')');
+    return e;
+}
+
+}  // namespace
+
+ErrorBaseDatos ErrorDe(const QSqlError& e, const QSqlDatabase& db)
+{
+    return ConMotivoDelSistema(ErrorDe(e), ManejadorSqlite(db));
+}
+
 QString TextoError(const ErrorBaseDatos& e)
 {
     return e.numero.isEmpty() ? e.texto : e.numero + QLatin1Char(' ') + e.texto;
@@ -113,7 +162,7 @@ sqlite3* ManejadorSqlite(const QSqlDatabase& db)
 
 ErrorBaseDatos ErrorSqlite(sqlite3* db, int rc)
 {
-    return ErrorBaseDatos{QString::number(rc), QString::fromUtf8(sqlite3_errmsg(db))};
+    return ConMotivoDelSistema(ErrorBaseDatos{QString::number(rc), QString::fromUtf8(sqlite3_errmsg(db))}, db);
 }
 
 namespace {
@@ -193,8 +242,9 @@ BaseDatosEquipos::BaseDatosEquipos(const QString& nombreConexion) : nombreConexi
 BaseDatosEquipos::~BaseDatosEquipos()
 {
     // The program-wide object outlives the application object; the SQL module
-    // then closes its connections itself.
-    if (QCoreApplication::instance())
+    // then closes its connections itself. A database already closed asks nothing
+    // of the SQL module, which may be gone (an exit() during the run).
+    if (QCoreApplication::instance() && !fichero_.isEmpty())
         cerrar();
 }
 
@@ -411,7 +461,7 @@ ResultadoEquipo BaseDatosEquipos::GuardarEquipo(qint64 id, const QString& descri
     if (id != 0)
         q.addBindValue(id);
     if (!q.exec())
-        return falloEquipo(ErrorDe(q.lastError()));
+        return falloEquipo(ErrorDe(q.lastError(), base));
 
     qint64 resultado = id;
     if (id == 0) {
@@ -446,7 +496,7 @@ ResultadoEquipo BaseDatosEquipos::BorrarEquipo(qint64 id)
         q.prepare(QString::fromLatin1(sql));
         q.addBindValue(id);
         if (!q.exec())
-            return falloEquipo(ErrorDe(q.lastError()));  // the savepoint rolls everything back
+            return falloEquipo(ErrorDe(q.lastError(), db()));  // the savepoint rolls everything back
     }
     if (!t.commit())
         return falloEquipo(t.error());
@@ -494,7 +544,7 @@ ResultadoBaseDatos BaseDatosEquipos::RelacionTransformacion(qint64 id, int model
     if (!t.iniciada())
         return {t.error()};
     if (!u.exec())
-        return {ErrorDe(u.lastError())};
+        return {ErrorDe(u.lastError(), base)};
     if (!t.commit())
         return {t.error()};
     procesarEventosDosVeces();

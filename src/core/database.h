@@ -56,6 +56,10 @@ struct ErrorBaseDatos {
 
 // The number and text of an error the SQL driver reports.
 ErrorBaseDatos ErrorDe(const QSqlError& error);
+// The same for a statement of `db`, with the system's reason in brackets where a
+// file refused the engine (a journal or database this user may not write, a full
+// disk: the engine's own text is then a bare "disk I/O error").
+ErrorBaseDatos ErrorDe(const QSqlError& error, const QSqlDatabase& db);
 
 // The reason as a user reads it: the number, a blank and the text; the text alone
 // when there is no number.

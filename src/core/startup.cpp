@@ -198,6 +198,8 @@ bool Main(const StartupHooks& entrada)
     // 1-2. Constants, paths and the command line.
     p.FechaVersion = QStringLiteral("20/03/18");
     InicializarConstantes(h.rutaApp);
+    // A folder shared by a group stays writable for its other users.
+    platform::shareNewFilesWithFolderGroup(p.RutaApp);
     const QString linea = h.lineaComando.trimmed();
 
     // 3-5. Settings and the language number (the display code table is constant).

@@ -42,9 +42,9 @@ ResultadoBaseDatos reemplazar(QSqlDatabase& db, const QString& tabla, const QStr
     // The first statement that fails ends the store with its reason (read from the
     // query once the statement has run).
     std::optional<ErrorBaseDatos> fallo;
-    const auto paso = [&fallo](bool hecho, const QSqlQuery& q) {
+    const auto paso = [&fallo, &db](bool hecho, const QSqlQuery& q) {
         if (!hecho && !fallo)
-            fallo = ErrorDe(q.lastError());
+            fallo = ErrorDe(q.lastError(), db);
         return hecho;
     };
     // Runs a statement of `filas` groups of `grupo` (a "(?,...)" text or one "?")

@@ -38,6 +38,7 @@ struct ClockState {
     double virtualBase = 0;  // program ms at the last scale change
     std::vector<Level*> levels;   // by nesting depth
     std::size_t running = 0;      // waits running (the first `running` levels)
+    int passes = 0;               // event passes of the program's own code running
     std::vector<std::pair<int, std::function<void()>>> startHooks;
     int lastHook = 0;
 
@@ -95,7 +96,17 @@ void removeWaitStartHook(int id)
     h.erase(std::remove_if(h.begin(), h.end(), [id](const auto& e) { return e.first == id; }), h.end());
 }
 
-void processEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+int eventPassDepth() { return state().passes; }
+
+EventPass::EventPass() { ++state().passes; }
+
+EventPass::~EventPass() { --state().passes; }
+
+void processEvents()
+{
+    const EventPass pass;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
 namespace {
 
@@ -118,6 +129,7 @@ bool wait(const std::function<bool()>& done, const std::function<qint64()>& turn
             --s.running;
         }
     } taken(s, level);
+    const EventPass pass;
     // A hook may add or remove hooks.
     for (const auto& [id, hook] : std::vector(s.startHooks))
         hook();

@@ -24,6 +24,21 @@ int realMs(int ms);
 // Waits (pause, waitFor) running now, nested ones counted: 0 outside any wait.
 int waitDepth();
 
+// Passes over events that the program's own code runs (processEvents, the waits,
+// and any other pass marked with an EventPass), nested ones counted: 0 while only
+// the application's event loop runs events, so something that arrives then finds
+// nothing of the program's half-done beneath it.
+int eventPassDepth();
+
+// Marks a pass over events that the program's code runs itself, for as long as it lives.
+class EventPass {
+public:
+    EventPass();
+    ~EventPass();
+    EventPass(const EventPass&) = delete;
+    EventPass& operator=(const EventPass&) = delete;
+};
+
 // `hook` runs at the start of every wait, before the wait's events, until
 // removeWaitStartHook() with the number this gives.
 int addWaitStartHook(std::function<void()> hook);

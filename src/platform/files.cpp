@@ -5,6 +5,7 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <sys/stat.h>
 
 namespace quelvo::platform {
 
@@ -73,6 +74,16 @@ QString programFolder()
     if (!dir.endsWith(QChar('/')) && !dir.endsWith(QChar('\\')))
         dir += QChar('/');
     return dir;
+}
+
+void shareNewFilesWithFolderGroup(const QString& folder)
+{
+    struct stat st {};
+    if (folder.isEmpty() || ::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+        (st.st_mode & S_IWGRP) == 0)
+        return;
+    const mode_t mask = ::umask(0);
+    ::umask(mask & ~static_cast<mode_t>(S_IRGRP | S_IWGRP));
 }
 
 }  // namespace quelvo::platform

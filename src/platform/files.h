@@ -19,4 +19,10 @@ bool appendToFile(const QString& path, const QByteArray& bytes, QString* reason 
 // The folder of the running program, ending in '/'.
 QString programFolder();
 
+// When `folder` is one its group may write (a program folder shared by the users
+// of a group), the files this process creates from now on keep that group's read
+// and write permission whatever the login's umask, so the other users' copies can
+// still write them. Any other folder changes nothing.
+void shareNewFilesWithFolderGroup(const QString& folder);
+
 }  // namespace quelvo::platform

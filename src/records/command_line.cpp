@@ -516,7 +516,10 @@ QString ProcesarLineaComando(const QString& texto, bool actuar, const EntornoLin
         guardado = entorno.guardar(existente.id, g_parametros);
     if (!existente.ok() || guardado.id == 0) {
         // The record was not stored: say so and leave the selection as it was.
-        platform::showMessage(platform::BoxIcon::Critical, entorno.titulo, core::TextoIdioma(62), owner);
+        const std::optional<core::ErrorBaseDatos>& error = existente.ok() ? guardado.error : existente.error;
+        platform::showMessage(platform::BoxIcon::Critical, entorno.titulo,
+                              error ? core::TextoConMotivo(core::TextoIdioma(62), *error) : core::TextoIdioma(62),
+                              owner);
         return idioma;
     }
     if (entorno.mostrar)

@@ -481,8 +481,10 @@ void FrmEditarFicha::ActualizarVerificarFicha(ModoFicha modo)
     const core::ResultadoEquipo guardado =
         enlace_.guardar ? enlace_.guardar(id, f) : GuardarFicha(core::baseDatos(), id, f);
     if (guardado.id == 0) {
-        mensa(Texto(62), 0);
-        // The database's reason, for whoever looks closer.
+        // With the database's reason: what the user (or the folder's owner) can mend.
+        mensa(guardado.error ? Texto(62) + QStringLiteral(" (") + core::TextoError(*guardado.error) + QLatin1Char(')')
+                             : Texto(62),
+              0);
         LblMensa->setToolTip(guardado.error ? guardado.error->texto : QString());
         return;
     }

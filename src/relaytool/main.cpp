@@ -10,6 +10,8 @@
 
 int main(int argc, char** argv)
 {
+    // A calling script that stops reading its output early never cuts a run short.
+    quelvo::platform::keepStandardStreamsHarmless();
     // An unattended run started from a scheduler or a remote shell may have no
     // display, or one that has gone: the window platform, chosen before the
     // application exists, then falls back to one that needs none.
@@ -44,6 +46,11 @@ int main(int argc, char** argv)
         if (auto* ventana = programa.Ventana())
             ventana->Enlace().Cerrar();
         quelvo::platform::endBySignal(senal);
+    });
+    // Ended by exit() while it runs (its display gone): the line is let go there too.
+    quelvo::platform::onExitWhileRunning([&programa] {
+        if (auto* ventana = programa.Ventana())
+            ventana->Enlace().Cerrar();
     });
     QObject::connect(&programa, &quelvo::relaytool::Programa::terminado, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);

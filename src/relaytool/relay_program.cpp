@@ -18,6 +18,8 @@ Programa::~Programa() = default;
 bool Programa::Main(const QStringList& argumentos, bool sinPantalla)
 {
     IniciarGlobales(g_, carpeta_);
+    // A folder shared by a group stays writable for its other users.
+    platform::shareNewFilesWithFolderGroup(carpeta_);
     const QString comando = LineaDeComandos(argumentos);
 
     // Loading the window puts the settings file's values into its fields.

@@ -22,10 +22,14 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSerialPort>
+#include <QStandardPaths>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
+#include <vector>
 
 using namespace quelvo;
 
@@ -92,35 +96,35 @@ TEST(ProgramLink, PortAndSocketAreLetGoWhenTheSerialSettingsChangeAndAtTheEnd)
     test::TerminarPrograma();
 }
 
-// The program ended from outside: at logout (SIGTERM), by Ctrl+C (SIGINT) or by
-// its terminal closing (SIGHUP), at rest or in the middle of an exchange's wait.
-// It lets the port go as its own exit does, so the next program gets the line
-// of a pseudo-terminal meter that stays up; at rest it shuts down in order (exit
-// status 128 plus the signal), in a wait it ends by the signal itself.
-TEST(ProgramLink, AProgramEndedByASignalLetsThePortGo)
-{
-    struct Caso {
-        int senal;
-        const char* modo;
-    };
-    for (const Caso& c : {Caso{SIGTERM, "rest"}, Caso{SIGINT, "rest"}, Caso{SIGHUP, "rest"}, Caso{SIGTERM, "wait"},
-                          Caso{SIGINT, "wait"}}) {
-        SCOPED_TRACE(std::string(strsignal(c.senal)) + " at " + c.modo);
-        test::SimulatedMeter meter(1, 7315);
-        test::BaseDatosPrueba bd;
-        ASSERT_TRUE(bd.ok()) << bd.error().toStdString();
-        test::CarpetaPrograma carpeta(bd.fichero(), {QStringLiteral("IDIOMA01.TXT")});
-        ASSERT_TRUE(carpeta.ok()) << carpeta.error().toStdString();
-        const QString pty = meter.openPty();
-        ASSERT_TRUE(carpeta.AjustesConMedidor(pty, 7));
-        // A price the program's end writes back (as 0.125000).
-        ASSERT_TRUE(platform::iniWrite(carpeta.ini(), QStringLiteral("TARIFASP"), QStringLiteral("T1"),
-                                       QStringLiteral("0.125")));
+// The main program as a process of its own on a program folder with a meter on
+// COM 7 (a pseudo-terminal), started in one of the modes of the signal child,
+// with its settings holding a price its end writes back (as 0.125000).
+struct ProgramaAparte {
+    test::SimulatedMeter meter{1, 7315};
+    test::BaseDatosPrueba bd;
+    std::unique_ptr<test::CarpetaPrograma> carpeta;
+    QString pty;
+    QProcess p;
 
-        QProcess p;
+    // Started and READY; false (with the reason) otherwise.
+    ::testing::AssertionResult Arrancar(const char* modo, const QProcessEnvironment& entorno =
+                                                              QProcessEnvironment::systemEnvironment())
+    {
+        if (!bd.ok())
+            return ::testing::AssertionFailure() << bd.error().toStdString();
+        carpeta = std::make_unique<test::CarpetaPrograma>(bd.fichero(), QStringList{QStringLiteral("IDIOMA01.TXT")});
+        if (!carpeta->ok())
+            return ::testing::AssertionFailure() << carpeta->error().toStdString();
+        pty = meter.openPty();
+        if (!carpeta->AjustesConMedidor(pty, 7) ||
+            !platform::iniWrite(carpeta->ini(), QStringLiteral("TARIFASP"), QStringLiteral("T1"),
+                                QStringLiteral("0.125")))
+            return ::testing::AssertionFailure() << "settings not written";
         p.setProcessChannelMode(QProcess::SeparateChannels);
-        p.start(QStringLiteral(QUELVO_SIGNAL_CHILD), {carpeta.raiz(), QString::fromLatin1(c.modo)});
-        ASSERT_TRUE(p.waitForStarted(10000));
+        p.setProcessEnvironment(entorno);
+        p.start(QStringLiteral(QUELVO_SIGNAL_CHILD), {carpeta->raiz(), QString::fromLatin1(modo)});
+        if (!p.waitForStarted(10000))
+            return ::testing::AssertionFailure() << "not started";
         QByteArray salida;
         QEventLoop espera;
         QObject::connect(&p, &QProcess::readyReadStandardOutput, &espera, [&] {
@@ -131,23 +135,115 @@ TEST(ProgramLink, AProgramEndedByASignalLetsThePortGo)
         QObject::connect(&p, &QProcess::finished, &espera, &QEventLoop::quit);
         QTimer::singleShot(60000, &espera, &QEventLoop::quit);
         espera.exec();
-        ASSERT_EQ(salida.trimmed(), "READY") << p.readAllStandardError().toStdString();
-        EXPECT_TRUE(test::DispositivoExclusivo(pty));  // the program holds the line
-        EXPECT_FALSE(OtroAbre(pty));
+        if (salida.trimmed() != "READY")
+            return ::testing::AssertionFailure() << salida.toStdString() << p.readAllStandardError().toStdString();
+        return ::testing::AssertionSuccess();
+    }
 
-        ::kill(static_cast<pid_t>(p.processId()), c.senal);
-        ASSERT_TRUE(p.waitForFinished(30000));
-        if (std::string(c.modo) == "rest") {
-            EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << p.readAllStandardError().toStdString();
-            EXPECT_EQ(p.exitCode(), 128 + c.senal);
-        } else {
-            EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);  // ended by the signal
-        }
+    // What the program's end must leave: the line free for the next program, and
+    // the settings kept as its own exit keeps them.
+    void ComprobarFinal()
+    {
         EXPECT_FALSE(test::DispositivoExclusivo(pty));  // exclusive mode and lock let go
         EXPECT_EQ(platform::liveSerialLock(pty).pid, 0);
         EXPECT_TRUE(OtroAbre(pty));
-        // Its settings kept as its own exit keeps them.
-        EXPECT_EQ(platform::iniRead(carpeta.ini(), QStringLiteral("TARIFASP"), QStringLiteral("T1")),
+        EXPECT_EQ(platform::iniRead(carpeta->ini(), QStringLiteral("TARIFASP"), QStringLiteral("T1")),
                   QStringLiteral("0.125000"));
     }
+};
+
+// The program ended from outside: at logout (SIGTERM, and at once SIGHUP), by
+// Ctrl+C (SIGINT) or by its terminal closing (SIGHUP), at rest, in the middle of
+// an exchange's pause or while it waits for a silent meter's answer. It lets the
+// port go as its own exit does, so the next program gets the line of a
+// pseudo-terminal meter that stays up; at rest it shuts down in order (exit
+// status 128 plus the first signal), under way it ends by the signal itself, and
+// nothing more goes to the meter.
+TEST(ProgramLink, AProgramEndedByASignalLetsThePortGo)
+{
+    struct Caso {
+        std::vector<int> senales;
+        const char* modo;
+    };
+    for (const Caso& c : {Caso{{SIGTERM}, "rest"}, Caso{{SIGINT}, "rest"}, Caso{{SIGHUP}, "rest"},
+                          Caso{{SIGTERM, SIGHUP}, "rest"}, Caso{{SIGTERM}, "wait"}, Caso{{SIGINT}, "wait"},
+                          Caso{{SIGTERM, SIGHUP}, "wait"}, Caso{{SIGTERM}, "answer"}}) {
+        SCOPED_TRACE(std::string(strsignal(c.senales[0])) + (c.senales.size() > 1 ? " and more" : "") + " at " +
+                     c.modo);
+        ProgramaAparte a;
+        const bool respuesta = std::string(c.modo) == "answer";
+        if (respuesta)
+            a.meter.setStandingFault(test::Fault::silence());
+        ASSERT_TRUE(a.Arrancar(c.modo));
+        EXPECT_TRUE(test::DispositivoExclusivo(a.pty));  // the program holds the line
+        EXPECT_FALSE(OtroAbre(a.pty));
+        if (respuesta) {
+            // The request is out; its answer never comes.
+            QElapsedTimer reloj;
+            reloj.start();
+            while (a.meter.requestCount() == 0 && reloj.elapsed() < 30000)
+                platform::pause(20);
+            ASSERT_EQ(a.meter.requestCount(), 1);
+        }
+
+        QElapsedTimer fin;
+        fin.start();
+        for (const int senal : c.senales)
+            ::kill(static_cast<pid_t>(a.p.processId()), senal);
+        // Well before the answer's time-out (20 s) could end the wait.
+        ASSERT_TRUE(a.p.waitForFinished(10000));
+        EXPECT_LT(fin.elapsed(), 8000);
+        if (std::string(c.modo) == "rest") {
+            EXPECT_EQ(a.p.exitStatus(), QProcess::NormalExit) << a.p.readAllStandardError().toStdString();
+            EXPECT_EQ(a.p.exitCode(), 128 + c.senales[0]);
+        } else {
+            EXPECT_EQ(a.p.exitStatus(), QProcess::CrashExit);  // ended by the signal
+        }
+        if (respuesta) {
+            platform::pause(300);  // whatever was still on its way arrives
+            EXPECT_EQ(a.meter.requestCount(), 1);  // no retry, no reopening
+        }
+        a.ComprobarFinal();
+    }
+}
+
+// The display goes away under the running program (a logout that takes the X
+// server first, a closed remote session): the window platform ends the program
+// with exit(), and it still lets the port go, keeps its settings and closes the
+// database without a crash.
+TEST(ProgramLink, AProgramWhoseDisplayGoesAwayLetsThePortGo)
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty())
+        GTEST_SKIP() << "Xvfb is not installed";
+    QProcess servidor;
+    servidor.setProcessChannelMode(QProcess::SeparateChannels);
+    // -displayfd 1: the server picks a free display and writes its number.
+    servidor.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                          QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                          QStringLiteral("1366x768x24")});
+    ASSERT_TRUE(servidor.waitForStarted(10000));
+    QByteArray numero;
+    QElapsedTimer reloj;
+    reloj.start();
+    while (!numero.contains('\n') && reloj.elapsed() < 30000 && servidor.state() == QProcess::Running) {
+        servidor.waitForReadyRead(200);
+        numero += servidor.readAllStandardOutput();
+    }
+    ASSERT_TRUE(numero.contains('\n')) << servidor.readAllStandardError().toStdString();
+
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    entorno.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(numero.trimmed()));
+    entorno.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    ProgramaAparte a;
+    ASSERT_TRUE(a.Arrancar("rest", entorno));
+    EXPECT_TRUE(test::DispositivoExclusivo(a.pty));
+
+    servidor.kill();
+    servidor.waitForFinished(10000);
+    ASSERT_TRUE(a.p.waitForFinished(30000));
+    const QString errores = QString::fromLocal8Bit(a.p.readAllStandardError());
+    EXPECT_EQ(a.p.exitStatus(), QProcess::NormalExit) << errores.toStdString();  // no crash
+    a.ComprobarFinal();
 }

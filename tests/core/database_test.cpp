@@ -2,6 +2,7 @@
 // and keeping the transformer ratio, against temporary copies of the delivered
 // database.
 #include "core/database.h"
+#include "core/stores.h"
 #include "core/language.h"
 #include "support/fixtures/test_database.h"
 #include "support/scripted_dialogs.h"
@@ -12,6 +13,12 @@
 #include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using quelvo::core::BaseDatosEquipos;
 using quelvo::core::TextoIdioma;
@@ -402,6 +409,61 @@ TEST(BaseDatosAbrir, RefusesAMissingFileWithoutCreatingIt)
     EXPECT_TRUE(abierta.error->numero.isEmpty()) << "a missing file has no error number";
     EXPECT_FALSE(QFile::exists(falta));
     EXPECT_FALSE(base.abierta());
+}
+
+// A program folder shared by two users: the database's journal, which stays
+// beside it, was left by the other user's program with permissions this user
+// cannot write. A record or a reading then cannot be stored, and the failure
+// says why in the system's words, not as a bare "disk I/O error".
+TEST(BaseDatosCompartida, AStoreThatAFileRefusesGivesTheSystemsReason)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to be another user in a child process";
+    BaseDatosPrueba bd;
+    ASSERT_TRUE(bd.ok()) << bd.error().toStdString();
+    const QByteArray carpeta = QFile::encodeName(bd.carpeta());
+    const QByteArray fichero = QFile::encodeName(bd.fichero());
+    ASSERT_EQ(::chmod(carpeta.constData(), 0777), 0);
+    ASSERT_EQ(::chmod(fichero.constData(), 0666), 0);
+    {
+        QFile diario(bd.fichero() + QStringLiteral("-journal"));
+        ASSERT_TRUE(diario.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(::chmod((fichero + "-journal").constData(), 0644), 0);
+
+    int tubo[2];
+    ASSERT_EQ(::pipe(tubo), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(tubo[0]);
+        QByteArray textos;
+        if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
+            BaseDatosEquipos base(QStringLiteral("database_test_shared"));
+            if (base.abrir(bd.fichero())) {
+                const quelvo::core::ResultadoEquipo ficha = base.GuardarEquipo(BaseDatosPrueba::equipo("Otro usuario"));
+                const quelvo::core::ResultadoBaseDatos lectura = quelvo::core::GuardarAcumulados(base.db(), 1, 0,
+                                      {{QStringLiteral("2306"), {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")}}});
+                textos = (ficha.error ? quelvo::core::TextoError(*ficha.error) : QStringLiteral("stored")).toUtf8() + '\n' +
+                         (lectura.error ? quelvo::core::TextoError(*lectura.error) : QStringLiteral("stored")).toUtf8();
+                base.cerrar();
+            }
+        }
+        [[maybe_unused]] const ssize_t n = ::write(tubo[1], textos.constData(), static_cast<size_t>(textos.size()));
+        ::_exit(0);
+    }
+    ::close(tubo[1]);
+    QByteArray leido;
+    char trozo[512];
+    for (ssize_t n; (n = ::read(tubo[0], trozo, sizeof trozo)) > 0;)
+        leido.append(trozo, n);
+    ::close(tubo[0]);
+    ::waitpid(pid, nullptr, 0);
+    const QStringList textos = QString::fromUtf8(leido).split(QChar('\n'));
+    ASSERT_EQ(textos.size(), 2) << leido.toStdString();
+    const QString motivo = QStringLiteral("(") + bd.fichero() + QStringLiteral("-journal: ") +
+                           QString::fromLocal8Bit(std::strerror(EACCES)) + QStringLiteral(")");
+    for (const QString& t : textos)
+        EXPECT_TRUE(t.endsWith(motivo)) << t.toStdString();
 }
 
 // A connection that has read a damaged file (header sound, middle pages

@@ -795,33 +795,102 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
 }
 
 // Ended from outside in the middle of a run over the serial line (a silent
-// meter keeps it retrying): the line is let go, so the next program gets it.
+// meter keeps it retrying), by one signal or by the two a desktop sends at
+// logout: the line is let go, so the next program gets it.
 TEST(RelayToolProcess, ARunEndedByASignalLetsThePortGo)
+{
+    for (const std::vector<int>& senales : {std::vector<int>{SIGTERM}, std::vector<int>{SIGTERM, SIGHUP}}) {
+        SCOPED_TRACE(senales.size());
+        SimulatedMeter meter;
+        const QString pty = meter.openPty();
+        meter.setStandingFault(Fault::silence());
+        QTemporaryDir carpeta;
+        ASSERT_TRUE(carpeta.isValid());
+        ASSERT_TRUE(quelvo::platform::iniWrite(carpeta.filePath(QStringLiteral("quelvorele.INI")),
+                                               QStringLiteral("PUERTOS"), QStringLiteral("COM3"), pty));
+        const QString programa = carpeta.filePath(QStringLiteral("quelvorele"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVORELE_EXE), programa));
+        QProcess p;
+        p.setProcessEnvironment(EntornoDesatendido());
+        p.start(programa, {QStringLiteral("EQUIPMENT=1,CONNECTION=SERIAL,PORT=3,DATA=L1:ON L2:ON L3:ON")});
+        ASSERT_TRUE(p.waitForStarted());
+        // Wait for the tool to hold the line and send its first request.
+        QElapsedTimer reloj;
+        reloj.start();
+        while (meter.requestCount() == 0 && reloj.elapsed() < 30000)
+            quelvo::platform::pause(20);
+        ASSERT_GT(meter.requestCount(), 0);
+        EXPECT_TRUE(quelvo::test::DispositivoExclusivo(pty));
+        for (const int senal : senales)
+            ::kill(static_cast<pid_t>(p.processId()), senal);
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);  // ended by the signal: no success to report
+        EXPECT_FALSE(quelvo::test::DispositivoExclusivo(pty));
+        QSerialPort siguiente(pty);
+        EXPECT_TRUE(siguiente.open(QIODevice::ReadWrite)) << siguiente.errorString().toStdString();
+    }
+}
+
+// A calling script that stops reading the tool's output early (`... 2>&1 | head
+// -1`), while the log cannot be written so every entry goes to standard error:
+// the run still goes through its whole plan, lets the line go and ends with the
+// status of a run whose log was not written; the next run gets the line.
+TEST(RelayToolProcess, AReaderThatStopsEarlyDoesNotCutTheRunShort)
 {
     SimulatedMeter meter;
     const QString pty = meter.openPty();
-    meter.setStandingFault(Fault::silence());
-    QTemporaryDir carpeta;
-    ASSERT_TRUE(carpeta.isValid());
-    ASSERT_TRUE(quelvo::platform::iniWrite(carpeta.filePath(QStringLiteral("quelvorele.INI")),
-                                           QStringLiteral("PUERTOS"), QStringLiteral("COM3"), pty));
-    const QString programa = carpeta.filePath(QStringLiteral("quelvorele"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVORELE_EXE), programa));
-    QProcess p;
-    p.setProcessEnvironment(EntornoDesatendido());
-    p.start(programa, {QStringLiteral("EQUIPMENT=1,CONNECTION=SERIAL,PORT=3,DATA=L1:ON L2:ON L3:ON")});
-    ASSERT_TRUE(p.waitForStarted());
-    // Wait for the tool to hold the line and send its first request.
-    QElapsedTimer reloj;
-    reloj.start();
-    while (meter.requestCount() == 0 && reloj.elapsed() < 30000)
-        quelvo::platform::pause(20);
-    ASSERT_GT(meter.requestCount(), 0);
-    EXPECT_TRUE(quelvo::test::DispositivoExclusivo(pty));
-    ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
-    ASSERT_TRUE(p.waitForFinished(30000));
-    EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);  // ended by the signal: no success to report
+    const QString linea = QStringLiteral("EQUIPMENT=1,CONNECTION=SERIAL,PORT=3,DATA=L1:ON L2:ON L3:ON");
+    struct Corrida {
+        int estado = -1;
+        QProcess::ExitStatus fin = QProcess::CrashExit;
+        int peticiones = 0;
+    };
+    const auto correr = [&](bool logImposible, bool lectorSeVa) {
+        Corrida r;
+        QTemporaryDir carpeta;
+        if (!carpeta.isValid())
+            return r;
+        quelvo::platform::iniWrite(carpeta.filePath(QStringLiteral("quelvorele.INI")), QStringLiteral("PUERTOS"),
+                                   QStringLiteral("COM3"), pty);
+        if (logImposible)
+            QDir(carpeta.path()).mkdir(QStringLiteral("quelvorele Log.txt"));  // stops even root
+        const QString programa = carpeta.filePath(QStringLiteral("quelvorele"));
+        if (!QFile::copy(QStringLiteral(QUELVORELE_EXE), programa))
+            return r;
+        const int antes = meter.requestCount();
+        QProcess p;
+        p.setProcessEnvironment(EntornoDesatendido());
+        p.start(programa, {linea});
+        if (!p.waitForStarted())
+            return r;
+        if (lectorSeVa) {
+            // The reader has gone: its ends of both pipes are closed.
+            p.closeReadChannel(QProcess::StandardError);
+            p.closeReadChannel(QProcess::StandardOutput);
+        }
+        QEventLoop espera;
+        QObject::connect(&p, &QProcess::finished, &espera, &QEventLoop::quit);
+        QTimer::singleShot(60000, &espera, &QEventLoop::quit);
+        if (p.state() != QProcess::NotRunning)
+            espera.exec();  // the simulated meter answers meanwhile
+        r.estado = p.exitCode();
+        r.fin = p.exitStatus();
+        r.peticiones = meter.requestCount() - antes;
+        return r;
+    };
+    const Corrida entera = correr(false, false);
+    ASSERT_EQ(entera.fin, QProcess::NormalExit);
+    ASSERT_EQ(entera.estado, 0);
+    ASSERT_GT(entera.peticiones, 3);
+
+    const Corrida cortada = correr(true, true);
+    EXPECT_EQ(cortada.fin, QProcess::NormalExit);
+    EXPECT_EQ(cortada.estado, 1);  // its log was not written
+    EXPECT_EQ(cortada.peticiones, entera.peticiones);  // the whole plan, read-back included
     EXPECT_FALSE(quelvo::test::DispositivoExclusivo(pty));
-    QSerialPort siguiente(pty);
-    EXPECT_TRUE(siguiente.open(QIODevice::ReadWrite)) << siguiente.errorString().toStdString();
+
+    const Corrida siguiente = correr(false, false);
+    EXPECT_EQ(siguiente.fin, QProcess::NormalExit);
+    EXPECT_EQ(siguiente.estado, 0);
+    EXPECT_EQ(siguiente.peticiones, entera.peticiones);
 }
