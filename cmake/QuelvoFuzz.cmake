@@ -9,7 +9,9 @@
 # compiling and the seeds stay clean with any compiler.
 #
 # Either way ctest runs each target once over fuzz/corpus/<name> (label "fuzz"),
-# with the same command line: <target> -runs=0 <corpus folder>.
+# with the same command line: <target> -runs=0 <corpus folder>, with TMPDIR set
+# to an empty folder of its own that the target must leave empty
+# (QuelvoFuzzRun.cmake).
 option(QUELVO_FUZZ "Build the fuzz targets as libFuzzer programs with ASan and UBSan (clang only)" OFF)
 
 if(QUELVO_FUZZ)
@@ -41,7 +43,9 @@ function(quelvo_add_fuzzer name)
   if(NOT IS_DIRECTORY ${corpus})
     message(FATAL_ERROR "fuzz target ${name} has no seed corpus in ${corpus}")
   endif()
-  add_test(NAME ${target} COMMAND ${target} -runs=0 ${corpus})
+  add_test(NAME ${target}
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${target}> -DCORPUS=${corpus}
+            -DTMP=${CMAKE_CURRENT_BINARY_DIR}/fuzz-tmp/${name} -P ${CMAKE_SOURCE_DIR}/cmake/QuelvoFuzzRun.cmake)
   set_tests_properties(${target} PROPERTIES TIMEOUT 300 LABELS fuzz
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUELVO_SOURCE_DIR=${CMAKE_SOURCE_DIR};UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()

@@ -7,7 +7,7 @@ PACKAGES=(
   g++ cmake ninja-build pkg-config sqlite3 libsqlite3-dev
   qt6-base-dev qt6-serialport-dev qt6-webengine-dev libqt6sql6-sqlite libgl-dev qt6-translations-l10n
   libgtest-dev libgmock-dev libmodbus-dev socat
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth x11-utils fonts-dejavu-core
   clang libclang-rt-14-dev llvm
   ccache
 )
@@ -68,6 +68,13 @@ manufacturer_option() {
 configure_build() {
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$(werror_option)" $(compiler_launcher) \
     $(manufacturer_option)
+}
+
+# Whether the X display named by DISPLAY answers (its server lets us in), asked
+# within a few seconds so that a stopped or hung server cannot keep a script
+# waiting (scripts/run falls back to Xvfb when it does not).
+display_answers() {
+  [ -n "${DISPLAY:-}" ] && timeout 5 xdpyinfo >/dev/null 2>&1
 }
 
 build_all() {

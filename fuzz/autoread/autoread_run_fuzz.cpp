@@ -20,6 +20,7 @@
 #include "readings/curve_plans.h"
 #include "support/fixtures/test_database.h"
 #include "support/fuzz_input.h"
+#include "support/temp_file.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -76,6 +77,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     (void)app;
     // The link's own pauses (2 s before each connection) on a compressed clock.
     platform::setTimeScale(1000);
+    // The databases and folders of the world go with this process's own folder
+    // when the process ends, not left behind in TMPDIR.
+    fuzz::TemporalesEnMemoria();
     g_mundo = new Mundo;
     if (!g_mundo->bd.ok() || !g_mundo->servidor.listen(QHostAddress::LocalHost))
         abort();

@@ -8,6 +8,7 @@
 #include "core/program_state.h"
 #include "support/fixtures/test_database.h"
 #include "support/fuzz_input.h"
+#include "support/temp_file.h"
 
 #include <QApplication>
 
@@ -24,6 +25,9 @@ inline QString TextoMarcado(int n)
 // own clean-up at exit must not find it already gone.
 inline void IniciarVentanas(int* argc, char*** argv)
 {
+    // What the window platform makes in the temporary folder (a runtime folder
+    // where XDG_RUNTIME_DIR is not set) goes with this process's own folder.
+    TemporalesEnMemoria();
     static auto* app = new QApplication(*argc, *argv);
     (void)app;
     QStringList t;

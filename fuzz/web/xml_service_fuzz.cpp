@@ -12,6 +12,7 @@
 #include "platform/codepage.h"
 #include "support/fixtures/test_database.h"
 #include "support/fuzz_input.h"
+#include "support/temp_file.h"
 #include "web/xml_answers.h"
 #include "web/xml_service.h"
 
@@ -59,6 +60,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     // the application or the database already gone.
     static auto* app = new QCoreApplication(*argc, *argv);
     Q_UNUSED(app);
+    // The databases and folders of the world go with this process's own folder
+    // when the process ends, not left behind in TMPDIR.
+    fuzz::TemporalesEnMemoria();
     g_mundo = new Mundo;
     test::BaseDatosPrueba& bd = g_mundo->bd;
     if (!bd.ok())

@@ -416,6 +416,10 @@ void FrmAutomatico::DibujarArbol()
         items_.push_back(item);
     }
     tvwContinent->expandAll();
+    // The tree asks for the room of its widest node now (ListaConFilas): its
+    // layouts, and the window's fit that follows them, learn it, so a shown
+    // window widens where its screen has room and no node is cut.
+    tvwContinent->updateGeometry();
     dibujando_ = false;
 }
 

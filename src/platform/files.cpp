@@ -2,10 +2,13 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace quelvo::platform {
 
@@ -28,6 +31,18 @@ bool escribirTodo(QFileDevice& f, const QByteArray& bytes, QString* reason)
     return false;
 }
 
+// Why the file that QSaveFile would replace may not be written, in the system's
+// words ("Permission denied", "Read-only file system"): QSaveFile refuses such a
+// file with a text of its own that names the file and gives no reason. Empty
+// when the system lets this process write it.
+QString motivoNoEscribible(const QString& path)
+{
+    if (::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0)
+        return {};
+    const int error = errno;
+    return error == ENOENT ? QString() : qt_error_string(error);
+}
+
 }  // namespace
 
 bool writeFileReplacing(const QString& path, const QByteArray& bytes, QString* reason)
@@ -38,8 +53,15 @@ bool writeFileReplacing(const QString& path, const QByteArray& bytes, QString* r
             *reason = f.errorString();
         return false;
     };
-    if (!f.open(QIODevice::WriteOnly))
+    if (!f.open(QIODevice::WriteOnly)) {
+        if (reason && QFileInfo::exists(path)) {
+            if (const QString motivo = motivoNoEscribible(path); !motivo.isEmpty()) {
+                *reason = motivo;
+                return false;
+            }
+        }
         return fallo();
+    }
     // Content smaller than the device's buffer reaches the disk only when it is
     // flushed, and a flush that fails inside commit() is not reported: flush
     // first and replace the old file only when every byte is out.

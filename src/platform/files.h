@@ -8,7 +8,8 @@ namespace quelvo::platform {
 // disk, a size limit) leaves the old file as it was, byte for byte, and gives
 // false. True only when every byte was written and the file replaced. On a
 // failure, reason (when given) receives the system's words for it ("No space
-// left on device", "Permission denied"), also for a write cut short part-way.
+// left on device", "Permission denied", "Read-only file system"), also for a
+// write cut short part-way and for an old file this process may not write.
 bool writeFileReplacing(const QString& path, const QByteArray& bytes, QString* reason = nullptr);
 
 // Appends bytes at the end of the file, creating it when missing. True only when

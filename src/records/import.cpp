@@ -89,6 +89,7 @@ public:
         if (rc != SQLITE_OK) {
             FalloImportacion fallo{core::ErrorSqlite(db, rc)};
             fallo.deEstructura = true;
+            DelOrigen(fallo.error.texto, sql);
             throw fallo;
         }
     }
@@ -148,6 +149,7 @@ public:
     void Terminar() { sqlite3_reset(s_); }
 
 private:
+    static void DelOrigen(QString& motivo, const QByteArray& sql);
     void comprobar(int rc)
     {
         if (rc != SQLITE_OK)
@@ -157,6 +159,17 @@ private:
     sqlite3* db_;
     sqlite3_stmt* s_ = nullptr;
 };
+
+// A column missing from the source is named by SQLite without its table or
+// database ("no such column: T4"), a missing table with the name the source is
+// attached under: a statement that reads the source names it after the column
+// too, so that the file stands there as it stands after a table (SinAlias).
+void Sentencia::DelOrigen(QString& motivo, const QByteArray& sql)
+{
+    static const QString faltaColumna = QStringLiteral("no such column: ");
+    if (motivo.startsWith(faltaColumna) && sql.contains(QByteArray(" FROM ") + kAlias + '.'))
+        motivo += QStringLiteral(" (") + QLatin1String(kAlias) + QLatin1Char(')');
+}
 
 // A statement prepared once and run again for each record.
 Sentencia& Preparada(std::optional<Sentencia>& s, sqlite3* db, const QByteArray& sql)

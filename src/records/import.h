@@ -11,7 +11,8 @@
 // record out, while the records copied before it are kept (a record that cannot
 // be read names the reading of the records as its stage, not the record before
 // it). A table or column missing from the source is no record's fault: the
-// failure then names the stage alone.
+// failure then names the stage alone, and its reason the source file after the
+// table or column.
 // When the final commit fails nothing is kept, and the import reports that
 // failure; so it goes when SQLite, having read a damaged page of the source,
 // refuses to commit. Whatever the failure, the
@@ -54,7 +55,8 @@ ResultadoImportacion ImportarFichasDesde(const QString& fichero, QSqlDatabase de
 // A reason of the database's in which the source stands under the name it is
 // attached under ("no such table: quelvo_origen.equipos"): the table and the
 // file named instead ("no such table: equipos (<L667> /home/ana/old.db)"), the
-// file alone where no table follows the name.
+// file alone where no table follows the name (as after a column missing from the
+// source: "no such column: T4 (<L667> /home/ana/old.db)").
 QString SinAlias(const QString& motivo, const QString& fichero);
 
 // The text of the failure box: L570, a blank and the stage text last set; on a

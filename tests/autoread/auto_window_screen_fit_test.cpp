@@ -133,3 +133,21 @@ TEST_F(VentanaAutomaticaEnPortatil, ShowsTheTreeTheLogAndTheReadingsWithoutScrol
         ventana->close();
     }
 }
+
+// A client chosen after the window opened, whose 3x1 meter's line nodes differ
+// only at the end of long texts: the window widens for them as far as the
+// laptop's screen allows, and still lies within it with every control in reach.
+TEST_F(VentanaAutomaticaEnPortatil, AClientWithLongNamesChosenLaterStillFits)
+{
+    Anadir(QStringLiteral("Bombeo"), TipoConexion::Ninguna, 0, QString(), Modelo::TresPorUno8421);
+    const QString cliente = ClienteDeNombresLargos();
+    ASSERT_TRUE(Cargar());
+    ASSERT_TRUE(test::CargarIdiomaEntregado(1));
+    Abrir(true);
+    EXPECT_GT(test::ComprobarCabeEnPantalla(*ventana), 15);
+    const int antes = ventana->width();
+    ASSERT_NO_FATAL_FAILURE(ElegirCliente(cliente));
+    ASSERT_EQ(ventana->Arbol().Cuenta(), 5);
+    EXPECT_GT(test::ComprobarCabeEnPantalla(*ventana), 15);
+    EXPECT_GE(ventana->width(), antes);
+}

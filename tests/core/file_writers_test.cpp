@@ -1,6 +1,8 @@
 // Every file the programs write, written on a full disk: the old file stays byte
 // for byte and the writer says it failed. The disk is made full by a file-size
-// limit in a child process (support/file_size_limit.h).
+// limit in a child process (support/file_size_limit.h). Settings files that may
+// not be written (read-only, on a read-only file system) are told with the
+// system's reason, in a child process set up for it (support/child_process.h).
 #include "config/day_tables.h"
 #include "config/display_pages.h"
 #include "config/dst_dates.h"
@@ -23,6 +25,10 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <iostream>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 
 using namespace quelvo;
 using test::ChildResult;
@@ -144,5 +150,89 @@ TEST(FileWriters, WithRoomEveryWriterReplacesTheFile)
         // The same child set-up with a limit far above what is written.
         EXPECT_EQ(runUnderFileSizeLimit(1 << 20, [&] { return w.write(path); }), ChildResult::True);
         EXPECT_NE(readAll(path), old);
+    }
+}
+
+// A settings file this process may not write is told with the system's reason,
+// as a full disk is, by the one writer of settings files and every caller that
+// hands its reason on (settings dialog, language and prices, factory window,
+// attempts of the automatic reading): never with Qt's own "Existing file <path>
+// is not writable", which gives none. The old file stays as it was.
+TEST(FileWriters, AFileThatMayNotBeWrittenGivesTheSystemsReason)
+{
+    const QByteArray old = "[CONFIG]\r\nINTENTOS=3\r\n";
+    using Escritor = std::function<bool(const QString&, QString*)>;
+    const std::vector<std::pair<const char*, Escritor>> escritores = {
+        {"replace", [](const QString& p, QString* r) { return platform::writeFileReplacing(p, "new", r); }},
+        {"settings key", [](const QString& p, QString* r) { return platform::iniWrite(p, "I", "N", "02", r); }},
+        {"program settings dialog",
+         [](const QString& p, QString* r) {
+             return settings::EscribirConfigPro(settings::ValoresPorDefectoConfigPro(), p, r);
+         }},
+        {"several keys, the first failure's reason",
+         [](const QString& p, QString* r) {
+             const core::EscritorIni escribir = [&p](const QString& s, const QString& k, const QString& v,
+                                                     QString* m) { return core::EscribirIniFichero(s, k, v, p, m); };
+             return core::EscribirClaves(escribir, {{"CONFIG", "INTENTOS", "5"}, {"I", "N", "01"}}, r);
+         }},
+    };
+    // Each case makes the folder and its file in the child, then takes from the
+    // child the right to write it.
+    struct Caso {
+        const char* nombre;
+        int error;
+        std::function<bool(const QString& carpeta, const QString& fichero)> preparar;
+    };
+    const auto crear = [&old](const QString& fichero) {
+        QFile f(fichero);
+        return f.open(QIODevice::WriteOnly) && f.write(old) == old.size();
+    };
+    const Caso casos[] = {
+        // A file of another user's, readable by all: the child is another user
+        // (nobody) when the test runs as root, which may write anything.
+        {"read-only file", EACCES,
+         [&crear](const QString& carpeta, const QString& fichero) {
+             if (!crear(fichero) || ::chmod(QFile::encodeName(fichero).constData(), 0444) != 0 ||
+                 ::chmod(QFile::encodeName(carpeta).constData(), 0755) != 0)
+                 return false;
+             return ::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0);
+         }},
+        // A memory file system mounted read-only over the folder, in a mount
+        // namespace of the child's own (root only; not everywhere allowed).
+        {"read-only file system", EROFS,
+         [&crear](const QString& carpeta, const QString& fichero) {
+             const QByteArray c = QFile::encodeName(carpeta);
+             return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                    ::mount("tmpfs", c.constData(), "tmpfs", 0, "size=64k") == 0 && crear(fichero) &&
+                    ::mount(nullptr, c.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+         }},
+    };
+    for (const Caso& c : casos) {
+        for (const auto& [nombre, escribir] : escritores) {
+            SCOPED_TRACE(std::string(c.nombre) + ", " + nombre);
+            QTemporaryDir dir;
+            ASSERT_TRUE(dir.isValid());
+            const QString fichero = dir.filePath(QStringLiteral("quelvo.INI"));
+            const QString esperado = QString::fromLocal8Bit(std::strerror(c.error));
+            std::string dicho;
+            const test::ChildResult r = test::runInChild(
+                [&] { return c.preparar(dir.path(), fichero); },
+                [&](std::string& texto) {
+                    QString motivo;
+                    const bool escrito = escribir(fichero, &motivo);
+                    const QByteArray queda = readAll(fichero);
+                    texto = motivo.toStdString();
+                    return !escrito && queda == old &&
+                           QDir(dir.path()).entryList(QDir::Files | QDir::Hidden) == QStringList{QStringLiteral("quelvo.INI")};
+                },
+                &dicho);
+            if (r == test::ChildResult::Unprepared) {
+                std::cout << "[ SKIPPED ] " << c.nombre << ": the child could not be set up here\n";
+                break;
+            }
+            EXPECT_EQ(r, test::ChildResult::True) << dicho;
+            EXPECT_EQ(dicho, esperado.toStdString());
+            EXPECT_EQ(dicho.find("Existing file"), std::string::npos) << dicho;
+        }
     }
 }

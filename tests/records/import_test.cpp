@@ -363,13 +363,15 @@ TEST_F(Import, TheFailureBoxCountsTheRecordsKeptAndNamesTheRecordThatFailed)
 
 TEST_F(Import, AReasonNamesTheSourceFileAndItsTableNotTheNameItIsAttachedUnder)
 {
-    test::BaseDatosPrueba withoutRecords, withoutCurves, withoutTariff;
-    ASSERT_TRUE(withoutRecords.ok() && withoutCurves.ok() && withoutTariff.ok());
+    test::BaseDatosPrueba withoutRecords, withoutCurves, withoutTariff, withoutLine3;
+    ASSERT_TRUE(withoutRecords.ok() && withoutCurves.ok() && withoutTariff.ok() && withoutLine3.ok());
     ASSERT_TRUE(withoutRecords.ejecutar(QStringLiteral("DROP TABLE equipos")));
     ASSERT_GT(withoutCurves.anadirEquipo(ficha("Alone", "1", 1, "C", "N"), 4), 0);
     ASSERT_TRUE(withoutCurves.ejecutar(QStringLiteral("DROP TABLE CURVACARGAS")));
     ASSERT_GT(withoutTariff.anadirEquipo(ficha("Alone", "1", 1, "C", "N"), 4), 0);
     ASSERT_TRUE(withoutTariff.ejecutar(QStringLiteral("ALTER TABLE ACUMULADOS DROP COLUMN T4")));
+    ASSERT_GT(withoutLine3.anadirEquipo(ficha("Alone", "1", 1, "C", "N"), 4), 0);
+    ASSERT_TRUE(withoutLine3.ejecutar(QStringLiteral("ALTER TABLE equipos DROP COLUMN L3")));
     const auto file = [](const test::BaseDatosPrueba& bd) {
         return QStringLiteral("[%-L667-?] ") + QDir::toNativeSeparators(QFileInfo(bd.fichero()).absoluteFilePath());
     };
@@ -385,8 +387,13 @@ TEST_F(Import, AReasonNamesTheSourceFileAndItsTableNotTheNameItIsAttachedUnder)
         {"no load-curve table", withoutCurves.fichero(),
          QStringLiteral("[%-L567-?]\r\n1 no such table: CURVACARGAS (") + file(withoutCurves) +
              QStringLiteral(")\r\n[%-L666-?]: 0")},
+        // A missing column names the file as a missing table does.
         {"no tariff 4 column", withoutTariff.fichero(),
-         QStringLiteral("[%-L565-?]\r\n1 no such column: T4\r\n[%-L666-?]: 0")},
+         QStringLiteral("[%-L565-?]\r\n1 no such column: T4 (") + file(withoutTariff) +
+             QStringLiteral(")\r\n[%-L666-?]: 0")},
+        {"no line 3 column in the records", withoutLine3.fichero(),
+         QStringLiteral("[%-L563-?]0\r\n1 no such column: L3 (") + file(withoutLine3) +
+             QStringLiteral(")\r\n[%-L666-?]: 0")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -394,7 +401,7 @@ TEST_F(Import, AReasonNamesTheSourceFileAndItsTableNotTheNameItIsAttachedUnder)
         ASSERT_TRUE(r.fallo);
         EXPECT_EQ(TextoImportacionFallida(r), QStringLiteral("[%-L570-?] ") + c.box)
             << TextoImportacionFallida(r).toStdString();
-        // A missing table is the source's fault, no record's.
+        // A missing table or column is the source's fault, no record's.
         EXPECT_TRUE(r.fichaFallida.isEmpty()) << r.fichaFallida.toStdString();
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM equipos")), 1);
     }

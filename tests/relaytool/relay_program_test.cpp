@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QLocalServer>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -637,6 +638,16 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
     ASSERT_GT(cerrado, 6000);
     QTemporaryDir runtime;  // a Wayland runtime folder whose compositor has gone
     ASSERT_TRUE(runtime.isValid());
+    // Display servers that take connections and never answer (stopped or hung):
+    // one on a local X socket (abstract, as the X library tries first), one on a
+    // forwarded display's loopback port.
+    const QString pantallaMuda = PantallaSinServidor();
+    QLocalServer localMudo;
+    localMudo.setSocketOptions(QLocalServer::AbstractNamespaceOption);
+    ASSERT_TRUE(localMudo.listen(QStringLiteral("/tmp/.X11-unix/X") + pantallaMuda.mid(1)));
+    QTcpServer reenvioMudo;
+    ASSERT_TRUE(reenvioMudo.listen(QHostAddress::LocalHost));
+    ASSERT_GT(reenvioMudo.serverPort(), 6000);
     const QString base = QStringLiteral("EQUIPMENT=1,CONNECTION=TCPIP,IP=127.0.0.1,PORT=");
     QString carpetaPrograma;            // the program folder of the case being run
     std::unique_ptr<QSerialPort> otro;  // another program holding the serial line
@@ -694,6 +705,18 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
          0,
          kOcultaSinPantalla,
          {QStringLiteral("DISPLAY=localhost:%1.0").arg(cerrado - 6000)}},
+        {"X display that never answers",
+         base + QString::number(puerto) + QStringLiteral(",DATA=L2:OFF,VISIBLE=SI"),
+         [] {},
+         0,
+         kOcultaSinPantalla,
+         {QStringLiteral("DISPLAY=") + pantallaMuda}},
+        {"forwarded display that never answers",
+         base + QString::number(puerto) + QStringLiteral(",DATA=L2:OFF"),
+         [] {},
+         0,
+         QStringLiteral("  OK Relay L2: OFF "),
+         {QStringLiteral("DISPLAY=localhost:%1.0").arg(reenvioMudo.serverPort() - 6000)}},
         {"Wayland display gone",
          base + QString::number(puerto) + QStringLiteral(",VISIBLE=SI"),
          [] {},
@@ -792,6 +815,7 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
     // of the same run would hold.
     EXPECT_EQ(registros["log file not written"], registros["every step done"]);
     EXPECT_EQ(registros["X display gone"], registros["every step done"]);
+    EXPECT_EQ(registros["forwarded display that never answers"], registros["every step done"]);
 }
 
 // Ended from outside in the middle of a run over the serial line (a silent

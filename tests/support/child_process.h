@@ -1,0 +1,66 @@
+#pragma once
+// Runs a piece of code in a child process set up apart from the test (a limit, a
+// user, a mount namespace of its own), so nothing of that set-up reaches the test
+// process. The child reports its Boolean result through its exit status and may
+// hand back a text (what it saw) for the test's messages; it leaves through _exit,
+// so nothing of the parent's state is torn down twice.
+#include <functional>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace quelvo::test {
+
+// Unprepared: the set-up could not be made here (no privilege for it).
+enum class ChildResult { True, False, Crashed, Unprepared };
+
+// `prepare` runs first in the child (false: Unprepared), then `step`, whose text
+// `said` receives when given.
+inline ChildResult runInChild(const std::function<bool()>& prepare, const std::function<bool(std::string&)>& step,
+                              std::string* said = nullptr)
+{
+    int canal[2];
+    if (pipe(canal) != 0)
+        return ChildResult::Crashed;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(canal[0]);
+        if (!prepare())
+            _exit(3);
+        std::string texto;
+        const bool r = step(texto);
+        for (std::size_t hecho = 0; hecho < texto.size();) {
+            const ssize_t n = write(canal[1], texto.data() + hecho, texto.size() - hecho);
+            if (n <= 0)
+                break;
+            hecho += static_cast<std::size_t>(n);
+        }
+        _exit(r ? 0 : 1);
+    }
+    close(canal[1]);
+    if (pid < 0) {
+        close(canal[0]);
+        return ChildResult::Crashed;
+    }
+    std::string texto;
+    char b[256];
+    for (ssize_t n; (n = read(canal[0], b, sizeof(b))) != 0;) {
+        if (n < 0)
+            break;
+        texto.append(b, static_cast<std::size_t>(n));
+    }
+    close(canal[0]);
+    if (said)
+        *said = texto;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return ChildResult::Crashed;
+    switch (WEXITSTATUS(status)) {
+    case 0: return ChildResult::True;
+    case 1: return ChildResult::False;
+    case 3: return ChildResult::Unprepared;
+    default: return ChildResult::Crashed;
+    }
+}
+
+}  // namespace quelvo::test
