@@ -240,7 +240,8 @@ TEST_F(CommandLineActing, RefusedStoreSaysSoAndKeepsSelection)
     EXPECT_EQ(stores_, 1);
     EXPECT_TRUE(shown_.empty());
     ASSERT_EQ(dialogs_.messages.size(), 1u);
-    EXPECT_EQ(dialogs_.messages[0].text, QStringLiteral("[%-L062-?]"));
+    // With the database's reason.
+    EXPECT_EQ(dialogs_.messages[0].text, QStringLiteral("[%-L062-?]\r\n19 refused"));
     EXPECT_EQ(dialogs_.messages[0].icon, platform::BoxIcon::Critical);
 }
 
@@ -255,7 +256,7 @@ TEST_F(CommandLineActing, FailedLookupStoresNothingRatherThanASecondRecord)
     EXPECT_EQ(count(), 1);
     EXPECT_EQ(shown_.size(), 1u);
     ASSERT_EQ(dialogs_.messages.size(), 1u);
-    EXPECT_EQ(dialogs_.messages[0].text, QStringLiteral("[%-L062-?]"));
+    EXPECT_EQ(dialogs_.messages[0].text, QStringLiteral("[%-L062-?]\r\n1 no table"));
     EXPECT_EQ(dialogs_.messages[0].title, core::programa().TituloPrograma);
 }
 

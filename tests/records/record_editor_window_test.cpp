@@ -208,8 +208,9 @@ TEST_F(Editor, RefusedStoreKeepsTheEditorOpen)
     Rellenar();
     respuestaGuardar = 0;
     editor->CmdFichaEquipo_Click(1);
-    EXPECT_EQ(editor->LblMensa->text(), core::TextoIdioma(62));
-    EXPECT_EQ(editor->LblMensa->toolTip(), QStringLiteral("locked")) << "the database's reason is kept";
+    // The database's reason, on the line and in its tip.
+    EXPECT_EQ(editor->LblMensa->text(), core::TextoIdioma(62) + QStringLiteral(" (5 locked)"));
+    EXPECT_EQ(editor->LblMensa->toolTip(), QStringLiteral("locked"));
     EXPECT_TRUE(editor->isVisible());
     EXPECT_TRUE(mostrados.isEmpty());
     EXPECT_TRUE(dialogos.messages.empty());
