@@ -11,7 +11,9 @@
 #include <QStandardPaths>
 
 #include <csignal>
+#include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -98,5 +100,64 @@ private:
     pid_t hijo_ = -1;
     bool escrito_ = false;
 };
+
+// Another program that claims the line only with flock() on the device, as a
+// common terminal program does: a child process that opens the device, takes
+// flock(LOCK_EX) and waits; no lock file, no exclusive mode. Ended at the end.
+class FlockAjeno {
+public:
+    explicit FlockAjeno(const QString& dispositivo)
+    {
+        int tubo[2];
+        if (::pipe(tubo) != 0)
+            return;
+        const QByteArray ruta = dispositivo.toLocal8Bit();
+        hijo_ = ::fork();
+        if (hijo_ == 0) {
+            ::close(tubo[0]);
+            const int fd = ::open(ruta.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+            const char listo = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'Y' : 'N';
+            if (::write(tubo[1], &listo, 1) != 1)
+                ::_exit(1);
+            for (;;)
+                ::pause();
+        }
+        ::close(tubo[1]);
+        char listo = 0;
+        if (hijo_ > 0)
+            tomado_ = ::read(tubo[0], &listo, 1) == 1 && listo == 'Y';
+        ::close(tubo[0]);
+    }
+    ~FlockAjeno() { Terminar(); }
+    FlockAjeno(const FlockAjeno&) = delete;
+    FlockAjeno& operator=(const FlockAjeno&) = delete;
+
+    bool ok() const { return hijo_ > 0 && tomado_; }
+    qint64 pid() const { return hijo_; }
+
+    void Terminar()
+    {
+        if (hijo_ > 0) {
+            ::kill(hijo_, SIGKILL);
+            ::waitpid(hijo_, nullptr, 0);
+            hijo_ = -1;
+        }
+    }
+
+private:
+    pid_t hijo_ = -1;
+    bool tomado_ = false;
+};
+
+// Whether another opener's flock() on the device fails now (someone holds it).
+inline bool FlockAjenoFalla(const QString& dispositivo)
+{
+    const int fd = ::open(dispositivo.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    const bool falla = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return falla;
+}
 
 }  // namespace quelvo::test
