@@ -337,10 +337,12 @@ TEST_F(Link, SerialPortHeldWithFlockIsNotTakenAndOursIsHeldSo)
                                                 QString::fromLocal8Bit(comm.readAll()).trimmed() + ", " +
                                                 core::TextoIdioma(655) + " " + QString::number(ajeno.pid()) + ")");
     }
+    test::DescriptorAjeno otro(meter.ptyPath());
+    ASSERT_TRUE(otro.ok());
     ASSERT_TRUE(enlace.ABRE_PUERTO_Serie(kCom, "9600,N,8,1")) << enlace.DetalleApertura().toStdString();
-    EXPECT_TRUE(test::FlockAjenoFalla(meter.ptyPath()));
+    EXPECT_TRUE(otro.FlockFalla());
     enlace.CerrarSerie();
-    EXPECT_FALSE(test::FlockAjenoFalla(meter.ptyPath()));
+    EXPECT_FALSE(otro.FlockFalla());
 }
 
 TEST(OpeningFailure, RefusedToThisUserNamesTheUserAndTheGroup)

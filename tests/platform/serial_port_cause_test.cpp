@@ -115,6 +115,17 @@ void EscribirCerrojo(const QString& fichero, const QByteArray& contenido)
     f.write(contenido);
 }
 
+// An entry this test made in a system folder, removed at the end of its scope
+// however the test ends.
+struct Borrar {
+    QString ruta;
+    ~Borrar()
+    {
+        if (!ruta.isEmpty())
+            ::unlink(QFile::encodeName(ruta).constData());
+    }
+};
+
 bool Intacto(const QString& fichero, const QByteArray& contenido)
 {
     QFile f(fichero);
@@ -428,16 +439,18 @@ TEST(SerialPortCause, FlockOnTheDeviceKeepsThePortAndIsHeldWhileOpen)
         EXPECT_EQ(visto.cause, SerialRefusal::InUse);
         EXPECT_EQ(visto.holderPid, ajeno.pid());
     }
+    test::DescriptorAjeno otro(pty.path);
+    ASSERT_TRUE(otro.ok());
     QSerialPort port;
     SerialDiagnosis d;
     ASSERT_TRUE(openSerialPort(port, pty.path, &d)) << serialRefusalReason(d, kPalabras).toStdString();
-    EXPECT_TRUE(test::FlockAjenoFalla(pty.path));
+    EXPECT_TRUE(otro.FlockFalla());
     {
         test::FlockAjeno tarde(pty.path);
         EXPECT_FALSE(tarde.ok());
     }  // ended: a child holds what it inherited
     port.close();
-    EXPECT_FALSE(test::FlockAjenoFalla(pty.path));
+    EXPECT_FALSE(otro.FlockFalla());
 }
 
 // A live process's lock under another name of the device: the last part of its
@@ -451,20 +464,23 @@ TEST(SerialPortCause, ALiveLockUnderAnyNameOfTheDeviceIsInUse)
     ASSERT_GT(titular.pid, 0);
     const QString enlaceDev = QStringLiteral("/dev/ttyQuelvoTest%1").arg(::getpid());
     const bool hayEnlace = QFile::link(pty.path, enlaceDev);
+    const Borrar sinEnlace{hayEnlace ? enlaceDev : QString()};
     const QString temporal = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
     struct Caso {
         const char* que;
         QString nombre;
     };
     std::vector<Caso> casos = {{"last part of the path", QStringLiteral("LCK..") + QFileInfo(pty.path).fileName()}};
+    // A link in /dev can be made by root only (as the tests run in CI).
     if (hayEnlace)
         casos.push_back({"a link in /dev", QStringLiteral("LCK..") + QFileInfo(enlaceDev).fileName()});
-    else
-        ADD_FAILURE() << "no link could be made in /dev (the test needs root)";
+    else if (::getuid() == 0)
+        ADD_FAILURE() << "no link could be made in /dev";
     const QByteArray contenido = QByteArray::number(titular.pid).rightJustified(10, ' ') + '\n';
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.que);
         const QString fichero = QDir(temporal).filePath(c.nombre);
+        const Borrar limpieza{fichero};
         EscribirCerrojo(fichero, contenido);
         const SerialLock lock = liveSerialLock(pty.path, {temporal});
         EXPECT_EQ(lock.pid, titular.pid);
@@ -480,6 +496,7 @@ TEST(SerialPortCause, ALiveLockUnderAnyNameOfTheDeviceIsInUse)
     }
     // Another device's lock with the same last part is another device's.
     const QString otro = QDir(temporal).filePath(QStringLiteral("LCK..ttyS") + QFileInfo(pty.path).fileName());
+    const Borrar sinOtro{otro};
     EscribirCerrojo(otro, contenido);
     EXPECT_EQ(liveSerialLock(pty.path, {temporal}).pid, 0);
     QFile::remove(otro);
@@ -501,6 +518,7 @@ TEST(SerialPortCause, ALockEntryThatIsNoRegularFileIsRefusedWithoutWaiting)
         std::function<bool()> crear;
     };
     const QByteArray ruta = QFile::encodeName(fichero);
+    const Borrar limpieza{fichero};  // also when a check fails part-way
     const Caso casos[] = {
         {"a pipe", [&] { return ::mkfifo(ruta.constData(), 0666) == 0; }},
         {"a link to /dev/ptmx", [&] { return ::symlink("/dev/ptmx", ruta.constData()) == 0; }},
@@ -538,6 +556,7 @@ TEST(SerialPortCause, AZombieOrThisProcessHoldsNothing)
     ASSERT_FALSE(pty.path.isEmpty());
     const QString fichero = serialPortLockFile(pty.path);
     ASSERT_FALSE(fichero.isEmpty());
+    const Borrar limpieza{fichero};
     const QString carpeta = QFileInfo(fichero).path();
     const pid_t zombi = ::fork();
     if (zombi == 0)
@@ -577,16 +596,16 @@ TEST(SerialPortCause, AZombieOrThisProcessHoldsNothing)
 // user is told the file and what to do with it.
 TEST(SerialPortCause, ALockFileThatCannotGoIsNamed)
 {
-    if (::getuid() != 0)
-        GTEST_SKIP() << "needs root to leave a lock file that the user cannot remove";
     Pty pty;
     ASSERT_FALSE(pty.path.isEmpty());
-    ASSERT_EQ(::chmod(pty.path.toLocal8Bit().constData(), 0666), 0);
+    if (::getuid() == 0) {
+        ASSERT_EQ(::chmod(pty.path.toLocal8Bit().constData(), 0666), 0);
+    }
     const QString fichero = serialPortLockFile(pty.path);
     ASSERT_FALSE(fichero.isEmpty());
+    const Borrar limpieza{fichero};
     struct stat carpeta {};
     ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(fichero).path()).constData(), &carpeta), 0);
-    ASSERT_TRUE(carpeta.st_mode & S_ISVTX) << "the lock folder is not sticky";
 
     const pid_t ido = ::fork();
     if (ido == 0)
@@ -607,6 +626,13 @@ TEST(SerialPortCause, ALockFileThatCannotGoIsNamed)
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.que);
+        // A file this user cannot remove is left by root (as the tests run in
+        // CI) in a sticky folder.
+        if (c.comoNadie && ::getuid() != 0)
+            continue;
+        if (c.comoNadie) {
+            ASSERT_TRUE(carpeta.st_mode & S_ISVTX) << "the lock folder is not sticky";
+        }
         EscribirCerrojo(fichero, c.contenido);
         ASSERT_EQ(::chmod(QFile::encodeName(fichero).constData(), 0644), 0);
         const auto visto = EnHijo(

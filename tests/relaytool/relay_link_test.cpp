@@ -310,10 +310,12 @@ TEST_F(EnlaceTest, SerialPortHeldWithFlockIsNotTaken)
                                          QStringLiteral(", process ") + QString::number(ajeno.pid()) +
                                          QStringLiteral(")"));
     }
+    quelvo::test::DescriptorAjeno otro(pty);
+    ASSERT_TRUE(otro.ok());
     ASSERT_TRUE(e.ABRE_PUERTO_Serie(3)) << e.RazonApertura().toStdString();
-    EXPECT_TRUE(quelvo::test::FlockAjenoFalla(pty));
+    EXPECT_TRUE(otro.FlockFalla());
     e.Cerrar();
-    EXPECT_FALSE(quelvo::test::FlockAjenoFalla(pty));
+    EXPECT_FALSE(otro.FlockFalla());
 }
 
 // A terminal program on the line (no exclusive mode, the classic lock file):

@@ -149,15 +149,35 @@ private:
     bool tomado_ = false;
 };
 
-// Whether another opener's flock() on the device fails now (someone holds it).
-inline bool FlockAjenoFalla(const QString& dispositivo)
-{
-    const int fd = ::open(dispositivo.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    const bool falla = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    ::close(fd);
-    return falla;
-}
+// Another program's descriptor of the device, opened before a port takes it
+// (a port's exclusive mode would keep a later opener out as any user but
+// root): whether its flock() on the device fails now, someone holding it.
+class DescriptorAjeno {
+public:
+    explicit DescriptorAjeno(const QString& dispositivo)
+        : fd_(::open(dispositivo.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK))
+    {
+    }
+    ~DescriptorAjeno()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    DescriptorAjeno(const DescriptorAjeno&) = delete;
+    DescriptorAjeno& operator=(const DescriptorAjeno&) = delete;
+
+    bool ok() const { return fd_ >= 0; }
+    bool FlockFalla() const
+    {
+        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+            ::flock(fd_, LOCK_UN);
+            return false;
+        }
+        return errno == EWOULDBLOCK;
+    }
+
+private:
+    int fd_ = -1;
+};
 
 }  // namespace quelvo::test
