@@ -190,7 +190,7 @@ QStringList lockEntries(const QString& folder)
 // process is alive and is not this one.
 SerialLock findLiveLock(const QString& device, const QStringList& lockFolders)
 {
-    const DeviceNames device_names(device);
+    const DeviceNames nombres(device);
     const qint64 self = ::getpid();
     QStringList seen;
     for (const QString& folder : lockFolders) {
@@ -199,7 +199,7 @@ SerialLock findLiveLock(const QString& device, const QStringList& lockFolders)
             continue;
         seen << real;
         for (const QString& name : lockEntries(folder)) {
-            if (!device_names.names(name.mid(5)))
+            if (!nombres.names(name.mid(5)))
                 continue;
             const QString file = QDir(folder).filePath(name);
             const LockEntry e = lookAtEntry(file);
