@@ -208,7 +208,9 @@ void LecturaAutomatica::IniciarAutomatizacion(ArbolMedidores& arbol, const Datos
             else
                 LeerNodo(i, estado, servicios_.base->Equipos()[indice], indice);
             const QString linea = kCuatroBlancos + LineaNodo(estado.estado) +
-                                  (estado.estado == EstadoNodo::SinRespuesta ? ConCausa(causaFallo_) : QString()) +
+                                  (estado.estado == EstadoNodo::SinRespuesta || estado.estado == EstadoNodo::SinConexion
+                                       ? ConCausa(causaFallo_)
+                                       : QString()) +
                                   kSaltoLinea;
             fichero_log(linea);
             presenta_log(linea);
@@ -343,28 +345,43 @@ void LecturaAutomatica::CerrarAbierto(const DecisionEnlace& d)
 
 bool LecturaAutomatica::Abrir(const core::TipoEquipo& e, DestinoMedidor& d)
 {
+    // A link that will not open leaves its cause for the log line: the port's
+    // or socket's refusal as the link tells it, the lookup's answer, or the
+    // modem's closing text.
     comms::Enlace& l = *servicios_.enlace;
+    const auto fallo = [this, &l] {
+        causaFallo_ = l.DetalleApertura();
+        return false;
+    };
     switch (d.tipo) {
     case TipoConexion::Serie:
-        return l.ABRE_PUERTO_Serie(d.puerto, d.config);
-    case TipoConexion::Modem:
+        return l.ABRE_PUERTO_Serie(d.puerto, d.config) || fallo();
+    case TipoConexion::Modem: {
         if (!l.ABRE_PUERTO_Serie(d.puerto, d.config))
+            return fallo();
+        const comms::CierreModem cierre =
+            comms::ModemConectar(*servicios_.modem, servicios_.ajustesModem(), servicios_.estadoModem(), d.puerto,
+                                 d.config, e.Telefono.trimmed(), [this](const QString& t) { mensa(t); });
+        if (!servicios_.estadoModem().conectado) {
+            causaFallo_ = cierre.texto;
             return false;
-        comms::ModemConectar(*servicios_.modem, servicios_.ajustesModem(), servicios_.estadoModem(), d.puerto,
-                             d.config, e.Telefono.trimmed(), [this](const QString& t) { mensa(t); });
-        return servicios_.estadoModem().conectado;
+        }
+        return true;
+    }
     case TipoConexion::Tcp:
     case TipoConexion::Pasarela:
-        return l.ABRE_PUERTO_IP(d.ip, d.puerto, false);
+        return l.ABRE_PUERTO_IP(d.ip, d.puerto, false) || fallo();
     case TipoConexion::Imei: {
         // Each opening of the link looks the meter up afresh.
         imei_.Reiniciar();
         QString respuesta;
-        if (!imei_.Resolver(d.ip, d.puerto, respuesta))
+        if (!imei_.Resolver(d.ip, d.puerto, respuesta)) {
+            causaFallo_ = respuesta;
             return false;
+        }
         d.ip = imei_.Destino()->host;
         d.puerto = imei_.Destino()->puerto;
-        return l.ABRE_PUERTO_IP(d.ip, d.puerto, false);
+        return l.ABRE_PUERTO_IP(d.ip, d.puerto, false) || fallo();
     }
     case TipoConexion::Ninguna: break;
     }
@@ -377,6 +394,7 @@ ResultadoPeticion LecturaAutomatica::PETICION(const core::TipoEquipo& e)
     cambios_.clear();
     DestinoMedidor destino = DestinoDe(e);
     const DecisionEnlace d = DecidirEnlace(Actual(), destino);
+    causaFallo_.clear();
     if (!d.mantener) {
         CerrarAbierto(d);
         if (!Abrir(e, destino))

@@ -24,11 +24,12 @@ namespace quelvo::comms {
 namespace {
 
 // A serial device's refusal in the program's language: 620, 621 with 653 (the
-// group advice), 654 with 655.
+// group advice) or 624 (log in again), 654 with 655; a lock file in the way 625
+// (of a program that has ended) and 626 (naming no process).
 platform::SerialRefusalWords PalabrasSerie()
 {
     return {core::TextoIdioma(620), core::TextoIdioma(621), core::TextoIdioma(653), core::TextoIdioma(654),
-            core::TextoIdioma(655)};
+            core::TextoIdioma(655), core::TextoIdioma(624), core::TextoIdioma(625), core::TextoIdioma(626)};
 }
 
 }  // namespace

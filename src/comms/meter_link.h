@@ -44,7 +44,7 @@ struct AjustesEnlace {
 enum class FalloApertura {
     Otro,            // told in the system's words
     SinDispositivo,  // no such device
-    SinPermiso,      // the device refuses this user: not in the device's group
+    SinPermiso,      // the device refuses this user: told with the system's reason
     Rechazada,       // the peer refused the connection
     SinRespuesta,    // the peer did not answer within the connection wait
 };

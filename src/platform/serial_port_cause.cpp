@@ -9,30 +9,52 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace quelvo::platform {
 namespace {
 
+constexpr int kLockBytes = 4096;  // more than any lock file holds
+
 // The lock file name the serial port class gives a device: its name without
 // "/dev/", every "/" made "_", after "LCK..".
-QString lockName(QString device)
+QString lockSuffix(QString device)
 {
     if (device.startsWith(QLatin1String("/dev/")))
         device = device.mid(5);
     device.replace(QLatin1Char('/'), QLatin1Char('_'));
-    return QStringLiteral("LCK..") + device;
+    return device;
 }
 
+QString lockName(const QString& device) { return QStringLiteral("LCK..") + lockSuffix(device); }
+
+// A process that holds nothing: gone, or a zombie (ended, not yet reaped).
 bool processAlive(qint64 pid)
 {
     if (pid <= 0 || pid > 0x3fffffff)
         return false;
-    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM)
+        return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    // "pid (name) S ...": the state follows the name's closing bracket.
+    const QByteArray line = stat.read(1024);
+    const qsizetype cierre = line.lastIndexOf(')');
+    if (cierre < 0 || cierre + 2 >= line.size())
+        return true;
+    const char state = line.at(cierre + 2);
+    return state != 'Z' && state != 'X';
 }
 
 QString processName(qint64 pid)
@@ -45,55 +67,356 @@ QString processName(qint64 pid)
 
 QString systemText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-// The group that owns the device, when its members may read and write it (what
-// a user must belong to, to open it); empty when that group is no way in.
-QString deviceGroup(const QByteArray& path)
+// A lock entry as it is looked at: never followed, never waited on.
+struct LockEntry {
+    bool exists = false;
+    bool regular = false;  // a regular file (only those are read)
+    bool read = false;     // its text could be read
+    QByteArray text;
+};
+
+LockEntry lookAtEntry(const QString& file)
 {
+    LockEntry e;
+    const QByteArray path = QFile::encodeName(file);
     struct stat st {};
-    if (path.isEmpty() || ::stat(path.constData(), &st) != 0)
-        return {};
-    if ((st.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP))
-        return {};
-    const group* gr = ::getgrgid(st.st_gid);
-    if (gr && gr->gr_name && *gr->gr_name)
-        return QString::fromLocal8Bit(gr->gr_name);
-    return QString::number(st.st_gid);
+    if (::lstat(path.constData(), &st) != 0)
+        return e;
+    e.exists = true;
+    if (!S_ISREG(st.st_mode))
+        return e;
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        e.regular = true;
+        return e;
+    }
+    // The entry may have been replaced since it was looked at: what opened is
+    // what counts.
+    struct stat abierto {};
+    if (::fstat(fd, &abierto) != 0 || !S_ISREG(abierto.st_mode)) {
+        ::close(fd);
+        return e;
+    }
+    e.regular = true;
+    char buffer[kLockBytes];
+    size_t total = 0;
+    while (total < sizeof buffer) {
+        const ssize_t n = ::read(fd, buffer + total, sizeof buffer - total);
+        if (n > 0)
+            total += static_cast<size_t>(n);
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            break;
+    }
+    ::close(fd);
+    e.read = true;
+    e.text = QByteArray(buffer, static_cast<qsizetype>(total));
+    return e;
 }
 
-// The first lock file naming `device` whose process is alive and is not `skip`.
-SerialLock findLiveLock(const QString& device, const QStringList& lockFolders, qint64 skip)
+// The process id a lock file's text holds: its first line (blanks around it in
+// the older lock files); 0 when it holds none.
+qint64 lockPid(const QByteArray& text)
 {
-    // The device as it was named and as it really is (a link in /dev/serial/by-id
-    // names the same port as the ttyUSB it points to).
-    QStringList names = {lockName(device)};
-    const QString real = QFileInfo(device).canonicalFilePath();
-    if (!real.isEmpty() && !names.contains(lockName(real)))
-        names << lockName(real);
-    for (const QString& folder : lockFolders) {
-        for (const QString& name : names) {
-            QFile lock(QDir(folder).filePath(name));
-            if (!lock.open(QIODevice::ReadOnly))
+    bool ok = false;
+    const qint64 pid = text.split('\n').value(0).trimmed().toLongLong(&ok);
+    return ok && pid > 0 ? pid : 0;
+}
+
+// The names a lock file may give a device: as named, as it really is, the last
+// part of either path; and any name in /dev for the same device number.
+class DeviceNames {
+public:
+    explicit DeviceNames(const QString& device)
+    {
+        const QString real = QFileInfo(device).canonicalFilePath();
+        for (const QString& d : {device, real}) {
+            if (d.isEmpty())
                 continue;
-            // First line the holder's process id (blanks around it in the older
-            // lock files), then, in the serial port class's own, its program name.
-            const QList<QByteArray> lines = lock.read(4096).split('\n');
-            bool ok = false;
-            const qint64 pid = lines.value(0).trimmed().toLongLong(&ok);
-            if (!ok || pid == skip || !processAlive(pid))
+            for (const QString& n : {lockSuffix(d), QFileInfo(d).fileName()})
+                if (!n.isEmpty() && !suffixes_.contains(n))
+                    suffixes_ << n;
+        }
+        struct stat st {};
+        if (::stat(QFile::encodeName(device).constData(), &st) == 0 && S_ISCHR(st.st_mode)) {
+            device_ = true;
+            rdev_ = st.st_rdev;
+        }
+    }
+
+    // Whether "LCK..<suffix>" names the device.
+    bool names(const QString& suffix) const
+    {
+        if (suffixes_.contains(suffix))
+            return true;
+        if (!device_)
+            return false;
+        QString barras = suffix;
+        barras.replace(QLatin1Char('_'), QLatin1Char('/'));
+        for (const QString& n : {suffix, barras}) {
+            struct stat st {};
+            const QByteArray path = QFile::encodeName(QStringLiteral("/dev/") + n);
+            if (::stat(path.constData(), &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == rdev_)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    QStringList suffixes_;
+    bool device_ = false;
+    dev_t rdev_ = 0;
+};
+
+// The names of a folder's lock entries ("LCK..*"), read without looking at them.
+QStringList lockEntries(const QString& folder)
+{
+    QStringList names;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return names;
+    while (const dirent* e = ::readdir(dir)) {
+        const QString name = QFile::decodeName(e->d_name);
+        if (name.startsWith(QLatin1String("LCK..")) && name.size() > 5)
+            names << name;
+    }
+    ::closedir(dir);
+    names.sort();
+    return names;
+}
+
+// The first lock entry naming `device` that is not a regular file, or whose
+// process is alive and is not this one.
+SerialLock findLiveLock(const QString& device, const QStringList& lockFolders)
+{
+    const DeviceNames nombres(device);
+    const qint64 self = ::getpid();
+    QStringList seen;
+    for (const QString& folder : lockFolders) {
+        const QString real = QFileInfo(folder).canonicalFilePath();
+        if (real.isEmpty() || seen.contains(real))
+            continue;
+        seen << real;
+        for (const QString& name : lockEntries(folder)) {
+            if (!nombres.names(name.mid(5)))
+                continue;
+            const QString file = QDir(folder).filePath(name);
+            const LockEntry e = lookAtEntry(file);
+            if (!e.exists)
                 continue;
             SerialLock l;
-            l.file = lock.fileName();
+            l.file = file;
+            if (!e.regular) {
+                l.irregular = true;
+                return l;
+            }
+            // First line the holder's process id, then, in the serial port
+            // class's own, its program name.
+            const qint64 pid = lockPid(e.text);
+            if (pid == 0 || pid == self || !processAlive(pid))
+                continue;
             l.pid = pid;
             l.name = processName(pid);
             if (l.name.isEmpty())
-                l.name = QString::fromLocal8Bit(lines.value(1).trimmed());
+                l.name = QString::fromLocal8Bit(e.text.split('\n').value(1).trimmed());
             return l;
         }
     }
     return {};
 }
 
+// Whether an opener holds `device` as a port does: in exclusive mode (which the
+// serial port class sets at every opening) or with flock().
+bool heldByAPort(const QString& device)
+{
+    const int fd = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == EBUSY;
+    int exclusivo = 0;
+    const bool held = (::ioctl(fd, TIOCGEXCL, &exclusivo) == 0 && exclusivo != 0) ||
+                      (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK);
+    ::close(fd);
+    return held;
+}
+
+// The process that holds flock() on `device`, as /proc/locks tells it: the
+// first other than this one (0 when none is told).
+qint64 flockHolder(const QString& device)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(device).constData(), &st) != 0)
+        return 0;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray texto = locks.readAll();
+    for (const qint64 pid : flockHolders(texto, ::major(st.st_dev), ::minor(st.st_dev), st.st_ino))
+        if (pid != ::getpid())
+            return pid;
+    return 0;
+}
+
+// Whether another opener holds flock() on the descriptor's device.
+bool flockTaken(int fd)
+{
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        return false;
+    return errno == EWOULDBLOCK;
+}
+
+SerialDiagnosis flockRefusal(const QString& device)
+{
+    SerialDiagnosis d;
+    d.cause = SerialRefusal::InUse;
+    d.holderPid = flockHolder(device);
+    if (d.holderPid > 0)
+        d.holderName = processName(d.holderPid);
+    return d;
+}
+
+// The user's groups as the group database lists them, and as this login has them.
+QList<unsigned> listedGroups()
+{
+    QList<unsigned> grupos;
+    const passwd* pw = ::getpwuid(::getuid());
+    if (!pw || !pw->pw_name)
+        return grupos;
+    const QByteArray nombre(pw->pw_name);
+    const gid_t base = pw->pw_gid;
+    int n = 64;
+    std::vector<gid_t> lista;
+    for (int intento = 0; intento < 4; ++intento) {
+        lista.assign(static_cast<size_t>(n), 0);
+        int cuantos = n;
+        if (::getgrouplist(nombre.constData(), base, lista.data(), &cuantos) >= 0) {
+            for (int i = 0; i < cuantos; ++i)
+                grupos << static_cast<unsigned>(lista[static_cast<size_t>(i)]);
+            return grupos;
+        }
+        n = cuantos > n ? cuantos : n * 2;
+    }
+    return grupos;
+}
+
+QList<unsigned> processGroups()
+{
+    QList<unsigned> grupos = {static_cast<unsigned>(::getegid())};
+    const int n = ::getgroups(0, nullptr);
+    if (n > 0) {
+        std::vector<gid_t> lista(static_cast<size_t>(n));
+        const int cuantos = ::getgroups(n, lista.data());
+        for (int i = 0; i < cuantos; ++i)
+            grupos << static_cast<unsigned>(lista[static_cast<size_t>(i)]);
+    }
+    return grupos;
+}
+
+// What joining the device's group would do for this user.
+void findGroupStep(const QByteArray& path, SerialDiagnosis& d)
+{
+    struct stat st {};
+    if (path.isEmpty() || ::stat(path.constData(), &st) != 0)
+        return;
+    DeviceAccessFacts f;
+    f.mode = st.st_mode;
+    f.gid = st.st_gid;
+    if (const group* gr = ::getgrgid(st.st_gid); gr && gr->gr_name)
+        f.groupName = QString::fromLocal8Bit(gr->gr_name);
+    f.listedGroups = listedGroups();
+    f.processGroups = processGroups();
+    d.groupStep = deviceGroupStep(f, &d.group);
+}
+
+// Why the port's own lock file keeps the port from opening, when the device
+// itself would: a process that has ended (or is this one, and no port holds it)
+// and a file this user cannot remove, or a file that names no process.
+void diagnosePortLock(const QString& device, SerialDiagnosis& d)
+{
+    const QString file = serialPortLockFile(device);
+    if (file.isEmpty())
+        return;
+    const LockEntry e = lookAtEntry(file);
+    if (!e.exists)
+        return;
+    if (!e.regular) {
+        d.cause = SerialRefusal::InUse;
+        d.system = file;
+        return;
+    }
+    const qint64 pid = e.read ? lockPid(e.text) : 0;
+    if (pid == 0) {
+        d.cause = SerialRefusal::BadLock;
+        d.system = file;
+        return;
+    }
+    if (pid == ::getpid()) {
+        // Another port of this program holds the line; else a leftover.
+        d.cause = heldByAPort(device) ? SerialRefusal::InUse : SerialRefusal::StaleLock;
+        d.system = file;
+        return;
+    }
+    if (!processAlive(pid)) {
+        d.cause = SerialRefusal::StaleLock;
+        d.system = file;
+    }
+}
+
+// The port's own lock file, where it names this process (and no port holds the
+// device) or a zombie: a leftover that the port would
+// otherwise take for a live holder. Removed as the port removes a lock whose
+// process has gone.
+void removeLeftoverLock(const QString& device)
+{
+    const QString file = serialPortLockFile(device);
+    if (file.isEmpty())
+        return;
+    const LockEntry e = lookAtEntry(file);
+    if (!e.regular || !e.read)
+        return;
+    const qint64 pid = lockPid(e.text);
+    if (pid == 0)
+        return;
+    const bool propio = pid == ::getpid() && !heldByAPort(device);
+    const bool zombi = pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) == 0 && !processAlive(pid);
+    if (propio || zombi)
+        ::unlink(QFile::encodeName(file).constData());
+}
+
 }  // namespace
+
+GroupStep deviceGroupStep(const DeviceAccessFacts& f, QString* group)
+{
+    if ((f.mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP) || f.gid == 0 ||
+        (f.mode & (S_IROTH | S_IWOTH)) == (S_IROTH | S_IWOTH) || f.processGroups.contains(f.gid))
+        return GroupStep::None;
+    if (group)
+        *group = f.groupName.isEmpty() ? QString::number(f.gid) : f.groupName;
+    return f.listedGroups.contains(f.gid) ? GroupStep::LogInAgain : GroupStep::Join;
+}
+
+QList<qint64> flockHolders(const QByteArray& locks, unsigned major, unsigned minor, quint64 inode)
+{
+    // "1: FLOCK  ADVISORY  WRITE 1234 00:1a:5 0 EOF"; waiters carry "->" after
+    // the number and hold nothing.
+    QList<qint64> pids;
+    for (const QByteArray& line : locks.split('\n')) {
+        const QList<QByteArray> campos = line.simplified().split(' ');
+        if (campos.size() < 6 || campos.at(1) != "FLOCK")
+            continue;
+        const QList<QByteArray> id = campos.at(5).split(':');
+        if (id.size() != 3)
+            continue;
+        bool ok1 = false, ok2 = false, ok3 = false, ok4 = false;
+        const unsigned ma = id.at(0).toUInt(&ok1, 16);
+        const unsigned mi = id.at(1).toUInt(&ok2, 16);
+        const quint64 ino = id.at(2).toULongLong(&ok3);
+        const qint64 pid = campos.at(4).toLongLong(&ok4);
+        if (ok1 && ok2 && ok3 && ok4 && ma == major && mi == minor && ino == inode && pid > 0 && !pids.contains(pid))
+            pids << pid;
+    }
+    return pids;
+}
 
 QStringList serialLockFolders()
 {
@@ -107,16 +430,31 @@ QStringList serialLockFolders()
     return folders;
 }
 
+QString serialPortLockFile(const QString& device)
+{
+    const QString name = lockName(device);
+    for (const QString& folder : serialLockFolders()) {
+        const QByteArray path = QFile::encodeName(folder);
+        if (::access(path.constData(), R_OK) != 0)
+            continue;
+        const QString file = folder + QLatin1Char('/') + name;
+        struct stat st {};
+        if (::lstat(QFile::encodeName(file).constData(), &st) == 0 || ::access(path.constData(), W_OK) == 0)
+            return file;
+    }
+    return {};
+}
+
 SerialLock liveSerialLock(const QString& device, const QStringList& lockFolders)
 {
-    return findLiveLock(device, lockFolders, 0);
+    return findLiveLock(device, lockFolders);
 }
 
 SerialDiagnosis serialLockHolder(const QString& device, const QStringList& lockFolders)
 {
     SerialDiagnosis d;
-    const SerialLock lock = findLiveLock(device, lockFolders, ::getpid());
-    if (lock.pid <= 0)
+    const SerialLock lock = findLiveLock(device, lockFolders);
+    if (lock.pid <= 0 && !lock.irregular)
         return d;
     d.cause = SerialRefusal::InUse;
     d.system = lock.file;
@@ -131,11 +469,14 @@ SerialDiagnosis diagnoseSerialDevice(const QString& device, const QString& fallb
     d.system = fallback;
     const QByteArray path = QFile::encodeName(device);
     int error = 0;
+    bool flockHeld = false;
     const int fd = path.isEmpty() ? -1 : ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0)
+    if (fd >= 0) {
+        flockHeld = flockTaken(fd);
         ::close(fd);
-    else
+    } else {
         error = path.isEmpty() ? ENOENT : errno;
+    }
     const SerialLock lock = liveSerialLock(device, lockFolders);
     if (lock.pid > 0) {
         d.holderPid = lock.pid;
@@ -157,14 +498,20 @@ SerialDiagnosis diagnoseSerialDevice(const QString& device, const QString& fallb
     case EPERM:
         d.cause = SerialRefusal::Denied;
         d.system = systemText(error);
-        d.group = deviceGroup(path);
+        findGroupStep(path, d);
         return d;
     case 0:
-        // The device opens for this user: what stops the port is a lock file of a
-        // live process (root passes the exclusive mode, the lock still holds).
-        if (lock.pid > 0) {
+        // The device opens for this user: what stops the port is a lock entry
+        // of another program (root passes the exclusive mode, the lock still
+        // holds), flock() of another opener, or the port's own lock file that
+        // cannot go.
+        if (lock.pid > 0 || lock.irregular) {
             d.cause = SerialRefusal::InUse;
             d.system = lock.file;
+        } else if (flockHeld) {
+            d = flockRefusal(device);
+        } else {
+            diagnosePortLock(device, d);
         }
         return d;
     default:
@@ -178,9 +525,18 @@ bool openSerialPort(QSerialPort& port, const QString& device, SerialDiagnosis* r
     port.setPortName(device);
     SerialDiagnosis d = serialLockHolder(device);
     if (d.cause != SerialRefusal::InUse) {
-        if (port.open(QIODevice::ReadWrite))
-            return true;
-        d = diagnoseSerialDevice(device, port.errorString());
+        removeLeftoverLock(device);
+        if (port.open(QIODevice::ReadWrite)) {
+            // Held with flock() while open, so that programs that lock the line
+            // that way see it taken; one that holds it already keeps it.
+            const int fd = static_cast<int>(port.handle());
+            if (fd < 0 || !flockTaken(fd))
+                return true;
+            port.close();
+            d = flockRefusal(device);
+        } else {
+            d = diagnoseSerialDevice(device, port.errorString());
+        }
     }
     if (refusal)
         *refusal = d;
@@ -202,11 +558,31 @@ QString serialRefusalReason(const SerialDiagnosis& d, const SerialRefusalWords& 
             return words.missing;
         case SerialRefusal::Denied: {
             const QString user = currentUserName();
-            const QString group = d.group.isEmpty() ? QStringLiteral("dialout") : d.group;
-            QString advice = words.groupAdvice;
-            advice.replace(QLatin1String("%1"), group);
-            return words.denied + QLatin1Char(' ') + user + QStringLiteral(": ") + advice +
-                   QStringLiteral(" (sudo usermod -aG ") + group + QLatin1Char(' ') + user + QLatin1Char(')');
+            QString reason = words.denied + QLatin1Char(' ') + user;
+            switch (d.groupStep) {
+                case GroupStep::Join: {
+                    QString advice = words.groupAdvice;
+                    advice.replace(QLatin1String("%1"), d.group);
+                    return reason + QStringLiteral(": ") + advice + QStringLiteral(" (sudo usermod -aG ") + d.group +
+                           QLatin1Char(' ') + user + QLatin1Char(')');
+                }
+                case GroupStep::LogInAgain: {
+                    QString advice = words.logInAgain;
+                    advice.replace(QLatin1String("%1"), d.group);
+                    return reason + QStringLiteral(": ") + advice;
+                }
+                case GroupStep::None:
+                    break;
+            }
+            if (!d.system.isEmpty())
+                reason += QStringLiteral(": ") + d.system;
+            return reason;
+        }
+        case SerialRefusal::StaleLock:
+        case SerialRefusal::BadLock: {
+            QString reason = d.cause == SerialRefusal::StaleLock ? words.staleLock : words.badLock;
+            reason.replace(QLatin1String("%1"), d.system);
+            return reason;
         }
         case SerialRefusal::InUse: {
             QString reason = words.inUse;

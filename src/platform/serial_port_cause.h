@@ -4,6 +4,8 @@
 // exclusive mode, or a lock file of a live process) with the same error as a
 // device this user may not open, so both programs ask here before they tell the
 // user what to do.
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -14,17 +16,47 @@ namespace quelvo::platform {
 enum class SerialRefusal {
     Other,    // none of the causes below: told in the system's words
     Missing,  // no such device
-    InUse,    // held by another opener (exclusive mode) or named by a live lock file
+    InUse,    // held by another opener: exclusive mode, flock(), a live lock file, or a lock
+              // entry that is not a regular file
     Denied,   // the device refuses this user
+    StaleLock,  // the port's lock file names a process that has ended, and this user cannot remove it
+    BadLock,    // the port's lock file names no process (it cannot be read as a process id)
+};
+
+// What joining the device's group would do for a user it refuses.
+enum class GroupStep {
+    None,        // nothing: the group could not let this user in (or the user is in it already)
+    Join,        // joining the group lets the user in
+    LogInAgain,  // the user is listed in the group, but this login does not have it yet
 };
 
 struct SerialDiagnosis {
     SerialRefusal cause = SerialRefusal::Other;
-    QString system;      // the system's words: its error text, or the lock file that names the holder
-    qint64 holderPid = 0;  // the process a live lock file names (0: none known)
+    QString system;      // the system's words: its error text, or the lock file or entry that names the holder
+    qint64 holderPid = 0;  // the process a live lock file or flock() names (0: none known)
     QString holderName;    // that process's name (empty: unknown)
-    QString group;         // the device's group, when it refuses this user (empty: unknown)
+    QString group;         // the group `groupStep` names, when the device refuses this user
+    GroupStep groupStep = GroupStep::None;
 };
+
+// What the system tells about a device that refuses a user, and the user.
+struct DeviceAccessFacts {
+    unsigned mode = 0;          // the device's permission bits (st_mode)
+    unsigned gid = 0;           // the device's group
+    QString groupName;          // that group's name (empty: unknown; its number is told then)
+    QList<unsigned> listedGroups;   // the user's groups as the group database lists them
+    QList<unsigned> processGroups;  // the groups this login runs with
+};
+
+// Whether joining the device's group would let the user open it: only where the
+// group may read and write, it is not root, everybody else may not already, and
+// the user is not in it. A user listed in it whose login lacks it is to log in
+// again. `group` receives the group's name (or number) when there is a step.
+GroupStep deviceGroupStep(const DeviceAccessFacts& facts, QString* group = nullptr);
+
+// The processes /proc/locks (its text in `locks`) names as holding flock() on
+// the file with device number major:minor and inode `inode`.
+QList<qint64> flockHolders(const QByteArray& locks, unsigned major, unsigned minor, quint64 inode);
 
 // Folders where serial lock files ("LCK..ttyUSB0") are looked for, in the order
 // the serial port class tries them when it creates its own.
@@ -37,12 +69,16 @@ QStringList serialLockFolders();
 SerialDiagnosis diagnoseSerialDevice(const QString& device, const QString& fallback = QString(),
                                      const QStringList& lockFolders = serialLockFolders());
 
-// The lock file that names `device` in `lockFolders` and the live process it
-// names; pid 0 when there is none or its process has gone.
+// The lock file that names `device` in `lockFolders` under any of its names (the
+// name given, the real device, the last part of either path, or a link in /dev
+// to the same device) and the live process other than this one it names; pid 0
+// when there is none, its process has gone or is a zombie. A lock entry that is
+// not a regular file is told with `irregular` set and pid 0: it is never read.
 struct SerialLock {
     QString file;
     qint64 pid = 0;
     QString name;
+    bool irregular = false;
 };
 SerialLock liveSerialLock(const QString& device, const QStringList& lockFolders = serialLockFolders());
 
@@ -50,16 +86,25 @@ SerialLock liveSerialLock(const QString& device, const QStringList& lockFolders 
 // process other than this one means another program is using the line, whether
 // or not it took the device in exclusive mode, and whatever the file's age or
 // form (the classic one, a process id right-aligned in ten characters, or the
-// serial port class's own). Cause InUse with the holder and the lock file then;
-// else cause Other, and the port may be opened. The file is only read: another
-// program's lock is never removed, and one whose process has gone is no obstacle.
+// serial port class's own). Cause InUse with the holder and the lock file then,
+// or with the entry alone when it is not a regular file (a pipe or a link, that
+// would keep whoever reads it waiting); else cause Other, and the port may be
+// opened. Entries are only looked at, without blocking: another program's lock
+// is never removed, and one whose process has gone is no obstacle.
 SerialDiagnosis serialLockHolder(const QString& device, const QStringList& lockFolders = serialLockFolders());
 
-// Opens `port` on `device` for reading and writing, unless a live lock file of
-// another program names the device (serialLockHolder): true when it opened.
-// Otherwise `refusal` (when given) receives why, as the system tells it
-// (diagnoseSerialDevice, the port's own error text as the fallback), and the
-// port stays closed.
+// The lock file the serial port class takes for `device` (in the first of its
+// folders that it may read and where the file is or it may write).
+QString serialPortLockFile(const QString& device);
+
+// Opens `port` on `device` for reading and writing, unless another program
+// holds the line (serialLockHolder, and flock() on the device once opened):
+// true when it opened, and the port then holds flock() on the device until it
+// is closed. Otherwise `refusal` (when given) receives why, as the system tells
+// it (diagnoseSerialDevice, the port's own error text as the fallback), and the
+// port stays closed. The port's own lock file left naming this process (when
+// it does not have the device open) or a zombie is removed first, as the port
+// removes one whose process has gone.
 bool openSerialPort(QSerialPort& port, const QString& device, SerialDiagnosis* refusal = nullptr);
 
 // The login name of the user this program runs as (not the one a variable claims).
@@ -72,12 +117,16 @@ struct SerialRefusalWords {
     QString groupAdvice;  // "add the user to group %1 and log in again": %1 the device's group
     QString inUse;        // "in use by another program"
     QString process;      // "process"
+    QString logInAgain;   // "the user is in group %1, but not in this login: log out and in again"
+    QString staleLock;    // "lock file %1 ... process has ended ... remove it as its owner or root ..."
+    QString badLock;      // "lock file %1 holds no process number ... remove it as its owner or root ..."
 };
 
 // Why the device refused, as the user is told it: missing; in use, with the
 // holder ("<name>, process <pid>") where known and the system's words; refused to
-// this user, named, with the group advice and its command for the device's own
-// group (dialout when it is not known); else the system's words.
+// this user, named, with the group step the diagnosis found (the advice to join
+// and its command, or to log in again), else with the system's words alone; a
+// lock file in the way, named with what to do; else the system's words.
 QString serialRefusalReason(const SerialDiagnosis& d, const SerialRefusalWords& words);
 
 }  // namespace quelvo::platform

@@ -45,7 +45,10 @@ QString TextoFalloPuerto(const QString& dispositivo, const platform::SerialDiagn
     static const platform::SerialRefusalWords kPalabras{
         QStringLiteral("no such device"), QStringLiteral("permission denied to user"),
         QStringLiteral("add the user to group %1 and log in again"), QStringLiteral("in use by another program"),
-        QStringLiteral("process")};
+        QStringLiteral("process"), QStringLiteral("the user is in group %1, but this login is not yet: log out and in again"),
+        QStringLiteral("the lock file %1 names a program that has ended, and this user cannot remove it: when no "
+                       "program uses the line, remove it as its owner or root"),
+        QStringLiteral("the lock file %1 names no process: when no program uses the line, remove it as its owner or root")};
     return dispositivo + QStringLiteral(": ") + platform::serialRefusalReason(d, kPalabras);
 }
 

@@ -18,6 +18,7 @@
 #include "readings/curve_window.h"
 #include "run_fixture.h"
 #include "simulated_meter.h"
+#include "support/foreign_serial_lock.h"
 #include "support/program_meter.h"
 #include "support/scripted_dialogs.h"
 
@@ -240,12 +241,14 @@ TEST_F(LecturaAutomaticaTest, EveryFailureEndsItsNodeWithItsState)
                               // A failed request says why: the runner's cause.
                               " -2 mudo\r\n    Conexión con Dispositivo FAIL (T385)\r\n",
                               " -3 ocupado\r\n    Conexión con Dispositivo FAIL (T382)\r\n",
-                              " -4 cerrado\r\n    Conexión FAIL\r\n",
+                              // A link refused says why, as the link tells it.
+                              " -4 cerrado\r\n    Conexión FAIL (127.0.0.1:%1: T622)\r\n",
                               " -5 parcial\r\n    Conexión dispositivo OK\r\n    T142 OK\r\n    T143 FAIL (T385)\r\n"
                               "    Lectura INCOMPLETA\r\n",
                               " -6 sin enlace\r\n    Conexión FAIL\r\n",
                               " -7 nuevo\r\n    Conexión con Dispositivo FAIL, B.D. Error\r\n"})
-        EXPECT_TRUE(log.contains(QString::fromUtf8(linea))) << linea;
+        EXPECT_TRUE(log.contains(QString::fromUtf8(linea).replace(QStringLiteral("%1"), QString::number(cerrado))))
+            << linea;
     EXPECT_TRUE(log.endsWith(QStringLiteral("** T463\r\n"
                                             "Equipos procesados INCOMPLETOS: 5 parcial,\r\n"
                                             "Equipos MAL CONFIGURADOS: 1 modelo,7 nuevo,\r\n"
@@ -284,6 +287,35 @@ TEST_F(LecturaAutomaticaTest, SerialBusSharesThePortAndReadsSingleLines)
     EXPECT_EQ(Fila(id3, 23, 2612), Esperado(bus, 1, 3, 1, 1, 3));
     EXPECT_EQ(bus.requestCount(), 9);
     EXPECT_FALSE(enlace->SerieAbierta());
+}
+
+// A serial port that will not open is logged with its cause, as the link tells
+// it: in use by another program (named with its process), or no such device.
+TEST_F(LecturaAutomaticaTest, ARefusedPortIsLoggedWithItsCause)
+{
+    SimulatedMeter medidor(1, 8423);
+    const QString pty = medidor.openPty();
+    ASSERT_FALSE(pty.isEmpty());
+    Com(7, pty);
+    Com(8, dir.filePath(QStringLiteral("ttyGone")));
+    Anadir(QStringLiteral("A ocupado"), TipoConexion::Serie, 7, QString(), Modelo::Trifasico8423);
+    Anadir(QStringLiteral("B sin puerto"), TipoConexion::Serie, 8, QString(), Modelo::Trifasico8423);
+    test::FlockAjeno ajeno(pty);
+    ASSERT_TRUE(ajeno.ok());
+    QFile comm(QStringLiteral("/proc/self/comm"));
+    ASSERT_TRUE(comm.open(QIODevice::ReadOnly));
+    const QString titular = QString::fromLocal8Bit(comm.readAll()).trimmed();
+
+    Ejecutar(Energias({0}));
+
+    const QString log = lectura->LogPantalla();
+    for (const QString& linea :
+         {QStringLiteral(" -A ocupado\r\n    Conexión FAIL (") + pty + QStringLiteral(": T654 (") + titular +
+              QStringLiteral(", T655 ") + QString::number(ajeno.pid()) + QStringLiteral("))\r\n"),
+          QStringLiteral(" -B sin puerto\r\n    Conexión FAIL (") + dir.filePath(QStringLiteral("ttyGone")) +
+              QStringLiteral(": T620)\r\n")})
+        EXPECT_TRUE(log.contains(linea)) << linea.toStdString() << "\n" << log.toStdString();
+    EXPECT_EQ(medidor.requestCount(), 0);
 }
 
 TEST_F(LecturaAutomaticaTest, GatewayAndImeiMeters)

@@ -265,28 +265,25 @@ TEST_F(Link, SerialPortOpensOnPseudoTerminalAndIsReused)
     EXPECT_FALSE(enlace.SerieAbierta());
 }
 
-// Another program holds the port (here a second opener in this process, whose
-// lock file names this process): the user is told the port is in use and by
-// whom, never sent to change his groups; once it lets go, the port opens.
+// Another opener holds the port (here a second opener in this process, whose
+// lock file names this process): the user is told the port is in use, never
+// with this program as its holder, and never sent to change his groups; once it
+// lets go, the port opens.
 TEST_F(Link, SerialPortHeldByAnotherOpenerIsToldInUse)
 {
     QSerialPort otro(meter.ptyPath());
     ASSERT_TRUE(otro.open(QIODevice::ReadWrite)) << otro.errorString().toStdString();
     EXPECT_FALSE(enlace.ABRE_PUERTO_Serie(kCom, "9600,N,8,1"));
     EXPECT_FALSE(enlace.SerieAbierta());
-    QFile comm(QStringLiteral("/proc/self/comm"));
-    ASSERT_TRUE(comm.open(QIODevice::ReadOnly));
-    const QString titular = QString::fromLocal8Bit(comm.readAll()).trimmed() + ", " + core::TextoIdioma(655) + " " +
-                            QString::number(QCoreApplication::applicationPid());
     const QString detalle = enlace.DetalleApertura();
-    EXPECT_TRUE(detalle.startsWith(meter.ptyPath() + ": " + core::TextoIdioma(654) + " (" + titular + "): "))
-        << detalle.toStdString();
+    EXPECT_TRUE(detalle.startsWith(meter.ptyPath() + ": " + core::TextoIdioma(654) + ": ")) << detalle.toStdString();
+    EXPECT_FALSE(detalle.contains(QString::number(QCoreApplication::applicationPid()))) << detalle.toStdString();
     EXPECT_FALSE(detalle.contains(core::TextoIdioma(621))) << detalle.toStdString();
     EXPECT_FALSE(detalle.contains("dialout")) << detalle.toStdString();
     // The system's reason: the device busy, or (root passes the exclusive mode)
-    // the lock file that names the holder.
+    // the lock file that names this process.
     EXPECT_FALSE(enlace.RazonApertura().isEmpty());
-    EXPECT_TRUE(detalle.endsWith("): " + enlace.RazonApertura())) << detalle.toStdString();
+    EXPECT_TRUE(detalle.endsWith(": " + enlace.RazonApertura())) << detalle.toStdString();
 
     otro.close();
     EXPECT_TRUE(enlace.ABRE_PUERTO_Serie(kCom, "9600,N,8,1"));
@@ -324,12 +321,55 @@ TEST_F(Link, SerialPortNamedByAnotherProgramsLockFileIsNotTaken)
     ::close(ajeno);
 }
 
+// A terminal program that claims the line only with flock() on the device: the
+// port is not shared, the holder is named; once the program holds the port,
+// another program's flock() on it fails, and closing the port lets it go.
+TEST_F(Link, SerialPortHeldWithFlockIsNotTakenAndOursIsHeldSo)
+{
+    {
+        test::FlockAjeno ajeno(meter.ptyPath());
+        ASSERT_TRUE(ajeno.ok());
+        QFile comm(QStringLiteral("/proc/self/comm"));
+        ASSERT_TRUE(comm.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(enlace.ABRE_PUERTO_Serie(kCom, "9600,N,8,1"));
+        EXPECT_FALSE(enlace.SerieAbierta());
+        EXPECT_EQ(enlace.DetalleApertura(), meter.ptyPath() + ": " + core::TextoIdioma(654) + " (" +
+                                                QString::fromLocal8Bit(comm.readAll()).trimmed() + ", " +
+                                                core::TextoIdioma(655) + " " + QString::number(ajeno.pid()) + ")");
+    }
+    test::DescriptorAjeno otro(meter.ptyPath());
+    ASSERT_TRUE(otro.ok());
+    ASSERT_TRUE(enlace.ABRE_PUERTO_Serie(kCom, "9600,N,8,1")) << enlace.DetalleApertura().toStdString();
+    EXPECT_TRUE(otro.FlockFalla());
+    enlace.CerrarSerie();
+    EXPECT_FALSE(otro.FlockFalla());
+}
+
 TEST(OpeningFailure, RefusedToThisUserNamesTheUserAndTheGroup)
 {
     const QString usuario = platform::currentUserName();
+    // With no group that would let the user in: the system's reason alone.
     EXPECT_EQ(TextoFalloApertura("/dev/ttyUSB0", FalloApertura::SinPermiso, "Permission denied"),
-              "/dev/ttyUSB0: " + core::TextoIdioma(621) + " " + usuario + ": " +
-                  core::TextoIdioma(653).replace("%1", "dialout") + " (sudo usermod -aG dialout " + usuario + ")");
+              "/dev/ttyUSB0: " + core::TextoIdioma(621) + " " + usuario + ": Permission denied");
+    platform::SerialDiagnosis g;
+    g.cause = platform::SerialRefusal::Denied;
+    g.group = "uucp";
+    g.groupStep = platform::GroupStep::Join;
+    EXPECT_EQ(TextoFalloSerie("/dev/ttyUSB0", g), "/dev/ttyUSB0: " + core::TextoIdioma(621) + " " + usuario + ": " +
+                                                      core::TextoIdioma(653).replace("%1", "uucp") +
+                                                      " (sudo usermod -aG uucp " + usuario + ")");
+    g.groupStep = platform::GroupStep::LogInAgain;
+    EXPECT_EQ(TextoFalloSerie("/dev/ttyUSB0", g), "/dev/ttyUSB0: " + core::TextoIdioma(621) + " " + usuario + ": " +
+                                                      core::TextoIdioma(624).replace("%1", "uucp"));
+    // A lock file in the way is named with what to do.
+    platform::SerialDiagnosis l;
+    l.cause = platform::SerialRefusal::StaleLock;
+    l.system = "/var/lock/LCK..ttyUSB0";
+    EXPECT_EQ(TextoFalloSerie("/dev/ttyUSB0", l),
+              "/dev/ttyUSB0: " + core::TextoIdioma(625).replace("%1", "/var/lock/LCK..ttyUSB0"));
+    l.cause = platform::SerialRefusal::BadLock;
+    EXPECT_EQ(TextoFalloSerie("/dev/ttyUSB0", l),
+              "/dev/ttyUSB0: " + core::TextoIdioma(626).replace("%1", "/var/lock/LCK..ttyUSB0"));
     platform::SerialDiagnosis d;
     d.cause = platform::SerialRefusal::InUse;
     d.system = "Device or resource busy";

@@ -19,6 +19,7 @@
 
 #include <QCheckBox>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QSerialPort>
@@ -76,7 +77,7 @@ TEST(ProgramLink, PortAndSocketAreLetGoWhenTheSerialSettingsChangeAndAtTheEnd)
         ajustes.CmdFichaEquipo[1]->click();
     }
     EXPECT_FALSE(enlace.SerieAbierta());
-    EXPECT_EQ(platform::liveSerialLock(pty).pid, 0);
+    EXPECT_FALSE(QFileInfo::exists(platform::serialPortLockFile(pty)));  // no lock file of its own left
     EXPECT_TRUE(OtroAbre(pty));
     ASSERT_TRUE(enlace.ABRE_PUERTO_Serie(kCom, QStringLiteral("9600,N,8,1")));
     EXPECT_FALSE(OtroAbre(pty));
@@ -89,7 +90,7 @@ TEST(ProgramLink, PortAndSocketAreLetGoWhenTheSerialSettingsChangeAndAtTheEnd)
     EXPECT_EQ(core::programa().Saliendo, 1);
     EXPECT_FALSE(enlace.SerieAbierta());
     EXPECT_FALSE(enlace.SocketConectado());
-    EXPECT_EQ(platform::liveSerialLock(pty).pid, 0);  // no lock file left behind
+    EXPECT_FALSE(QFileInfo::exists(platform::serialPortLockFile(pty)));  // no lock file left behind
     EXPECT_TRUE(OtroAbre(pty));
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
 

@@ -227,9 +227,10 @@ TEST_F(EnlaceTest, SerialLineOverAPseudoTerminal)
     EXPECT_EQ(meter.requestCount(), 0);
 }
 
-// A port another program holds (here a second opener in this process, whose
-// lock file names it) is told in use, by that process, and never as a group the
-// user lacks; a device that is not there is told missing.
+// A port another opener holds (here a second opener in this process, whose
+// lock file names it) is told in use, never with this process as the holder,
+// and never as a group the user lacks; a device that is not there is told
+// missing.
 TEST_F(EnlaceTest, SerialPortThatWillNotOpenSaysWhy)
 {
     QTemporaryDir dir;
@@ -243,12 +244,10 @@ TEST_F(EnlaceTest, SerialPortThatWillNotOpenSaysWhy)
     QSerialPort otro(pty);
     ASSERT_TRUE(otro.open(QIODevice::ReadWrite));
     EXPECT_FALSE(e.ABRE_PUERTO_Serie(3));
-    QFile comm(QStringLiteral("/proc/self/comm"));
-    ASSERT_TRUE(comm.open(QIODevice::ReadOnly));
-    const QString enUso = pty + QStringLiteral(": in use by another program (") +
-                          QString::fromLocal8Bit(comm.readAll()).trimmed() + QStringLiteral(", process ") +
-                          QString::number(QCoreApplication::applicationPid()) + QStringLiteral("): ");
+    const QString enUso = pty + QStringLiteral(": in use by another program: ");
     EXPECT_TRUE(e.RazonApertura().startsWith(enUso)) << e.RazonApertura().toStdString();
+    EXPECT_FALSE(e.RazonApertura().contains(QString::number(QCoreApplication::applicationPid())))
+        << e.RazonApertura().toStdString();
     EXPECT_FALSE(e.RazonApertura().contains(QStringLiteral("dialout"))) << e.RazonApertura().toStdString();
     otro.close();
     ASSERT_TRUE(e.ABRE_PUERTO_Serie(3));
@@ -258,18 +257,65 @@ TEST_F(EnlaceTest, SerialPortThatWillNotOpenSaysWhy)
     EXPECT_FALSE(e.ABRE_PUERTO_Serie(4));
     EXPECT_EQ(e.RazonApertura(), dir.filePath(QStringLiteral("ttyGone")) + QStringLiteral(": no such device"));
 
-    // Refused to this user: the user's own name and the group.
+    // Refused to this user: the user's own name, and the group only where
+    // joining it would let the user in.
     quelvo::platform::SerialDiagnosis d;
     d.cause = quelvo::platform::SerialRefusal::Denied;
+    d.system = QStringLiteral("Permission denied");
     const QString usuario = quelvo::platform::currentUserName();
     EXPECT_EQ(TextoFalloPuerto(QStringLiteral("/dev/ttyUSB0"), d),
-              QStringLiteral("/dev/ttyUSB0: permission denied to user ") + usuario +
-                  QStringLiteral(": add the user to group dialout and log in again (sudo usermod -aG dialout ") +
-                  usuario + QStringLiteral(")"));
+              QStringLiteral("/dev/ttyUSB0: permission denied to user ") + usuario + QStringLiteral(": Permission denied"));
     d.group = QStringLiteral("uucp");
+    d.groupStep = quelvo::platform::GroupStep::Join;
     EXPECT_TRUE(TextoFalloPuerto(QStringLiteral("/dev/ttyS0"), d)
                     .endsWith(QStringLiteral(": add the user to group uucp and log in again (sudo usermod -aG uucp ") +
                               usuario + QStringLiteral(")")));
+    d.groupStep = quelvo::platform::GroupStep::LogInAgain;
+    EXPECT_EQ(TextoFalloPuerto(QStringLiteral("/dev/ttyS0"), d),
+              QStringLiteral("/dev/ttyS0: permission denied to user ") + usuario +
+                  QStringLiteral(": the user is in group uucp, but this login is not yet: log out and in again"));
+    // A lock file in the way: named, with what to do.
+    quelvo::platform::SerialDiagnosis l;
+    l.cause = quelvo::platform::SerialRefusal::BadLock;
+    l.system = QStringLiteral("/var/lock/LCK..ttyS0");
+    EXPECT_EQ(TextoFalloPuerto(QStringLiteral("/dev/ttyS0"), l),
+              QStringLiteral("/dev/ttyS0: the lock file /var/lock/LCK..ttyS0 names no process: when no program uses "
+                             "the line, remove it as its owner or root"));
+    l.cause = quelvo::platform::SerialRefusal::StaleLock;
+    EXPECT_TRUE(TextoFalloPuerto(QStringLiteral("/dev/ttyS0"), l)
+                    .startsWith(QStringLiteral("/dev/ttyS0: the lock file /var/lock/LCK..ttyS0 names a program that "
+                                               "has ended")));
+}
+
+// A terminal program that claims the line only with flock(): the tool does not
+// share it and names the holder; while the tool holds the port, another
+// program's flock() on it fails.
+TEST_F(EnlaceTest, SerialPortHeldWithFlockIsNotTaken)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("quelvorele.INI"));
+    const QString pty = meter.openPty();
+    ASSERT_TRUE(quelvo::platform::iniWrite(ini, QStringLiteral("PUERTOS"), QStringLiteral("COM3"), pty));
+    EnlaceRele e;
+    e.setFicheroIni(ini);
+    {
+        quelvo::test::FlockAjeno ajeno(pty);
+        ASSERT_TRUE(ajeno.ok());
+        QFile comm(QStringLiteral("/proc/self/comm"));
+        ASSERT_TRUE(comm.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(e.ABRE_PUERTO_Serie(3));
+        EXPECT_FALSE(e.PuertoAbierto());
+        EXPECT_EQ(e.RazonApertura(), pty + QStringLiteral(": in use by another program (") +
+                                         QString::fromLocal8Bit(comm.readAll()).trimmed() +
+                                         QStringLiteral(", process ") + QString::number(ajeno.pid()) +
+                                         QStringLiteral(")"));
+    }
+    quelvo::test::DescriptorAjeno otro(pty);
+    ASSERT_TRUE(otro.ok());
+    ASSERT_TRUE(e.ABRE_PUERTO_Serie(3)) << e.RazonApertura().toStdString();
+    EXPECT_TRUE(otro.FlockFalla());
+    e.Cerrar();
+    EXPECT_FALSE(otro.FlockFalla());
 }
 
 // A terminal program on the line (no exclusive mode, the classic lock file):

@@ -327,8 +327,10 @@ TEST_F(ProgramaTest, UnattendedRunsOverTheSerialLineAndTheGateway)
     EXPECT_EQ(l[5], QStringLiteral("  OK Reading State Relay  L1:ON  L2:ON  L3:OFF "));
 }
 
-// The serial port is held by another program (here a second opener in this
-// process): the run logs why the port did not open, and asks nothing.
+// The serial port is held by another opener: a second opener in this process
+// (told in use, never with this process as the holder), or another program
+// that holds it only with flock() (named with its process). The run logs why
+// the port did not open, and asks nothing.
 TEST_F(ProgramaTest, APortInUseIsLoggedAsInUse)
 {
     const QString pty = meter.openPty();
@@ -337,23 +339,40 @@ TEST_F(ProgramaTest, APortInUseIsLoggedAsInUse)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray("[PUERTOS]\r\nCOM3=") + pty.toUtf8() + "\r\n");
     }
-    QSerialPort otro(pty);
-    ASSERT_TRUE(otro.open(QIODevice::ReadWrite));
-    {
-        Programa p(dir.path());
-        EXPECT_FALSE(p.Main(Args(QStringLiteral("EQUIPMENT=1,CONNECTION=SERIAL,PORT=3"))));
-        EXPECT_EQ(p.CodigoSalida(), 1);
+    QFile comm(QStringLiteral("/proc/self/comm"));
+    ASSERT_TRUE(comm.open(QIODevice::ReadOnly));
+    const QString programa = QString::fromLocal8Bit(comm.readAll()).trimmed();
+    for (const bool conFlock : {false, true}) {
+        SCOPED_TRACE(conFlock ? "another program with flock()" : "a second opener in this process");
+        QFile::remove(Log());
+        QSerialPort otro(pty);
+        std::unique_ptr<quelvo::test::FlockAjeno> ajeno;
+        if (conFlock) {
+            ajeno = std::make_unique<quelvo::test::FlockAjeno>(pty);
+            ASSERT_TRUE(ajeno->ok());
+        } else {
+            ASSERT_TRUE(otro.open(QIODevice::ReadWrite));
+        }
+        {
+            Programa p(dir.path());
+            EXPECT_FALSE(p.Main(Args(QStringLiteral("EQUIPMENT=1,CONNECTION=SERIAL,PORT=3"))));
+            EXPECT_EQ(p.CodigoSalida(), 1);
+        }
+        const QStringList l = LineasLog();
+        ASSERT_EQ(l.size(), 4) << l.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(l[1], QStringLiteral(" Error Opening connection"));
+        if (conFlock) {
+            EXPECT_EQ(l[2], QStringLiteral("   ") + pty + QStringLiteral(": in use by another program (") + programa +
+                                QStringLiteral(", process ") + QString::number(ajeno->pid()) + QStringLiteral(")"));
+        } else {
+            EXPECT_TRUE(l[2].startsWith(QStringLiteral("   ") + pty + QStringLiteral(": in use by another program: ")))
+                << l[2].toStdString();
+        }
+        EXPECT_FALSE(l[2].contains(QString::number(QCoreApplication::applicationPid()))) << l[2].toStdString();
+        EXPECT_FALSE(l[2].contains(QStringLiteral("dialout")));
+        EXPECT_TRUE(l[3].isEmpty());
+        EXPECT_EQ(meter.requestCount(), 0);
     }
-    const QStringList l = LineasLog();
-    ASSERT_EQ(l.size(), 4) << l.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_EQ(l[1], QStringLiteral(" Error Opening connection"));
-    EXPECT_TRUE(l[2].startsWith(QStringLiteral("   ") + pty + QStringLiteral(": in use by another program (")))
-        << l[2].toStdString();
-    EXPECT_TRUE(l[2].contains(QStringLiteral("process %1)").arg(QCoreApplication::applicationPid())))
-        << l[2].toStdString();
-    EXPECT_FALSE(l[2].contains(QStringLiteral("dialout")));
-    EXPECT_TRUE(l[3].isEmpty());
-    EXPECT_EQ(meter.requestCount(), 0);
 }
 
 TEST_F(ProgramaTest, FailuresStopThePlanWithTheirLogLines)

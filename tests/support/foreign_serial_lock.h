@@ -11,7 +11,9 @@
 #include <QStandardPaths>
 
 #include <csignal>
+#include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -97,6 +99,85 @@ private:
     QByteArray contenido_;
     pid_t hijo_ = -1;
     bool escrito_ = false;
+};
+
+// Another program that claims the line only with flock() on the device, as a
+// common terminal program does: a child process that opens the device, takes
+// flock(LOCK_EX) and waits; no lock file, no exclusive mode. Ended at the end.
+class FlockAjeno {
+public:
+    explicit FlockAjeno(const QString& dispositivo)
+    {
+        int tubo[2];
+        if (::pipe(tubo) != 0)
+            return;
+        const QByteArray ruta = dispositivo.toLocal8Bit();
+        hijo_ = ::fork();
+        if (hijo_ == 0) {
+            ::close(tubo[0]);
+            const int fd = ::open(ruta.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+            const char listo = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'Y' : 'N';
+            if (::write(tubo[1], &listo, 1) != 1)
+                ::_exit(1);
+            for (;;)
+                ::pause();
+        }
+        ::close(tubo[1]);
+        char listo = 0;
+        if (hijo_ > 0)
+            tomado_ = ::read(tubo[0], &listo, 1) == 1 && listo == 'Y';
+        ::close(tubo[0]);
+    }
+    ~FlockAjeno() { Terminar(); }
+    FlockAjeno(const FlockAjeno&) = delete;
+    FlockAjeno& operator=(const FlockAjeno&) = delete;
+
+    bool ok() const { return hijo_ > 0 && tomado_; }
+    qint64 pid() const { return hijo_; }
+
+    void Terminar()
+    {
+        if (hijo_ > 0) {
+            ::kill(hijo_, SIGKILL);
+            ::waitpid(hijo_, nullptr, 0);
+            hijo_ = -1;
+        }
+    }
+
+private:
+    pid_t hijo_ = -1;
+    bool tomado_ = false;
+};
+
+// Another program's descriptor of the device, opened before a port takes it
+// (a port's exclusive mode would keep a later opener out as any user but
+// root): whether its flock() on the device fails now, someone holding it.
+class DescriptorAjeno {
+public:
+    explicit DescriptorAjeno(const QString& dispositivo)
+        : fd_(::open(dispositivo.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK))
+    {
+    }
+    ~DescriptorAjeno()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    DescriptorAjeno(const DescriptorAjeno&) = delete;
+    DescriptorAjeno& operator=(const DescriptorAjeno&) = delete;
+
+    bool ok() const { return fd_ >= 0; }
+    bool FlockFalla() const
+    {
+        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+            ::flock(fd_, LOCK_UN);
+            return false;
+        }
+        return errno == EWOULDBLOCK;
+    }
+
+private:
+    int fd_ = -1;
 };
 
 }  // namespace quelvo::test
