@@ -4,6 +4,7 @@
 #include "core/database.h"
 #include "core/stores.h"
 #include "core/language.h"
+#include "support/child_process.h"
 #include "support/fixtures/test_database.h"
 #include "support/scripted_dialogs.h"
 
@@ -431,35 +432,28 @@ TEST(BaseDatosCompartida, AStoreThatAFileRefusesGivesTheSystemsReason)
     }
     ASSERT_EQ(::chmod((fichero + "-journal").constData(), 0644), 0);
 
-    int tubo[2];
-    ASSERT_EQ(::pipe(tubo), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(tubo[0]);
-        QByteArray textos;
-        if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
+    std::string dicho;
+    const quelvo::test::ChildResult r = quelvo::test::runInChild(
+        [] { return ::setgid(65534) == 0 && ::setuid(65534) == 0; },
+        [&bd](std::string& texto) {
             BaseDatosEquipos base(QStringLiteral("database_test_shared"));
-            if (base.abrir(bd.fichero())) {
-                const quelvo::core::ResultadoEquipo ficha = base.GuardarEquipo(BaseDatosPrueba::equipo("Otro usuario"));
-                const quelvo::core::ResultadoBaseDatos lectura = quelvo::core::GuardarAcumulados(base.db(), 1, 0,
-                                      {{QStringLiteral("2306"), {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")}}});
-                textos = (ficha.error ? quelvo::core::TextoError(*ficha.error) : QStringLiteral("stored")).toUtf8() + '\n' +
-                         (lectura.error ? quelvo::core::TextoError(*lectura.error) : QStringLiteral("stored")).toUtf8();
-                base.cerrar();
-            }
-        }
-        [[maybe_unused]] const ssize_t n = ::write(tubo[1], textos.constData(), static_cast<size_t>(textos.size()));
-        ::_exit(0);
-    }
-    ::close(tubo[1]);
-    QByteArray leido;
-    char trozo[512];
-    for (ssize_t n; (n = ::read(tubo[0], trozo, sizeof trozo)) > 0;)
-        leido.append(trozo, n);
-    ::close(tubo[0]);
-    ::waitpid(pid, nullptr, 0);
-    const QStringList textos = QString::fromUtf8(leido).split(QChar('\n'));
-    ASSERT_EQ(textos.size(), 2) << leido.toStdString();
+            if (!base.abrir(bd.fichero()))
+                return false;
+            const quelvo::core::ResultadoEquipo ficha = base.GuardarEquipo(BaseDatosPrueba::equipo("Otro usuario"));
+            const quelvo::core::ResultadoBaseDatos lectura = quelvo::core::GuardarAcumulados(
+                base.db(), 1, 0,
+                {{QStringLiteral("2306"), {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                                           QStringLiteral("4"), QStringLiteral("5")}}});
+            texto = ((ficha.error ? quelvo::core::TextoError(*ficha.error) : QStringLiteral("stored")) + QChar('\n') +
+                     (lectura.error ? quelvo::core::TextoError(*lectura.error) : QStringLiteral("stored")))
+                        .toStdString();
+            base.cerrar();
+            return true;
+        },
+        &dicho);
+    ASSERT_EQ(r, quelvo::test::ChildResult::True) << dicho;
+    const QStringList textos = QString::fromStdString(dicho).split(QChar('\n'));
+    ASSERT_EQ(textos.size(), 2) << dicho;
     const QString motivo = QStringLiteral("(") + bd.fichero() + QStringLiteral("-journal: ") +
                            QString::fromLocal8Bit(std::strerror(EACCES)) + QStringLiteral(")");
     for (const QString& t : textos)

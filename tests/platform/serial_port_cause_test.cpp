@@ -6,6 +6,7 @@
 // child process takes user nobody.
 #include "platform/serial_port_cause.h"
 
+#include "support/child_process.h"
 #include "support/foreign_serial_lock.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,7 @@
 #include <QSysInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -58,6 +60,30 @@ struct Pty {
     }
 };
 
+// `trabajo` run in a child process (as user nobody when `comoNadie`), that an
+// alarm ends should it hang: what it wrote back, or nothing when it did not end
+// by itself within `segundos`.
+std::optional<QByteArray> EnHijo(const std::function<QByteArray()>& trabajo, bool comoNadie = false,
+                                 unsigned segundos = 10)
+{
+    std::string dicho;
+    const quelvo::test::ChildResult r = quelvo::test::runInChild(
+        [&] {
+            ::alarm(segundos);
+            return !comoNadie || ::getuid() != 0 ||
+                   (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0);
+        },
+        [&](std::string& texto) {
+            const QByteArray salida = trabajo();
+            texto.assign(salida.constData(), static_cast<std::size_t>(salida.size()));
+            return true;
+        },
+        &dicho);
+    if (r != quelvo::test::ChildResult::True)
+        return std::nullopt;
+    return QByteArray::fromStdString(dicho);
+}
+
 // What the diagnosis gives, seen by a user who is not root: the test's own user,
 // or user nobody in a child when the test runs as root. Also the user's name as
 // the program finds it, with a variable USER that claims another.
@@ -77,31 +103,16 @@ Visto ComoUsuarioCorriente(const QString& device)
     };
     if (::getuid() != 0)
         return diagnosticar();
-    int tubo[2];
-    if (::pipe(tubo) != 0)
+    const std::optional<QByteArray> leido = EnHijo(
+        [&] {
+            const Visto v = diagnosticar();
+            return QByteArray::number(static_cast<int>(v.cause)) + '\n' + v.system.toUtf8() + '\n' +
+                   v.user.toUtf8() + '\n' + v.group.toUtf8();
+        },
+        true);
+    if (!leido)
         return {};
-    const pid_t hijo = ::fork();
-    if (hijo == 0) {
-        ::close(tubo[0]);
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-            ::_exit(2);
-        const Visto v = diagnosticar();
-        const QByteArray salida = QByteArray::number(static_cast<int>(v.cause)) + '\n' + v.system.toUtf8() + '\n' +
-                                  v.user.toUtf8() + '\n' + v.group.toUtf8();
-        if (::write(tubo[1], salida.constData(), static_cast<size_t>(salida.size())) < 0)
-            ::_exit(3);
-        ::_exit(0);
-    }
-    ::close(tubo[1]);
-    QByteArray leido;
-    char trozo[512];
-    ssize_t n = 0;
-    while ((n = ::read(tubo[0], trozo, sizeof trozo)) > 0)
-        leido.append(trozo, static_cast<int>(n));
-    ::close(tubo[0]);
-    int estado = 0;
-    ::waitpid(hijo, &estado, 0);
-    const QList<QByteArray> partes = leido.split('\n');
+    const QList<QByteArray> partes = leido->split('\n');
     if (partes.size() != 4)
         return {};
     return {static_cast<SerialRefusal>(partes[0].toInt()), QString::fromUtf8(partes[1]), QString::fromUtf8(partes[2]),
@@ -150,40 +161,6 @@ struct Vivo {
         }
     }
 };
-
-// `trabajo` run in a child process (as user nobody when `comoNadie`), that an
-// alarm ends should it hang: what it wrote back, or nothing when it did not end
-// by itself within `segundos`.
-std::optional<QByteArray> EnHijo(const std::function<QByteArray()>& trabajo, bool comoNadie = false,
-                                 unsigned segundos = 10)
-{
-    int tubo[2];
-    if (::pipe(tubo) != 0)
-        return std::nullopt;
-    const pid_t hijo = ::fork();
-    if (hijo == 0) {
-        ::close(tubo[0]);
-        ::alarm(segundos);
-        if (comoNadie && ::getuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(2);
-        const QByteArray salida = trabajo();
-        if (::write(tubo[1], salida.constData(), static_cast<size_t>(salida.size())) < 0)
-            ::_exit(3);
-        ::_exit(0);
-    }
-    ::close(tubo[1]);
-    QByteArray leido;
-    char trozo[512];
-    ssize_t n = 0;
-    while ((n = ::read(tubo[0], trozo, sizeof trozo)) > 0)
-        leido.append(trozo, static_cast<int>(n));
-    ::close(tubo[0]);
-    int estado = 0;
-    ::waitpid(hijo, &estado, 0);
-    if (!WIFEXITED(estado) || WEXITSTATUS(estado) != 0)
-        return std::nullopt;
-    return leido;
-}
 
 // openSerialPort's answer, as a child process tells it: the cause's number, the
 // holder's process and the system's words, one a line; "open" when it opened.

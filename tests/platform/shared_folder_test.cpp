@@ -4,6 +4,7 @@
 // changes nothing.
 #include "platform/files.h"
 #include "platform/ini_file.h"
+#include "support/child_process.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace quelvo::platform;
@@ -29,17 +29,13 @@ mode_t Permisos(const QString& ruta)
 // created there. True when the child ran through.
 bool CrearComoPrograma(const QString& carpeta)
 {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::umask(022);
+    const auto programa = [&carpeta](std::string&) {
         shareNewFilesWithFolderGroup(carpeta);
-        const bool ok = iniWrite(QDir(carpeta).filePath(QStringLiteral("quelvo.INI")), QStringLiteral("I"),
-                                 QStringLiteral("N"), QStringLiteral("01")) &&
-                        appendToFile(QDir(carpeta).filePath(QStringLiteral("QuelvoNet.log")), "run\r\n");
-        ::_exit(ok ? 0 : 1);
-    }
-    int estado = 0;
-    return pid > 0 && ::waitpid(pid, &estado, 0) == pid && WIFEXITED(estado) && WEXITSTATUS(estado) == 0;
+        return iniWrite(QDir(carpeta).filePath(QStringLiteral("quelvo.INI")), QStringLiteral("I"), QStringLiteral("N"),
+                        QStringLiteral("01")) &&
+               appendToFile(QDir(carpeta).filePath(QStringLiteral("QuelvoNet.log")), "run\r\n");
+    };
+    return quelvo::test::runInChild([] { ::umask(022); return true; }, programa) == quelvo::test::ChildResult::True;
 }
 
 }  // namespace
