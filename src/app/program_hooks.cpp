@@ -246,15 +246,13 @@ bool& enMarcha()
 // goes to standard error, no box can be shown) and the database, closed.
 void GuardarYCerrarBase()
 {
-    if (enMarcha() && core::programa().Saliendo != 1) {
-        core::programa().Saliendo = 1;
-        QString motivo;
-        if (!core::GuardarAjustesFinales(&motivo))
-            std::fprintf(stderr, "%s\n",
-                         qPrintable(core::TextoAjustesNoGrabados(core::TextoIdioma(core::kTextoAjustesNoGrabados),
-                                                                 core::programa().FicheroIni, motivo)));
-    }
+    const bool guardar = enMarcha() && core::programa().Saliendo != 1;
     core::programa().Saliendo = 1;
+    QString motivo;
+    if (guardar && !core::GuardarAjustesFinales(&motivo))
+        std::fprintf(stderr, "%s\n",
+                     qPrintable(core::TextoAjustesNoGrabados(core::TextoIdioma(core::kTextoAjustesNoGrabados),
+                                                             core::programa().FicheroIni, motivo)));
     core::baseDatos().cerrar();
 }
 

@@ -90,7 +90,11 @@ void onEndingSignals(std::function<void(int)> ending)
     });
     struct sigaction action {};
     action.sa_handler = noteSignal;
+    // The others wait while one is noted, so a second one always finds the
+    // first one's time.
     sigemptyset(&action.sa_mask);
+    for (const int signal : kSignals)
+        sigaddset(&action.sa_mask, signal);
     action.sa_flags = SA_RESTART;
     for (const int signal : kSignals)
         ::sigaction(signal, &action, nullptr);

@@ -38,24 +38,29 @@ QString lockSuffix(QString device)
 
 QString lockName(const QString& device) { return QStringLiteral("LCK..") + lockSuffix(device); }
 
-// A process that holds nothing: gone, or a zombie (ended, not yet reaped).
-bool processAlive(qint64 pid)
+enum class ProcessState { Gone, Zombie, Alive };
+
+// A zombie (ended, not yet reaped) still answers kill(), but holds nothing.
+ProcessState processState(qint64 pid)
 {
     if (pid <= 0 || pid > 0x3fffffff)
-        return false;
+        return ProcessState::Gone;
     if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM)
-        return false;
+        return ProcessState::Gone;
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly))
-        return true;
+        return ProcessState::Alive;
     // "pid (name) S ...": the state follows the name's closing bracket.
     const QByteArray line = stat.read(1024);
     const qsizetype cierre = line.lastIndexOf(')');
     if (cierre < 0 || cierre + 2 >= line.size())
-        return true;
+        return ProcessState::Alive;
     const char state = line.at(cierre + 2);
-    return state != 'Z' && state != 'X';
+    return state == 'Z' || state == 'X' ? ProcessState::Zombie : ProcessState::Alive;
 }
+
+// A process that may hold a line: neither gone nor a zombie.
+bool processAlive(qint64 pid) { return processState(pid) == ProcessState::Alive; }
 
 QString processName(qint64 pid)
 {
@@ -226,6 +231,14 @@ SerialLock findLiveLock(const QString& device, const QStringList& lockFolders)
     return {};
 }
 
+// Whether another opener holds flock() on the descriptor's device.
+bool flockTaken(int fd)
+{
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        return false;
+    return errno == EWOULDBLOCK;
+}
+
 // Whether an opener holds `device` as a port does: in exclusive mode (which the
 // serial port class sets at every opening) or with flock().
 bool heldByAPort(const QString& device)
@@ -234,8 +247,7 @@ bool heldByAPort(const QString& device)
     if (fd < 0)
         return errno == EBUSY;
     int exclusivo = 0;
-    const bool held = (::ioctl(fd, TIOCGEXCL, &exclusivo) == 0 && exclusivo != 0) ||
-                      (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK);
+    const bool held = (::ioctl(fd, TIOCGEXCL, &exclusivo) == 0 && exclusivo != 0) || flockTaken(fd);
     ::close(fd);
     return held;
 }
@@ -255,14 +267,6 @@ qint64 flockHolder(const QString& device)
         if (pid != ::getpid())
             return pid;
     return 0;
-}
-
-// Whether another opener holds flock() on the descriptor's device.
-bool flockTaken(int fd)
-{
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-        return false;
-    return errno == EWOULDBLOCK;
 }
 
 SerialDiagnosis flockRefusal(const QString& device)
@@ -378,7 +382,7 @@ void removeLeftoverLock(const QString& device)
     if (pid == 0)
         return;
     const bool propio = pid == ::getpid() && !heldByAPort(device);
-    const bool zombi = pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) == 0 && !processAlive(pid);
+    const bool zombi = pid != ::getpid() && processState(pid) == ProcessState::Zombie;
     if (propio || zombi)
         ::unlink(QFile::encodeName(file).constData());
 }
@@ -553,6 +557,8 @@ QString currentUserName()
 
 QString serialRefusalReason(const SerialDiagnosis& d, const SerialRefusalWords& words)
 {
+    // A text of the words with its %1 (a group, a lock file) filled in.
+    const auto naming = [](QString text, const QString& what) { return text.replace(QLatin1String("%1"), what); };
     switch (d.cause) {
         case SerialRefusal::Missing:
             return words.missing;
@@ -560,17 +566,11 @@ QString serialRefusalReason(const SerialDiagnosis& d, const SerialRefusalWords& 
             const QString user = currentUserName();
             QString reason = words.denied + QLatin1Char(' ') + user;
             switch (d.groupStep) {
-                case GroupStep::Join: {
-                    QString advice = words.groupAdvice;
-                    advice.replace(QLatin1String("%1"), d.group);
-                    return reason + QStringLiteral(": ") + advice + QStringLiteral(" (sudo usermod -aG ") + d.group +
-                           QLatin1Char(' ') + user + QLatin1Char(')');
-                }
-                case GroupStep::LogInAgain: {
-                    QString advice = words.logInAgain;
-                    advice.replace(QLatin1String("%1"), d.group);
-                    return reason + QStringLiteral(": ") + advice;
-                }
+                case GroupStep::Join:
+                    return reason + QStringLiteral(": ") + naming(words.groupAdvice, d.group) +
+                           QStringLiteral(" (sudo usermod -aG ") + d.group + QLatin1Char(' ') + user + QLatin1Char(')');
+                case GroupStep::LogInAgain:
+                    return reason + QStringLiteral(": ") + naming(words.logInAgain, d.group);
                 case GroupStep::None:
                     break;
             }
@@ -579,11 +579,8 @@ QString serialRefusalReason(const SerialDiagnosis& d, const SerialRefusalWords& 
             return reason;
         }
         case SerialRefusal::StaleLock:
-        case SerialRefusal::BadLock: {
-            QString reason = d.cause == SerialRefusal::StaleLock ? words.staleLock : words.badLock;
-            reason.replace(QLatin1String("%1"), d.system);
-            return reason;
-        }
+        case SerialRefusal::BadLock:
+            return naming(d.cause == SerialRefusal::StaleLock ? words.staleLock : words.badLock, d.system);
         case SerialRefusal::InUse: {
             QString reason = words.inUse;
             if (d.holderPid > 0)

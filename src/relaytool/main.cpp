@@ -42,16 +42,16 @@ int main(int argc, char** argv)
     quelvo::relaytool::Programa programa;
     // Ended from outside (SIGTERM, Ctrl+C, a closed terminal), during a run too: the
     // line is let go first, so the next program gets it, and the run ends there.
-    quelvo::platform::onEndingSignals([&programa](int senal) {
+    const auto soltarLinea = [&programa] {
         if (auto* ventana = programa.Ventana())
             ventana->Enlace().Cerrar();
+    };
+    quelvo::platform::onEndingSignals([soltarLinea](int senal) {
+        soltarLinea();
         quelvo::platform::endBySignal(senal);
     });
     // Ended by exit() while it runs (its display gone): the line is let go there too.
-    quelvo::platform::onExitWhileRunning([&programa] {
-        if (auto* ventana = programa.Ventana())
-            ventana->Enlace().Cerrar();
-    });
+    quelvo::platform::onExitWhileRunning(soltarLinea);
     QObject::connect(&programa, &quelvo::relaytool::Programa::terminado, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     // A failed unattended run ends with a non-zero status, for the caller's script.

@@ -46,6 +46,18 @@ protected:
     void SetUp() override { quelvo::platform::setTimeScale(25); }
     void TearDown() override { quelvo::platform::setTimeScale(1); }
 
+    // The link `e` with its settings file in a folder of the test's own, where
+    // COM 3 names a pseudo-terminal of the simulated meter: that device's path.
+    QString Com3EnPty(EnlaceRele& e)
+    {
+        const QString pty = meter.openPty();
+        EXPECT_TRUE(quelvo::platform::iniWrite(Ini(), QStringLiteral("PUERTOS"), QStringLiteral("COM3"), pty));
+        e.setFicheroIni(Ini());
+        return pty;
+    }
+    QString Ini() const { return carpeta.filePath(QStringLiteral("quelvorele.INI")); }
+    QTemporaryDir carpeta;
+
     Llamada Enviar(EnlaceRele& e, int eq, int ord, const QByteArray& datos)
     {
         Llamada l;
@@ -233,14 +245,10 @@ TEST_F(EnlaceTest, SerialLineOverAPseudoTerminal)
 // missing.
 TEST_F(EnlaceTest, SerialPortThatWillNotOpenSaysWhy)
 {
-    QTemporaryDir dir;
-    const QString ini = dir.filePath(QStringLiteral("quelvorele.INI"));
-    const QString pty = meter.openPty();
-    ASSERT_TRUE(quelvo::platform::iniWrite(ini, QStringLiteral("PUERTOS"), QStringLiteral("COM3"), pty));
-    ASSERT_TRUE(quelvo::platform::iniWrite(ini, QStringLiteral("PUERTOS"), QStringLiteral("COM4"),
-                                           dir.filePath(QStringLiteral("ttyGone"))));
     EnlaceRele e;
-    e.setFicheroIni(ini);
+    const QString pty = Com3EnPty(e);
+    ASSERT_TRUE(quelvo::platform::iniWrite(Ini(), QStringLiteral("PUERTOS"), QStringLiteral("COM4"),
+                                           carpeta.filePath(QStringLiteral("ttyGone"))));
     QSerialPort otro(pty);
     ASSERT_TRUE(otro.open(QIODevice::ReadWrite));
     EXPECT_FALSE(e.ABRE_PUERTO_Serie(3));
@@ -255,7 +263,7 @@ TEST_F(EnlaceTest, SerialPortThatWillNotOpenSaysWhy)
     e.Cerrar();
 
     EXPECT_FALSE(e.ABRE_PUERTO_Serie(4));
-    EXPECT_EQ(e.RazonApertura(), dir.filePath(QStringLiteral("ttyGone")) + QStringLiteral(": no such device"));
+    EXPECT_EQ(e.RazonApertura(), carpeta.filePath(QStringLiteral("ttyGone")) + QStringLiteral(": no such device"));
 
     // Refused to this user: the user's own name, and the group only where
     // joining it would let the user in.
@@ -292,12 +300,8 @@ TEST_F(EnlaceTest, SerialPortThatWillNotOpenSaysWhy)
 // program's flock() on it fails.
 TEST_F(EnlaceTest, SerialPortHeldWithFlockIsNotTaken)
 {
-    QTemporaryDir dir;
-    const QString ini = dir.filePath(QStringLiteral("quelvorele.INI"));
-    const QString pty = meter.openPty();
-    ASSERT_TRUE(quelvo::platform::iniWrite(ini, QStringLiteral("PUERTOS"), QStringLiteral("COM3"), pty));
     EnlaceRele e;
-    e.setFicheroIni(ini);
+    const QString pty = Com3EnPty(e);
     {
         quelvo::test::FlockAjeno ajeno(pty);
         ASSERT_TRUE(ajeno.ok());
@@ -324,12 +328,8 @@ TEST_F(EnlaceTest, SerialPortHeldWithFlockIsNotTaken)
 // obstacle.
 TEST_F(EnlaceTest, SerialPortNamedByAnotherProgramsLockFileIsNotTaken)
 {
-    QTemporaryDir dir;
-    const QString ini = dir.filePath(QStringLiteral("quelvorele.INI"));
-    const QString pty = meter.openPty();
-    ASSERT_TRUE(quelvo::platform::iniWrite(ini, QStringLiteral("PUERTOS"), QStringLiteral("COM3"), pty));
     EnlaceRele e;
-    e.setFicheroIni(ini);
+    const QString pty = Com3EnPty(e);
     QFile terminal(pty);
     ASSERT_TRUE(terminal.open(QIODevice::ReadWrite | QIODevice::Unbuffered));
     quelvo::test::CerrojoAjeno cerrojo(pty);

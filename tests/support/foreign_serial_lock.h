@@ -33,6 +33,16 @@ inline bool DispositivoExclusivo(const QString& dispositivo)
     return ok && exclusivo != 0;
 }
 
+// Ends a holder child of the test, once: killed and reaped.
+inline void TerminarHijo(pid_t& hijo)
+{
+    if (hijo > 0) {
+        ::kill(hijo, SIGKILL);
+        ::waitpid(hijo, nullptr, 0);
+        hijo = -1;
+    }
+}
+
 class CerrojoAjeno {
 public:
     // `dispositivo` as the programs name it ("/dev/pts/3" locks as "LCK..pts_3").
@@ -85,14 +95,7 @@ public:
     }
 
     // The holder ends without removing its lock file: a stale lock.
-    void Terminar()
-    {
-        if (hijo_ > 0) {
-            ::kill(hijo_, SIGKILL);
-            ::waitpid(hijo_, nullptr, 0);
-            hijo_ = -1;
-        }
-    }
+    void Terminar() { TerminarHijo(hijo_); }
 
 private:
     QString fichero_;
@@ -135,14 +138,7 @@ public:
     bool ok() const { return hijo_ > 0 && tomado_; }
     qint64 pid() const { return hijo_; }
 
-    void Terminar()
-    {
-        if (hijo_ > 0) {
-            ::kill(hijo_, SIGKILL);
-            ::waitpid(hijo_, nullptr, 0);
-            hijo_ = -1;
-        }
-    }
+    void Terminar() { TerminarHijo(hijo_); }
 
 private:
     pid_t hijo_ = -1;
