@@ -4,7 +4,9 @@
 // keeps: no line breaks, no blanks around it, no quotation marks around it, at
 // most 254 characters, characters that Windows-1252 holds); every other key of
 // the file reads as it did before; the keys of other sections are unchanged; a
-// read value is trimmed and at most 254 characters.
+// read value is at most 254 characters, with no blank at either end but where
+// the reading leaves one (inside quotation marks, or at the end where the cut at
+// 254 characters fell).
 #include "platform/codepage.h"
 #include "platform/ini_file.h"
 #include "support/fuzz_input.h"
@@ -48,15 +50,33 @@ QStringList Secciones(const QByteArray& bytes)
 
 using Lectura = QMap<QPair<QString, QString>, QString>;
 
+// Whether a value read from a file with this text stands as the reading leaves
+// it: the value's line trimmed, matching quotation marks around it taken off, cut
+// at 254 characters. Blanks can then stand at its start only where it was
+// quoted, and at its end only there or where the cut fell.
+bool ComoLoDejaLaLectura(const QString& v, const QByteArray& bytes)
+{
+    if (v.size() > kIniValueMax)
+        return false;
+    if (v == v.trimmed())
+        return true;
+    for (const QString& texto : {QString::fromUtf8(bytes), fromCp1252(bytes)})
+        for (const QChar comilla : {QChar(u'"'), QChar(u'\'')})
+            if (texto.contains(comilla + v))
+                return true;
+    return v.size() == kIniValueMax && !v.front().isSpace();
+}
+
 // Every key of every section, read.
 Lectura LeerTodo(const QString& ruta, const QStringList& secciones, QMap<QString, QStringList>& claves)
 {
     Lectura r;
+    const QByteArray bytes = quelvo::fuzz::LeerTemporal(ruta);
     for (const QString& s : secciones) {
         claves[s] = iniKeys(ruta, s);
         for (const QString& k : claves[s]) {
             const QString v = iniRead(ruta, s, k);
-            FUZZ_CHECK(v.size() <= kIniValueMax && v == v.trimmed(), s + QStringLiteral("/") + k + QStringLiteral("=") + v);
+            FUZZ_CHECK(ComoLoDejaLaLectura(v, bytes), s + QStringLiteral("/") + k + QStringLiteral("=") + v);
             r[{s.toLower(), k.toLower()}] = v;
         }
     }

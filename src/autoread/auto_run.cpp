@@ -146,7 +146,7 @@ bool LecturaAutomatica::fichero_log(const QString& texto)
     // The first of a series of failed writes is told at once; the run's end
     // tells how many there were.
     if (antes == 0)
-        presenta_log(TextoFalloLog(fichero_.Ruta()));
+        presenta_log(TextoFalloLog(fichero_.Ruta(), fichero_.Motivo()));
     return false;
 }
 
@@ -240,7 +240,7 @@ void LecturaAutomatica::IniciarAutomatizacion(ArbolMedidores& arbol, const Datos
         presenta_log(resumen + kSaltoLinea);
     }
     if (fichero_.Fallos() > 0)
-        presenta_log(QStringLiteral("!! %1 ").arg(fichero_.Fallos()) + TextoFalloLog(fichero_.Ruta()).mid(3));
+        presenta_log(QStringLiteral("!! %1 ").arg(fichero_.Fallos()) + TextoFalloLog(fichero_.Ruta(), fichero_.Motivo()).mid(3));
     if (avisos_.seleccionarNodo)
         avisos_.seleccionarNodo(0);
     EnMarcha = false;

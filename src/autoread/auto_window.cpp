@@ -41,6 +41,9 @@ constexpr int kFilasArbol = 12;
 constexpr int kCaracteresArbol = 30;  // a meter's description and its line's name
 constexpr int kFilasLecturas = readings::kMesesEnergia;
 constexpr int kCaracteresLog = 60;
+// Narrower than this the log's lines can no longer be read: a tree of long node
+// names takes the room of a small screen only down to it.
+constexpr int kCaracteresLogLegible = 40;
 constexpr int kLineasLog = 14;
 // The widest texts of the readings list's columns: key "yymm", a value of a
 // 32-bit register times the largest ratio, in kWh.
@@ -89,7 +92,8 @@ private:
 };
 
 // The screen log: as wide as a log line of kCaracteresLog characters, without a
-// horizontal cut, and kLineasLog lines high.
+// horizontal cut, and kLineasLog lines high; never narrower than
+// kCaracteresLogLegible characters.
 class LogPantalla : public QPlainTextEdit {
 public:
     using QPlainTextEdit::QPlainTextEdit;
@@ -97,12 +101,27 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetrics fm(font());
+        return {anchoPara(kCaracteresLog), kLineasLog * fm.lineSpacing() + bordes()};
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        return {anchoPara(kCaracteresLogLegible), QPlainTextEdit::minimumSizeHint().height()};
+    }
+
+private:
+    // Margins, frame and scroll bar around the text.
+    int bordes() const
+    {
         const int margen = 2 * static_cast<int>(std::ceil(document()->documentMargin()));
-        const int marco = 2 * frameWidth();
-        const int barra = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-        // Room for the caret at the line's end, too.
-        const int ancho = fm.horizontalAdvance(QString(kCaracteresLog, kLetraAnchaLog)) + cursorWidth() + 1;
-        return {ancho + margen + marco + barra, kLineasLog * fm.lineSpacing() + margen + marco + barra};
+        return margen + 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    }
+
+    // Room for a line of that many characters, and for the caret at its end.
+    int anchoPara(int caracteres) const
+    {
+        const QFontMetrics fm(font());
+        return fm.horizontalAdvance(QString(caracteres, kLetraAnchaLog)) + cursorWidth() + 1 + bordes();
     }
 };
 
@@ -462,7 +481,7 @@ bool FrmAutomatico::CONFIGURACIONCORRECTA()
         pregunta.text = Texto(457) + core::kSaltoLinea + Texto(458);
         pregunta.defaultAnswer = platform::BoxAnswer::No;
         if (platform::messageBox(pregunta, this) == platform::BoxAnswer::Yes && !log.Borrar())
-            MostrarLog(TextoFalloLog(log.Ruta()));
+            MostrarLog(TextoFalloLog(log.Ruta(), log.Motivo()));
     }
 
     if (mensaje.isEmpty()) {

@@ -19,9 +19,13 @@ QString AnadirLogPantalla(const QString& log, const QString& texto)
 
 bool FicheroLog::Escribir(const QString& texto)
 {
-    const bool ok = !ruta_.isEmpty() && platform::appendToFile(ruta_, platform::toCp1252(texto + core::kSaltoLinea));
-    if (!ok)
+    QString motivo;
+    const bool ok =
+        !ruta_.isEmpty() && platform::appendToFile(ruta_, platform::toCp1252(texto + core::kSaltoLinea), &motivo);
+    if (!ok) {
         ++fallos_;
+        motivo_ = motivo;
+    }
     return ok;
 }
 
@@ -33,12 +37,17 @@ qint64 FicheroLog::Tamano() const
 
 bool FicheroLog::Borrar()
 {
-    return QFile::remove(ruta_);
+    QFile f(ruta_);
+    if (f.remove())
+        return true;
+    motivo_ = f.errorString();
+    return false;
 }
 
-QString TextoFalloLog(const QString& ruta)
+QString TextoFalloLog(const QString& ruta, const QString& motivo)
 {
-    return QStringLiteral("!! No se pudo escribir en ") + ruta + core::kSaltoLinea;
+    return QStringLiteral("!! No se pudo escribir en ") + ruta +
+           (motivo.isEmpty() ? QString() : QStringLiteral(": ") + motivo) + core::kSaltoLinea;
 }
 
 }  // namespace quelvo::autoread

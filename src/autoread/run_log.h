@@ -3,7 +3,8 @@
 // keeps its last 15,000 characters once it passes 30,000) and the log file
 // "QuelvoNet.log" beside the program, to which every logged text is appended
 // with CR LF, in Windows-1252. A text that cannot be written is reported: the
-// file log answers false, counts it, and the run says so on the screen log.
+// file log answers false, counts it and keeps the system's reason, and the run
+// says so on the screen log.
 #include <QString>
 
 namespace quelvo::autoread {
@@ -29,13 +30,17 @@ public:
     // Size in bytes; -1 when there is no file.
     qint64 Tamano() const;
     bool Borrar();
+    // The system's words for the last write or deletion that failed.
+    const QString& Motivo() const { return motivo_; }
 
 private:
     QString ruta_;
     int fallos_ = 0;
+    QString motivo_;
 };
 
-// The line put on the screen log when a text did not reach the log file.
-QString TextoFalloLog(const QString& ruta);
+// The line put on the screen log when a text did not reach the log file, with
+// the system's reason when there is one.
+QString TextoFalloLog(const QString& ruta, const QString& motivo = {});
 
 }  // namespace quelvo::autoread

@@ -18,21 +18,27 @@ struct NumeroLeido {
 NumeroLeido Leer(const QString& texto)
 {
     NumeroLeido n;
-    qsizetype i = 0;
     const qsizetype fin = texto.size();
-    const auto digito = [&texto](qsizetype k) { return CifraAscii(texto[k]); };
-    while (i < fin && (texto[i] == QChar(' ') || texto[i] == QChar('\t')))
-        ++i;
+    // Blanks count for nothing anywhere in the number, as typing it shows: "1 5"
+    // is 15, "- 3" is -3. `i` always stands on the next character that is not one.
+    qsizetype i = 0;
+    const auto saltar = [&] {
+        while (i < fin && (texto[i] == QChar(' ') || texto[i] == QChar('\t')))
+            ++i;
+    };
+    const auto digito = [&texto, fin](qsizetype k) { return k < fin && CifraAscii(texto[k]); };
+    saltar();
     if (i < fin && (texto[i] == QChar('-') || texto[i] == QChar('+'))) {
         n.negativo = texto[i] == QChar('-');
         ++i;
+        saltar();
     }
     // Plain ASCII digits, so no conversion below can depend on a locale.
-    for (; i < fin && digito(i); ++i)
-        n.enteros += static_cast<char>(texto[i].unicode());
+    for (; digito(i); saltar())
+        n.enteros += static_cast<char>(texto[i++].unicode());
     if (i < fin && texto[i] == QChar('.'))
-        for (++i; i < fin && digito(i); ++i)
-            n.fraccion += static_cast<char>(texto[i].unicode());
+        for (++i, saltar(); digito(i); saltar())
+            n.fraccion += static_cast<char>(texto[i++].unicode());
     return n;
 }
 

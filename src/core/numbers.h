@@ -2,8 +2,9 @@
 // Numbers in texts: the one reading of "the numeric value of a text" and the one
 // fixed-decimal formatting of both programs. Both ignore the host's locale.
 //
-// Reading: leading blanks (and tabs) are skipped, then an optional sign, digits and
-// a fraction after a point. A text that begins with no number is 0. Every reader
+// Reading: an optional sign, digits and a fraction after a point, blanks (and tabs)
+// skipped wherever they stand ("1 5" is 15, " - 3 . 5" is -3.5). A text that
+// begins with no number is 0. Every reader
 // below starts from that same reading; they differ only in what they make of it:
 //   ValorNumerico  the value itself ("12abc" 12, " -3.5" -3.5, "abc" and "" 0);
 //   ValorEntero    its whole part with every digit kept (record ids);

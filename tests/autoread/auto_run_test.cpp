@@ -456,12 +456,18 @@ TEST_F(LecturaAutomaticaTest, AFailedLogWriteIsReportedOnScreen)
     Ejecutar(Energias({0}));
 
     const QString log = lectura->LogPantalla();
-    const QString aviso = TextoFalloLog(servicios.ficheroLog);
+    // Told with the system's reason, as every other refusal is.
+    const QString motivo = lectura->Fichero().Motivo();
+    ASSERT_FALSE(motivo.isEmpty());
+    const QString aviso = QStringLiteral("!! No se pudo escribir en ") + servicios.ficheroLog + QStringLiteral(": ") +
+                          motivo + core::kSaltoLinea;
+    EXPECT_EQ(TextoFalloLog(servicios.ficheroLog, motivo), aviso);
     EXPECT_TRUE(log.startsWith(aviso)) << log.toStdString();
     EXPECT_EQ(log.count(aviso), 1);
     // The texts themselves still reach the screen, and the end says how many were lost.
     EXPECT_TRUE(log.contains(QStringLiteral(" -A\r\n    Conexión FAIL\r\n")));
-    EXPECT_TRUE(log.endsWith(QStringLiteral("!! 5 No se pudo escribir en ") + servicios.ficheroLog + core::kSaltoLinea));
+    EXPECT_TRUE(log.endsWith(QStringLiteral("!! 5 No se pudo escribir en ") + servicios.ficheroLog + QStringLiteral(": ") +
+                             motivo + core::kSaltoLinea));
 }
 
 }  // namespace

@@ -41,7 +41,10 @@ TEST(FicheroLog, AppendsWindows1252LinesAndReportsFailures)
     EXPECT_FALSE(malo.Escribir(QStringLiteral("x")));
     EXPECT_FALSE(malo.Escribir(QStringLiteral("y")));
     EXPECT_EQ(malo.Fallos(), 2);
-    EXPECT_TRUE(TextoFalloLog(malo.Ruta()).contains(malo.Ruta()));
+    EXPECT_FALSE(malo.Motivo().isEmpty());
+    EXPECT_EQ(TextoFalloLog(malo.Ruta(), malo.Motivo()),
+              QStringLiteral("!! No se pudo escribir en ") + malo.Ruta() + QStringLiteral(": ") + malo.Motivo() +
+                  QStringLiteral("\r\n"));
 
     EXPECT_TRUE(log.Borrar());
     EXPECT_EQ(log.Tamano(), -1);

@@ -48,8 +48,10 @@ TEST(Numbers, ValueOfText)
     struct Row { const char* text; double value; };
     const Row rows[] = {
         {"", 0}, {"abc", 0}, {"  42", 42}, {"12abc", 12}, {" -3.5", -3.5}, {"+7", 7},
-        {"1500.5", 1500.5}, {".5", 0.5}, {"9.4", 9.4}, {"1,5", 1}, {"- 3", 0}, {"0.250000", 0.25},
+        {"1500.5", 1500.5}, {".5", 0.5}, {"9.4", 9.4}, {"1,5", 1}, {"0.250000", 0.25},
         {"\t8", 8}, {"65535", 65535}, {"1.2.3", 1.2},
+        // Blanks count for nothing inside the number either, as a pasted "1 5" reads.
+        {"1 5", 15}, {" 1 5 ", 15}, {"1\t5", 15}, {"- 3", -3}, {"1 . 5", 1.5}, {"2 4 7x 9", 247}, {"12 abc 3", 12},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.text);
@@ -94,7 +96,7 @@ TEST(Numbers, WholeValuesOfTexts)
     // Rounded halves to even, only when the result fits an int.
     struct Row { const char* text; std::optional<int> value; };
     const Row rows[] = {
-        {"12", 12}, {" 2.5", 2}, {"3.5", 4}, {"-2.5", -2}, {"2.6x", 3}, {"abc", 0}, {"", 0},
+        {"12", 12}, {"1 5", 15}, {" 2.5", 2}, {"3.5", 4}, {"-2.5", -2}, {"2.6x", 3}, {"abc", 0}, {"", 0},
         {"2147483647", 2147483647}, {"2147483647.5", std::nullopt}, {"-2147483648", -2147483647 - 1},
         {"-2147483649", std::nullopt}, {"99999999999999999999999", std::nullopt},
     };

@@ -60,6 +60,9 @@ TEST(CommandLineReader, CompleteLinesAndTheirSlots)
         // with a blank before it and an item without a value are ignored.
         {"/TEXT=O'Brien/ DIR=9/DIR=/DIR=7/PORT=2/MODEL=917/SET=9600,N,8,1/CONEX=RS485/TEXT2=x",
          tabla({"O Brien", "7", "2", "6", "0", "00", "1", "-", "-", "-", "-", "-", "-", "-"})},
+        // A blank inside a number is skipped: meter 15 on port 502, not meter 1 on port 50.
+        {"/TEXT=Blanks/DIR=1 5/PORT=50 2/MODEL=7315/SET=9600,N,8,1/CONEX=TCPIP/IP=10.0.0.7",
+         tabla({"Blanks", "15", "502", "1", "0", "00", "2", "10.0.0.7", "-", "-", "-", "-", "-", "-"})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

@@ -66,6 +66,9 @@ TEST(ProcesarComandos, AcceptedLinesFillTheFieldsAndFlags)
         // Numbers: fractions rounded halves to even; the highest pause; a negative pause is no wait.
         {"EQUIPMENT=2.5,CONNECTION=SERIAL,PORT=3.5,PAUSE=1000", QStringLiteral("2"), 0, std::nullopt,
          QStringLiteral("4"), {kNo, kNo, kNo}, QStringLiteral(" - NO CAPTION - "), false, true, true, 1000},
+        // A blank inside a number is skipped: meter 15 on COM15, not meter 1 on COM1.
+        {"EQUIPMENT=1 5,CONNECTION=SERIAL,PORT=1 5,PAUSE=1 2", QStringLiteral("15"), 0, std::nullopt,
+         QStringLiteral("15"), {kNo, kNo, kNo}, QStringLiteral(" - NO CAPTION - "), false, true, true, 12},
         {"EQUIPMENT=5,CONNECTION=SERIAL,PORT=3,PAUSE=2.5", QStringLiteral("5"), 0, std::nullopt, QStringLiteral("3"),
          {kNo, kNo, kNo}, QStringLiteral(" - NO CAPTION - "), false, true, true, 2},
         {"EQUIPMENT=5,CONNECTION=SERIAL,PORT=3,PAUSE=-4", QStringLiteral("5"), 0, std::nullopt, QStringLiteral("3"),
