@@ -198,8 +198,14 @@ TEST(DialogSeam, SaveDialogAsksNothingOverAnExistingFile)
                     yes->click();
                 else
                     box->accept();
-            } else if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible() && !named) {
+            } else if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
+                // The dialog leaves a name box that has the focus as the user
+                // typed it, and the window may have been given the focus by now:
+                // take it off before naming the file. Named again on every tick
+                // while the dialog stays open.
                 named = true;
+                if (QWidget* f = d->focusWidget())
+                    f->clearFocus();
                 d->selectFile(existing);
                 QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
             }
