@@ -118,13 +118,18 @@ void EjecutorPeticiones::PedirParada()
 
 void EjecutorPeticiones::CerrarAlTerminar(std::function<void()> cerrar)
 {
+    PedirParada();
+    AlTerminar(std::move(cerrar));
+}
+
+void EjecutorPeticiones::AlTerminar(std::function<void()> accion)
+{
     if (!enCurso_) {
-        if (cerrar)
-            cerrar();
+        if (accion)
+            accion();
         return;
     }
-    parada_ = true;
-    cerrar_ = std::move(cerrar);
+    cerrar_ = std::move(accion);
 }
 
 bool EjecutorPeticiones::Cancelado() const

@@ -194,6 +194,9 @@ public:
     // Runs `cerrar` now when no run is in progress; otherwise stops the run after
     // its current row and runs `cerrar` once the run has ended.
     void CerrarAlTerminar(std::function<void()> cerrar);
+    // Runs `accion` now when no run is in progress; otherwise once the run in
+    // progress has ended, which goes on as it would have.
+    void AlTerminar(std::function<void()> accion);
 
     const ParametrosEnvio& Parametros() const { return parametros_; }
     // The text of the box the last failed row showed (or would have shown with

@@ -46,14 +46,20 @@ void OperacionVentana::Parar()
 
 bool OperacionVentana::PedirCierre(std::function<void()> cerrarLuego)
 {
+    const bool parar = cierre_ == CierreEnCurso::Parar;
     if (EnCurso()) {
-        Parar();
+        if (parar)
+            Parar();
         cerrar_ = std::move(cerrarLuego);
         return false;
     }
     if (ejecutor_ && ejecutor_->EnCurso()) {
-        Parar();
-        ejecutor_->CerrarAlTerminar(std::move(cerrarLuego));
+        if (parar) {
+            Parar();
+            ejecutor_->CerrarAlTerminar(std::move(cerrarLuego));
+        } else {
+            ejecutor_->AlTerminar(std::move(cerrarLuego));
+        }
         return false;
     }
     return true;

@@ -4,10 +4,13 @@
 // A window command (read, program, read a curve) may send several request tables
 // through the window's runner, with boxes and decisions between them. One command
 // runs at a time: the link and the window's controls are shared. A close asked
-// for while a command or a run is in progress stops the run after its current
-// row (the runner's stop, and the window's cancel flag when it has one) and
-// happens once the command has returned; a command checks CierrePedido() to send
-// no further table.
+// for while a command or a run is in progress happens once the command (outside a
+// command, the run) has returned. What it does to the run in progress is the
+// window's choice (CierreEnCurso): a window whose reads a close cancels stops the
+// run after its current row (the runner's stop, and the window's cancel flag when
+// it has one), and its command checks CierrePedido() to send no further table; a
+// window whose runs go on after a close (a programming the user confirmed is
+// never dropped) lets the run end with its boxes, and the window hides meanwhile.
 #include "comms/request_runner.h"
 
 #include <functional>
@@ -17,10 +20,19 @@ class QCloseEvent;
 
 namespace quelvo::comms {
 
+// What a close asked for during a command does to the run in progress.
+enum class CierreEnCurso {
+    Parar,    // the run stops after its current row
+    Esperar,  // the run goes on to its end, boxes included
+};
+
 class OperacionVentana {
 public:
     // `ejecutor`: the window's runner; it may be given later (FijarEjecutor).
-    explicit OperacionVentana(EjecutorPeticiones* ejecutor = nullptr) : ejecutor_(ejecutor) {}
+    explicit OperacionVentana(EjecutorPeticiones* ejecutor = nullptr, CierreEnCurso cierre = CierreEnCurso::Parar)
+        : ejecutor_(ejecutor), cierre_(cierre)
+    {
+    }
     void FijarEjecutor(EjecutorPeticiones* ejecutor) { ejecutor_ = ejecutor; }
     // For a window whose runs go through another window's runner: `parar` stops
     // the run in progress instead of a runner of its own.
@@ -41,9 +53,10 @@ public:
     bool CierrePedido() const { return static_cast<bool>(cerrar_); }
 
     // Asks for the window's close. True when neither a command nor a run is in
-    // progress: the caller closes now (`cerrarLuego` is dropped). Otherwise stops
-    // the run in progress after its current row, keeps `cerrarLuego` to run once
-    // the command (outside a command, the run) has ended, and answers false.
+    // progress: the caller closes now (`cerrarLuego` is dropped). Otherwise keeps
+    // `cerrarLuego` to run once the command (outside a command, the run) has
+    // ended, and answers false; with CierreEnCurso::Parar it also stops the run in
+    // progress after its current row.
     bool PedirCierre(std::function<void()> cerrarLuego);
     // A window's close event: accepted, and `cerrar` run, at once when nothing is
     // in progress; otherwise ignored, and `cerrar` runs once the command or run
@@ -54,6 +67,7 @@ private:
     void Parar();
 
     EjecutorPeticiones* ejecutor_ = nullptr;
+    CierreEnCurso cierre_ = CierreEnCurso::Parar;
     std::function<void()> parar_;
     int nivel_ = 0;
     std::function<void()> cerrar_;

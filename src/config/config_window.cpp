@@ -22,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <utility>
 #include <variant>
 
 namespace quelvo::config {
@@ -190,12 +191,10 @@ QWidget* FrmConfig::Frente(Lugar lugar) const
 
 comms::FinEnvio FrmConfig::EnviarTabla(const comms::TablaPeticiones& tabla)
 {
-    if (Detenido())
-        return comms::FinEnvio::Cancelado;
     if (enlace_.programa.equipo)
         equipo_ = enlace_.programa.equipo();
     ejecutor_.Enviando(tabla);
-    return Detenido() ? comms::FinEnvio::Cancelado : ejecutor_.Fin();
+    return ejecutor_.Fin();
 }
 
 bool FrmConfig::Enviando(const comms::TablaPeticiones& tabla)
@@ -205,6 +204,9 @@ bool FrmConfig::Enviando(const comms::TablaPeticiones& tabla)
 
 void FrmConfig::Intro()
 {
+    // Closed meanwhile (a read after a programming): nothing more to show.
+    if (Detenido())
+        return;
     RelacionIntensidad = 1;
     DivisorEscala = 100;
     equipo_ = enlace_.programa.equipo ? enlace_.programa.equipo() : equipo_;
@@ -220,6 +222,7 @@ void FrmConfig::Intro()
     Presenta_Tablas();
 
     const bool ok = Enviando(PlanIdentidad(enlace_.programa.textos));
+    // Closed during the identity read: that run has ended, no full read follows.
     if (Detenido())
         return;
     core::VeredictoModelo verificacion = core::VeredictoModelo::Desconocido;
@@ -233,8 +236,6 @@ void FrmConfig::Intro()
             IntroX(ModeloLeido);
         else
             caja(platform::BoxIcon::Critical, core::TextoVeredictoModelo(verificacion, ModeloLeido, 2, enlace_.programa.textos));
-        if (Detenido())
-            return;
     } else {
         caja(platform::BoxIcon::Critical, texto(kTextoFalloIdentidad));
     }
@@ -254,8 +255,6 @@ void FrmConfig::leerPlan(const comms::TablaPeticiones& plan)
     CmdFichaEquipo[kBotonLeer]->setEnabled(false);
     OnOffBotonesEtiquetas(false, true, false);
     const bool ok = Enviando(plan);
-    if (Detenido())
-        return;
     Presenta_Tablas();
     OnOffBotonesEtiquetas(ok, false, true);
     CmdFichaEquipo[kBotonLeer]->setEnabled(true);
@@ -652,14 +651,24 @@ void FrmConfig::caja(platform::BoxIcon icono, const QString& mensaje)
 
 void FrmConfig::CerrarVentana()
 {
-    // During a command its run stops after the row in progress and the window
-    // closes once the command has returned.
-    if (operacion_.PedirCierre([this] { cerrar(); }))
+    if (operacion_.PedirCierre([this] { cerrar(); })) {
         cerrar();
+        return;
+    }
+    // During a command its run goes on to its end and may still show its boxes: a
+    // programming the user confirmed is never dropped. The window hides and the
+    // main window shows now; the record is rewritten once the command has returned.
+    if (isVisible()) {
+        hide();
+        ocultaAlCerrar_ = true;
+        if (enlace_.programa.mostrarPrincipal)
+            enlace_.programa.mostrarPrincipal();
+    }
 }
 
 void FrmConfig::cerrar()
 {
+    const bool principalMostrado = std::exchange(ocultaAlCerrar_, false);
     hide();
     if (TagDireccion != QStringLiteral("0") && enlace_.programa.equipo && enlace_.guardarEquipo) {
         const int direccion = core::EnteroDeTexto(TagDireccion).value_or(0);
@@ -671,14 +680,14 @@ void FrmConfig::cerrar()
             enlace_.recargarYMostrar(QString::number(id));
         }
     }
-    if (enlace_.programa.mostrarPrincipal)
+    if (enlace_.programa.mostrarPrincipal && !principalMostrado)
         enlace_.programa.mostrarPrincipal();
 }
 
 void FrmConfig::closeEvent(QCloseEvent* event)
 {
-    // The user's close runs CerrarVentana (the window only hides); a close from
-    // the program, at exit, goes ahead.
+    // The user's close runs CerrarVentana (the window only hides, a run goes on to
+    // its end); a close from the program, at exit, goes ahead and stops the run.
     if (event->spontaneous()) {
         event->ignore();
         CerrarVentana();

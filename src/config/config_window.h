@@ -12,8 +12,11 @@
 // and 15 (nothing) itself; every other command is plugged in with PonerComando,
 // as are the event clears, the tables button and the extended-events button. A
 // button whose command is not plugged in stays disabled. Every command runs as an
-// operation: while one runs the others are refused, and a close asked for in the
-// meantime stops its run after the row in progress and then closes. Button 27
+// operation: while one runs the others are refused (a new opening too). A close
+// asked for in the meantime hides the window and shows the main window at once;
+// the run in progress goes on to its end with its boxes, a programming with every
+// write, read-back and result box, and the rest of the closing (the record's new
+// address) follows once the command has returned. Button 27
 // (programming the day tables and holidays) asks first, No by default, when the
 // last read did not bring in every table and month.
 //
@@ -143,11 +146,14 @@ public:
 
     // Runs a request table with this window's runner (pauses 10 and 1000 ms, the
     // new address once programmed, the looked-up address of a kind-5 meter).
-    // False when a row failed, or when a close stopped it.
+    // False when a row failed. The user's close does not stop it; the program's
+    // own close at its end does (the run ends as cancelled).
     bool Enviando(const comms::TablaPeticiones& tabla);
-    // The same, telling how the run ended (a close stops it as cancelled).
+    // The same, telling how the run ended.
     comms::FinEnvio EnviarTabla(const comms::TablaPeticiones& tabla);
-    // True once a close asked during the current operation stopped it.
+    // True once a close was asked during the current operation: the window is
+    // hidden, and the operation starts no further read of its own and opens no
+    // window (a programming goes on to its end).
     bool Detenido() const { return operacion_.CierrePedido(); }
 
     // --- Methods of the window --------------------------------------------------
@@ -331,7 +337,10 @@ private:
     std::function<void()> accionTablasDias_;
     std::function<void()> eventosExtendidos_;
     std::map<Lugar, PilaMarcos*> pilas_;
-    comms::OperacionVentana operacion_{&ejecutor_};  // the command in progress; a close waits for it
+    // The command in progress; a close hides the window and waits for its end.
+    comms::OperacionVentana operacion_{&ejecutor_, comms::CierreEnCurso::Esperar};
+    // A close during a command hid the window and showed the main window already.
+    bool ocultaAlCerrar_ = false;
     bool habilitado_ = false;  // the last `habilitar` of OnOffBotonesEtiquetas
     FrmTablasDias* tablasDias_ = nullptr;
     FrmCambioFechas* cambioFechas_ = nullptr;

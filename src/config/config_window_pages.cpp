@@ -76,7 +76,8 @@ bool FrmConfig::InfoPrepago(bool soloLeer)
     const bool leido = Enviando(tabla);
     OnOffBotonesEtiquetas(true, false, true);
     CmdFichaEquipo[kBotonLeer]->setEnabled(true);
-    if (!leido)
+    // Closed during the read: the dialog is not opened.
+    if (!leido || Detenido())
         return false;
     EnlacePepago e;
     e.programa = enlace_.programa;

@@ -80,6 +80,14 @@ DialogHandlers& handlers()
     return h;
 }
 
+// A window hidden while its run goes on (closed by the user) still shows that
+// run's boxes: a dialog over a hidden window may stay hidden with it, so a parent
+// whose window is not shown gives way to none and the box stands on its own.
+QWidget* shownParent(QWidget* parent)
+{
+    return parent && parent->window()->isVisible() ? parent : nullptr;
+}
+
 }  // namespace
 
 DialogHandlers defaultDialogHandlers() { return {showQtMessage, showQtFile, showQtPrompt}; }
@@ -91,7 +99,10 @@ DialogHandlers setDialogHandlers(DialogHandlers h)
     return old;
 }
 
-BoxAnswer messageBox(const MessageRequest& request, QWidget* parent) { return handlers().message(request, parent); }
+BoxAnswer messageBox(const MessageRequest& request, QWidget* parent)
+{
+    return handlers().message(request, shownParent(parent));
+}
 
 void showMessage(BoxIcon icon, const QString& title, const QString& text, QWidget* parent)
 {
@@ -115,7 +126,7 @@ bool askYesNo(const QString& title, const QString& text, QWidget* parent, BoxIco
 
 std::optional<QString> fileDialog(const FileRequest& request, QWidget* parent, int* chosenFilter)
 {
-    const std::optional<FileChoice> choice = handlers().file(request, parent);
+    const std::optional<FileChoice> choice = handlers().file(request, shownParent(parent));
     if (chosenFilter)
         *chosenFilter = choice ? choice->filterIndex : -1;
     if (!choice)
@@ -123,6 +134,9 @@ std::optional<QString> fileDialog(const FileRequest& request, QWidget* parent, i
     return choice->path;
 }
 
-std::optional<QString> prompt(const PromptRequest& request, QWidget* parent) { return handlers().prompt(request, parent); }
+std::optional<QString> prompt(const PromptRequest& request, QWidget* parent)
+{
+    return handlers().prompt(request, shownParent(parent));
+}
 
 }  // namespace quelvo::platform

@@ -54,6 +54,8 @@ struct DialogHandlers {
     std::function<std::optional<QString>(const PromptRequest&, QWidget*)> prompt;  // nullopt = cancelled
 };
 
+// A parent whose window is not shown (a window hidden while its run goes on) is
+// not used: the dialog stands on its own, so the user sees it.
 BoxAnswer messageBox(const MessageRequest& request, QWidget* parent = nullptr);
 // Shorthand: a box with an OK button.
 void showMessage(BoxIcon icon, const QString& title, const QString& text, QWidget* parent = nullptr);

@@ -765,3 +765,48 @@ TEST_F(RunnerTest, AWindowCommandStopsAtACloseAndClosesWhenItHasEnded)
     EXPECT_TRUE(operacion.PedirCierre(cerrar));
     EXPECT_EQ(cierres, 3);
 }
+
+// A window whose runs go on after a close (a programming the user confirmed is
+// never dropped): the run ends whole, the command's further tables go too, and
+// the close follows the command; outside a command, it follows the run.
+TEST_F(RunnerTest, AWindowCommandWhoseRunsGoOnClosesWhenItHasEnded)
+{
+    bool cancelar = false;
+    comms::ParametrosEnvio p;
+    p.IndicadorCancelacion = &cancelar;
+    auto e = Ejecutor(p);
+    comms::OperacionVentana operacion(&e, comms::CierreEnCurso::Esperar);
+    int cierres = 0;
+    const auto cerrar = [&] { ++cierres; };
+
+    alEnviar = [&](int n) {
+        if (n == 1) {
+            EXPECT_FALSE(operacion.PedirCierre(cerrar));
+        }
+    };
+    EXPECT_TRUE(operacion.Ejecutar([&] {
+        EXPECT_TRUE(e.Enviando({Escribir(513), Escribir(540), Leer(539, 2, 21)}));
+        EXPECT_TRUE(operacion.CierrePedido());
+        EXPECT_TRUE(e.Enviando({Escribir(513), Escribir(1184)}));
+        EXPECT_EQ(cierres, 0) << "not before the command returns";
+    }));
+    EXPECT_EQ(eventos, (std::vector<Evento>{W(513), Pausa{1000}, W(540), Pausa{10}, E(539, 2), W(513),
+                                            Pausa{1000}, W(1184)}));
+    EXPECT_FALSE(cancelar);
+    EXPECT_EQ(cierres, 1);
+    EXPECT_FALSE(operacion.CierrePedido());
+    EXPECT_TRUE(dialogos.messages.empty());
+
+    eventos.clear();
+    peticiones.clear();
+    alEnviar = [&](int n) {
+        if (n == 1) {
+            EXPECT_FALSE(operacion.PedirCierre(cerrar));
+        } else {
+            EXPECT_EQ(cierres, 1) << "not before the run has ended";
+        }
+    };
+    EXPECT_TRUE(e.Enviando({Escribir(513), Escribir(544)}));
+    EXPECT_EQ(eventos, (std::vector<Evento>{W(513), Pausa{1000}, W(544)}));
+    EXPECT_EQ(cierres, 2);
+}

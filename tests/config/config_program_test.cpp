@@ -1,13 +1,15 @@
 // The configuration button of the real main program: on a program folder made of
 // the delivered files, one record of each model on a bus of simulated meters;
 // the button opens the configuration window, which reads the selected meter in
-// the chosen language, and closing it shows the main window again. Also: every
-// text the window uses is worded in the six delivered languages.
+// the chosen language, and closing it shows the main window again, at once even
+// while a programming goes on to its end. Also: every text the window uses is
+// worded in the six delivered languages.
 #include "app/program_hooks.h"
 #include "comms/meter_link.h"
 #include "config/config_window.h"
 #include "configuration_registers.h"
 #include "core/database.h"
+#include "core/language.h"
 #include "core/meter_kinds.h"
 #include "core/program_state.h"
 #include "core/settings.h"
@@ -23,10 +25,12 @@
 #include "support/scripted_dialogs.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpontaneKeyEvent>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -82,6 +86,65 @@ TEST(ConfigurationProgram, TheButtonOpensAndReadsEveryModel)
         EXPECT_FALSE(ventana->isVisible());
         EXPECT_TRUE(principal->isVisible());
     }
+
+    principal->close();
+    test::TerminarPrograma();
+}
+
+TEST(ConfigurationProgram, ClosedWhileTheClockIsProgrammedTheMainWindowShowsAndTheRunEnds)
+{
+    constexpr int kCom = 7;
+    test::SimulatedMeter meter(1, 7315);
+    test::SetConfigurationRegisters(meter, 7315, 1);
+    test::BaseDatosPrueba bd;
+    ASSERT_TRUE(bd.ok()) << bd.error().toStdString();
+    core::TipoEquipo e = test::BaseDatosPrueba::equipo(QStringLiteral("Meter 1"));
+    e.Modelo = 1;
+    e.Puerto = kCom;
+    ASSERT_EQ(bd.anadirEquipo(e, 1), 1);
+    test::CarpetaPrograma carpeta(bd.fichero(), {QStringLiteral("IDIOMA01.TXT"), QStringLiteral("DISPLAY01.TXT")});
+    ASSERT_TRUE(carpeta.ok()) << carpeta.error().toStdString();
+    ASSERT_TRUE(carpeta.AjustesConMedidor(meter.openPty(), kCom));
+
+    test::ScriptedDialogs dialogs;
+    ASSERT_TRUE(test::ArrancarPrograma(carpeta.raiz(), QStringLiteral("quelvo_config_closing")))
+        << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
+    platform::setTimeScale(50);
+    auto* principal = test::VentanaAbierta<records::FrmFichas>();
+    ASSERT_NE(principal, nullptr);
+    ASSERT_TRUE(principal->MostrarFicha(QStringLiteral("1")));
+    principal->CmdFichaEquipo.at(3)->click();
+    QPointer<config::FrmConfig> ventana = test::VentanaAbierta<config::FrmConfig>();
+    ASSERT_NE(ventana, nullptr);
+    ASSERT_TRUE(ventana->isVisible());
+    ASSERT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
+    ASSERT_FALSE(principal->isVisible());
+
+    // The title bar's close right after the enable row.
+    meter.clearLog();
+    bool principalAlCerrar = false;
+    QObject::connect(&meter, &test::SimulatedMeter::requestReceived, [&] {
+        if (meter.requestCount() != 1 || !ventana)
+            return;
+        QCloseEvent cierre;
+        QSpontaneKeyEvent::setSpontaneous(&cierre);
+        QApplication::instance()->notify(ventana, &cierre);
+        principalAlCerrar = principal->isVisible() && !ventana->isVisible();
+    });
+    ventana->CmdFichaEquipo_Click(config::FrmConfig::kBotonReloj);
+    ASSERT_TRUE(ventana);
+    EXPECT_TRUE(principalAlCerrar) << "the main window shows at once";
+    const auto escritas = meter.writes();
+    ASSERT_EQ(escritas.size(), 2);
+    EXPECT_EQ(escritas[0].start, 513);
+    EXPECT_EQ(escritas[1].start, 544);
+    EXPECT_EQ(meter.registerValues(544, 3), escritas[1].values);
+    ASSERT_EQ(meter.requestCount(), 3);
+    EXPECT_EQ(meter.requests()[2].mid(1, 5), QByteArray::fromHex("0402200003"));
+    ASSERT_EQ(dialogs.texts(), (QStringList{core::TextoIdioma(193), core::TextoIdioma(194)}));
+    EXPECT_EQ(dialogs.parents.at(1), nullptr) << "shown on its own: its window is hidden";
+    EXPECT_FALSE(ventana->isVisible());
+    EXPECT_TRUE(principal->isVisible());
 
     principal->close();
     test::TerminarPrograma();

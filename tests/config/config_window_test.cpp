@@ -423,29 +423,62 @@ TEST_F(Ventana, OneOperationAtATime)
     EXPECT_TRUE(v.isVisible());
 }
 
-TEST_F(Ventana, ClosingDuringARunStopsItThenCloses)
+TEST_F(Ventana, ClosingDuringAReadLetsItsRunEndThenCloses)
 {
-    crear();
-    int vistas = 0;
-    QObject::connect(&meter, &test::SimulatedMeter::requestReceived, [&](const QByteArray&) {
-        if (++vistas == 5)
-            ventana->CmdFichaEquipo_Click(1);
-    });
-    test::ScriptedDialogs dialogos;
-    FrmConfig& v = abrir();
-    // The row in progress ends, no later row is sent, nothing is shown.
-    EXPECT_EQ(meter.requestCount(), 5);
-    EXPECT_TRUE(dialogos.messages.empty());
-    EXPECT_FALSE(v.isVisible());
-    EXPECT_EQ(principalMostrado, 1);
-    EXPECT_FALSE(v.ProgressBar1->isVisible());
+    // Closed during a run the window hides at once and the run goes on to its end:
+    // the identity row ends its run and no full read follows it; a full read goes
+    // on to its last row; the prepayment read opens no dialog. Nothing is shown.
+    const int completa = 1 + static_cast<int>(config::PlanLecturaConfig(codigo, textos).size());
+    const struct {
+        const char* nombre;
+        int cerrarEn;
+        int enviadas;
+        bool prepago;
+    } casos[] = {
+        {"identity read", 1, 1, false},
+        {"full read", 5, completa, false},
+        {"prepayment read", 2, 5, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        if (c.prepago)
+            modelo(core::Modelo::TresPorUno8422);
+        crear();
+        FrmConfig& v = *ventana;
+        if (c.prepago) {
+            abrir();
+            meter.clearLog();
+        }
+        principalMostrado = 0;
+        bool visible = true;
+        const QMetaObject::Connection conexion =
+            QObject::connect(&meter, &test::SimulatedMeter::requestReceived, [&](const QByteArray&) {
+                if (meter.requestCount() == c.cerrarEn) {
+                    v.CmdFichaEquipo_Click(1);
+                    visible = v.isVisible();
+                }
+            });
+        test::ScriptedDialogs dialogos;
+        if (c.prepago)
+            v.CmdFichaEquipo_Click(FrmConfig::kBotonPrepago);
+        else
+            abrir();
+        QObject::disconnect(conexion);
+        EXPECT_FALSE(visible) << "hidden at once";
+        EXPECT_EQ(meter.requestCount(), c.enviadas);
+        EXPECT_TRUE(dialogos.messages.empty()) << dialogos.texts().join(" | ").toStdString();
+        EXPECT_FALSE(v.isVisible());
+        EXPECT_EQ(principalMostrado, 1);
+        EXPECT_FALSE(v.ProgressBar1->isVisible());
+        EXPECT_EQ(v.VentanaPrepago(), nullptr);
 
-    // Reopened, it reads whole again.
-    meter.clearLog();
-    vistas = 100;
-    abrir();
-    EXPECT_TRUE(v.isVisible());
-    EXPECT_EQ(meter.requestCount(), 1 + static_cast<int>(config::PlanLecturaConfig(codigo, textos).size()));
+        // Reopened, it reads whole again.
+        meter.clearLog();
+        abrir();
+        EXPECT_TRUE(v.isVisible());
+        EXPECT_EQ(meter.requestCount(), 1 + static_cast<int>(config::PlanLecturaConfig(codigo, textos).size()));
+        meter.clearLog();
+    }
 }
 
 TEST_F(Ventana, TitleBarAndEscapeCloseLikeButtonOne)

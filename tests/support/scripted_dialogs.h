@@ -16,8 +16,9 @@ public:
     ScriptedDialogs()
     {
         old_ = platform::setDialogHandlers({
-            [this](const platform::MessageRequest& r, QWidget*) {
+            [this](const platform::MessageRequest& r, QWidget* parent) {
                 messages.push_back(r);
+                parents.push_back(parent);
                 if (answers.empty())
                     return r.buttons == platform::BoxButtons::YesNo ? platform::BoxAnswer::Yes : platform::BoxAnswer::Ok;
                 auto a = answers.front();
@@ -68,6 +69,9 @@ public:
     }
 
     std::vector<platform::MessageRequest> messages;
+    // The parent each message box was given (null: none), in step with `messages`
+    // while neither is cleared on its own.
+    std::vector<QWidget*> parents;
     std::vector<platform::FileRequest> files;
     std::vector<platform::PromptRequest> prompts;
     std::deque<platform::BoxAnswer> answers;             // default: Yes for questions, else Ok
