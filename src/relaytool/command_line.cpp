@@ -135,7 +135,7 @@ QString PlataformasDesatendidas(platform::DisplayReach x11, platform::DisplayRea
 {
     using platform::DisplayReach;
     const bool conWayland = wayland == DisplayReach::Reachable;
-    const bool conX11 = x11 == DisplayReach::Reachable || x11 == DisplayReach::Unknown;
+    const bool conX11 = x11 == DisplayReach::Reachable;
     // Both may open: the window platform's own preference between them holds.
     if (conWayland && conX11)
         return {};

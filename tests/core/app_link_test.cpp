@@ -10,6 +10,7 @@
 #include "platform/serial_port_cause.h"
 #include "records/main_window.h"
 #include "settings/settings_dialog.h"
+#include "display/fake_display_server.h"
 #include "simulated_meter.h"
 #include "support/fixtures/program_folder.h"
 #include "support/foreign_serial_lock.h"
@@ -23,7 +24,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSerialPort>
-#include <QStandardPaths>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -219,35 +219,20 @@ TEST(ProgramLink, AProgramEndedByASignalLetsThePortGo)
 // database without a crash.
 TEST(ProgramLink, AProgramWhoseDisplayGoesAwayLetsThePortGo)
 {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty())
+    test::PantallaVirtual xvfb;
+    if (!xvfb.instalada())
         GTEST_SKIP() << "Xvfb is not installed";
-    QProcess servidor;
-    servidor.setProcessChannelMode(QProcess::SeparateChannels);
-    // -displayfd 1: the server picks a free display and writes its number.
-    servidor.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                          QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                          QStringLiteral("1366x768x24")});
-    ASSERT_TRUE(servidor.waitForStarted(10000));
-    QByteArray numero;
-    QElapsedTimer reloj;
-    reloj.start();
-    while (!numero.contains('\n') && reloj.elapsed() < 30000 && servidor.state() == QProcess::Running) {
-        servidor.waitForReadyRead(200);
-        numero += servidor.readAllStandardOutput();
-    }
-    ASSERT_TRUE(numero.contains('\n')) << servidor.readAllStandardError().toStdString();
+    ASSERT_TRUE(xvfb.ok()) << xvfb.errores().toStdString();
 
     QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
     entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    entorno.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(numero.trimmed()));
+    entorno.insert(QStringLiteral("DISPLAY"), xvfb.display());
     entorno.remove(QStringLiteral("WAYLAND_DISPLAY"));
     ProgramaAparte a;
     ASSERT_TRUE(a.Arrancar("rest", entorno));
     EXPECT_TRUE(test::DispositivoExclusivo(a.pty));
 
-    servidor.kill();
-    servidor.waitForFinished(10000);
+    xvfb.parar();
     ASSERT_TRUE(a.p.waitForFinished(30000));
     const QString errores = QString::fromLocal8Bit(a.p.readAllStandardError());
     EXPECT_EQ(a.p.exitStatus(), QProcess::NormalExit) << errores.toStdString();  // no crash

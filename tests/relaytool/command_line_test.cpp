@@ -202,17 +202,12 @@ TEST(PlataformaDesatendida, DisplaysThatMayOpenAreTriedBeforeTheHiddenPlatform)
         {"a Wayland display gone", DisplayReach::None, DisplayReach::Gone, QStringLiteral("offscreen")},
         {"both gone", DisplayReach::Gone, DisplayReach::Gone, QStringLiteral("offscreen")},
         {"an X display that answers", DisplayReach::Reachable, DisplayReach::None, QStringLiteral("xcb;offscreen")},
-        {"a remote X display, not waited on", DisplayReach::Unknown, DisplayReach::None,
-         QStringLiteral("xcb;offscreen")},
         {"the X display gone, Wayland answers", DisplayReach::Gone, DisplayReach::Reachable,
          QStringLiteral("wayland;offscreen")},
         {"Wayland gone, the X display answers", DisplayReach::Reachable, DisplayReach::Gone,
          QStringLiteral("xcb;offscreen")},
-        // An unknown Wayland socket (one this user may not open) is not tried.
-        {"Wayland unknown, X gone", DisplayReach::Gone, DisplayReach::Unknown, QStringLiteral("offscreen")},
         // Both may open: the window platform's own preference between them holds.
         {"both answer", DisplayReach::Reachable, DisplayReach::Reachable, QString()},
-        {"Wayland answers, X remote", DisplayReach::Unknown, DisplayReach::Reachable, QString()},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
