@@ -2,6 +2,7 @@
 // its settings file and log, runs against the simulated meter.
 #include "relaytool/relay_program.h"
 
+#include "display/fake_display_server.h"
 #include "meter/simulated_meter.h"
 #include "platform/clock.h"
 #include "platform/ini_file.h"
@@ -667,6 +668,19 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
     QTcpServer reenvioMudo;
     ASSERT_TRUE(reenvioMudo.listen(QHostAddress::LocalHost));
     ASSERT_GT(reenvioMudo.serverPort(), 6000);
+    // Listeners where a display's port is that answer the X connection set-up only
+    // in part or not at all: one byte of a reply, another program's greeting (an
+    // SSH server on port 6000 + N), and a silent server on another address than
+    // localhost.
+    using quelvo::test::PantallaFalsa;
+    PantallaFalsa unByte(PantallaFalsa::Modo::UnByte, PantallaFalsa::Protocolo::X11);
+    PantallaFalsa otroProtocolo(PantallaFalsa::Modo::Saluda, PantallaFalsa::Protocolo::X11);
+    PantallaFalsa otraDireccionMuda(PantallaFalsa::Modo::Calla, PantallaFalsa::Protocolo::X11,
+                                    QHostAddress(QStringLiteral("127.0.0.2")));
+    for (const PantallaFalsa* l : {&unByte, &otroProtocolo, &otraDireccionMuda}) {
+        ASSERT_TRUE(l->ok());
+        ASSERT_GT(l->puerto(), 6000);
+    }
     const QString base = QStringLiteral("EQUIPMENT=1,CONNECTION=TCPIP,IP=127.0.0.1,PORT=");
     QString carpetaPrograma;            // the program folder of the case being run
     std::unique_ptr<QSerialPort> otro;  // another program holding the serial line
@@ -736,6 +750,26 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
          0,
          QStringLiteral("  OK Relay L2: OFF "),
          {QStringLiteral("DISPLAY=localhost:%1.0").arg(reenvioMudo.serverPort() - 6000)}},
+        // What takes the connection on a display's port answers only a part of an X
+        // set-up reply, or not as an X server: as gone, never waited on.
+        {"X display that answers one byte",
+         base + QString::number(puerto) + QStringLiteral(",DATA=L2:OFF,VISIBLE=SI"),
+         [] {},
+         0,
+         kOcultaSinPantalla,
+         {QStringLiteral("DISPLAY=localhost:%1").arg(unByte.puerto() - 6000)}},
+        {"X display port held by another protocol",
+         base + QString::number(puerto) + QStringLiteral(",DATA=L2:OFF,VISIBLE=SI"),
+         [] {},
+         0,
+         kOcultaSinPantalla,
+         {QStringLiteral("DISPLAY=localhost:%1.0").arg(otroProtocolo.puerto() - 6000)}},
+        {"X display on another address that never answers",
+         base + QString::number(puerto) + QStringLiteral(",DATA=L2:OFF,VISIBLE=SI"),
+         [] {},
+         0,
+         kOcultaSinPantalla,
+         {QStringLiteral("DISPLAY=127.0.0.2:%1").arg(otraDireccionMuda.puerto() - 6000)}},
         {"Wayland display gone",
          base + QString::number(puerto) + QStringLiteral(",VISIBLE=SI"),
          [] {},
@@ -835,6 +869,13 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
     EXPECT_EQ(registros["log file not written"], registros["every step done"]);
     EXPECT_EQ(registros["X display gone"], registros["every step done"]);
     EXPECT_EQ(registros["forwarded display that never answers"], registros["every step done"]);
+    // Each display that answers in part or not at all was asked, and the run went
+    // on as with no display at all: hidden, every step done.
+    for (const char* nombre : {"X display that answers one byte", "X display port held by another protocol",
+                               "X display on another address that never answers"})
+        EXPECT_EQ(registros[nombre], registros["window asked for"]) << nombre;
+    for (const PantallaFalsa* l : {&unByte, &otroProtocolo, &otraDireccionMuda})
+        EXPECT_EQ(l->conexiones(), 1);
 }
 
 // Ended from outside in the middle of a run over the serial line (a silent
