@@ -24,12 +24,14 @@ namespace quelvo::comms {
 namespace {
 
 // A serial device's refusal in the program's language: 620, 621 with 653 (the
-// group advice) or 624 (log in again), 654 with 655; a lock file in the way 625
-// (of a program that has ended) and 626 (naming no process).
+// group advice) or 624 (log in again), 654 with 655; a lock entry in the way 625
+// (of a program that has ended), 626 (naming no process, or too large) and 627
+// (not a file at all).
 platform::SerialRefusalWords PalabrasSerie()
 {
-    return {core::TextoIdioma(620), core::TextoIdioma(621), core::TextoIdioma(653), core::TextoIdioma(654),
-            core::TextoIdioma(655), core::TextoIdioma(624), core::TextoIdioma(625), core::TextoIdioma(626)};
+    return {core::TextoIdioma(620), core::TextoIdioma(621), core::TextoIdioma(653),
+            core::TextoIdioma(654), core::TextoIdioma(655), core::TextoIdioma(624),
+            core::TextoIdioma(625), core::TextoIdioma(626), core::TextoIdioma(627)};
 }
 
 }  // namespace

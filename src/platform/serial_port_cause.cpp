@@ -19,12 +19,21 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <vector>
 
 namespace quelvo::platform {
 namespace {
 
-constexpr int kLockBytes = 4096;  // more than any lock file holds
+// Bounds of the walk through the device folder for the names of a device: more
+// entries than a system's device folder holds, and deeper than its folders go
+// (/dev/serial/by-id, /dev/bus/usb/001).
+constexpr int kDevEntries = 20000;
+constexpr int kDevDepth = 8;
+
+// The kernel-thread flag of a process (PF_KTHREAD), the ninth field of /proc/PID/stat.
+constexpr qulonglong kKernelThread = 0x00200000;
 
 // The lock file name the serial port class gives a device: its name without
 // "/dev/", every "/" made "_", after "LCK..".
@@ -38,9 +47,10 @@ QString lockSuffix(QString device)
 
 QString lockName(const QString& device) { return QStringLiteral("LCK..") + lockSuffix(device); }
 
-enum class ProcessState { Gone, Zombie, Alive };
+// Gone: no such process. Defunct: it answers kill() but holds nothing: a zombie
+// (ended, not yet reaped) or a kernel thread.
+enum class ProcessState { Gone, Defunct, Alive };
 
-// A zombie (ended, not yet reaped) still answers kill(), but holds nothing.
 ProcessState processState(qint64 pid)
 {
     if (pid <= 0 || pid > 0x3fffffff)
@@ -50,17 +60,20 @@ ProcessState processState(qint64 pid)
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly))
         return ProcessState::Alive;
-    // "pid (name) S ...": the state follows the name's closing bracket.
+    // "pid (name) S ppid pgrp session tty tpgid flags ...": the fields follow the
+    // name's closing bracket.
     const QByteArray line = stat.read(1024);
     const qsizetype cierre = line.lastIndexOf(')');
     if (cierre < 0 || cierre + 2 >= line.size())
         return ProcessState::Alive;
-    const char state = line.at(cierre + 2);
-    return state == 'Z' || state == 'X' ? ProcessState::Zombie : ProcessState::Alive;
+    const QList<QByteArray> campos = line.mid(cierre + 2).split(' ');
+    const QByteArray state = campos.value(0);
+    if (state == "Z" || state == "X")
+        return ProcessState::Defunct;
+    bool ok = false;
+    const qulonglong flags = campos.value(6).toULongLong(&ok);
+    return ok && (flags & kKernelThread) != 0 ? ProcessState::Defunct : ProcessState::Alive;
 }
-
-// A process that may hold a line: neither gone nor a zombie.
-bool processAlive(qint64 pid) { return processState(pid) == ProcessState::Alive; }
 
 QString processName(qint64 pid)
 {
@@ -72,11 +85,13 @@ QString processName(qint64 pid)
 
 QString systemText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-// A lock entry as it is looked at: never followed, never waited on.
+// A lock entry as it is looked at: never followed, never waited on, never read
+// beyond what a lock file holds.
 struct LockEntry {
     bool exists = false;
-    bool regular = false;  // a regular file (only those are read)
-    bool read = false;     // its text could be read
+    bool regular = false;   // a regular file (only those are read)
+    bool read = false;      // its text could be read
+    bool tooLarge = false;  // larger than any lock file: not read
     QByteArray text;
 };
 
@@ -92,7 +107,10 @@ LockEntry lookAtEntry(const QString& file)
         return e;
     const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        e.regular = true;
+        // Gone meanwhile, or replaced by a link; else a file this user may not read.
+        const int error = errno;
+        e.exists = error != ENOENT;
+        e.regular = error != ELOOP;
         return e;
     }
     // The entry may have been replaced since it was looked at: what opened is
@@ -103,7 +121,14 @@ LockEntry lookAtEntry(const QString& file)
         return e;
     }
     e.regular = true;
-    char buffer[kLockBytes];
+    e.read = true;
+    if (abierto.st_size > kSerialLockFileMax) {
+        e.tooLarge = true;
+        ::close(fd);
+        return e;
+    }
+    // One byte more than a lock file holds tells one that grew meanwhile.
+    char buffer[kSerialLockFileMax + 1];
     size_t total = 0;
     while (total < sizeof buffer) {
         const ssize_t n = ::read(fd, buffer + total, sizeof buffer - total);
@@ -115,8 +140,9 @@ LockEntry lookAtEntry(const QString& file)
             break;
     }
     ::close(fd);
-    e.read = true;
-    e.text = QByteArray(buffer, static_cast<qsizetype>(total));
+    e.tooLarge = total > static_cast<size_t>(kSerialLockFileMax);
+    if (!e.tooLarge)
+        e.text = QByteArray(buffer, static_cast<qsizetype>(total));
     return e;
 }
 
@@ -129,19 +155,49 @@ qint64 lockPid(const QByteArray& text)
     return ok && pid > 0 ? pid : 0;
 }
 
-// The names a lock file may give a device: as named, as it really is, the last
-// part of either path; and any name in /dev for the same device number.
+// What keeps an entry from being a lock file that can be read (Kind::None: it
+// is one, and lockPid tells its process).
+SerialLock::Kind entryProblem(const LockEntry& e)
+{
+    if (!e.regular)
+        return SerialLock::Kind::Irregular;
+    if (!e.read)
+        return SerialLock::Kind::Unreadable;
+    if (e.tooLarge || lockPid(e.text) == 0)
+        return SerialLock::Kind::Bad;
+    return SerialLock::Kind::None;
+}
+
+// Whether the link `name` in the folder `dfd` (at `folder`) leads, as written,
+// to a path inside `root`: links out of the device folder (to /proc, as
+// /dev/stdin does) are not followed.
+bool linkStaysInside(int dfd, const char* name, const QByteArray& folder, const QByteArray& root)
+{
+    char target[PATH_MAX];
+    const ssize_t n = ::readlinkat(dfd, name, target, sizeof target);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof target)
+        return false;
+    QByteArray destino(target, n);
+    if (!destino.startsWith('/'))
+        destino = folder + '/' + destino;
+    const QByteArray limpio = QFile::encodeName(QDir::cleanPath(QFile::decodeName(destino)));
+    return limpio.startsWith(root + '/');
+}
+
+// The names a lock file may give a device: as named, as it really is, and every
+// name under the device folder that is or leads to the same device; each as the
+// last part of its path and as its path after the device folder with "/" made
+// "_". The device folder is walked once, when a name is not among the first.
 class DeviceNames {
 public:
-    explicit DeviceNames(const QString& device)
+    DeviceNames(const QString& device, const QString& devRoot) : root_(QDir::cleanPath(devRoot))
     {
         const QString real = QFileInfo(device).canonicalFilePath();
         for (const QString& d : {device, real}) {
             if (d.isEmpty())
                 continue;
-            for (const QString& n : {lockSuffix(d), QFileInfo(d).fileName()})
-                if (!n.isEmpty() && !suffixes_.contains(n))
-                    suffixes_ << n;
+            add(d.startsWith(root_ + QLatin1Char('/')) ? d.mid(root_.size() + 1) : lockSuffix(d),
+                QFileInfo(d).fileName());
         }
         struct stat st {};
         if (::stat(QFile::encodeName(device).constData(), &st) == 0 && S_ISCHR(st.st_mode)) {
@@ -151,27 +207,90 @@ public:
     }
 
     // Whether "LCK..<suffix>" names the device.
-    bool names(const QString& suffix) const
+    bool names(const QString& suffix)
     {
         if (suffixes_.contains(suffix))
             return true;
-        if (!device_)
+        if (walked_)
             return false;
-        QString barras = suffix;
-        barras.replace(QLatin1Char('_'), QLatin1Char('/'));
-        for (const QString& n : {suffix, barras}) {
-            struct stat st {};
-            const QByteArray path = QFile::encodeName(QStringLiteral("/dev/") + n);
-            if (::stat(path.constData(), &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == rdev_)
-                return true;
-        }
-        return false;
+        walk();
+        return suffixes_.contains(suffix);
+    }
+
+    QStringList all()
+    {
+        if (!walked_)
+            walk();
+        return suffixes_;
     }
 
 private:
+    // `path` relative to the device folder (or with "/" made "_" already).
+    void add(QString path, const QString& lastPart)
+    {
+        path.replace(QLatin1Char('/'), QLatin1Char('_'));
+        for (const QString& n : {path, lastPart})
+            if (!n.isEmpty() && !suffixes_.contains(n))
+                suffixes_ << n;
+    }
+
+    void walk()
+    {
+        walked_ = true;
+        const QByteArray raiz = QFile::encodeName(root_);
+        struct stat st {};
+        if (!device_ || ::stat(raiz.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return;
+        const dev_t sistema = st.st_dev;  // its own file system only (not /dev/pts, /dev/shm)
+        int entradas = 0;
+        std::vector<std::pair<QByteArray, int>> pendientes{{QByteArray(), 0}};
+        while (!pendientes.empty() && entradas < kDevEntries) {
+            const auto [relativa, hondura] = pendientes.back();
+            pendientes.pop_back();
+            const QByteArray carpeta = relativa.isEmpty() ? raiz : raiz + '/' + relativa;
+            const int dfd = ::open(carpeta.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (dfd < 0)
+                continue;
+            DIR* dir = ::fdopendir(dfd);
+            if (!dir) {
+                ::close(dfd);
+                continue;
+            }
+            while (const dirent* e = ::readdir(dir)) {
+                if (++entradas > kDevEntries)
+                    break;
+                const char* nombre = e->d_name;
+                if (std::strcmp(nombre, ".") == 0 || std::strcmp(nombre, "..") == 0)
+                    continue;
+                const QByteArray ruta = relativa.isEmpty() ? QByteArray(nombre) : relativa + '/' + nombre;
+                struct stat est {};
+                unsigned char tipo = e->d_type;
+                if (tipo == DT_UNKNOWN || tipo == DT_DIR || tipo == DT_CHR) {
+                    if (::fstatat(dfd, nombre, &est, AT_SYMLINK_NOFOLLOW) != 0)
+                        continue;
+                    tipo = IFTODT(est.st_mode);
+                }
+                if (tipo == DT_DIR) {
+                    if (hondura + 1 < kDevDepth && est.st_dev == sistema)
+                        pendientes.push_back({ruta, hondura + 1});
+                } else if (tipo == DT_CHR) {
+                    if (est.st_rdev == rdev_)
+                        add(QFile::decodeName(ruta), QFile::decodeName(nombre));
+                } else if (tipo == DT_LNK) {
+                    if (linkStaysInside(dfd, nombre, carpeta, raiz) && ::fstatat(dfd, nombre, &est, 0) == 0 &&
+                        S_ISCHR(est.st_mode) && est.st_rdev == rdev_)
+                        add(QFile::decodeName(ruta), QFile::decodeName(nombre));
+                }
+            }
+            ::closedir(dir);
+        }
+    }
+
+    QString root_;
     QStringList suffixes_;
     bool device_ = false;
     dev_t rdev_ = 0;
+    bool walked_ = false;
 };
 
 // The names of a folder's lock entries ("LCK..*"), read without looking at them.
@@ -191,12 +310,13 @@ QStringList lockEntries(const QString& folder)
     return names;
 }
 
-// The first lock entry naming `device` that is not a regular file, or whose
-// process is alive and is not this one.
-SerialLock findLiveLock(const QString& device, const QStringList& lockFolders)
+// The first lock entry naming `device` whose process is alive and is not this
+// one; else the first that cannot be a lock file or cannot be read.
+SerialLock findLiveLock(const QString& device, const QStringList& lockFolders, const QString& devRoot)
 {
-    const DeviceNames nombres(device);
+    DeviceNames nombres(device, devRoot);
     const qint64 self = ::getpid();
+    SerialLock problema;
     QStringList seen;
     for (const QString& folder : lockFolders) {
         const QString real = QFileInfo(folder).canonicalFilePath();
@@ -212,15 +332,18 @@ SerialLock findLiveLock(const QString& device, const QStringList& lockFolders)
                 continue;
             SerialLock l;
             l.file = file;
-            if (!e.regular) {
-                l.irregular = true;
-                return l;
+            l.kind = entryProblem(e);
+            if (l.kind != SerialLock::Kind::None) {
+                if (problema.kind == SerialLock::Kind::None)
+                    problema = l;
+                continue;
             }
             // First line the holder's process id, then, in the serial port
             // class's own, its program name.
             const qint64 pid = lockPid(e.text);
-            if (pid == 0 || pid == self || !processAlive(pid))
+            if (pid == self || processState(pid) != ProcessState::Alive)
                 continue;
+            l.kind = SerialLock::Kind::Live;
             l.pid = pid;
             l.name = processName(pid);
             if (l.name.isEmpty())
@@ -228,7 +351,28 @@ SerialLock findLiveLock(const QString& device, const QStringList& lockFolders)
             return l;
         }
     }
-    return {};
+    return problema;
+}
+
+// The refusal a lock entry that keeps the line gives (cause Other for none).
+SerialDiagnosis lockRefusal(const SerialLock& l)
+{
+    SerialDiagnosis d;
+    if (l.kind == SerialLock::Kind::None)
+        return d;
+    d.system = l.file;
+    switch (l.kind) {
+    case SerialLock::Kind::Live:
+        d.cause = SerialRefusal::InUse;
+        d.holderPid = l.pid;
+        d.holderName = l.name;
+        break;
+    case SerialLock::Kind::Unreadable: d.cause = SerialRefusal::InUse; break;
+    case SerialLock::Kind::Irregular: d.cause = SerialRefusal::NotALock; break;
+    case SerialLock::Kind::Bad: d.cause = SerialRefusal::BadLock; break;
+    case SerialLock::Kind::None: break;
+    }
+    return d;
 }
 
 // Whether another opener holds flock() on the descriptor's device.
@@ -324,6 +468,8 @@ void findGroupStep(const QByteArray& path, SerialDiagnosis& d)
         return;
     DeviceAccessFacts f;
     f.mode = st.st_mode;
+    f.owner = st.st_uid;
+    f.uid = ::geteuid();
     f.gid = st.st_gid;
     if (const group* gr = ::getgrgid(st.st_gid); gr && gr->gr_name)
         f.groupName = QString::fromLocal8Bit(gr->gr_name);
@@ -343,31 +489,28 @@ void diagnosePortLock(const QString& device, SerialDiagnosis& d)
     const LockEntry e = lookAtEntry(file);
     if (!e.exists)
         return;
-    if (!e.regular) {
-        d.cause = SerialRefusal::InUse;
-        d.system = file;
+    SerialLock l;
+    l.file = file;
+    l.kind = entryProblem(e);
+    if (l.kind != SerialLock::Kind::None) {
+        d = lockRefusal(l);
         return;
     }
-    const qint64 pid = e.read ? lockPid(e.text) : 0;
-    if (pid == 0) {
-        d.cause = SerialRefusal::BadLock;
-        d.system = file;
-        return;
-    }
+    const qint64 pid = lockPid(e.text);
     if (pid == ::getpid()) {
         // Another port of this program holds the line; else a leftover.
         d.cause = heldByAPort(device) ? SerialRefusal::InUse : SerialRefusal::StaleLock;
         d.system = file;
         return;
     }
-    if (!processAlive(pid)) {
+    if (processState(pid) != ProcessState::Alive) {
         d.cause = SerialRefusal::StaleLock;
         d.system = file;
     }
 }
 
 // The port's own lock file, where it names this process (and no port holds the
-// device) or a zombie: a leftover that the port would
+// device), a zombie or a kernel thread: a leftover that the port would
 // otherwise take for a live holder. Removed as the port removes a lock whose
 // process has gone.
 void removeLeftoverLock(const QString& device)
@@ -376,22 +519,35 @@ void removeLeftoverLock(const QString& device)
     if (file.isEmpty())
         return;
     const LockEntry e = lookAtEntry(file);
-    if (!e.regular || !e.read)
+    if (entryProblem(e) != SerialLock::Kind::None)
         return;
     const qint64 pid = lockPid(e.text);
-    if (pid == 0)
-        return;
     const bool propio = pid == ::getpid() && !heldByAPort(device);
-    const bool zombi = pid != ::getpid() && processState(pid) == ProcessState::Zombie;
-    if (propio || zombi)
+    const bool difunto = pid != ::getpid() && processState(pid) == ProcessState::Defunct;
+    if (propio || difunto)
         ::unlink(QFile::encodeName(file).constData());
+}
+
+// `word` as a POSIX shell reads it back as one word: as it is when it holds only
+// letters, digits and _-.,:/@%+=, else in single quotes (a ' written '\'').
+QString shellQuoted(const QString& word)
+{
+    const auto llano = [](QChar c) {
+        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+               (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || QStringLiteral("_-.,:/@%+=").contains(c);
+    };
+    if (!word.isEmpty() && std::all_of(word.begin(), word.end(), llano))
+        return word;
+    QString citado = word;
+    citado.replace(QLatin1String("'"), QLatin1String("'\\''"));
+    return QLatin1Char('\'') + citado + QLatin1Char('\'');
 }
 
 }  // namespace
 
 GroupStep deviceGroupStep(const DeviceAccessFacts& f, QString* group)
 {
-    if ((f.mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP) || f.gid == 0 ||
+    if ((f.mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP) || f.gid == 0 || f.uid == f.owner ||
         (f.mode & (S_IROTH | S_IWOTH)) == (S_IROTH | S_IWOTH) || f.processGroups.contains(f.gid))
         return GroupStep::None;
     if (group)
@@ -449,22 +605,23 @@ QString serialPortLockFile(const QString& device)
     return {};
 }
 
-SerialLock liveSerialLock(const QString& device, const QStringList& lockFolders)
+QStringList serialLockNames(const QString& device, const QString& devRoot)
 {
-    return findLiveLock(device, lockFolders);
+    QStringList names;
+    for (const QString& n : DeviceNames(device, devRoot).all())
+        names << QStringLiteral("LCK..") + n;
+    names.sort();
+    return names;
+}
+
+SerialLock liveSerialLock(const QString& device, const QStringList& lockFolders, const QString& devRoot)
+{
+    return findLiveLock(device, lockFolders, devRoot);
 }
 
 SerialDiagnosis serialLockHolder(const QString& device, const QStringList& lockFolders)
 {
-    SerialDiagnosis d;
-    const SerialLock lock = findLiveLock(device, lockFolders);
-    if (lock.pid <= 0 && !lock.irregular)
-        return d;
-    d.cause = SerialRefusal::InUse;
-    d.system = lock.file;
-    d.holderPid = lock.pid;
-    d.holderName = lock.name;
-    return d;
+    return lockRefusal(findLiveLock(device, lockFolders, QStringLiteral("/dev")));
 }
 
 SerialDiagnosis diagnoseSerialDevice(const QString& device, const QString& fallback, const QStringList& lockFolders)
@@ -482,7 +639,7 @@ SerialDiagnosis diagnoseSerialDevice(const QString& device, const QString& fallb
         error = path.isEmpty() ? ENOENT : errno;
     }
     const SerialLock lock = liveSerialLock(device, lockFolders);
-    if (lock.pid > 0) {
+    if (lock.kind == SerialLock::Kind::Live) {
         d.holderPid = lock.pid;
         d.holderName = lock.name;
     }
@@ -494,9 +651,16 @@ SerialDiagnosis diagnoseSerialDevice(const QString& device, const QString& fallb
         d.system = systemText(error);
         return d;
     case EBUSY:
-        // Held in exclusive mode: by the lock file's process, when one names it.
+        // Held in exclusive mode: by the lock file's process, when one names it,
+        // else by the one that holds flock() on it (as a port of either program
+        // does while open).
         d.cause = SerialRefusal::InUse;
         d.system = systemText(error);
+        if (d.holderPid == 0) {
+            d.holderPid = flockHolder(device);
+            if (d.holderPid > 0)
+                d.holderName = processName(d.holderPid);
+        }
         return d;
     case EACCES:
     case EPERM:
@@ -507,16 +671,14 @@ SerialDiagnosis diagnoseSerialDevice(const QString& device, const QString& fallb
     case 0:
         // The device opens for this user: what stops the port is a lock entry
         // of another program (root passes the exclusive mode, the lock still
-        // holds), flock() of another opener, or the port's own lock file that
-        // cannot go.
-        if (lock.pid > 0 || lock.irregular) {
-            d.cause = SerialRefusal::InUse;
-            d.system = lock.file;
-        } else if (flockHeld) {
+        // holds) or one that cannot be a lock, flock() of another opener, or the
+        // port's own lock file that cannot go.
+        if (lock.kind != SerialLock::Kind::None)
+            d = lockRefusal(lock);
+        else if (flockHeld)
             d = flockRefusal(device);
-        } else {
+        else
             diagnosePortLock(device, d);
-        }
         return d;
     default:
         d.system = systemText(error);
@@ -527,8 +689,10 @@ SerialDiagnosis diagnoseSerialDevice(const QString& device, const QString& fallb
 bool openSerialPort(QSerialPort& port, const QString& device, SerialDiagnosis* refusal)
 {
     port.setPortName(device);
+    // Also an entry where the port keeps its lock that cannot be one: the port
+    // would read it whole, or wait on it.
     SerialDiagnosis d = serialLockHolder(device);
-    if (d.cause != SerialRefusal::InUse) {
+    if (d.cause == SerialRefusal::Other) {
         removeLeftoverLock(device);
         if (port.open(QIODevice::ReadWrite)) {
             // Held with flock() while open, so that programs that lock the line
@@ -568,7 +732,8 @@ QString serialRefusalReason(const SerialDiagnosis& d, const SerialRefusalWords& 
             switch (d.groupStep) {
                 case GroupStep::Join:
                     return reason + QStringLiteral(": ") + naming(words.groupAdvice, d.group) +
-                           QStringLiteral(" (sudo usermod -aG ") + d.group + QLatin1Char(' ') + user + QLatin1Char(')');
+                           QStringLiteral(" (sudo usermod -aG ") + shellQuoted(d.group) + QLatin1Char(' ') +
+                           shellQuoted(user) + QLatin1Char(')');
                 case GroupStep::LogInAgain:
                     return reason + QStringLiteral(": ") + naming(words.logInAgain, d.group);
                 case GroupStep::None:
@@ -579,8 +744,11 @@ QString serialRefusalReason(const SerialDiagnosis& d, const SerialRefusalWords& 
             return reason;
         }
         case SerialRefusal::StaleLock:
+            return naming(words.staleLock, d.system);
         case SerialRefusal::BadLock:
-            return naming(d.cause == SerialRefusal::StaleLock ? words.staleLock : words.badLock, d.system);
+            return naming(words.badLock, d.system);
+        case SerialRefusal::NotALock:
+            return naming(words.notALock, d.system);
         case SerialRefusal::InUse: {
             QString reason = words.inUse;
             if (d.holderPid > 0)

@@ -17,10 +17,13 @@ enum class SerialRefusal {
     Other,    // none of the causes below: told in the system's words
     Missing,  // no such device
     InUse,    // held by another opener: exclusive mode, flock(), a live lock file, or a lock
-              // entry that is not a regular file
+              // file this user may not read
     Denied,   // the device refuses this user
     StaleLock,  // the port's lock file names a process that has ended, and this user cannot remove it
-    BadLock,    // the port's lock file names no process (it cannot be read as a process id)
+    BadLock,    // a lock file of the device that cannot be one: larger than a lock file ever
+                // is, or its first line no process number
+    NotALock,   // an entry where a lock file of the device belongs that is not a file (a pipe,
+                // a folder, a socket, a link, a device)
 };
 
 // What joining the device's group would do for a user it refuses.
@@ -42,6 +45,8 @@ struct SerialDiagnosis {
 // What the system tells about a device that refuses a user, and the user.
 struct DeviceAccessFacts {
     unsigned mode = 0;          // the device's permission bits (st_mode)
+    unsigned owner = 0;         // the device's owner
+    unsigned uid = 0;           // the user
     unsigned gid = 0;           // the device's group
     QString groupName;          // that group's name (empty: unknown; its number is told then)
     QList<unsigned> listedGroups;   // the user's groups as the group database lists them
@@ -62,35 +67,62 @@ QList<qint64> flockHolders(const QByteArray& locks, unsigned major, unsigned min
 // the serial port class tries them when it creates its own.
 QStringList serialLockFolders();
 
+// The most a lock file holds: a process id, a program name (at most 255 bytes),
+// a host name (at most 64) and two machine ids, one a line. A larger entry is
+// not a lock file, and it is never read further.
+inline constexpr qint64 kSerialLockFileMax = 1024;
+
+// Every name a lock file may give `device` ("LCK..<name>"), sorted: the name
+// given and the real device, each as the last part of its path and as its path
+// after `devRoot` with every "/" made "_"; and so every name under `devRoot`
+// (its folders walked down, on its own file system, without following a folder
+// link, within a bound of entries and depth) that is or leads to a character
+// device with the same device number, by a link that stays inside `devRoot`.
+QStringList serialLockNames(const QString& device, const QString& devRoot = QStringLiteral("/dev"));
+
 // Why `device` refuses to open: tries the device itself (read and write, no
 // controlling terminal, not blocking; closed again at once when it opens) and
-// reads the lock files of `lockFolders` that name it. `fallback` is the text told
-// when the system gives no cause of its own.
+// reads the lock files of `lockFolders` that name it. A device busy in another
+// opener's exclusive mode is told with its holder: the live lock file's process,
+// else the process the system's lock list names as holding flock() on it (as
+// both programs do while a port is open). `fallback` is the text told when the
+// system gives no cause of its own.
 SerialDiagnosis diagnoseSerialDevice(const QString& device, const QString& fallback = QString(),
                                      const QStringList& lockFolders = serialLockFolders());
 
-// The lock file that names `device` in `lockFolders` under any of its names (the
-// name given, the real device, the last part of either path, or a link in /dev
-// to the same device) and the live process other than this one it names; pid 0
-// when there is none, its process has gone or is a zombie. A lock entry that is
-// not a regular file is told with `irregular` set and pid 0: it is never read.
+// The lock entry that names `device` in `lockFolders` under any of its names
+// (serialLockNames) and keeps the line: one of a live process other than this
+// one (a process that has gone, a zombie or a kernel thread holds nothing), or
+// else the first that cannot be a lock file or cannot be read. Entries are only
+// looked at: an entry that is not a regular file is never opened, a regular one
+// never read beyond kSerialLockFileMax bytes.
 struct SerialLock {
+    enum class Kind {
+        None,        // no entry keeps the line
+        Live,        // a live process's lock: `pid` and `name` tell it
+        Irregular,   // not a regular file
+        Unreadable,  // a file this user may not read
+        Bad,         // a file larger than a lock file, or whose first line is no process number
+    };
+    Kind kind = Kind::None;
     QString file;
     qint64 pid = 0;
     QString name;
-    bool irregular = false;
 };
-SerialLock liveSerialLock(const QString& device, const QStringList& lockFolders = serialLockFolders());
+SerialLock liveSerialLock(const QString& device, const QStringList& lockFolders = serialLockFolders(),
+                          const QString& devRoot = QStringLiteral("/dev"));
 
 // Asked before a port is opened: a lock file that names `device` for a live
 // process other than this one means another program is using the line, whether
 // or not it took the device in exclusive mode, and whatever the file's age or
 // form (the classic one, a process id right-aligned in ten characters, or the
-// serial port class's own). Cause InUse with the holder and the lock file then,
-// or with the entry alone when it is not a regular file (a pipe or a link, that
-// would keep whoever reads it waiting); else cause Other, and the port may be
-// opened. Entries are only looked at, without blocking: another program's lock
-// is never removed, and one whose process has gone is no obstacle.
+// serial port class's own): cause InUse with the holder and the lock file. An
+// entry that cannot be a lock file keeps the line too, named, before the serial
+// port class reads it whole or waits on it: NotALock for one that is not a
+// regular file, BadLock for a file too large or without a process number, InUse
+// for one this user may not read. Else cause Other, and the port may be opened.
+// Entries are only looked at, without blocking: another program's lock is never
+// removed, and one whose process has gone is no obstacle.
 SerialDiagnosis serialLockHolder(const QString& device, const QStringList& lockFolders = serialLockFolders());
 
 // The lock file the serial port class takes for `device` (in the first of its
@@ -102,9 +134,12 @@ QString serialPortLockFile(const QString& device);
 // true when it opened, and the port then holds flock() on the device until it
 // is closed. Otherwise `refusal` (when given) receives why, as the system tells
 // it (diagnoseSerialDevice, the port's own error text as the fallback), and the
-// port stays closed. The port's own lock file left naming this process (when
-// it does not have the device open) or a zombie is removed first, as the port
-// removes one whose process has gone.
+// port stays closed. An entry where the port keeps its own lock file that no
+// lock file can be is never handed to the port (which would read it whole): the
+// port is refused first, the entry named (serialLockHolder). The port's own lock
+// file left naming this process (when it does not have the device open), a
+// zombie or a kernel thread is removed first, as the port removes one whose
+// process has gone.
 bool openSerialPort(QSerialPort& port, const QString& device, SerialDiagnosis* refusal = nullptr);
 
 // The login name of the user this program runs as (not the one a variable claims).
@@ -119,14 +154,16 @@ struct SerialRefusalWords {
     QString process;      // "process"
     QString logInAgain;   // "the user is in group %1, but not in this login: log out and in again"
     QString staleLock;    // "lock file %1 ... process has ended ... remove it as its owner or root ..."
-    QString badLock;      // "lock file %1 holds no process number ... remove it as its owner or root ..."
+    QString badLock;      // "lock file %1 names no process or is too large ... remove it as its owner or root ..."
+    QString notALock;     // "%1 is not a lock file ... remove it as its owner or root ..."
 };
 
 // Why the device refused, as the user is told it: missing; in use, with the
 // holder ("<name>, process <pid>") where known and the system's words; refused to
 // this user, named, with the group step the diagnosis found (the advice to join
-// and its command, or to log in again), else with the system's words alone; a
-// lock file in the way, named with what to do; else the system's words.
+// and its command, the group and user quoted for a shell where they need it, or
+// to log in again), else with the system's words alone; a lock entry in the way,
+// named with what to do; else the system's words.
 QString serialRefusalReason(const SerialDiagnosis& d, const SerialRefusalWords& words);
 
 }  // namespace quelvo::platform

@@ -48,7 +48,9 @@ QString TextoFalloPuerto(const QString& dispositivo, const platform::SerialDiagn
         QStringLiteral("process"), QStringLiteral("the user is in group %1, but this login is not yet: log out and in again"),
         QStringLiteral("the lock file %1 names a program that has ended, and this user cannot remove it: when no "
                        "program uses the line, remove it as its owner or root"),
-        QStringLiteral("the lock file %1 names no process: when no program uses the line, remove it as its owner or root")};
+        QStringLiteral("the lock file %1 names no process or is larger than a lock file: when no program uses the "
+                       "line, remove it as its owner or root"),
+        QStringLiteral("the entry %1 is not a lock file: when no program uses the line, remove it as its owner or root")};
     return dispositivo + QStringLiteral(": ") + platform::serialRefusalReason(d, kPalabras);
 }
 

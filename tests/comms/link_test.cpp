@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QSerialPort>
 #include <QFile>
+#include <QFileInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -321,6 +322,51 @@ TEST_F(Link, SerialPortNamedByAnotherProgramsLockFileIsNotTaken)
     ::close(ajeno);
 }
 
+// A USB adapter named by its stable link under /dev/serial/by-id: another
+// program's live lock under the link's last part or its path with "/" made "_"
+// keeps the line from the program set to the plain device, and one under the
+// plain name keeps it when the program is set to the link; each lock is left as
+// it was. Links under /dev are made as root only.
+TEST_F(Link, SerialPortHeldUnderItsStableNameIsNotTaken)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "links under /dev are made by root only";
+    const QString porId = test::NombreEstableUsb();
+    test::EnlacesEnDev enlaces(meter.ptyPath(), {porId});
+    ASSERT_TRUE(enlaces.ok());
+    const QString estable = QStringLiteral("/dev/") + porId;
+    ASSERT_TRUE(core::EscribirIni("PUERTOS", "COM6", estable));
+    QFile comm(QStringLiteral("/proc/self/comm"));  // the holder is a copy of this process
+    ASSERT_TRUE(comm.open(QIODevice::ReadOnly));
+    const QString programa = QString::fromLocal8Bit(comm.readAll()).trimmed();
+    QString comoRuta = porId;
+    comoRuta.replace('/', '_');
+    QString llano = meter.ptyPath().mid(5);
+    llano.replace('/', '_');
+    struct Caso {
+        const char* que;
+        int com;
+        QString dispositivo;
+        QString suyo;
+    };
+    const Caso casos[] = {
+        {"set to the device, locked as the link's last part", kCom, meter.ptyPath(), QFileInfo(porId).fileName()},
+        {"set to the device, locked as the link's path", kCom, meter.ptyPath(), comoRuta},
+        {"set to the link, locked as the device", 6, estable, llano},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        test::CerrojoAjeno suyo(meter.ptyPath(), c.suyo);
+        ASSERT_TRUE(suyo.ok());
+        EXPECT_FALSE(enlace.ABRE_PUERTO_Serie(c.com, "9600,N,8,1"));
+        EXPECT_FALSE(enlace.SerieAbierta());
+        EXPECT_EQ(enlace.DetalleApertura(), c.dispositivo + ": " + core::TextoIdioma(654) + " (" + programa + ", " +
+                                                core::TextoIdioma(655) + " " + QString::number(suyo.pid()) +
+                                                "): " + suyo.fichero());
+        EXPECT_TRUE(suyo.Intacto());
+    }
+}
+
 // A terminal program that claims the line only with flock() on the device: the
 // port is not shared, the holder is named; once the program holds the port,
 // another program's flock() on it fails, and closing the port lets it go.
@@ -370,6 +416,15 @@ TEST(OpeningFailure, RefusedToThisUserNamesTheUserAndTheGroup)
     l.cause = platform::SerialRefusal::BadLock;
     EXPECT_EQ(TextoFalloSerie("/dev/ttyUSB0", l),
               "/dev/ttyUSB0: " + core::TextoIdioma(626).replace("%1", "/var/lock/LCK..ttyUSB0"));
+    l.cause = platform::SerialRefusal::NotALock;
+    EXPECT_EQ(TextoFalloSerie("/dev/ttyUSB0", l),
+              "/dev/ttyUSB0: " + core::TextoIdioma(627).replace("%1", "/var/lock/LCK..ttyUSB0"));
+    // A group's name that a shell would split, quoted in the command to paste.
+    g.group = "serial users";
+    g.groupStep = platform::GroupStep::Join;
+    EXPECT_EQ(TextoFalloSerie("/dev/ttyUSB0", g), "/dev/ttyUSB0: " + core::TextoIdioma(621) + " " + usuario + ": " +
+                                                      core::TextoIdioma(653).replace("%1", "serial users") +
+                                                      " (sudo usermod -aG 'serial users' " + usuario + ")");
     platform::SerialDiagnosis d;
     d.cause = platform::SerialRefusal::InUse;
     d.system = "Device or resource busy";

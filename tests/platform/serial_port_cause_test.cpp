@@ -1,9 +1,10 @@
 // Why a serial device would not open, asked of the system: a missing device, a
 // device held in exclusive mode or with flock(), one refused to the user, and
-// lock entries of live, dead and zombie processes, of this process, under any
-// name of the device, and entries that are no regular file. The refusals of the
-// device itself are met as an ordinary user: when the tests run as root, a
-// child process takes user nobody.
+// lock entries of live, dead and zombie processes and kernel threads, of this
+// process, under any name of the device (its links under /dev too), and entries
+// that cannot be lock files: no regular file, too large, unreadable. The
+// refusals of the device itself are met as an ordinary user: when the tests run
+// as root, a child process takes user nobody.
 #include "platform/serial_port_cause.h"
 
 #include "support/child_process.h"
@@ -25,6 +26,7 @@
 #include <optional>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -32,7 +34,11 @@
 #include <pty.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,7 +68,7 @@ struct Pty {
 
 // `trabajo` run in a child process (as user nobody when `comoNadie`), that an
 // alarm ends should it hang: what it wrote back, or nothing when it did not end
-// by itself within `segundos`.
+// by itself within `segundos` or ended with an exception (out of memory).
 std::optional<QByteArray> EnHijo(const std::function<QByteArray()>& trabajo, bool comoNadie = false,
                                  unsigned segundos = 10)
 {
@@ -74,9 +80,13 @@ std::optional<QByteArray> EnHijo(const std::function<QByteArray()>& trabajo, boo
                    (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0);
         },
         [&](std::string& texto) {
-            const QByteArray salida = trabajo();
-            texto.assign(salida.constData(), static_cast<std::size_t>(salida.size()));
-            return true;
+            try {
+                const QByteArray salida = trabajo();
+                texto.assign(salida.constData(), static_cast<std::size_t>(salida.size()));
+                return true;
+            } catch (...) {
+                return false;  // never back into the test in the child
+            }
         },
         &dicho);
     if (r != quelvo::test::ChildResult::True)
@@ -126,14 +136,14 @@ void EscribirCerrojo(const QString& fichero, const QByteArray& contenido)
     f.write(contenido);
 }
 
-// An entry this test made in a system folder, removed at the end of its scope
-// however the test ends.
+// An entry this test made in a system folder (a file, a pipe, a socket, an
+// empty folder), removed at the end of its scope however the test ends.
 struct Borrar {
     QString ruta;
     ~Borrar()
     {
         if (!ruta.isEmpty())
-            ::unlink(QFile::encodeName(ruta).constData());
+            std::remove(QFile::encodeName(ruta).constData());
     }
 };
 
@@ -187,7 +197,27 @@ const SerialRefusalWords kPalabras{QStringLiteral("no such device"),
                                    QStringLiteral("process"),
                                    QStringLiteral("in group %1 but not in this login: log in again"),
                                    QStringLiteral("stale lock %1: remove it"),
-                                   QStringLiteral("lock %1 names no process: remove it")};
+                                   QStringLiteral("lock %1 names no process: remove it"),
+                                   QStringLiteral("%1 is no lock: remove it")};
+
+// A process that has gone (ended and reaped): its number.
+pid_t ProcesoIdo()
+{
+    const pid_t ido = ::fork();
+    if (ido == 0)
+        ::_exit(0);
+    ::waitpid(ido, nullptr, 0);
+    return ido;
+}
+
+// `trabajo` in a child as user nobody (as this user when the test is not root),
+// the device opened by everyone: what it wrote back.
+std::optional<QByteArray> ComoNadie(const QString& dispositivo, const std::function<QByteArray()>& trabajo)
+{
+    if (::getuid() == 0 && ::chmod(QFile::encodeName(dispositivo).constData(), 0666) != 0)
+        return std::nullopt;
+    return EnHijo(trabajo, true);
+}
 
 }  // namespace
 
@@ -308,6 +338,23 @@ TEST(SerialPortCause, TheGroupAdviceNamesTheDevicesGroup)
     d.groupStep = GroupStep::LogInAgain;
     EXPECT_EQ(serialRefusalReason(d, kPalabras), QStringLiteral("permission denied to user ") + user +
                                                      QStringLiteral(": in group uucp but not in this login: log in again"));
+    // A group's or user's name that a shell would split or act on is quoted for
+    // it, so the command pasted runs usermod alone, with the names as they are.
+    struct Citado {
+        const char* grupo;
+        const char* comoSeEscribe;
+    };
+    for (const Citado& c : {Citado{"serial users", "'serial users'"}, Citado{"x;echo hi", "'x;echo hi'"},
+                            Citado{"$(id)", "'$(id)'"}, Citado{"it's", "'it'\\''s'"},
+                            Citado{"grupo-ñ", "'grupo-ñ'"}, Citado{"a.b_c-d", "a.b_c-d"}}) {
+        SCOPED_TRACE(c.grupo);
+        d.group = QString::fromUtf8(c.grupo);
+        d.groupStep = GroupStep::Join;
+        EXPECT_TRUE(serialRefusalReason(d, kPalabras)
+                        .endsWith(QStringLiteral(" (sudo usermod -aG ") + QString::fromUtf8(c.comoSeEscribe) +
+                                  QLatin1Char(' ') + user + QStringLiteral(")")))
+            << serialRefusalReason(d, kPalabras).toStdString();
+    }
     // No group that would help: the system's reason alone, no group named.
     d.group.clear();
     d.groupStep = GroupStep::None;
@@ -320,9 +367,11 @@ TEST(SerialPortCause, GroupAdviceOnlyWhereJoiningWouldLetTheUserIn)
 {
     constexpr unsigned kDialout = 20;
     constexpr unsigned kUsuario = 1000;
+    constexpr unsigned kRoot = 0;
     struct Caso {
         const char* que;
         unsigned mode;
+        unsigned owner;
         unsigned gid;
         QList<unsigned> listados;
         QList<unsigned> sesion;
@@ -330,22 +379,31 @@ TEST(SerialPortCause, GroupAdviceOnlyWhereJoiningWouldLetTheUserIn)
         const char* grupo;
     };
     const Caso casos[] = {
-        {"640 device: the group may only read", 0640, kDialout, {kUsuario}, {kUsuario}, GroupStep::None, ""},
-        {"660 device, user not in the group", 0660, kDialout, {kUsuario}, {kUsuario}, GroupStep::Join, "dialout"},
-        {"660 device, user listed but not in this login", 0660, kDialout, {kUsuario, kDialout}, {kUsuario},
+        {"640 device: the group may only read", 0640, kRoot, kDialout, {kUsuario}, {kUsuario}, GroupStep::None, ""},
+        {"660 device, user not in the group", 0660, kRoot, kDialout, {kUsuario}, {kUsuario}, GroupStep::Join,
+         "dialout"},
+        {"660 device, user listed but not in this login", 0660, kRoot, kDialout, {kUsuario, kDialout}, {kUsuario},
          GroupStep::LogInAgain, "dialout"},
-        {"660 device, user in the group already", 0660, kDialout, {kUsuario, kDialout}, {kUsuario, kDialout},
+        {"660 device, user in the group already", 0660, kRoot, kDialout, {kUsuario, kDialout}, {kUsuario, kDialout},
          GroupStep::None, ""},
-        {"666 device still refused", 0666, kDialout, {kUsuario}, {kUsuario}, GroupStep::None, ""},
-        {"666 device of group root still refused", 0666, 0, {kUsuario}, {kUsuario}, GroupStep::None, ""},
-        {"660 device of group root", 0660, 0, {kUsuario}, {kUsuario}, GroupStep::None, ""},
-        {"600 device", 0600, kDialout, {kUsuario}, {kUsuario}, GroupStep::None, ""},
-        {"620 device (a terminal's)", 0620, kDialout, {kUsuario}, {kUsuario}, GroupStep::None, ""},
+        {"666 device still refused", 0666, kRoot, kDialout, {kUsuario}, {kUsuario}, GroupStep::None, ""},
+        {"666 device of group root still refused", 0666, kRoot, 0, {kUsuario}, {kUsuario}, GroupStep::None, ""},
+        {"660 device of group root", 0660, kRoot, 0, {kUsuario}, {kUsuario}, GroupStep::None, ""},
+        {"600 device", 0600, kRoot, kDialout, {kUsuario}, {kUsuario}, GroupStep::None, ""},
+        {"620 device (a terminal's)", 0620, kRoot, kDialout, {kUsuario}, {kUsuario}, GroupStep::None, ""},
+        // The owner's bits apply to its owner, whatever his groups.
+        {"060 device the user owns", 0060, kUsuario, kDialout, {kUsuario}, {kUsuario}, GroupStep::None, ""},
+        {"060 device the user owns, listed in its group", 0060, kUsuario, kDialout, {kUsuario, kDialout},
+         {kUsuario}, GroupStep::None, ""},
+        {"660 device another user owns", 0660, kUsuario + 1, kDialout, {kUsuario}, {kUsuario}, GroupStep::Join,
+         "dialout"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.que);
         DeviceAccessFacts f;
         f.mode = 020000 | c.mode;  // a character device
+        f.owner = c.owner;
+        f.uid = kUsuario;
         f.gid = c.gid;
         f.groupName = c.gid == 0 ? QStringLiteral("root") : QStringLiteral("dialout");
         f.listedGroups = c.listados;
@@ -368,6 +426,7 @@ TEST(SerialPortCause, GroupAdviceOnlyWhereJoiningWouldLetTheUserIn)
     // A group without a name is told by its number.
     DeviceAccessFacts f;
     f.mode = 020660;
+    f.uid = kUsuario;
     f.gid = 4321;
     QString grupo;
     EXPECT_EQ(deviceGroupStep(f, &grupo), GroupStep::Join);
@@ -481,9 +540,10 @@ TEST(SerialPortCause, ALiveLockUnderAnyNameOfTheDeviceIsInUse)
         QFile::remove(enlaceDev);
 }
 
-// A lock entry that is no regular file (a pipe, a link to a device) would keep
-// whoever reads it waiting: the port is refused at once as in use, naming the
-// entry, and the entry is left alone. Run in a child that an alarm ends.
+// A lock entry that is no regular file (a pipe, a link to a device, a folder, a
+// socket) is no lock file, and would keep whoever reads it waiting: the port is
+// refused at once, the entry named as no lock file with who may remove it, and
+// left alone. Run in a child that an alarm ends.
 TEST(SerialPortCause, ALockEntryThatIsNoRegularFileIsRefusedWithoutWaiting)
 {
     Pty pty;
@@ -496,20 +556,42 @@ TEST(SerialPortCause, ALockEntryThatIsNoRegularFileIsRefusedWithoutWaiting)
     };
     const QByteArray ruta = QFile::encodeName(fichero);
     const Borrar limpieza{fichero};  // also when a check fails part-way
+    const auto enchufe = [&] {
+        const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un dir {};
+        dir.sun_family = AF_UNIX;
+        if (s < 0 || static_cast<size_t>(ruta.size()) >= sizeof dir.sun_path)
+            return false;
+        std::memcpy(dir.sun_path, ruta.constData(), static_cast<size_t>(ruta.size()));
+        const bool hecho = ::bind(s, reinterpret_cast<const sockaddr*>(&dir), sizeof dir) == 0;
+        ::close(s);
+        return hecho;
+    };
     const Caso casos[] = {
         {"a pipe", [&] { return ::mkfifo(ruta.constData(), 0666) == 0; }},
         {"a link to /dev/ptmx", [&] { return ::symlink("/dev/ptmx", ruta.constData()) == 0; }},
+        {"a folder", [&] { return ::mkdir(ruta.constData(), 0755) == 0; }},
+        {"a socket", enchufe},
     };
+    const QByteArray noEsCerrojo = QByteArray::number(static_cast<int>(SerialRefusal::NotALock));
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.que);
-        ::unlink(ruta.constData());
+        std::remove(ruta.constData());
         ASSERT_TRUE(c.crear());
-        const auto visto = EnHijo([&] { return AbrirYContar(pty.path); });
+        const auto visto = EnHijo([&] {
+            QSerialPort port;
+            SerialDiagnosis d;
+            if (openSerialPort(port, pty.path, &d))
+                return QByteArray("open");
+            return QByteArray::number(static_cast<int>(d.cause)) + '\n' + QByteArray::number(d.holderPid) + '\n' +
+                   serialRefusalReason(d, kPalabras).toUtf8();
+        });
         ASSERT_TRUE(visto.has_value()) << "the check hung or failed";
-        EXPECT_EQ(*visto, QByteArray::number(static_cast<int>(SerialRefusal::InUse)) + "\n0\n" + ruta);
+        EXPECT_EQ(*visto, noEsCerrojo + "\n0\n" + ruta + " is no lock: remove it");
         const auto liveLock = EnHijo([&] {
             const SerialLock l = liveSerialLock(pty.path);
-            return QByteArray(l.irregular ? "irregular " : "regular ") + QFile::encodeName(l.file);
+            return QByteArray(l.kind == SerialLock::Kind::Irregular ? "irregular " : "other ") +
+                   QFile::encodeName(l.file);
         });
         ASSERT_TRUE(liveLock.has_value()) << "the check hung or failed";
         EXPECT_EQ(*liveLock, "irregular " + ruta);
@@ -518,16 +600,17 @@ TEST(SerialPortCause, ALockEntryThatIsNoRegularFileIsRefusedWithoutWaiting)
             return QByteArray::number(static_cast<int>(d.cause)) + ' ' + d.system.toUtf8();
         });
         ASSERT_TRUE(diagnosis.has_value()) << "the check hung or failed";
-        EXPECT_EQ(*diagnosis, QByteArray::number(static_cast<int>(SerialRefusal::InUse)) + ' ' + ruta);
+        EXPECT_EQ(*diagnosis, noEsCerrojo + ' ' + ruta);
         struct stat st {};
         EXPECT_EQ(::lstat(ruta.constData(), &st), 0);  // left alone
     }
-    ::unlink(ruta.constData());
+    std::remove(ruta.constData());
 }
 
-// Holders that hold nothing: a zombie (ended, not yet reaped), and this very
-// process in the serial port class's own lock; the port opens.
-TEST(SerialPortCause, AZombieOrThisProcessHoldsNothing)
+// Holders that hold nothing: a zombie (ended, not yet reaped), a kernel thread
+// (kthreadd, where this system shows it as process 2), and this very process in
+// the serial port class's own lock; the port opens.
+TEST(SerialPortCause, AZombieAKernelThreadOrThisProcessHoldsNothing)
 {
     Pty pty;
     ASSERT_FALSE(pty.path.isEmpty());
@@ -550,7 +633,12 @@ TEST(SerialPortCause, AZombieOrThisProcessHoldsNothing)
         const char* que;
         qint64 pid;
     };
-    for (const Caso& c : {Caso{"zombie", zombi}, Caso{"this process", QCoreApplication::applicationPid()}}) {
+    std::vector<Caso> casos = {{"zombie", zombi}, {"this process", QCoreApplication::applicationPid()}};
+    QFile kthreadd(QStringLiteral("/proc/2/comm"));
+    const bool hayKthreadd = kthreadd.open(QIODevice::ReadOnly) && kthreadd.readAll().trimmed() == "kthreadd";
+    if (hayKthreadd)
+        casos.push_back({"kernel thread", 2});
+    for (const Caso& c : casos) {
         SCOPED_TRACE(c.que);
         EscribirCerrojo(fichero, QByteArray::number(c.pid) + '\n' + QCoreApplication::applicationName().toUtf8() +
                                      '\n' + QSysInfo::machineHostName().toUtf8() + '\n');
@@ -566,6 +654,20 @@ TEST(SerialPortCause, AZombieOrThisProcessHoldsNothing)
         QFile::remove(fichero);
     }
     ::waitpid(zombi, nullptr, 0);
+    // A kernel thread in another program's classic lock, under another name of
+    // the line: no holder; the file, not the port's own, is left as it was.
+    if (hayKthreadd) {
+        const QString otro = QDir(carpeta).filePath(QStringLiteral("LCK..") + QFileInfo(pty.path).fileName());
+        const Borrar sinOtro{otro};
+        const QByteArray clasico = QByteArray("2").rightJustified(10, ' ') + '\n';
+        EscribirCerrojo(otro, clasico);
+        EXPECT_EQ(liveSerialLock(pty.path, {carpeta}).kind, SerialLock::Kind::None);
+        QSerialPort port;
+        SerialDiagnosis d;
+        EXPECT_TRUE(openSerialPort(port, pty.path, &d)) << serialRefusalReason(d, kPalabras).toStdString();
+        port.close();
+        EXPECT_TRUE(Intacto(otro, clasico));
+    }
 }
 
 // The port's own lock file in the way: one left by root whose process has gone,
@@ -626,4 +728,242 @@ TEST(SerialPortCause, ALockFileThatCannotGoIsNamed)
         EXPECT_TRUE(Intacto(fichero, c.contenido));
         QFile::remove(fichero);
     }
+}
+
+// The names a lock file may give a line, found under a device folder of the
+// test's own (a node with the line's device number and links to it as udev
+// makes them, made as root may): each as its last part and as its path with
+// "/" made "_", whichever name the line was given. A link that leads out of the
+// folder, a folder link and another device's links add nothing.
+TEST(SerialPortCause, EveryNameUnderTheDeviceFolderNamesTheLine)
+{
+    Pty pty;
+    ASSERT_FALSE(pty.path.isEmpty());
+    QTemporaryDir raiz;
+    ASSERT_TRUE(raiz.isValid());
+    const QDir dev(raiz.path());
+    struct stat linea {};
+    struct stat nulo {};
+    ASSERT_EQ(::stat(QFile::encodeName(pty.path).constData(), &linea), 0);
+    ASSERT_EQ(::stat("/dev/null", &nulo), 0);
+    const auto nodo = [&](const char* nombre, dev_t numero) {
+        return ::mknod(QFile::encodeName(dev.filePath(QString::fromLatin1(nombre))).constData(), S_IFCHR | 0660,
+                       numero) == 0;
+    };
+    if (!nodo("ttyUSB0", linea.st_rdev))
+        GTEST_SKIP() << "no device node can be made here: " << std::strerror(errno);
+    ASSERT_TRUE(nodo("ttyS0", nulo.st_rdev));  // another device
+    ASSERT_TRUE(dev.mkpath(QStringLiteral("serial/by-id")) && dev.mkpath(QStringLiteral("serial/by-path")) &&
+                dev.mkpath(QStringLiteral("char")));
+    const QString usb = QStringLiteral("usb-FTDI_FT232R_USB_UART_A1-if00-port0");
+    const QString pci = QStringLiteral("pci-0000:00:14.0-usb-0:2:1.0-port0");
+    const QString numeros = QStringLiteral("%1:%2").arg(::major(linea.st_rdev)).arg(::minor(linea.st_rdev));
+    const auto enlace = [&](const QString& destino, const QString& nombre) {
+        return ::symlink(QFile::encodeName(destino).constData(), QFile::encodeName(dev.filePath(nombre)).constData()) ==
+               0;
+    };
+    ASSERT_TRUE(enlace(QStringLiteral("../../ttyUSB0"), QStringLiteral("serial/by-id/") + usb));
+    ASSERT_TRUE(enlace(QStringLiteral("../../ttyUSB0"), QStringLiteral("serial/by-path/") + pci));
+    ASSERT_TRUE(enlace(QStringLiteral("../ttyUSB0"), QStringLiteral("char/") + numeros));
+    ASSERT_TRUE(enlace(QStringLiteral("../../ttyS0"), QStringLiteral("serial/by-id/usb-Other_B2-if00-port0")));
+    ASSERT_TRUE(enlace(pty.path, QStringLiteral("ttyOut")));             // leads out of the folder
+    ASSERT_TRUE(enlace(QStringLiteral(".."), QStringLiteral("serial/by-id/up")));  // folder links: never walked
+    ASSERT_TRUE(enlace(QStringLiteral("serial"), QStringLiteral("serial-too")));
+
+    const QStringList enLaCarpeta = {QStringLiteral("LCK..") + numeros,
+                                     QStringLiteral("LCK..char_") + numeros,
+                                     QStringLiteral("LCK..") + pci,
+                                     QStringLiteral("LCK..serial_by-id_") + usb,
+                                     QStringLiteral("LCK..serial_by-path_") + pci,
+                                     QStringLiteral("LCK..ttyUSB0"),
+                                     QStringLiteral("LCK..") + usb};
+    QString linea5 = pty.path.mid(5);
+    linea5.replace(QLatin1Char('/'), QLatin1Char('_'));
+    QStringList comoLinea = enLaCarpeta;
+    comoLinea << QStringLiteral("LCK..") + linea5 << QStringLiteral("LCK..") + QFileInfo(pty.path).fileName();
+    comoLinea.sort();
+    QStringList comoEnlace = enLaCarpeta;
+    comoEnlace.sort();
+    EXPECT_EQ(serialLockNames(pty.path, raiz.path()), comoLinea);
+    EXPECT_EQ(serialLockNames(dev.filePath(QStringLiteral("serial/by-id/") + usb), raiz.path()), comoEnlace);
+
+    // A live process's lock under a link's path form keeps the line given by
+    // another link; another device's link name does not.
+    QTemporaryDir cerrojos;
+    ASSERT_TRUE(cerrojos.isValid());
+    Vivo titular;
+    ASSERT_GT(titular.pid, 0);
+    const QString suyo = QDir(cerrojos.path()).filePath(QStringLiteral("LCK..serial_by-id_") + usb);
+    EscribirCerrojo(suyo, QByteArray::number(titular.pid) + '\n');
+    const SerialLock l = liveSerialLock(dev.filePath(QStringLiteral("serial/by-path/") + pci), {cerrojos.path()},
+                                        raiz.path());
+    EXPECT_EQ(l.kind, SerialLock::Kind::Live);
+    EXPECT_EQ(l.pid, titular.pid);
+    EXPECT_EQ(l.file, suyo);
+    ASSERT_TRUE(QFile::rename(suyo, QDir(cerrojos.path()).filePath(QStringLiteral("LCK..usb-Other_B2-if00-port0"))));
+    EXPECT_EQ(liveSerialLock(pty.path, {cerrojos.path()}, raiz.path()).kind, SerialLock::Kind::None);
+}
+
+// A USB adapter named by its stable links under /dev/serial, as udev makes
+// them: another program's live lock under a link's last part (as a dial-out
+// program writes it) or its path with "/" made "_" (as a terminal program
+// does) keeps the line from a port given the plain device, and the other way
+// round; the lock is left byte for byte. Links under /dev are made as root only.
+TEST(SerialPortCause, ALineHeldUnderItsStableNameIsInUseWhateverNameEachWasGiven)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "links under /dev are made by root only";
+    Pty pty;
+    ASSERT_FALSE(pty.path.isEmpty());
+    const QString porId = test::NombreEstableUsb(QStringLiteral("by-id"));
+    const QString porRuta = test::NombreEstableUsb(QStringLiteral("by-path"));
+    test::EnlacesEnDev enlaces(pty.path, {porId, porRuta});
+    ASSERT_TRUE(enlaces.ok()) << std::strerror(errno);
+    const auto comoRuta = [](QString n) { return n.replace(QLatin1Char('/'), QLatin1Char('_')); };
+    const QString estable = QStringLiteral("/dev/") + porId;
+    struct Caso {
+        const char* que;
+        QString nuestro;
+        QString suyo;
+    };
+    const Caso casos[] = {
+        {"ours the device, theirs the by-id link's last part", pty.path, QFileInfo(porId).fileName()},
+        {"ours the device, theirs the by-id link's path", pty.path, comoRuta(porId)},
+        {"ours the by-id link, theirs the device", estable, comoRuta(pty.path.mid(5))},
+        {"ours the by-id link, theirs the by-path link's last part", estable, QFileInfo(porRuta).fileName()},
+        {"ours the by-id link, theirs the by-path link's path", estable, comoRuta(porRuta)},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        test::CerrojoAjeno suyo(pty.path, c.suyo);
+        ASSERT_TRUE(suyo.ok()) << suyo.fichero().toStdString();
+        QSerialPort port;
+        SerialDiagnosis d;
+        EXPECT_FALSE(openSerialPort(port, c.nuestro, &d));
+        EXPECT_FALSE(port.isOpen());
+        EXPECT_EQ(d.cause, SerialRefusal::InUse);
+        EXPECT_EQ(d.holderPid, suyo.pid());
+        EXPECT_EQ(d.system, suyo.fichero());
+        EXPECT_TRUE(suyo.Intacto());
+        suyo.Terminar();  // its holder gone, the lock holds nothing
+        EXPECT_TRUE(openSerialPort(port, c.nuestro, &d)) << serialRefusalReason(d, kPalabras).toStdString();
+        port.close();
+    }
+}
+
+// What is planted where the serial port class keeps the line's lock file and
+// is larger than a lock file ever is: the class would read it whole (a sparse
+// file of 1 GB: seconds and as much memory, or an abort). The port is refused
+// before, the file named with what to do, and left as it was; checked in a child
+// whose address space has no room for the file, that an alarm ends.
+TEST(SerialPortCause, AnEntryLargerThanALockFileIsRefusedUnread)
+{
+    Pty pty;
+    ASSERT_FALSE(pty.path.isEmpty());
+    const QString fichero = serialPortLockFile(pty.path);
+    ASSERT_FALSE(fichero.isEmpty());
+    const Borrar limpieza{fichero};
+    Vivo titular;
+    ASSERT_GT(titular.pid, 0);
+    struct Caso {
+        const char* que;
+        qint64 pid;
+        qint64 bytes;
+    };
+    const Caso casos[] = {
+        {"1 GB after the number of a process that has gone", ProcesoIdo(), qint64(1) << 30},
+        {"a byte more than a lock file holds, after a gone process's number", ProcesoIdo(), kSerialLockFileMax + 1},
+        {"4 KB after a live process's number", titular.pid, 4096},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        std::remove(QFile::encodeName(fichero).constData());
+        const QByteArray cabeza = QByteArray::number(c.pid) + "\nsome-program\nhost\n";
+        {
+            QFile f(fichero);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(cabeza), cabeza.size());
+            ASSERT_TRUE(f.resize(c.bytes));  // a hole: no room on the disk
+        }
+        const auto visto = EnHijo(
+            [&] {
+                // Room for what the process holds and a little more, not for the file.
+                QFile statm(QStringLiteral("/proc/self/statm"));
+                if (!statm.open(QIODevice::ReadOnly))
+                    return QByteArray("no statm");
+                const rlim_t tope = static_cast<rlim_t>(statm.readAll().split(' ').value(0).toLongLong() *
+                                                        ::sysconf(_SC_PAGESIZE)) +
+                                    (rlim_t(256) << 20);
+                const rlimit limite{tope, tope};
+                if (::setrlimit(RLIMIT_AS, &limite) != 0)
+                    return QByteArray("no limit");
+                QSerialPort port;
+                SerialDiagnosis d;
+                if (openSerialPort(port, pty.path, &d))
+                    return QByteArray("open");
+                return QByteArray::number(static_cast<int>(d.cause)) + '\n' + serialRefusalReason(d, kPalabras).toUtf8();
+            },
+            false, 5);
+        ASSERT_TRUE(visto.has_value()) << "the check ran out of memory or time";
+        EXPECT_EQ(*visto, QByteArray::number(static_cast<int>(SerialRefusal::BadLock)) + "\nlock " +
+                              QFile::encodeName(fichero) + " names no process: remove it");
+        QFile f(fichero);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.size(), c.bytes);
+        EXPECT_EQ(f.read(cabeza.size()), cabeza);
+    }
+}
+
+// A lock file this user may not read (root's, mode 0600) may be a live holder's:
+// the line is in use, the file named; where the serial port class keeps its
+// lock and under another name of the line. Seen as user nobody.
+TEST(SerialPortCause, ALockFileThisUserMayNotReadIsInUse)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "needs another user";
+    Pty pty;
+    ASSERT_FALSE(pty.path.isEmpty());
+    Vivo titular;
+    ASSERT_GT(titular.pid, 0);
+    const QByteArray contenido = QByteArray::number(titular.pid).rightJustified(10, ' ') + '\n';
+    for (const QString& fichero :
+         {serialPortLockFile(pty.path),
+          QStringLiteral("/tmp/LCK..") + QFileInfo(pty.path).fileName()}) {
+        SCOPED_TRACE(fichero.toStdString());
+        ASSERT_FALSE(fichero.isEmpty());
+        const Borrar limpieza{fichero};
+        EscribirCerrojo(fichero, contenido);
+        ASSERT_EQ(::chmod(QFile::encodeName(fichero).constData(), 0600), 0);
+        const auto visto = ComoNadie(pty.path, [&] { return AbrirYContar(pty.path); });
+        ASSERT_TRUE(visto.has_value());
+        EXPECT_EQ(*visto, QByteArray::number(static_cast<int>(SerialRefusal::InUse)) + "\n0\n" +
+                              QFile::encodeName(fichero));
+        EXPECT_TRUE(Intacto(fichero, contenido));
+    }
+}
+
+// A line held as a port of either program holds it (exclusive mode and
+// flock()), its lock file where this user does not see it: the device is busy,
+// and the holder is named as the system's lock list tells it. Seen as user
+// nobody (root passes the exclusive mode).
+TEST(SerialPortCause, ABusyLineNamesTheProcessHoldingItsFlock)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "needs another user";
+    Pty pty;
+    ASSERT_FALSE(pty.path.isEmpty());
+    test::FlockAjeno titular(pty.path, true);
+    ASSERT_TRUE(titular.ok());
+    const auto visto = ComoNadie(pty.path, [&] {
+        const SerialDiagnosis d = diagnoseSerialDevice(pty.path, QStringLiteral("fallback"), {});
+        QSerialPort port;
+        SerialDiagnosis a;
+        const bool abierto = openSerialPort(port, pty.path, &a);
+        return QByteArray::number(static_cast<int>(d.cause)) + ' ' + QByteArray::number(d.holderPid) + '\n' +
+               (abierto ? QByteArray("open") : serialRefusalReason(a, kPalabras).toUtf8());
+    });
+    ASSERT_TRUE(visto.has_value());
+    EXPECT_EQ(*visto, QByteArray::number(static_cast<int>(SerialRefusal::InUse)) + ' ' +
+                          QByteArray::number(titular.pid()) + "\nin use (" + ProcesoPropio().toUtf8() +
+                          ", process " + QByteArray::number(titular.pid()) + "): " + std::strerror(EBUSY));
 }

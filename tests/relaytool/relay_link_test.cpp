@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/ini_file.h"
 #include "support/cpu_time.h"
+#include "support/child_process.h"
 #include "support/foreign_serial_lock.h"
 #include "support/reference_frames.h"
 #include "support/sender_faults.h"
@@ -18,9 +19,14 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace quelvo::relaytool;
 using quelvo::comms::Causa;
@@ -287,12 +293,107 @@ TEST_F(EnlaceTest, SerialPortThatWillNotOpenSaysWhy)
     l.cause = quelvo::platform::SerialRefusal::BadLock;
     l.system = QStringLiteral("/var/lock/LCK..ttyS0");
     EXPECT_EQ(TextoFalloPuerto(QStringLiteral("/dev/ttyS0"), l),
-              QStringLiteral("/dev/ttyS0: the lock file /var/lock/LCK..ttyS0 names no process: when no program uses "
-                             "the line, remove it as its owner or root"));
+              QStringLiteral("/dev/ttyS0: the lock file /var/lock/LCK..ttyS0 names no process or is larger than a "
+                             "lock file: when no program uses the line, remove it as its owner or root"));
     l.cause = quelvo::platform::SerialRefusal::StaleLock;
     EXPECT_TRUE(TextoFalloPuerto(QStringLiteral("/dev/ttyS0"), l)
                     .startsWith(QStringLiteral("/dev/ttyS0: the lock file /var/lock/LCK..ttyS0 names a program that "
                                                "has ended")));
+    l.cause = quelvo::platform::SerialRefusal::NotALock;
+    EXPECT_EQ(TextoFalloPuerto(QStringLiteral("/dev/ttyS0"), l),
+              QStringLiteral("/dev/ttyS0: the entry /var/lock/LCK..ttyS0 is not a lock file: when no program uses the "
+                             "line, remove it as its owner or root"));
+    // A group's name with a shell's characters, quoted in the command to paste.
+    d.group = QStringLiteral("x;echo hi");
+    d.groupStep = quelvo::platform::GroupStep::Join;
+    EXPECT_TRUE(TextoFalloPuerto(QStringLiteral("/dev/ttyS0"), d)
+                    .endsWith(QStringLiteral(" (sudo usermod -aG 'x;echo hi' ") + usuario + QStringLiteral(")")))
+        << TextoFalloPuerto(QStringLiteral("/dev/ttyS0"), d).toStdString();
+}
+
+// A USB adapter named by its stable link under /dev/serial/by-id: another
+// program's live lock under the link's last part or its path with "/" made "_"
+// keeps the line from the tool set to the plain device, and one under the plain
+// name keeps it when the tool is set to the link; each lock is left as it was.
+// Links under /dev are made as root only.
+TEST_F(EnlaceTest, SerialPortHeldUnderItsStableNameIsNotTaken)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "links under /dev are made by root only";
+    EnlaceRele e;
+    const QString pty = Com3EnPty(e);
+    const QString porId = quelvo::test::NombreEstableUsb();
+    quelvo::test::EnlacesEnDev enlaces(pty, {porId});
+    ASSERT_TRUE(enlaces.ok());
+    const QString estable = QStringLiteral("/dev/") + porId;
+    ASSERT_TRUE(quelvo::platform::iniWrite(Ini(), QStringLiteral("PUERTOS"), QStringLiteral("COM4"), estable));
+    QFile comm(QStringLiteral("/proc/self/comm"));
+    ASSERT_TRUE(comm.open(QIODevice::ReadOnly));
+    const QString programa = QString::fromLocal8Bit(comm.readAll()).trimmed();
+    QString comoRuta = porId;
+    comoRuta.replace(QLatin1Char('/'), QLatin1Char('_'));
+    QString llano = pty.mid(5);
+    llano.replace(QLatin1Char('/'), QLatin1Char('_'));
+    struct Caso {
+        const char* que;
+        int com;
+        QString dispositivo;
+        QString suyo;
+    };
+    const Caso casos[] = {
+        {"set to the device, locked as the link's last part", 3, pty, QFileInfo(porId).fileName()},
+        {"set to the device, locked as the link's path", 3, pty, comoRuta},
+        {"set to the link, locked as the device", 4, estable, llano},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        quelvo::test::CerrojoAjeno suyo(pty, c.suyo);
+        ASSERT_TRUE(suyo.ok());
+        EXPECT_FALSE(e.ABRE_PUERTO_Serie(c.com));
+        EXPECT_FALSE(e.PuertoAbierto());
+        EXPECT_EQ(e.RazonApertura(), c.dispositivo + QStringLiteral(": in use by another program (") + programa +
+                                         QStringLiteral(", process ") + QString::number(suyo.pid()) +
+                                         QStringLiteral("): ") + suyo.fichero());
+        EXPECT_TRUE(suyo.Intacto());
+    }
+}
+
+// The line held as a port of the main program holds it (exclusive mode and
+// flock()), its lock file where the tool's user does not see it: the tool,
+// refused with a busy device, names the holder as the system's lock list tells
+// it. Run as user nobody (root passes the exclusive mode).
+TEST_F(EnlaceTest, ABusyLineNamesTheProgramHoldingIt)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "needs another user";
+    EnlaceRele e;
+    const QString pty = Com3EnPty(e);
+    ASSERT_EQ(::chmod(QFile::encodeName(pty).constData(), 0666), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(carpeta.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(Ini()).constData(), 0644), 0);
+    quelvo::test::FlockAjeno principal(pty, true);
+    ASSERT_TRUE(principal.ok());
+    QFile comm(QStringLiteral("/proc/self/comm"));
+    ASSERT_TRUE(comm.open(QIODevice::ReadOnly));
+    const QString programa = QString::fromLocal8Bit(comm.readAll()).trimmed();
+    std::string dicho;
+    const quelvo::test::ChildResult r = quelvo::test::runInChild(
+        [] {
+            ::alarm(10);
+            return ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
+        },
+        [&](std::string& texto) {
+            EnlaceRele nadie;
+            nadie.setFicheroIni(Ini());
+            const bool abierto = nadie.ABRE_PUERTO_Serie(3);
+            texto = abierto ? std::string("open") : nadie.RazonApertura().toStdString();
+            return !abierto;
+        },
+        &dicho);
+    EXPECT_EQ(r, quelvo::test::ChildResult::True) << dicho;
+    EXPECT_EQ(QString::fromStdString(dicho), pty + QStringLiteral(": in use by another program (") + programa +
+                                                 QStringLiteral(", process ") + QString::number(principal.pid()) +
+                                                 QStringLiteral("): ") + QString::fromLocal8Bit(std::strerror(EBUSY)));
 }
 
 // A terminal program that claims the line only with flock(): the tool does not

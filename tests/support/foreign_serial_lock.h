@@ -4,17 +4,20 @@
 // process of its own (a child that only waits) and a lock file in the classic
 // form, its process id right-aligned in ten characters, in the folder where the
 // programs look for lock files. The child is ended and the file removed at the end.
+// Also the stable names of a USB adapter, links under /dev/serial.
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStringList>
 
 #include <csignal>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,8 +48,9 @@ inline void TerminarHijo(pid_t& hijo)
 
 class CerrojoAjeno {
 public:
-    // `dispositivo` as the programs name it ("/dev/pts/3" locks as "LCK..pts_3").
-    explicit CerrojoAjeno(const QString& dispositivo)
+    // `dispositivo` as the programs name it ("/dev/pts/3" locks as "LCK..pts_3"),
+    // or the name after "LCK.." that the other program gives the line, when given.
+    explicit CerrojoAjeno(const QString& dispositivo, const QString& comoLoNombra = QString())
     {
         QString nombre = QFileInfo(dispositivo).canonicalFilePath();
         if (nombre.isEmpty())
@@ -54,6 +58,8 @@ public:
         if (nombre.startsWith(QLatin1String("/dev/")))
             nombre = nombre.mid(5);
         nombre.replace(QLatin1Char('/'), QLatin1Char('_'));
+        if (!comoLoNombra.isEmpty())
+            nombre = comoLoNombra;
         fichero_ = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
                        .filePath(QStringLiteral("LCK..") + nombre);
         hijo_ = ::fork();
@@ -106,10 +112,12 @@ private:
 
 // Another program that claims the line only with flock() on the device, as a
 // common terminal program does: a child process that opens the device, takes
-// flock(LOCK_EX) and waits; no lock file, no exclusive mode. Ended at the end.
+// flock(LOCK_EX) and waits; no lock file, no exclusive mode. With `exclusivo`,
+// it also puts the device in exclusive mode, as a port of either program holds
+// a line, whose lock file this user does not see. Ended at the end.
 class FlockAjeno {
 public:
-    explicit FlockAjeno(const QString& dispositivo)
+    explicit FlockAjeno(const QString& dispositivo, bool exclusivo = false)
     {
         int tubo[2];
         if (::pipe(tubo) != 0)
@@ -119,7 +127,10 @@ public:
         if (hijo_ == 0) {
             ::close(tubo[0]);
             const int fd = ::open(ruta.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-            const char listo = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'Y' : 'N';
+            const char listo = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                                       (!exclusivo || ::ioctl(fd, TIOCEXCL) == 0)
+                                   ? 'Y'
+                                   : 'N';
             if (::write(tubo[1], &listo, 1) != 1)
                 ::_exit(1);
             for (;;)
@@ -174,6 +185,71 @@ public:
 
 private:
     int fd_ = -1;
+};
+
+// A stable name of a USB adapter as udev makes it, unique to this process:
+// `carpeta` "by-id" or "by-path" under /dev/serial.
+inline QString NombreEstableUsb(const QString& carpeta = QStringLiteral("by-id"))
+{
+    const QString cual = QString::number(::getpid());
+    return QStringLiteral("serial/") + carpeta + QLatin1Char('/') +
+           (carpeta == QLatin1String("by-path") ? QStringLiteral("pci-0000:00:14.0-usb-0:%1:1.0-port0").arg(cual)
+                                                : QStringLiteral("usb-FTDI_FT232R_USB_UART_Q%1-if00-port0").arg(cual));
+}
+
+// Links under /dev to a device, as udev names a USB adapter by its links in
+// /dev/serial/by-id and /dev/serial/by-path (relative, as udev writes them):
+// `nombres` are paths under /dev. The folders are created where missing (root
+// only), and the links and the folders this made are removed at the end.
+// Tests take turns on the folders (flock() on /dev itself, held until the end),
+// so that none removes a folder that another's links are in: one per test.
+class EnlacesEnDev {
+public:
+    EnlacesEnDev(const QString& dispositivo, const QStringList& nombres)
+    {
+        turno_ = ::open("/dev", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (turno_ < 0 || ::flock(turno_, LOCK_EX) != 0)
+            return;
+        for (const QString& nombre : nombres) {
+            const QString ruta = QStringLiteral("/dev/") + nombre;
+            QString carpeta = QStringLiteral("/dev");
+            for (const QString& parte : QFileInfo(nombre).path().split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+                if (parte == QLatin1String("."))
+                    continue;
+                carpeta += QLatin1Char('/') + parte;
+                if (::mkdir(QFile::encodeName(carpeta).constData(), 0755) == 0)
+                    hechas_.prepend(carpeta);
+                else if (errno != EEXIST)
+                    return;
+            }
+            const QString destino = QDir(carpeta).relativeFilePath(dispositivo);
+            if (::symlink(QFile::encodeName(destino).constData(), QFile::encodeName(ruta).constData()) != 0)
+                return;
+            enlaces_ << ruta;
+        }
+        ok_ = true;
+    }
+    ~EnlacesEnDev()
+    {
+        for (const QString& e : enlaces_)
+            ::unlink(QFile::encodeName(e).constData());
+        for (const QString& c : hechas_)
+            ::rmdir(QFile::encodeName(c).constData());
+        if (turno_ >= 0) {
+            ::flock(turno_, LOCK_UN);
+            ::close(turno_);
+        }
+    }
+    EnlacesEnDev(const EnlacesEnDev&) = delete;
+    EnlacesEnDev& operator=(const EnlacesEnDev&) = delete;
+
+    bool ok() const { return ok_; }
+
+private:
+    int turno_ = -1;
+    QStringList enlaces_;
+    QStringList hechas_;  // deepest first
+    bool ok_ = false;
 };
 
 }  // namespace quelvo::test
