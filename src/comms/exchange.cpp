@@ -116,6 +116,10 @@ void Anotar(ResultadoEnvio& r, const Intento& i, int ord, const TextosEnvio& tex
 // One try: open, drop what waits, start, frame, send and wait, end.
 Intento UnIntento(const PeticionEnvio& p, const TiemposEnlace& tiempos, const TransporteEnvio& t)
 {
+    // A call stopped from outside opens nothing and sends nothing. (A lost port is
+    // looked at only once the link is open again: the opening opens it afresh.)
+    if (t.interrupcion && t.interrupcion() == Interrupcion::Cancelada)
+        return Interrumpido(t, Interrupcion::Cancelada);
     Intento r;
     if (t.abrir) {
         const Apertura a = t.abrir();

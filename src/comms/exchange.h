@@ -113,7 +113,8 @@ struct TransporteEnvio {
     // the time-out comes; returns what arrived in this try.
     std::function<QByteArray(const std::function<bool(const QByteArray&)>& decidido)> esperar;
     // Whether the port was lost or the call stopped (checked during every wait,
-    // before every try and after every pause); empty: never.
+    // before every try and after every pause; a stop also before the opening, so
+    // a stopped call opens nothing); empty: never.
     std::function<Interrupcion()> interrupcion;
     // The system's words for a lost port.
     std::function<QString()> razonPerdida;

@@ -239,6 +239,15 @@ bool Enlace::AbrirDispositivo(int puerto, const QString& ConfigPuerto)
     return ok;
 }
 
+bool Enlace::sinApertura()
+{
+    // The program is ending: nothing opens, and what is open serves no new
+    // exchange. No reason is told: nobody waits for it.
+    razonApertura_.clear();
+    detalleApertura_.clear();
+    return false;
+}
+
 // DTR and RTS follow the settings on every call; a line is switched only when
 // it is not already in that state since the port was opened. A pseudo-terminal
 // refuses the modem-control lines: that is no failure. True when switched.
@@ -257,6 +266,8 @@ bool Enlace::AjustarLineas(const AjustesEnlace& a)
 
 bool Enlace::ABRE_PUERTO_Serie(int puerto, const QString& ConfigPuerto, bool, bool)
 {
+    if (FinPedido())
+        return sinApertura();
     seriePerdida_ = false;
     bool error = false;
     bool cambios = false;  // the port was (re)opened or its lines switched
@@ -299,6 +310,8 @@ void Enlace::alLeerSerie() { LeerDe(serie_.get()); }
 
 bool Enlace::ABRE_PUERTO_IP(const QString& ip, int puerto, bool msgPresenta)
 {
+    if (FinPedido())
+        return sinApertura();
     const int espera = ajustes_().esperaConexion;
     if (SocketConectado() && IpRemota() == ip && PuertoRemoto() == puerto) {
         PasarPendientes(socket_.get(), socket_->socketDescriptor());
@@ -510,8 +523,8 @@ void Enlace::T_1_Timer()
 bool Enlace::Esperar(const std::function<bool(const QByteArray&)>& completo)
 {
     bool hecho = completo(buffer_);
-    if (hecho || tiempoAgotado_ || !t1_.isActive())
-        return hecho;  // done, timed out, or nothing would ever end the wait
+    if (hecho || tiempoAgotado_ || !t1_.isActive() || FinPedido())
+        return hecho;  // done, timed out, nothing would ever end the wait, or the program ends
     // Each turn sleeps in the event loop until something happens (bytes, a tick
     // of T_1, a click), runs it and checks again: windows stay alive and the
     // thread uses no processor while it waits. The answer is checked once per
@@ -539,9 +552,11 @@ bool Enlace::Esperar(const std::function<bool(const QByteArray&)>& completo)
     } registro(*this);
     // A request to end the program from outside that arrives meanwhile finds the
     // exchange under way (the program then ends where it stands, with the line let
-    // go: nothing more goes to the meter), not the program at rest.
+    // go: nothing more goes to the meter), not the program at rest. The program's
+    // own end asked meanwhile (its main window closed) ends the wait at the turn
+    // that asked it.
     const platform::EventPass pase;
-    while (!tiempoAgotado_ && t1_.isActive() && !limiteEspera_.hasExpired()) {
+    while (!tiempoAgotado_ && t1_.isActive() && !limiteEspera_.hasExpired() && !FinPedido()) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
         hecho = completo(buffer_);
         if (hecho)

@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QIODevice;
 class QTcpSocket;
@@ -70,6 +71,14 @@ public:
     explicit Enlace(std::function<AjustesEnlace()> ajustes = {},
                     std::function<void(const QString& descripcion)> aviso = {}, QObject* parent = nullptr);
     ~Enlace() override;
+
+    // ---- The program's end ------------------------------------------------
+    // `pedido` tells whether the program's end has been asked (none: never). From
+    // then on nothing more goes to a meter: no port or connection opens, the wait
+    // under way ends at once, and the sender abandons the exchange under way and
+    // every later one (no further try, nothing sent).
+    void FijarFinPedido(std::function<bool()> pedido) { finPedido_ = std::move(pedido); }
+    bool FinPedido() const { return finPedido_ && finPedido_(); }
 
     // ---- Serial port (MSComm1) -------------------------------------------
     // Opens COM `puerto` with the settings text ("9600,N,8,1") or leaves it open
@@ -178,6 +187,8 @@ signals:
 
 private:
     bool AbrirDispositivo(int puerto, const QString& ConfigPuerto);
+    // An opening refused because the program is ending: false.
+    bool sinApertura();
     bool AjustarLineas(const AjustesEnlace& a);
     void alErrorSerie(QSerialPort::SerialPortError error);
     void alLeerSerie();
@@ -188,6 +199,7 @@ private:
 
     std::function<AjustesEnlace()> ajustes_;
     std::function<void(const QString&)> aviso_;
+    std::function<bool()> finPedido_;
     std::unique_ptr<QSerialPort> serie_;
     std::unique_ptr<QTcpSocket> socket_;
     int puertoSerie_ = 1;

@@ -37,7 +37,14 @@ void AvisoPrograma(const QString& descripcion)
 
 Enlace& enlace()
 {
-    static Enlace* instancia = new Enlace(AjustesEnlacePrograma, AvisoPrograma);  // lives until the program ends
+    // Lives until the program ends. Once its end is asked (Saliendo: the main
+    // window closed, or a request to end from outside), an exchange still under
+    // way in a window is abandoned and nothing more goes to a meter.
+    static Enlace* instancia = [] {
+        auto* e = new Enlace(AjustesEnlacePrograma, AvisoPrograma);
+        e->FijarFinPedido([] { return core::programa().Saliendo == 1; });
+        return e;
+    }();
     return *instancia;
 }
 

@@ -148,6 +148,11 @@ void EjecutorPeticiones::Caja(const QString& texto)
 EjecutorPeticiones::Desenlace EjecutorPeticiones::Fila(const ConexionMedidor& c, const FilaPeticion& fila)
 {
     ResultadoEnvio r = servicios_.enviar({c, fila.funcion, fila.datos, fila.secreto});
+    // The exchange was abandoned (the program is ending): the run stops, in silence.
+    if (r.causa == Causa::Cancelada) {
+        parada_ = true;
+        return Desenlace::Parada;
+    }
     if (r.codigo == kResultadoExito && !RespuestaCompleta(fila, r.DatosRecib))
         TratarComoCortada(r);
     if (r.codigo != kResultadoExito) {

@@ -173,7 +173,8 @@ struct ServiciosEnvio {
 enum class FinEnvio {
     Completo,    // every row succeeded
     Fallo,       // a row failed or was refused (its box was shown)
-    Cancelado,   // stopped by the cancel flag or PedirParada, without a message
+    Cancelado,   // stopped by the cancel flag or PedirParada, or its exchange was
+                 // abandoned at the program's end; without a message
 };
 
 class EjecutorPeticiones {
@@ -211,7 +212,7 @@ public:
     bool SinDestino() const { return sinDestino_; }
 
 private:
-    enum class Desenlace { Bien, Fallo };
+    enum class Desenlace { Bien, Fallo, Parada };
     FinEnvio EjecutarTabla(const TablaPeticiones& tabla);
     Desenlace Fila(const ConexionMedidor& c, const FilaPeticion& fila);
     // Puts the kept IMEI address in `c`, looking it up first when none is kept;

@@ -42,12 +42,15 @@ TransporteEnvio TransporteDe(Enlace& enlace, const DestinoEnvio& destino, Entram
         enlace.Esperar(decidido);
         return enlace.BufferRecepcion();
     };
-    if (!red) {
-        t.interrupcion = [&enlace] {
-            return enlace.SeriePerdida() ? Interrupcion::PuertoPerdido : Interrupcion::Ninguna;
-        };
+    // The program's end abandons the exchange under way (its wait ends at once)
+    // and every later one: no further try, no opening, nothing sent.
+    t.interrupcion = [&enlace, red] {
+        if (enlace.FinPedido())
+            return Interrupcion::Cancelada;
+        return !red && enlace.SeriePerdida() ? Interrupcion::PuertoPerdido : Interrupcion::Ninguna;
+    };
+    if (!red)
         t.razonPerdida = [&enlace] { return enlace.RazonPerdida(); };
-    }
     // Everything received in the try, possibly nothing, goes to the trace.
     t.terminar = [&enlace] { enlace.Traza(enlace.TerminarIntento(), kTrazaRecibido, kTrazaBytes); };
     t.pausa = [](int ms) { platform::pause(ms); };

@@ -138,7 +138,7 @@ FrmRegDisplay::FrmRegDisplay(core::ServiciosVentana programa, comms::ServiciosEn
     connect(CmdDisplay[kVaciar], &QPushButton::clicked, this, [this] { LstDisplayProgramados->clear(); });
     connect(CmdDisplay[kProgramar], &QPushButton::clicked, this, [this] { VerificarDisplay(); });
     connect(CmdDisplay[kLeer], &QPushButton::clicked, this, [this] { LecturaParamDisplay(false); });
-    connect(CmdDisplay[kSalir], &QPushButton::clicked, this, [this] { close(); });
+    connect(CmdDisplay[kSalir], &QPushButton::clicked, this, [this] { Salir(); });
     BotonCancelar(this, CmdDisplay[kSalir]);
     PonerDibujo(CmdDisplay[kLeerFichero], Dibujo::AbrirFichero);
     PonerDibujo(CmdDisplay[kGrabarFichero], Dibujo::GrabarFichero);
@@ -316,12 +316,23 @@ bool FrmRegDisplay::presenta_Datos(int IdRespuesta, const QByteArray& datos)
 
 void FrmRegDisplay::Salir()
 {
+    // While a table runs the window stays: a read or a programming goes on to its
+    // end with its boxes.
+    if (ocupado_)
+        return;
     OcultarYAvisar(this, cerrada_, alCerrar_);
 }
 
 void FrmRegDisplay::closeEvent(QCloseEvent* evento)
 {
-    // A run in progress is stopped first; the window closes once it has ended.
+    // The user's close box does what the exit button does. A close from the
+    // program, at its end, stops a run in progress first and closes once it has
+    // ended.
+    if (evento->spontaneous()) {
+        evento->ignore();
+        Salir();
+        return;
+    }
     operacion_.AlCerrar(evento, [this] { Salir(); });
 }
 

@@ -8,8 +8,10 @@
 // The window only loops and shows: the catalogue, the page bytes, the file and
 // the request tables are display_pages.h's; the shared runner sends the rows.
 // The configuration window opens it (hidden meanwhile) and is shown again by
-// `alCerrar` once this window closes. A close asked for while a table runs stops
-// the run after the row in progress, then closes.
+// `alCerrar` once this window closes. While a table runs (the read on opening
+// too) the user's close (exit button, Escape, close box) does nothing: the run
+// goes on to its end with its boxes. The program's own close at its end stops the
+// run after the row in progress, then closes.
 #include "comms/request_runner.h"
 #include "comms/window_operation.h"
 #include "core/window_services.h"
@@ -68,6 +70,7 @@ public:
     void VerificarDisplay();
     void LecturaParamDisplay(bool inicial);
     void OnOffBotonesEtiquetas(bool habilitar);
+    // The user's close: nothing while a table runs.
     void Salir();
 
     bool Ocupado() const { return ocupado_; }

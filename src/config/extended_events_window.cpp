@@ -238,7 +238,15 @@ void FrmEventosAmpliados::SalVentana()
 
 void FrmEventosAmpliados::closeEvent(QCloseEvent* evento)
 {
-    // A run in progress is stopped first; the window closes once it has ended.
+    // The user's close box, as the close button, does nothing while a read or a
+    // clear runs: it goes on to its end. A close from the program, at its end,
+    // stops a run in progress first and closes once it has ended.
+    if (evento->spontaneous()) {
+        evento->ignore();
+        if (!ocupado_)
+            SalVentana();
+        return;
+    }
     operacion_.AlCerrar(evento, [this] { SalVentana(); });
 }
 

@@ -3,7 +3,10 @@
 // when it opens, shows them scaled, and clears one record, a line or all of them
 // through the programming sequence, reading them again after a clear. The
 // configuration window opens it (hidden meanwhile) and is shown again by
-// `alCerrar` once this window closes.
+// `alCerrar` once this window closes. While a read or a clear runs the user's
+// close (close button, Escape, close box) does nothing: the run goes on to its
+// end. The program's own close at its end stops the run after the row in
+// progress, then closes.
 #include "comms/request_runner.h"
 #include "comms/window_operation.h"
 #include "config/extended_events.h"

@@ -63,7 +63,7 @@ FrmPepago::FrmPepago(EnlacePepago enlace, QWidget* owner)
     Command1 = BotonSinDefecto(this, QStringLiteral("Command1"));
     Command1->setShortcut(Qt::Key_Escape);
     Command1->setFixedSize(0, 0);
-    connect(Command1, &QPushButton::clicked, this, [this] { close(); });
+    connect(Command1, &QPushButton::clicked, this, [this] { cerrar(); });
 }
 
 void FrmPepago::Inicio()
@@ -139,9 +139,14 @@ void FrmPepago::cerrar()
 
 void FrmPepago::closeEvent(QCloseEvent* evento)
 {
-    // The dialog hides itself (cerrar); while an increment is being programmed its
-    // run is stopped first and the dialog closes when the programming returns.
+    // The dialog hides itself (cerrar). The user's close box does nothing while an
+    // increment is being programmed. A close from the program, at its end, stops
+    // that run first and the dialog closes when the programming returns.
     evento->ignore();
+    if (evento->spontaneous()) {
+        cerrar();
+        return;
+    }
     if (operacion_.PedirCierre([this] { cerrar(); }))
         cerrar();
 }

@@ -5,8 +5,10 @@
 //
 // The dialog holds no link of its own: the configuration window (hidden while
 // the dialog is up) hands it the values read and runs the programming. Closing
-// hands the balances shown back to the configuration window. A close asked for
-// while an increment is being programmed stops that run first, then closes.
+// hands the balances shown back to the configuration window. While an increment
+// is being programmed the user's close (Escape, close box) does nothing: the
+// write, the read-back and the result box go on to their end. The program's own
+// close at its end stops that run first, then closes.
 #include "comms/window_operation.h"
 #include "core/window_services.h"
 
@@ -62,6 +64,7 @@ public:
     // Programs the increment typed for a line: a text that is not a whole number
     // within range is refused with its text and nothing is sent.
     void CmdFichaEquipo_Click(int index);
+    // The user's close: nothing while an increment is being programmed.
     void cerrar();
 
     // An increment is being programmed.

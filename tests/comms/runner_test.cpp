@@ -1,6 +1,7 @@
 // The request-table runner: order of rows and pauses, answer tags, forced address
-// and resolved destination, failures, cancel and busy flags, first with a scripted
-// sender and pause, then against the simulated meter over a pseudo-terminal.
+// and resolved destination, failures, cancel and busy flags, an abandoned
+// exchange, first with a scripted sender and pause, then against the simulated
+// meter over a pseudo-terminal.
 #include "comms/modbus_codec.h"
 #include "comms/request_runner.h"
 #include "comms/window_operation.h"
@@ -467,6 +468,25 @@ TEST_F(RunnerTest, CancelFlagStopsAfterTheRowInProgressWithoutAMessage)
     EXPECT_EQ(vista.decodificadas.size(), 2u) << "the row in progress is still decoded";
     EXPECT_TRUE(dialogos.messages.empty());
     EXPECT_FALSE(vista.progreso.back().visible);
+}
+
+// An exchange the sender abandoned (the program is ending) stops the run there,
+// as a stop does: no later row, no box, the window's failure flag left clear.
+TEST_F(RunnerTest, AnAbandonedExchangeStopsTheRunWithoutAMessage)
+{
+    bool cancelar = false;
+    comms::ParametrosEnvio p;
+    p.IndicadorCancelacion = &cancelar;
+    auto e = Ejecutor(p);
+    ResultadoEnvio abandonada = Falla(comms::kResultadoFallo, QString());
+    abandonada.causa = comms::Causa::Cancelada;
+    respuestas = {Exito(QByteArray(2, '\0')), abandonada};
+    EXPECT_FALSE(e.Enviando({Leer(1, 1, 1), Leer(2, 1, 2), Leer(3, 1, 3)}));
+    EXPECT_EQ(e.Fin(), comms::FinEnvio::Cancelado);
+    EXPECT_EQ(peticiones.size(), 2u);
+    EXPECT_EQ(vista.decodificadas.size(), 1u);
+    EXPECT_TRUE(dialogos.messages.empty()) << dialogos.texts().join(" | ").toStdString();
+    EXPECT_FALSE(cancelar);
 }
 
 TEST_F(RunnerTest, BusyFlagRefusesASecondRunAndCloseWaitsForTheFirst)

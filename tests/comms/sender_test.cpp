@@ -1,7 +1,8 @@
 // The request sender against the simulated meter: the shared fault table with
 // the main program's results, texts and causes over the serial line (a
 // pseudo-terminal), TCP with RTU framing and a Modbus TCP gateway; the trace,
-// the opening failures, a serial device that goes away, late gateway answers.
+// the opening failures, a serial device that goes away, late gateway answers,
+// the program's end during an exchange.
 #include "comms/trace_window.h"
 #include "comms/sender.h"
 #include "comms/modbus_codec.h"
@@ -269,6 +270,50 @@ TEST_F(SenderRtu, SerialDeviceThatGoesAwayEndsTheExchangeAtOnceAndIsReopenedWhen
     r = EnviarSerie(1, kFuncionLectura, DatosLectura(537, 1));
     EXPECT_EQ(r.codigo, kResultadoExito);
     EXPECT_EQ(BytesAPalabra(r.DatosRecib), 8421);
+}
+
+// The program's end asked while a silent meter's answer is awaited (the line let
+// go with it): the exchange is abandoned after its one request, with no further
+// try, and a later call neither opens the line again nor sends anything.
+TEST_F(SenderRtu, TheProgramsEndAbandonsTheExchangeUnderWayAndOpensNothingAfter)
+{
+    const quint16 puertoTcp = meter.listenTcpRtu();
+    ASSERT_NE(puertoTcp, 0);
+    const struct {
+        const char* nombre;
+        TipoConexion tipo;
+        int puerto;
+        QString ip;
+    } casos[] = {
+        {"serial", TipoConexion::Serie, kCom, QString()},
+        {"TCP", TipoConexion::Tcp, puertoTcp, QStringLiteral("127.0.0.1")},
+    };
+    meter.setStandingFault(Fault::silence());
+    tiempos.intentos = 3;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        bool fin = false;
+        enlace.FijarFinPedido([&fin] { return fin; });
+        meter.clearLog();
+        const QMetaObject::Connection conexion =
+            QObject::connect(&meter, &test::SimulatedMeter::requestReceived, &meter, [&] {
+                fin = true;
+                enlace.CerrarSerie();
+                enlace.CerrarSocket();
+            });
+        ResultadoEnvio r = Enviar(1, kFuncionLectura, DatosLectura(537, 1), c.tipo, c.puerto, c.ip);
+        QObject::disconnect(conexion);
+        EXPECT_EQ(r.causa, Causa::Cancelada);
+        EXPECT_EQ(r.intentos, 1);
+        EXPECT_NE(r.codigo, kResultadoExito);
+        r = Enviar(1, kFuncionEscritura, DatosEscritura(528, hex("0009")), c.tipo, c.puerto, c.ip);
+        EXPECT_EQ(r.causa, Causa::Cancelada);
+        EXPECT_FALSE(enlace.SerieAbierta());
+        EXPECT_FALSE(enlace.SocketConectado());
+        platform::pause(3 * tiempos.espera);
+        EXPECT_EQ(meter.requestCount(), 1);
+        enlace.FijarFinPedido({});
+    }
 }
 
 class SenderGateway : public test::SenderFixture {

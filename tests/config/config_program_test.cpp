@@ -2,11 +2,13 @@
 // the delivered files, one record of each model on a bus of simulated meters;
 // the button opens the configuration window, which reads the selected meter in
 // the chosen language, and closing it shows the main window again, at once even
-// while a programming goes on to its end. Also: every text the window uses is
+// while a programming goes on to its end; closing the main window then ends the
+// program without sending anything more. Also: every text the window uses is
 // worded in the six delivered languages.
 #include "app/program_hooks.h"
 #include "comms/meter_link.h"
 #include "config/config_window.h"
+#include "config/window_checks.h"
 #include "configuration_registers.h"
 #include "core/database.h"
 #include "core/language.h"
@@ -16,6 +18,7 @@
 #include "core/startup.h"
 #include "platform/clock.h"
 #include "platform/ini_file.h"
+#include "platform/serial_port_cause.h"
 #include "records/main_window.h"
 #include "simulated_meter.h"
 #include "support/fixtures/program_folder.h"
@@ -25,12 +28,11 @@
 #include "support/scripted_dialogs.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSpontaneKeyEvent>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -126,9 +128,7 @@ TEST(ConfigurationProgram, ClosedWhileTheClockIsProgrammedTheMainWindowShowsAndT
     QObject::connect(&meter, &test::SimulatedMeter::requestReceived, [&] {
         if (meter.requestCount() != 1 || !ventana)
             return;
-        QCloseEvent cierre;
-        QSpontaneKeyEvent::setSpontaneous(&cierre);
-        QApplication::instance()->notify(ventana, &cierre);
+        test::CerrarConLaBarra(ventana);
         principalAlCerrar = principal->isVisible() && !ventana->isVisible();
     });
     ventana->CmdFichaEquipo_Click(config::FrmConfig::kBotonReloj);
@@ -147,6 +147,72 @@ TEST(ConfigurationProgram, ClosedWhileTheClockIsProgrammedTheMainWindowShowsAndT
     EXPECT_TRUE(principal->isVisible());
 
     principal->close();
+    test::TerminarPrograma();
+}
+
+// The main window closed while the hidden configuration window's programming
+// waits for a slow meter's answer: the program's end abandons that exchange, so
+// the row under way is not sent again (no retry, no reopening) and nothing more
+// goes to the meter; the program ends as its own close ends it, with its
+// settings written, the line let go and no box.
+TEST(ConfigurationProgram, TheMainWindowClosedDuringAHiddenProgrammingSendsNothingMore)
+{
+    constexpr int kCom = 7;
+    test::SimulatedMeter meter(1, 7315);
+    test::SetConfigurationRegisters(meter, 7315, 1);
+    test::BaseDatosPrueba bd;
+    ASSERT_TRUE(bd.ok()) << bd.error().toStdString();
+    core::TipoEquipo e = test::BaseDatosPrueba::equipo(QStringLiteral("Meter 1"));
+    e.Modelo = 1;
+    e.Puerto = kCom;
+    ASSERT_EQ(bd.anadirEquipo(e, 1), 1);
+    test::CarpetaPrograma carpeta(bd.fichero(), {QStringLiteral("IDIOMA01.TXT"), QStringLiteral("DISPLAY01.TXT")});
+    ASSERT_TRUE(carpeta.ok()) << carpeta.error().toStdString();
+    const QString pty = meter.openPty();
+    ASSERT_TRUE(carpeta.AjustesConMedidor(pty, kCom));
+    ASSERT_TRUE(platform::iniWrite(carpeta.ini(), QStringLiteral("TARIFASP"), QStringLiteral("T1"),
+                                   QStringLiteral("0.125")));
+
+    test::ScriptedDialogs dialogs;
+    ASSERT_TRUE(test::ArrancarPrograma(carpeta.raiz(), QStringLiteral("quelvo_config_ending")))
+        << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
+    platform::setTimeScale(50);
+    auto* principal = test::VentanaAbierta<records::FrmFichas>();
+    ASSERT_NE(principal, nullptr);
+    ASSERT_TRUE(principal->MostrarFicha(QStringLiteral("1")));
+    principal->CmdFichaEquipo.at(3)->click();
+    QPointer<config::FrmConfig> ventana = test::VentanaAbierta<config::FrmConfig>();
+    ASSERT_NE(ventana, nullptr);
+    ASSERT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
+
+    // The meter takes its time over the enable row: while it waits, the user
+    // closes the configuration window (it hides, the run goes on), then the main
+    // window.
+    meter.clearLog();
+    meter.pushFault(test::Fault::delayed(3000));
+    bool cerrado = false;
+    QObject::connect(&meter, &test::SimulatedMeter::requestReceived, principal, [&] {
+        if (cerrado || !ventana)
+            return;
+        cerrado = true;
+        test::CerrarConLaBarra(ventana);
+        ASSERT_TRUE(principal->isVisible());
+        principal->close();
+    });
+    ventana->CmdFichaEquipo_Click(config::FrmConfig::kBotonReloj);
+    ASSERT_TRUE(cerrado);
+    EXPECT_EQ(core::programa().Saliendo, 1);
+    // Longer than the answer's time-out and the pause before a retry.
+    platform::pause(20000);
+    ASSERT_EQ(meter.requestCount(), 1) << "the enable row went once, and nothing followed it";
+    EXPECT_EQ(meter.requests()[0].mid(1, 3), QByteArray::fromHex("100201"));
+    // Only the question: no failure box and no result box.
+    EXPECT_EQ(dialogs.texts(), QStringList{core::TextoIdioma(193)});
+    EXPECT_FALSE(comms::enlace().SerieAbierta());
+    EXPECT_FALSE(QFileInfo::exists(platform::serialPortLockFile(pty)));
+    EXPECT_EQ(platform::iniRead(carpeta.ini(), QStringLiteral("TARIFASP"), QStringLiteral("T1")),
+              QStringLiteral("0.125000"));
+
     test::TerminarPrograma();
 }
 

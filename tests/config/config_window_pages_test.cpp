@@ -1,10 +1,12 @@
 // The configuration window's display pages, extended events, prepayment and
 // display unit against the simulated meter: each command opens its window with
-// this window hidden and is handed back when it closes; the display unit is
-// programmed with the window's controls held.
+// this window hidden and is handed back when it closes (the user's close waits
+// for a programming to end); the display unit is programmed with the window's
+// controls held.
 #include "config_window_fixture.h"
 
 #include "config/display_pages_window.h"
+#include "config/window_checks.h"
 #include "platform/ini_file.h"
 #include "config/extended_events_window.h"
 #include "config/prepayment_window.h"
@@ -19,9 +21,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 
+#include <functional>
 #include <set>
 
 using namespace quelvo;
@@ -145,6 +149,58 @@ TEST_F(VentanaPaginas, PrepaymentButtonReadsOpensProgramsAndHandsBackTheBalances
     EXPECT_TRUE(v.isVisible());
     EXPECT_EQ(v.Txt[18]->text(), QStringLiteral("      -5  W."));
     EXPECT_EQ(v.Txt[16]->text(), QStringLiteral("  123456  W."));
+}
+
+// The user's close (close box, Escape) while an increment is programmed does
+// nothing: the write, the read-back and the result box all go on; the dialog
+// stays open and closes afterwards with the new balance.
+TEST_F(VentanaPaginas, PrepaymentClosedByTheUserDuringAnIncrementStaysOpenAndTheRunEnds)
+{
+    modelo(core::Modelo::TresPorUno8422);
+    FrmConfig& v = abrir();
+    const struct {
+        const char* nombre;
+        std::function<void(config::FrmPepago&)> cerrar;
+    } formas[] = {
+        {"close box", [](config::FrmPepago& p) { test::CerrarConLaBarra(&p); }},
+        // Escape presses the dialog's hidden close button.
+        {"Escape", [](config::FrmPepago& p) { p.Command1->click(); }},
+    };
+    for (const auto& f : formas) {
+        SCOPED_TRACE(f.nombre);
+        test::ScriptedDialogs dialogos;
+        v.CmdFichaEquipo[FrmConfig::kBotonPrepago]->click();
+        QPointer<config::FrmPepago> p = qobject_cast<config::FrmPepago*>(v.VentanaPrepago());
+        ASSERT_NE(p, nullptr);
+        meter.clearLog();
+        bool cerrada = false;
+        // The enable row's arrival is the moment the user closes the dialog.
+        const QMetaObject::Connection conexion =
+            QObject::connect(&meter, &test::SimulatedMeter::requestReceived, p, [&] {
+                if (cerrada)
+                    return;
+                cerrada = true;
+                ASSERT_TRUE(p->Ocupado());
+                f.cerrar(*p);
+            });
+        p->Txt[2]->setText(QStringLiteral("-5"));
+        p->CmdFichaEquipo[2]->click();
+        QObject::disconnect(conexion);
+        ASSERT_TRUE(cerrada);
+        ASSERT_TRUE(p);
+        EXPECT_TRUE(p->isVisible());
+        EXPECT_FALSE(v.isVisible());
+        const auto escritas = meter.writes();
+        ASSERT_EQ(escritas.size(), 2);
+        EXPECT_EQ(escritas[1].start, 260);
+        EXPECT_EQ(meter.requestCount(), 2 + 5);
+        EXPECT_EQ(dialogos.texts(), QStringList{T(554)});
+        EXPECT_EQ(p->LblEnergiaActualPrepago[2]->text(), QStringLiteral("      -5  W."));
+        // Once the programming has ended the close goes through.
+        f.cerrar(*p);
+        EXPECT_TRUE(v.isVisible());
+        EXPECT_EQ(v.Txt[18]->text(), QStringLiteral("      -5  W."));
+    }
 }
 
 TEST_F(VentanaPaginas, FailedPrepaymentReadOpensNothing)

@@ -1,7 +1,7 @@
 // The display-page window offscreen against the simulated meter: the read on
 // opening, the page limit of copies and drops, programming through the one
 // sequence, refusals before anything is sent, the program file, the Delete key
-// and closing during a run.
+// and closing during a run: refused to the user, a stop at the program's end.
 #include "config/display_pages_window.h"
 
 #include "comms/modbus_codec.h"
@@ -27,6 +27,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace quelvo;
 using namespace quelvo::config;
@@ -266,14 +268,75 @@ TEST_F(DisplayPagesWindow, DeleteKeyRemovesTheSelectedPageAfterAsking)
     EXPECT_EQ(dialogos.messages[1].defaultAnswer, BoxAnswer::Yes);
 }
 
-TEST_F(DisplayPagesWindow, ClosingDuringARunStopsItFirst)
+// The user's close while a table runs (close box, Escape, exit button) does
+// nothing: a programming goes on to its end with its box, a read fills the list
+// and says so; the window stays open and closes once the run has ended.
+TEST_F(DisplayPagesWindow, ClosedByTheUserDuringARunItStaysOpenAndTheRunEnds)
+{
+    meter.setDisplayProgram(test::Bytes({0}), 30);
+    const QString pagina = QStringLiteral("0210 - Date");
+    const struct {
+        const char* nombre;
+        std::function<void(FrmRegDisplay&)> cerrar;
+    } formas[] = {
+        {"close box", [](FrmRegDisplay& w) { test::CerrarConLaBarra(&w); }},
+        {"Escape", [](FrmRegDisplay& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
+        {"exit button", [](FrmRegDisplay& w) { w.CmdDisplay[FrmRegDisplay::kSalir]->click(); }},
+    };
+    for (const auto& c : formas) {
+        for (const bool programar : {true, false}) {
+            SCOPED_TRACE(std::string(c.nombre) + (programar ? " during the programming" : " during the read"));
+            cierres = 0;
+            auto w = Abrir(kTri);
+            ASSERT_NO_FATAL_FAILURE(test::Activar(w.get()));
+            PonerTextosLista(w->LstDisplayProgramados, {pagina});
+            meter.clearLog();
+            dialogos.messages.clear();
+            // The first request's arrival is the moment the user closes the window.
+            bool cerrada = false;
+            QObject::connect(&meter, &test::SimulatedMeter::requestReceived, w.get(), [&] {
+                if (cerrada)
+                    return;
+                cerrada = true;
+                ASSERT_TRUE(w->Ocupado());
+                c.cerrar(*w);
+            });
+            if (programar)
+                w->VerificarDisplay();
+            else
+                w->LecturaParamDisplay(false);
+            ASSERT_TRUE(cerrada);
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_EQ(cierres, 0);
+            if (programar) {
+                const auto escritas = meter.writes();
+                ASSERT_EQ(escritas.size(), 2);
+                EXPECT_EQ(escritas[0].start, kRegistroDesbloqueo);
+                EXPECT_EQ(escritas[1].start, kRegistroDisplay);
+                EXPECT_EQ(meter.requestCount(), 2);
+                EXPECT_EQ(dialogos.texts(), (QStringList{QStringLiteral("L421"), QStringLiteral("L216")}));
+            } else {
+                EXPECT_EQ(meter.requestCount(), 1);
+                EXPECT_EQ(Programadas(*w).size(), 1);
+                EXPECT_EQ(dialogos.texts(), QStringList{QStringLiteral("L423")});
+            }
+            // Once the run has ended the close goes through.
+            c.cerrar(*w);
+            EXPECT_FALSE(w->isVisible());
+            EXPECT_EQ(cierres, 1);
+        }
+    }
+}
+
+// The program's own close at its end stops the run after the row in progress.
+TEST_F(DisplayPagesWindow, TheProgramsCloseDuringARunStopsItFirst)
 {
     meter.setDisplayProgram(test::Bytes({0}), 30);
     auto w = Abrir(kTri);
     PonerTextosLista(w->LstDisplayProgramados, {QStringLiteral("0210 - Date")});
     meter.clearLog();
     bool cerrada = false;
-    // The enable row's arrival is the moment the user closes the window.
+    // The enable row's arrival is the moment the program closes the window.
     QObject::connect(&meter, &test::SimulatedMeter::requestReceived, w.get(), [&] {
         if (!cerrada) {
             cerrada = true;

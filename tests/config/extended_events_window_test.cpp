@@ -1,5 +1,6 @@
 // The extended-events window offscreen against the simulated meter: the read on
-// opening, a line clear with its re-read, and closing during a run.
+// opening, a line clear with its re-read, and closing during a run: refused to
+// the user, a stop at the program's end.
 #include "config/extended_events_window.h"
 
 #include "comms/sender_fixture.h"
@@ -18,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <string>
 
 using namespace quelvo;
 using namespace quelvo::config;
@@ -124,11 +127,66 @@ TEST_F(ExtendedEventsWindow, FailedReadLeavesLaterFieldsEmpty)
     EXPECT_TRUE(w->Frame1->isEnabled());
 }
 
-TEST_F(ExtendedEventsWindow, ClosingDuringARunStopsItFirst)
+// The user's close (close box, Escape) during the read on opening or during a
+// line's clear does nothing: every record is read, every clear written and read
+// again; the window stays open and closes once the run has ended.
+TEST_F(ExtendedEventsWindow, ClosedByTheUserDuringARunItStaysOpenAndTheRunEnds)
+{
+    const struct {
+        const char* nombre;
+        std::function<void(FrmEventosAmpliados&)> orden;
+        int escrituras;
+    } casos[] = {
+        {"the read on opening", [](FrmEventosAmpliados& w) { w.MuestraPide(); }, 0},
+        {"a line's clear", [](FrmEventosAmpliados& w) { w.CmdFichaEquipo[kNumEventos + 1]->click(); }, 5},
+    };
+    const struct {
+        const char* nombre;
+        std::function<void(FrmEventosAmpliados&)> cerrar;
+    } formas[] = {
+        {"close box", [](FrmEventosAmpliados& w) { test::CerrarConLaBarra(&w); }},
+        {"Escape", [](FrmEventosAmpliados& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
+    };
+    for (const auto& c : casos) {
+        for (const auto& f : formas) {
+            SCOPED_TRACE(std::string(f.nombre) + " during " + c.nombre);
+            cierres = 0;
+            auto w = Abrir();
+            ASSERT_NO_FATAL_FAILURE(test::Activar(w.get()));
+            if (c.escrituras > 0)
+                w->MuestraPide();
+            meter.clearLog();
+            bool cerrada = false;
+            QObject::connect(&meter, &test::SimulatedMeter::requestReceived, w.get(), [&] {
+                if (cerrada)
+                    return;
+                cerrada = true;
+                ASSERT_TRUE(w->Ocupado());
+                f.cerrar(*w);
+            });
+            c.orden(*w);
+            ASSERT_TRUE(cerrada);
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_EQ(cierres, 0);
+            EXPECT_EQ(meter.writes().size(), c.escrituras);
+            EXPECT_EQ(meter.requestCount(), c.escrituras + 12);
+            for (int n = 0; n < kNumEventos; ++n)
+                EXPECT_FALSE(w->TxtEventoNValor[n]->text().isEmpty()) << n;
+            EXPECT_TRUE(dialogos.messages.empty()) << dialogos.texts().join(" | ").toStdString();
+            // Once the run has ended the close goes through.
+            f.cerrar(*w);
+            EXPECT_FALSE(w->isVisible());
+            EXPECT_EQ(cierres, 1);
+        }
+    }
+}
+
+// The program's own close at its end stops the run after the row in progress.
+TEST_F(ExtendedEventsWindow, TheProgramsCloseDuringARunStopsItFirst)
 {
     auto w = Abrir();
     bool cerrada = false;
-    // The first answer's status line is the moment the user closes the window.
+    // The first request's arrival is the moment the program closes the window.
     QObject::connect(&meter, &test::SimulatedMeter::requestReceived, w.get(), [&] {
         if (!cerrada) {
             cerrada = true;

@@ -1,7 +1,10 @@
 #pragma once
-// Checks the configuration dialogs' window tests share (they link Qt Test).
+// Checks and user actions the configuration dialogs' window tests share (they
+// link Qt Test).
 #include <QApplication>
+#include <QCloseEvent>
 #include <QPushButton>
+#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -16,13 +19,28 @@ inline void ComprobarBotonConDibujo(const QPushButton* b)
     EXPECT_FALSE(b->toolTip().trimmed().isEmpty());
 }
 
-// Shows the window, makes it the active one and presses Escape in it.
-inline void PulsarEscape(QWidget* ventana)
+// Makes the window the active one, so its Escape shortcut takes the key.
+inline void Activar(QWidget* ventana)
 {
     ventana->show();
     QApplication::setActiveWindow(ventana);
     ASSERT_TRUE(QTest::qWaitForWindowActive(ventana));
+}
+
+// Shows the window, makes it the active one and presses Escape in it.
+inline void PulsarEscape(QWidget* ventana)
+{
+    ASSERT_NO_FATAL_FAILURE(Activar(ventana));
     QTest::keyClick(ventana, Qt::Key_Escape);
+}
+
+// The close box of the window's title bar: a close that comes from the window
+// system, as the user's does.
+inline void CerrarConLaBarra(QWidget* ventana)
+{
+    QCloseEvent evento;
+    QSpontaneKeyEvent::setSpontaneous(&evento);
+    QApplication::instance()->notify(ventana, &evento);  // sendEvent would clear the flag
 }
 
 }  // namespace quelvo::test
