@@ -7,6 +7,8 @@
 
 int main(int argc, char** argv)
 {
+    // A signal ignored by whoever started the program stays ignored (`nohup`).
+    quelvo::platform::noteSignalsIgnoredAtStart();
     quelvo::platform::keepStandardStreamsHarmless();
     quelvo::app::PrepararAplicacion();
     QApplication app(argc, argv);

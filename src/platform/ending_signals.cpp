@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
@@ -19,37 +20,47 @@ namespace {
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 // How long a second request waits for the first to be handled before it ends the
 // program itself.
-constexpr long long kGraciaNs = 2'000'000'000LL;
+constexpr std::uint64_t kGraciaUs = 2'000'000;
 
 int notePipe[2] = {-1, -1};  // written by the handler, read by the event loop
-std::atomic<int> noted{0};
+// The first request as one word, so a handler on another thread never finds the
+// signal without its time: the monotonic time in microseconds above the low
+// byte, the signal in the low byte; 0 while none came.
+std::atomic<std::uint64_t> noted{0};
+static_assert(std::atomic<std::uint64_t>::is_always_lock_free, "read and written in a signal handler");
 std::atomic<bool> handled{false};
-std::atomic<long long> notedAt{0};  // monotonic ns of the first request
+// The ending signals that the program was started with ignored (one bit each).
+std::atomic<unsigned> ignoredAtStart{0};
 
-long long monotonicNs()
+std::uint64_t monotonicUs()
 {
     timespec t{};
     ::clock_gettime(CLOCK_MONOTONIC, &t);  // safe in a signal handler
-    return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
+    return static_cast<std::uint64_t>(t.tv_sec) * 1'000'000U + static_cast<std::uint64_t>(t.tv_nsec) / 1000U;
 }
 
 extern "C" void noteSignal(int signal)
 {
-    int none = 0;
-    if (!noted.compare_exchange_strong(none, signal)) {
+    std::uint64_t first = 0;
+    if (!noted.compare_exchange_strong(first, (monotonicUs() << 8) | static_cast<std::uint64_t>(signal & 0xFF))) {
         // Asked again: the first request is on its way unless it was handled
-        // already or is stuck.
-        if (!handled.load() && monotonicNs() - notedAt.load() < kGraciaNs)
+        // already or is stuck. Its time came with it, whichever thread noted it.
+        if (!handled.load() && monotonicUs() - (first >> 8) < kGraciaUs)
             return;
         ::signal(signal, SIG_DFL);
         ::raise(signal);
         return;
     }
-    notedAt.store(monotonicNs());
     const char byte = static_cast<char>(signal);
     const int saved = errno;
     [[maybe_unused]] const ssize_t n = ::write(notePipe[1], &byte, 1);
     errno = saved;
+}
+
+bool ignored(int signal)
+{
+    struct sigaction now {};
+    return ::sigaction(signal, nullptr, &now) == 0 && !(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_IGN;
 }
 
 std::function<void()>& closingAtExit()
@@ -90,19 +101,33 @@ void onEndingSignals(std::function<void(int)> ending)
     });
     struct sigaction action {};
     action.sa_handler = noteSignal;
-    // The others wait while one is noted, so a second one always finds the
-    // first one's time.
+    // On one thread the others wait while one is noted.
     sigemptyset(&action.sa_mask);
     for (const int signal : kSignals)
         sigaddset(&action.sa_mask, signal);
     action.sa_flags = SA_RESTART;
-    for (const int signal : kSignals)
+    for (const int signal : kSignals) {
+        // Ignored by whoever started the program (`nohup`, a script's job in the
+        // background): it stays ignored.
+        const unsigned bit = 1U << static_cast<unsigned>(signal);
+        if ((ignoredAtStart.load() & bit) != 0 || ignored(signal))
+            continue;
         ::sigaction(signal, &action, nullptr);
+    }
+}
+
+void noteSignalsIgnoredAtStart()
+{
+    unsigned bits = 0;
+    for (const int signal : kSignals)
+        if (ignored(signal))
+            bits |= 1U << static_cast<unsigned>(signal);
+    ignoredAtStart.store(bits);
 }
 
 int endingSignal()
 {
-    return noted.load();
+    return static_cast<int>(noted.load() & 0xFF);
 }
 
 void endBySignal(int signal)

@@ -12,11 +12,18 @@ namespace quelvo::platform {
 
 // From now on those three signals call `ending` with the signal's number from the
 // event loop (a QApplication must exist). Another one that arrives while the
-// first is still waiting for its turn (the desktop sends two at logout) is taken
-// as part of it; one that arrives once `ending` has run, or more than two seconds
-// after the first, kills the program at once, so a program that cannot end is
-// still ended.
+// first is still waiting for its turn (the desktop sends two at logout, and the
+// system may hand them to two of the program's threads at once) is taken as part
+// of it; one that arrives once `ending` has run, or more than two seconds after
+// the first, kills the program at once, so a program that cannot end is still
+// ended. A signal that the program was started with ignored (`nohup`, a job a
+// script runs in the background), as noted by noteSignalsIgnoredAtStart, or that
+// is ignored now, stays ignored.
 void onEndingSignals(std::function<void(int)> ending);
+
+// To be called first in main(), before anything else may set those signals'
+// handlers: notes which of them the program was started with ignored.
+void noteSignalsIgnoredAtStart();
 
 // The signal that asked the program to end (0: none).
 int endingSignal();

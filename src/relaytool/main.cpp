@@ -10,6 +10,9 @@
 
 int main(int argc, char** argv)
 {
+    // A signal ignored by whoever started the tool stays ignored: `nohup quelvorele
+    // ...` from a remote shell that then closes runs its plan to the end.
+    quelvo::platform::noteSignalsIgnoredAtStart();
     // A calling script that stops reading its output early never cuts a run short.
     quelvo::platform::keepStandardStreamsHarmless();
     // An unattended run started from a scheduler or a remote shell may have no
