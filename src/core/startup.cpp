@@ -238,9 +238,9 @@ bool Main(const StartupHooks& entrada)
     // Qt's own buttons and dialogs in the same language, where Qt has a translation.
     CargarTraduccionesQt(p.CodigoIdioma);
 
-    // 11. One running copy only.
+    // 11. One running copy only on this program folder, whoever runs it.
     instancia().reset();
-    instancia() = std::make_unique<platform::SingleInstance>(h.nombreInstancia);
+    instancia() = std::make_unique<platform::SingleInstance>(p.RutaApp, QStringLiteral("quelvo"));
     if (!instancia()->acquire()) {
         cerrarSelector();
         cajaCritica(TextoIdioma(48));

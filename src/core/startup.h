@@ -27,8 +27,6 @@ struct StartupHooks {
     QString rutaApp;
     // The command line: the program's arguments joined by single blanks.
     QString lineaComando;
-    // Name of the single-copy lock (one per program).
-    QString nombreInstancia = QStringLiteral("quelvo");
     // SHA-256 (hex) of the manufacturer access code that key CLAVE of section
     // FABRICANTE must match; empty: manufacturer mode stays off. The program
     // passes the value of its build (QUELVO_MANUFACTURER_CODE_SHA256).

@@ -14,6 +14,13 @@ namespace quelvo::platform {
 
 namespace {
 
+// The program folder named by shareNewFilesWithFolderGroup (its canonical path).
+QString& carpetaCompartida()
+{
+    static QString carpeta;
+    return carpeta;
+}
+
 // Writes every byte to the opened file and flushes it; false when not all of
 // them reached it. A write the system cut short (a full disk, a file size limit)
 // leaves Qt without the system's words for it ("Unknown error"): `reason` then
@@ -47,6 +54,7 @@ QString motivoNoEscribible(const QString& path)
 
 bool writeFileReplacing(const QString& path, const QByteArray& bytes, QString* reason)
 {
+    const bool nuevo = !QFileInfo::exists(path);
     QSaveFile f(path);
     auto fallo = [&f, reason] {
         if (reason)
@@ -62,6 +70,10 @@ bool writeFileReplacing(const QString& path, const QByteArray& bytes, QString* r
         }
         return fallo();
     }
+    // A file replaced keeps its permissions (QSaveFile copies them); a new one,
+    // still under its temporary name, takes the group's where it is shared.
+    if (nuevo)
+        shareWithFolderGroup(f.handle(), path);
     // Content smaller than the device's buffer reaches the disk only when it is
     // flushed, and a flush that fails inside commit() is not reported: flush
     // first and replace the old file only when every byte is out.
@@ -74,12 +86,15 @@ bool writeFileReplacing(const QString& path, const QByteArray& bytes, QString* r
 
 bool appendToFile(const QString& path, const QByteArray& bytes, QString* reason)
 {
+    const bool nuevo = !QFileInfo::exists(path);
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
         if (reason)
             *reason = f.errorString();
         return false;
     }
+    if (nuevo)
+        shareWithFolderGroup(f.handle(), path);
     const bool ok = escribirTodo(f, bytes, reason);
     f.close();
     if (ok && f.error() != QFileDevice::NoError) {
@@ -100,12 +115,25 @@ QString programFolder()
 
 void shareNewFilesWithFolderGroup(const QString& folder)
 {
-    struct stat st {};
-    if (folder.isEmpty() || ::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode) ||
-        (st.st_mode & S_IWGRP) == 0)
+    carpetaCompartida() = folder.isEmpty() ? QString() : QFileInfo(folder).canonicalFilePath();
+}
+
+void shareWithFolderGroup(int fd, const QString& path)
+{
+    const QString& compartida = carpetaCompartida();
+    if (compartida.isEmpty() || fd < 0)
         return;
-    const mode_t mask = ::umask(0);
-    ::umask(mask & ~static_cast<mode_t>(S_IRGRP | S_IWGRP));
+    const QString carpeta = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
+    if (carpeta.isEmpty() || (carpeta != compartida && !carpeta.startsWith(compartida + QChar('/'))))
+        return;
+    struct stat dir {};
+    struct stat fichero {};
+    if (::stat(QFile::encodeName(carpeta).constData(), &dir) != 0 || (dir.st_mode & S_IWGRP) == 0 ||
+        ::fstat(fd, &fichero) != 0 || !S_ISREG(fichero.st_mode) || fichero.st_gid != dir.st_gid)
+        return;
+    constexpr mode_t kGrupo = S_IRGRP | S_IWGRP;
+    if ((fichero.st_mode & kGrupo) != kGrupo)
+        ::fchmod(fd, (fichero.st_mode & 07777) | kGrupo);
 }
 
 }  // namespace quelvo::platform

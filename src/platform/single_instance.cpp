@@ -1,71 +1,75 @@
 #include "platform/single_instance.h"
 
-#include <QCoreApplication>
+#include "platform/files.h"
+
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QLockFile>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace quelvo::platform {
 
-bool isPrivateFolder(const QString& path)
+SingleInstance::SingleInstance(const QString& folder, const QString& name)
+    : path_(QDir(folder).filePath(name + QStringLiteral(".lock")))
 {
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return false;
-    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-}
-
-namespace {
-
-// "quelvo-<uid>" in the temporary folder, made with mode 0700 when missing; empty
-// when it cannot be made or is not this user's alone (another user made it first,
-// or loosened it).
-QString privateTempFolder()
-{
-    const QString path = QDir::temp().filePath(QStringLiteral("quelvo-%1").arg(::getuid()));
-    if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST)
-        return {};
-    return isPrivateFolder(path) ? path : QString();
-}
-
-QDir lockFolder()
-{
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const QFileInfo carpeta(runtime);
-    if (!runtime.isEmpty() && carpeta.isDir() && carpeta.isWritable())
-        return QDir(runtime);
-    const QString own = privateTempFolder();
-    return QDir(own.isEmpty() ? QCoreApplication::applicationDirPath() : own);
-}
-
-}  // namespace
-
-QString instanceLockPath(const QString& name)
-{
-    return lockFolder().filePath(QStringLiteral("%1.%2.instance.lock").arg(name).arg(::getuid()));
-}
-
-SingleInstance::SingleInstance(const QString& name) : lock_(std::make_unique<QLockFile>(instanceLockPath(name)))
-{
-    lock_->setStaleLockTime(0);  // a lock is stale only when its process is gone
 }
 
 SingleInstance::~SingleInstance()
 {
-    if (held_)
-        lock_->unlock();
+    if (fd_ >= 0)
+        ::close(fd_);
 }
 
 bool SingleInstance::acquire()
 {
-    if (!held_)
-        held_ = lock_->tryLock(0);
-    return held_;
+    if (held_)
+        return true;
+    const QByteArray ruta = QFile::encodeName(path_);
+    // Never follows a link, never waits on a pipe, never passes to a program
+    // this one starts.
+    constexpr int kModo = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = ::open(ruta.constData(), O_RDWR | O_CREAT | O_EXCL | kModo, 0666);
+    if (fd >= 0) {
+        // Made now: the group's other users must be able to open it too.
+        shareWithFolderGroup(fd, path_);
+    } else if (errno == EEXIST) {
+        fd = ::open(ruta.constData(), O_RDWR | kModo);
+        // One this user may only read still takes the lock (but NFS, where an
+        // exclusive lock needs a file open for writing).
+        if (fd < 0 && (errno == EACCES || errno == EROFS))
+            fd = ::open(ruta.constData(), O_RDONLY | kModo);
+        if (fd < 0)
+            return false;  // a link, a folder, or another user's file: in use
+    } else if (errno == EACCES || errno == EROFS || errno == ENOENT) {
+        // No lock file, and this user cannot make one: the folder is read-only to
+        // this copy, which then can write none of the files it shares with
+        // another copy (settings, logs, database) and runs without the check.
+        held_ = true;
+        return true;
+    } else {
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;  // a pipe or a device planted under the lock's name
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        if (error == EWOULDBLOCK)
+            return false;
+        // A file system that cannot lock: nothing can be checked there.
+        held_ = true;
+        return true;
+    }
+    fd_ = fd;
+    held_ = true;
+    return true;
 }
 
 }  // namespace quelvo::platform

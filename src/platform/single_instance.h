@@ -1,40 +1,34 @@
 #pragma once
-// Detects another running copy of a program: the first copy holds a lock file
-// until it ends. The lock is the user's own: another user of the same machine
-// runs a copy of their own.
+// Detects another running copy of a program on the same program folder, whoever
+// runs it: the first copy holds flock() on a lock file in that folder (`name`
+// ".lock") until it ends, and the system lets it go at any end, so no lock is ever
+// left stale. The lock lives in the folder itself, where only those who may write
+// the folder's files can make it, never in a folder of one session or one user.
 #include <QString>
-
-#include <memory>
-
-class QLockFile;
 
 namespace quelvo::platform {
 
-// The lock file of a program for the user running it, always in a folder no
-// other user can write, so no one can take the lock first: the user's runtime
-// folder (XDG_RUNTIME_DIR) when there is one; else "quelvo-<uid>" in the
-// temporary folder, made with mode 0700 and used only while it is this user's
-// alone; else the program's folder. Its name carries the user id.
-QString instanceLockPath(const QString& name);
-
-// True for a real folder (not a link) owned by this user that neither its group
-// nor others may write.
-bool isPrivateFolder(const QString& path);
-
 class SingleInstance {
 public:
-    // name: the program's name (one lock per program and user).
-    explicit SingleInstance(const QString& name);
+    // folder: the program folder; name: the program's name (one lock per program
+    // and folder).
+    SingleInstance(const QString& folder, const QString& name);
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    // True when no other running copy of this user holds the lock (this copy now holds it).
+    // True when no other running copy holds the folder's lock (this copy now holds
+    // it). Never waits: an entry in the lock's place that is not a regular file (a
+    // pipe, a link) or that cannot be opened counts as another copy's. A folder
+    // this user cannot write, with no lock file in it, lets the copy run.
     bool acquire();
     bool held() const { return held_; }
 
+    QString path() const { return path_; }
+
 private:
-    std::unique_ptr<QLockFile> lock_;
+    QString path_;
+    int fd_ = -1;
     bool held_ = false;
 };
 

@@ -66,7 +66,7 @@ bool Programa::Main(const QStringList& argumentos, bool sinPantalla)
     g_.FinalizarAlTerminar = false;
     g_.PausaActiva = false;
     g_.TituloPeticion = kTituloManual;
-    instancia_ = std::make_unique<platform::SingleInstance>(kNombrePrograma);
+    instancia_ = std::make_unique<platform::SingleInstance>(carpeta_, kNombrePrograma);
     if (!instancia_->acquire()) {
         platform::MessageRequest q;
         q.icon = platform::BoxIcon::Question;

@@ -60,7 +60,7 @@ TEST(ConfigurationProgram, TheButtonOpensAndReadsEveryModel)
     ASSERT_TRUE(carpeta.AjustesConMedidor(meter.openPty(), kCom));
 
     test::ScriptedDialogs dialogs;
-    ASSERT_TRUE(test::ArrancarPrograma(carpeta.raiz(), QStringLiteral("quelvo_config_program")))
+    ASSERT_TRUE(test::ArrancarPrograma(carpeta.raiz()))
         << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
     platform::setTimeScale(50);
 

@@ -46,6 +46,14 @@ bool OtroAbre(const QString& dispositivo)
     return abierto;
 }
 
+// Sends `senal` to the program while it runs (never to a process group).
+void Enviar(const QProcess& p, int senal)
+{
+    const auto pid = static_cast<pid_t>(p.processId());
+    if (pid > 0)
+        ::kill(pid, senal);
+}
+
 }  // namespace
 
 TEST(ProgramLink, PortAndSocketAreLetGoWhenTheSerialSettingsChangeAndAtTheEnd)
@@ -61,7 +69,7 @@ TEST(ProgramLink, PortAndSocketAreLetGoWhenTheSerialSettingsChangeAndAtTheEnd)
     ASSERT_TRUE(carpeta.AjustesConMedidor(pty, kCom));
 
     test::ScriptedDialogs dialogs;
-    ASSERT_TRUE(test::ArrancarPrograma(carpeta.raiz(), QStringLiteral("quelvo_core_link")))
+    ASSERT_TRUE(test::ArrancarPrograma(carpeta.raiz()))
         << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
     platform::setTimeScale(50);
     comms::Enlace& enlace = comms::enlace();
@@ -107,10 +115,18 @@ struct ProgramaAparte {
     std::unique_ptr<test::CarpetaPrograma> carpeta;
     QString pty;
     QProcess p;
+    int ignorada = 0;  // a signal the program is started with ignored (0: none)
 
     // Started and READY; false (with the reason) otherwise.
     ::testing::AssertionResult Arrancar(const char* modo, const QProcessEnvironment& entorno =
                                                               QProcessEnvironment::systemEnvironment())
+    {
+        const ::testing::AssertionResult lanzado = Lanzar(modo, entorno);
+        return lanzado ? EsperarListo() : lanzado;
+    }
+
+    // Started (READY still to come); false (with the reason) otherwise.
+    ::testing::AssertionResult Lanzar(const char* modo, const QProcessEnvironment& entorno)
     {
         if (!bd.ok())
             return ::testing::AssertionFailure() << bd.error().toStdString();
@@ -124,10 +140,18 @@ struct ProgramaAparte {
             return ::testing::AssertionFailure() << "settings not written";
         p.setProcessChannelMode(QProcess::SeparateChannels);
         p.setProcessEnvironment(entorno);
+        if (ignorada != 0)
+            p.setChildProcessModifier([senal = ignorada] { ::signal(senal, SIG_IGN); });
         p.start(QStringLiteral(QUELVO_SIGNAL_CHILD), {carpeta->raiz(), QString::fromLatin1(modo)});
         if (!p.waitForStarted(10000))
             return ::testing::AssertionFailure() << "not started";
-        QByteArray salida;
+        return ::testing::AssertionSuccess();
+    }
+
+    // READY; false (with what it said) otherwise.
+    ::testing::AssertionResult EsperarListo()
+    {
+        QByteArray salida = p.readAllStandardOutput();  // what came while another was awaited
         QEventLoop espera;
         QObject::connect(&p, &QProcess::readyReadStandardOutput, &espera, [&] {
             salida += p.readAllStandardOutput();
@@ -136,7 +160,8 @@ struct ProgramaAparte {
         });
         QObject::connect(&p, &QProcess::finished, &espera, &QEventLoop::quit);
         QTimer::singleShot(60000, &espera, &QEventLoop::quit);
-        espera.exec();
+        if (!salida.contains('\n'))
+            espera.exec();
         if (salida.trimmed() != "READY")
             return ::testing::AssertionFailure() << salida.toStdString() << p.readAllStandardError().toStdString();
         return ::testing::AssertionSuccess();
@@ -191,7 +216,7 @@ TEST(ProgramLink, AProgramEndedByASignalLetsThePortGo)
         QElapsedTimer fin;
         fin.start();
         for (const int senal : c.senales)
-            ::kill(static_cast<pid_t>(a.p.processId()), senal);
+            Enviar(a.p, senal);
         // Well before the answer's time-out (20 s) could end the wait.
         ASSERT_TRUE(a.p.waitForFinished(10000));
         EXPECT_LT(fin.elapsed(), 8000);
@@ -211,6 +236,56 @@ TEST(ProgramLink, AProgramEndedByASignalLetsThePortGo)
         }
         a.ComprobarFinal();
     }
+}
+
+// The desktop's two signals at logout (SIGTERM, and at once SIGHUP) may reach
+// two of the program's threads at the same moment, the window platform's and
+// the web engine's among them: the second is still taken as part of the first,
+// and the program shuts down in order every time (status 128 plus the signal
+// noted first, its settings kept, the line let go), never killed where it stands
+// by the second. Many programs, several at once.
+TEST(ProgramLink, TwoSignalsAtOnceOnAnyThreadsEndTheProgramInOrder)
+{
+    constexpr int kTandas = 15;
+    constexpr int kALaVez = 8;
+    for (int tanda = 0; tanda < kTandas; ++tanda) {
+        std::vector<std::unique_ptr<ProgramaAparte>> programas;
+        for (int n = 0; n < kALaVez; ++n) {
+            programas.push_back(std::make_unique<ProgramaAparte>());
+            ASSERT_TRUE(programas.back()->Lanzar("threads", QProcessEnvironment::systemEnvironment()));
+        }
+        for (auto& a : programas)
+            ASSERT_TRUE(a->EsperarListo());
+        for (auto& a : programas) {
+            Enviar(a->p, SIGTERM);
+            Enviar(a->p, SIGHUP);
+        }
+        for (std::size_t n = 0; n < programas.size(); ++n) {
+            SCOPED_TRACE("program " + std::to_string(tanda * kALaVez + static_cast<int>(n)));
+            ProgramaAparte& a = *programas[n];
+            ASSERT_TRUE(a.p.waitForFinished(20000));
+            EXPECT_EQ(a.p.exitStatus(), QProcess::NormalExit) << "killed by the second signal";
+            EXPECT_TRUE(a.p.exitCode() == 128 + SIGTERM || a.p.exitCode() == 128 + SIGHUP) << a.p.exitCode();
+            a.ComprobarFinal();
+        }
+    }
+}
+
+// A signal the program was started with ignored (a script's job in the
+// background ignores SIGINT) stays ignored: SIGINT does not end it, and the
+// SIGTERM that follows ends it in order, by SIGTERM.
+TEST(ProgramLink, ASignalIgnoredAtStartStaysIgnored)
+{
+    ProgramaAparte a;
+    a.ignorada = SIGINT;
+    ASSERT_TRUE(a.Arrancar("rest"));
+    Enviar(a.p, SIGINT);
+    EXPECT_FALSE(a.p.waitForFinished(1000));  // a SIGINT taken would have ended it by now
+    Enviar(a.p, SIGTERM);
+    ASSERT_TRUE(a.p.waitForFinished(10000));
+    EXPECT_EQ(a.p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(a.p.exitCode(), 128 + SIGTERM);
+    a.ComprobarFinal();
 }
 
 // The display goes away under the running program (a logout that takes the X

@@ -11,7 +11,6 @@
 #include "support/scripted_dialogs.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QPushButton>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -52,7 +51,6 @@ TEST(ProgramStartup, MainWindowUpThenClosingItEndsTheProgram)
     core::StartupHooks hooks = app::HooksPrograma({QStringLiteral("quelvo"), QStringLiteral("x")}, opciones);
     EXPECT_EQ(hooks.lineaComando, QStringLiteral("x"));
     hooks.rutaApp = root;
-    hooks.nombreInstancia = QStringLiteral("quelvo_core_app_%1").arg(QCoreApplication::applicationPid());
     QList<int> exits;
     hooks.terminar = [&exits](int code) { exits << code; };
 

@@ -39,7 +39,6 @@ TEST(DeliveredFiles, ProgramStartsOnThemInEveryLanguage)
         // The command line's language decides; the chooser stays away.
         StartupHooks hooks;
         hooks.rutaApp = root;
-        hooks.nombreInstancia = QStringLiteral("quelvo_core_delivered_%1").arg(QCoreApplication::applicationPid());
         hooks.lineaComando = QString(31, QChar('x'));
         hooks.procesarLineaComando = [i](const QString&, bool) { return QStringLiteral("%1").arg(i, 2, 10, QChar('0')); };
         int exits = 0;

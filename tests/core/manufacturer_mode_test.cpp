@@ -43,7 +43,7 @@ TEST(ManufacturerMode, DocumentedStepsShowTheFactoryButtonThatOpensTheFactoryWin
                                          QStringLiteral(" ") + codigo + QStringLiteral(" "), ini));
 
     test::ScriptedDialogs dialogs;
-    ASSERT_TRUE(test::ArrancarPrograma(carpeta.raiz(), QStringLiteral("quelvo_core_fabricante")))
+    ASSERT_TRUE(test::ArrancarPrograma(carpeta.raiz()))
         << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(core::programa().ModoFabricante);
     auto* fichas = test::VentanaAbierta<records::FrmFichas>();

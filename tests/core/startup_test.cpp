@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "core/startup.h"
 #include "platform/single_instance.h"
+#include "support/child_process.h"
 #include "support/file_size_limit.h"
 #include "support/scripted_dialogs.h"
 
@@ -21,9 +22,12 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace quelvo::core;
 using quelvo::platform::BoxIcon;
@@ -71,18 +75,10 @@ protected:
         ASSERT_TRUE(dir_.isValid());
         programa() = Programa{};
         root_ = dir_.path() + QChar('/');
-        QDir(root_).mkpath(QStringLiteral("LANG"));
-        QDir(root_).mkpath(QStringLiteral("server/images"));
-        writeFile(root_ + QStringLiteral("quelvo.db"), "db");
         ini_ = "[CONFIG]\r\nASDU0=3000\r\n[I]\r\nN=01\r\n";
-        writeFile(root_ + QStringLiteral("quelvo.INI"), ini_);
-        for (int i = 0; i < 6; ++i)
-            writeFile(root_ + QStringLiteral("LANG/IDIOMA%1.TXT").arg(i, 2, 10, QChar('0')),
-                      languageFile(QByteArray::number(i)));
+        makeFolder(root_);
 
-        static std::atomic<int> serial{0};
         hooks_.rutaApp = root_;
-        hooks_.nombreInstancia = QStringLiteral("quelvo_core_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(++serial);
         hooks_.abrirBaseDatos = [this](const QString& f) {
             steps_ << QStringLiteral("open ") + QFileInfo(f).fileName();
             return ResultadoBaseDatos{};
@@ -100,6 +96,18 @@ protected:
         hooks_.terminar = [this](int code) { exits_ << code; };
     }
     void TearDown() override { programa() = Programa{}; }
+
+    // The folders and files of a program folder at `root` (ending in '/').
+    void makeFolder(const QString& root)
+    {
+        QDir(root).mkpath(QStringLiteral("LANG"));
+        QDir(root).mkpath(QStringLiteral("server/images"));
+        writeFile(root + QStringLiteral("quelvo.db"), "db");
+        writeFile(root + QStringLiteral("quelvo.INI"), ini_);
+        for (int i = 0; i < 6; ++i)
+            writeFile(root + QStringLiteral("LANG/IDIOMA%1.TXT").arg(i, 2, 10, QChar('0')),
+                      languageFile(QByteArray::number(i)));
+    }
 
     // Presses Continuar on the chooser as soon as it shows, after picking a language.
     void answerChooser(int language)
@@ -251,9 +259,8 @@ TEST_F(Startup, LanguageWriteOnAFullDiskKeepsTheSettingsFile)
 {
     // Start-up writes the language back at every start; on a full disk that write
     // fails, says so with the system's reason, and leaves the settings file as it
-    // was. (The disk still
-    // takes the few bytes of the single-instance lock; the settings file, with
-    // the serial ports and prices a user keeps there, is larger.)
+    // was. (The settings file, with the serial ports and prices a user keeps
+    // there, is larger than the limit; the one-copy lock file is empty.)
     ini_ += "[PUERTOS]\r\nCOM1=/dev/ttyS0\r\nCOM2=/dev/ttyS1\r\n[TARIFASP]\r\nT1=0.125\r\nT2=0.25\r\nT3=0.5\r\n"
             "T4=0.75\r\n[DNS]\r\nDIR=192.168.100.200\r\nPORT=9115\r\n[FABRICANTE]\r\nCLAVE=the user's key\r\n";
     writeFile(root_ + QStringLiteral("quelvo.INI"), ini_);
@@ -269,7 +276,7 @@ TEST_F(Startup, LanguageWriteOnAFullDiskKeepsTheSettingsFile)
     EXPECT_EQ(result, quelvo::test::ChildResult::True);
     EXPECT_EQ(readFile(root_ + QStringLiteral("quelvo.INI")), ini_);
     EXPECT_EQ(QDir(root_).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase),
-              (QStringList{QStringLiteral("quelvo.db"), QStringLiteral("quelvo.INI")}));
+              (QStringList{QStringLiteral("quelvo.db"), QStringLiteral("quelvo.INI"), QStringLiteral("quelvo.lock")}));
 }
 
 TEST_F(Startup, LongCommandLineIgnoredWithoutCommandLineMode)
@@ -282,7 +289,7 @@ TEST_F(Startup, LongCommandLineIgnoredWithoutCommandLineMode)
 
 TEST_F(Startup, SecondCopyIsRefusedAfterTheChooser)
 {
-    quelvo::platform::SingleInstance other(hooks_.nombreInstancia);
+    quelvo::platform::SingleInstance other(root_, QStringLiteral("quelvo"));
     ASSERT_TRUE(other.acquire());
     answerChooser(4);
     EXPECT_FALSE(Main(hooks_));
@@ -293,6 +300,87 @@ TEST_F(Startup, SecondCopyIsRefusedAfterTheChooser)
     EXPECT_EQ(findChooser(), nullptr);
     EXPECT_FALSE(steps_.contains(QStringLiteral("speeds")));
     EXPECT_EQ(ini_, readFile(root_ + QStringLiteral("quelvo.INI")));
+}
+
+// One copy per program folder, whoever starts it: while a copy runs on the
+// folder, one started in a session without the first one's runtime folder (`su`,
+// a remote shell, a scheduler) or by another user of the group the folder is
+// shared with is refused with L048 before it opens the database, and a pipe
+// planted under the lock's name refuses a copy at once; a copy on another folder
+// runs. The other copies run in processes of their own.
+TEST_F(Startup, OneCopyPerProgramFolderWhoeverStartsIt)
+{
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        // The group's folder (here nobody's), which its other users may enter and
+        // write; its files are readable for all.
+        ASSERT_EQ(::chown(QFile::encodeName(dir_.path()).constData(), static_cast<uid_t>(-1), quelvo::test::kNoGroup), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(dir_.path()).constData(), 02770), 0);
+    }
+    QTemporaryDir runtime, tmp, otra, conTuberia;
+    ASSERT_TRUE(runtime.isValid() && tmp.isValid() && otra.isValid() && conTuberia.isValid());
+    makeFolder(otra.path() + QChar('/'));
+    makeFolder(conTuberia.path() + QChar('/'));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(conTuberia.filePath(QStringLiteral("quelvo.lock"))).constData(), 0666), 0);
+
+    // The first copy, in this process, with a runtime folder of its own.
+    hooks_.lineaComando = QStringLiteral("x");
+    const QByteArray runtimeAntes = qgetenv("XDG_RUNTIME_DIR");
+    const bool habiaRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const bool primera = Main(hooks_);
+    if (habiaRuntime)
+        qputenv("XDG_RUNTIME_DIR", runtimeAntes);
+    else
+        qunsetenv("XDG_RUNTIME_DIR");
+    ASSERT_TRUE(primera) << dialogs_.texts().join(QStringLiteral(" | ")).toStdString();
+
+    const QString temporal = tmp.path();
+    const auto sinRuntime = [&temporal] {
+        ::unsetenv("XDG_RUNTIME_DIR");
+        return ::setenv("TMPDIR", QFile::encodeName(temporal).constData(), 1) == 0;
+    };
+    const auto mismaSesion = [] { return true; };
+    struct Caso {
+        const char* nombre;
+        QString carpeta;
+        std::function<bool()> preparar;
+        bool rechazada;
+    };
+    const Caso casos[] = {
+        {"a session without a runtime folder", root_, sinRuntime, true},
+        {"another user of the group", root_, quelvo::test::becomeNobody, true},
+        {"a pipe under the lock's name", conTuberia.path(), mismaSesion, true},
+        {"another folder", otra.path(), mismaSesion, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        std::string dicho;
+        const auto r = quelvo::test::runInChild(
+            [&c] {
+                ::alarm(20);  // a copy left waiting ends here
+                return c.preparar();
+            },
+            [this, &c](std::string& texto) {
+                programa() = Programa{};
+                dialogs_.messages.clear();
+                steps_.clear();
+                StartupHooks h = hooks_;
+                h.rutaApp = c.carpeta;
+                const bool corre = Main(h);
+                texto = dialogs_.texts().join(QStringLiteral(" | ")).toStdString();
+                if (!c.rechazada)
+                    return corre && dialogs_.messages.empty();
+                return !corre && dialogs_.messages.size() == 1 &&
+                       dialogs_.messages[0].icon == BoxIcon::Critical &&
+                       dialogs_.messages[0].text == QStringLiteral("Already running 1") &&
+                       !steps_.contains(QStringLiteral("open quelvo.db"));
+            },
+            &dicho);
+        if (r == quelvo::test::ChildResult::Unprepared && !root)
+            continue;  // only root can be another user
+        EXPECT_EQ(r, quelvo::test::ChildResult::True) << dicho;
+    }
 }
 
 TEST_F(Startup, LanguageFileThatFailsToLoad)

@@ -58,7 +58,7 @@ TEST(FactoryProgram, TheButtonShowsTheFactoryWindowAndTheEditorHandsItsTablesOve
     ASSERT_TRUE(core::EscribirIniFichero(QStringLiteral("PRODUCCION"), QStringLiteral("MODELO"), QStringLiteral("2"), ini));
 
     test::ScriptedDialogs dialogs;
-    ASSERT_TRUE(test::ArrancarPrograma(carpeta.raiz(), QStringLiteral("quelvo_factory_program")))
+    ASSERT_TRUE(test::ArrancarPrograma(carpeta.raiz()))
         << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
     platform::setTimeScale(50);
 

@@ -1,4 +1,6 @@
+#include "platform/files.h"
 #include "platform/single_instance.h"
+#include "support/child_process.h"
 #include "support/scripted_dialogs.h"
 
 #include <QAbstractButton>
@@ -7,158 +9,156 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QUuid>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace quelvo;
+using test::ChildResult;
 
 namespace {
 
-// Sets an environment variable (or unsets it for an empty value) for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QString& value)
-        : name_(name), antes_(qEnvironmentVariable(name)), habia_(qEnvironmentVariableIsSet(name))
-    {
-        if (value.isEmpty())
-            qunsetenv(name_);
-        else
-            qputenv(name_, value.toLocal8Bit());
-    }
-    ~ScopedEnv()
-    {
-        if (habia_)
-            qputenv(name_, antes_.toLocal8Bit());
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    QString antes_;
-    bool habia_;
-};
-
-QString lockName(const QString& name)
+// Another copy of the program on `folder`, in a process of its own made by
+// `prepare` (another session, another user), that an alarm ends should it hang:
+// True when it got the folder's lock.
+ChildResult OtraCopia(const QString& folder, const std::function<bool()>& prepare)
 {
-    return name + "." + QString::number(::getuid()) + ".instance.lock";
+    return test::runInChild([&prepare] { ::alarm(10); return prepare(); },
+                            [&folder](std::string&) {
+                                platform::SingleInstance copia(folder, QStringLiteral("quelvo"));
+                                return copia.acquire();
+                            });
 }
 
-// The first copy holds the lock; a second one is refused until the first ends.
-void ExpectOneCopyAtATime(const QString& name)
+bool MismaSesion() { return true; }
+
+mode_t Permisos(const QString& ruta)
 {
-    auto first = std::make_unique<platform::SingleInstance>(name);
-    ASSERT_TRUE(first->acquire());
-    platform::SingleInstance second(name);
-    EXPECT_FALSE(second.acquire());
-    first.reset();
-    EXPECT_TRUE(second.acquire());
+    struct stat st {};
+    return ::lstat(QFile::encodeName(ruta).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
 
 }  // namespace
 
-TEST(SingleInstance, SecondCopyIsRefusedUntilTheFirstEnds)
+// One copy per program folder, whoever runs it: a second copy on the folder is
+// refused while the first runs, be it of this process, of another session (no
+// runtime folder, another temporary folder) or of another user of the group the
+// folder is shared with; a copy on another folder runs. The lock file a user with
+// a private umask makes in the group's folder stays open to the group, so the
+// other users' copies run once the first has ended.
+TEST(SingleInstance, OneCopyPerProgramFolderWhoeverRunsIt)
 {
-    ExpectOneCopyAtATime("quelvo-test-" + QUuid::createUuid().toString(QUuid::WithoutBraces));
-}
-
-TEST(SingleInstance, LockIsTheUsersOwn)
-{
-    const QString name = "quelvo-test-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QTemporaryDir usuarioA, usuarioB;
-    {
-        // Each user's copy holds a lock in that user's runtime folder, so a copy of
-        // one user does not refuse another user's; a user's second copy is refused.
-        ScopedEnv a("XDG_RUNTIME_DIR", usuarioA.path());
-        EXPECT_EQ(platform::instanceLockPath(name), usuarioA.filePath(lockName(name)));
-        platform::SingleInstance primeraA(name);
-        ASSERT_TRUE(primeraA.acquire());
-        platform::SingleInstance segundaA(name);
-        EXPECT_FALSE(segundaA.acquire());
-        ScopedEnv b("XDG_RUNTIME_DIR", usuarioB.path());
-        platform::SingleInstance primeraB(name);
-        EXPECT_TRUE(primeraB.acquire());
-    }
-    struct Caso {
-        const char* nombre;
-        QString runtime;
-    };
-    const Caso sinCarpeta[] = {{"no runtime folder", QString()}, {"runtime folder missing", usuarioA.filePath("gone")}};
-    for (const Caso& c : sinCarpeta) {
-        SCOPED_TRACE(c.nombre);
-        // Without a runtime folder the lock goes into a folder of the user's own
-        // in the shared temporary folder, made for it with mode 0700: locks that
-        // another user plants in the shared folder itself, under the names a lock
-        // could have there, block nothing.
-        QTemporaryDir compartida;
-        ScopedEnv r("XDG_RUNTIME_DIR", c.runtime);
-        ScopedEnv t("TMPDIR", compartida.path());
-        const QString propia = compartida.filePath("quelvo-" + QString::number(::getuid()));
-        EXPECT_EQ(platform::instanceLockPath(name), propia + "/" + lockName(name));
-        struct stat st {};
-        ASSERT_EQ(::lstat(QFile::encodeName(propia).constData(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, 0700u);
-        QLockFile plantado(compartida.filePath(lockName(name)));
-        ASSERT_TRUE(plantado.tryLock(0));
-        QLockFile plantadoSinUsuario(compartida.filePath(name + ".instance.lock"));
-        ASSERT_TRUE(plantadoSinUsuario.tryLock(0));
-        ExpectOneCopyAtATime(name);
-    }
-}
-
-// A folder under the user's name in the shared temporary folder that someone
-// else made first, or that others may write, is not used: the lock goes beside
-// the program instead.
-TEST(SingleInstance, ForeignOrLooseTempFolderIsRefused)
-{
-    const QString name = "quelvo-test-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QTemporaryDir dir, otra, tmp;
+    ASSERT_TRUE(dir.isValid() && otra.isValid() && tmp.isValid());
+    const QByteArray carpeta = QFile::encodeName(dir.path());
     const bool root = ::geteuid() == 0;
-    QTemporaryDir destinoEnlace;
+    // A program folder shared by a group (here nobody's): its set-group-ID bit
+    // gives the files made there the folder's group.
+    if (root) {
+        ASSERT_EQ(::chown(carpeta.constData(), static_cast<uid_t>(-1), test::kNoGroup), 0);
+    }
+    ASSERT_EQ(::chmod(carpeta.constData(), 02770), 0);
+    platform::shareNewFilesWithFolderGroup(dir.path());
+    const mode_t umaskAntes = ::umask(077);
+    auto primera = std::make_unique<platform::SingleInstance>(dir.path(), QStringLiteral("quelvo"));
+    const bool obtenida = primera->acquire();
+    ::umask(umaskAntes);
+    platform::shareNewFilesWithFolderGroup(QString());
+    ASSERT_TRUE(obtenida);
+    EXPECT_EQ(primera->path(), dir.filePath(QStringLiteral("quelvo.lock")));
+    EXPECT_EQ(Permisos(primera->path()), 0660u);
+
+    auto segunda = std::make_unique<platform::SingleInstance>(dir.path(), QStringLiteral("quelvo"));
+    EXPECT_FALSE(segunda->acquire());
+    const QString temporal = tmp.path();
+    const auto sinRuntime = [&temporal] {
+        ::unsetenv("XDG_RUNTIME_DIR");
+        return ::setenv("TMPDIR", QFile::encodeName(temporal).constData(), 1) == 0;
+    };
     struct Caso {
         const char* nombre;
-        std::function<bool(const QByteArray&)> preparar;
+        QString carpeta;
+        std::function<bool()> preparar;
+        ChildResult esperado;
+    };
+    const Caso mientras[] = {
+        {"another process of this session", dir.path(), MismaSesion, ChildResult::False},
+        {"a session without a runtime folder", dir.path(), sinRuntime, ChildResult::False},
+        {"another user of the group", dir.path(), test::becomeNobody, ChildResult::False},
+        {"another folder", otra.path(), MismaSesion, ChildResult::True},
+    };
+    for (const Caso& c : mientras) {
+        SCOPED_TRACE(c.nombre);
+        const ChildResult r = OtraCopia(c.carpeta, c.preparar);
+        if (r == ChildResult::Unprepared && !root)
+            continue;  // only root can be another user
+        EXPECT_EQ(r, c.esperado);
+    }
+
+    primera.reset();
+    EXPECT_TRUE(segunda->acquire());
+    segunda.reset();
+    if (root) {
+        EXPECT_EQ(OtraCopia(dir.path(), test::becomeNobody), ChildResult::True);
+    }
+}
+// What lies under the lock's name may be no lock at all (a pipe, a link, a
+// folder, planted by a user of the group): the copy is refused at once, never
+// left waiting on it, and a link is never followed.
+TEST(SingleInstance, AnEntryThatIsNoLockFileIsRefusedWithoutWaiting)
+{
+    struct Caso {
+        const char* nombre;
+        std::function<bool(const QByteArray& ruta, const QByteArray& destino)> plantar;
     };
     const Caso casos[] = {
-        {"writable by others",
-         [](const QByteArray& p) { return ::mkdir(p.constData(), 0700) == 0 && ::chmod(p.constData(), 0777) == 0; }},
-        {"writable by its group",
-         [](const QByteArray& p) { return ::mkdir(p.constData(), 0700) == 0 && ::chmod(p.constData(), 0770) == 0; }},
-        {"a link to a folder of the user's own",
-         [&](const QByteArray& p) {
-             return ::chmod(QFile::encodeName(destinoEnlace.path()).constData(), 0700) == 0 &&
-                    ::symlink(QFile::encodeName(destinoEnlace.path()).constData(), p.constData()) == 0;
+        {"a pipe", [](const QByteArray& ruta, const QByteArray&) { return ::mkfifo(ruta.constData(), 0666) == 0; }},
+        {"a link to a file",
+         [](const QByteArray& ruta, const QByteArray& destino) {
+             QFile f(QFile::decodeName(destino));
+             return f.open(QIODevice::WriteOnly) && ::symlink(destino.constData(), ruta.constData()) == 0;
          }},
-        // Only root can give a folder to another user (tests run as root in CI).
-        {"another user's",
-         [root](const QByteArray& p) {
-             return root && ::mkdir(p.constData(), 0700) == 0 && ::chown(p.constData(), 65534, 65534) == 0;
+        {"a link to nothing",
+         [](const QByteArray& ruta, const QByteArray& destino) {
+             return ::symlink(destino.constData(), ruta.constData()) == 0;
          }},
+        {"a folder", [](const QByteArray& ruta, const QByteArray&) { return ::mkdir(ruta.constData(), 0777) == 0; }},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
-        QTemporaryDir compartida;
-        ScopedEnv r("XDG_RUNTIME_DIR", QString());
-        ScopedEnv t("TMPDIR", compartida.path());
-        const QString ajena = compartida.filePath("quelvo-" + QString::number(::getuid()));
-        if (!c.preparar(QFile::encodeName(ajena))) {
-            ASSERT_FALSE(root) << "could not prepare " << ajena.toStdString();
-            // Not root: "/" is a folder another user owns.
-            EXPECT_FALSE(platform::isPrivateFolder(QStringLiteral("/")));
-            continue;
-        }
-        EXPECT_FALSE(platform::isPrivateFolder(ajena));
-        EXPECT_EQ(platform::instanceLockPath(name),
-                  QDir(QCoreApplication::applicationDirPath()).filePath(lockName(name)));
-        ExpectOneCopyAtATime(name);
+        QTemporaryDir dir, fuera;
+        ASSERT_TRUE(dir.isValid() && fuera.isValid());
+        const QString destino = fuera.filePath(QStringLiteral("target"));
+        ASSERT_TRUE(c.plantar(QFile::encodeName(dir.filePath(QStringLiteral("quelvo.lock"))), QFile::encodeName(destino)));
+        const bool habia = QFileInfo::exists(destino);
+        EXPECT_EQ(OtraCopia(dir.path(), MismaSesion), ChildResult::False);
+        EXPECT_EQ(QFileInfo::exists(destino), habia);  // a link is not followed to make its target
     }
+}
+
+// A program folder this user may read but not write, with no lock file in it: the
+// copy can write none of the folder's files and runs; a lock file there that a
+// running copy holds still refuses it.
+TEST(SingleInstance, AFolderThisUserCannotWriteLetsTheCopyRun)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can be another user";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    EXPECT_EQ(OtraCopia(dir.path(), test::becomeNobody), ChildResult::True);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("quelvo.lock"))));
+
+    platform::SingleInstance primera(dir.path(), QStringLiteral("quelvo"));
+    ASSERT_TRUE(primera.acquire());
+    EXPECT_EQ(OtraCopia(dir.path(), test::becomeNobody), ChildResult::False);
 }
 
 TEST(DialogSeam, ScriptAnswersAndRecords)

@@ -190,7 +190,7 @@ TEST(CurveProgram, TheWebWindowAnswersOrderSixWithTheListTheCurveWindowRead)
     ASSERT_TRUE(carpeta.AjustesConMedidor(meter.openPty(), kCom));
 
     test::ScriptedDialogs dialogos;
-    ASSERT_TRUE(test::ArrancarPrograma(carpeta.raiz(), QStringLiteral("quelvo_curve_program")))
+    ASSERT_TRUE(test::ArrancarPrograma(carpeta.raiz()))
         << dialogos.texts().join(QStringLiteral(" | ")).toStdString();
     platform::setTimeScale(50);
     auto* principal = test::VentanaAbierta<records::FrmFichas>();

@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/ini_file.h"
 #include "quelvo_deploy.h"
+#include "support/child_process.h"
 #include "support/combo_fit.h"
 #include "support/foreign_serial_lock.h"
 #include "support/reference_frames.h"
@@ -36,6 +37,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -167,6 +169,58 @@ TEST_F(ProgramaTest, ManualStartShowsTheWindowWithDefaultsAndSavesOnClose)
     EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("Ya existe una instancia abierta\r\n \u00bf Continuar ? "));
     EXPECT_EQ(dialogs.messages.back().title, QStringLiteral("quelvorele"));
     EXPECT_FALSE(QFile::exists(Ini()));
+}
+
+// The question about another copy is asked per program folder, whoever runs the
+// copies: a copy started by hand on the folder of a running one from a session
+// without its runtime folder (`su`, a remote shell) is asked, one on another
+// folder is not. The second copies run in processes of their own.
+TEST_F(ProgramaTest, AnotherCopyIsOneOnTheSameFolderWhoeverRunsIt)
+{
+    QTemporaryDir runtime, tmp, otra;
+    ASSERT_TRUE(runtime.isValid() && tmp.isValid() && otra.isValid());
+    const QByteArray runtimeAntes = qgetenv("XDG_RUNTIME_DIR");
+    const bool habiaRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    Programa primera(dir.path());
+    const bool arrancada = primera.Main({});
+    if (habiaRuntime)
+        qputenv("XDG_RUNTIME_DIR", runtimeAntes);
+    else
+        qunsetenv("XDG_RUNTIME_DIR");
+    ASSERT_TRUE(arrancada);
+    ASSERT_TRUE(dialogs.messages.empty());
+
+    const QString temporal = tmp.path();
+    struct Caso {
+        const char* nombre;
+        QString carpeta;
+        bool preguntada;
+    };
+    for (const Caso& c : {Caso{"the same folder, from a session without a runtime folder", dir.path(), true},
+                          Caso{"another folder", otra.path(), false}}) {
+        SCOPED_TRACE(c.nombre);
+        std::string dicho;
+        const auto r = quelvo::test::runInChild(
+            [&temporal] {
+                ::alarm(20);
+                ::unsetenv("XDG_RUNTIME_DIR");
+                return ::setenv("TMPDIR", QFile::encodeName(temporal).constData(), 1) == 0;
+            },
+            [this, &c](std::string& texto) {
+                dialogs.messages.clear();
+                dialogs.answers.push_back(quelvo::platform::BoxAnswer::No);
+                Programa segunda(c.carpeta);
+                const bool corre = segunda.Main({});
+                texto = dialogs.texts().join(QStringLiteral(" | ")).toStdString();
+                const bool preguntada =
+                    dialogs.messages.size() == 1 &&
+                    dialogs.messages[0].text == QStringLiteral("Ya existe una instancia abierta\r\n \u00bf Continuar ? ");
+                return c.preguntada ? preguntada && !corre : dialogs.messages.empty() && corre;
+            },
+            &dicho);
+        EXPECT_EQ(r, quelvo::test::ChildResult::True) << dicho;
+    }
 }
 
 TEST_F(ProgramaTest, ListsShowTheirItemsWhole)
@@ -880,14 +934,29 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
 
 // Ended from outside in the middle of a run over the serial line (a silent
 // meter keeps it retrying), by one signal or by the two a desktop sends at
-// logout: the line is let go, so the next program gets it.
+// logout: the line is let go, so the next program gets it. Started with SIGHUP
+// ignored (`nohup quelvorele ...` from a remote shell that then closes), a
+// SIGHUP in the middle of a run over a slow line leaves it alone: the whole plan
+// is sent, read-back included, and the run ends as it would have.
 TEST(RelayToolProcess, ARunEndedByASignalLetsThePortGo)
 {
-    for (const std::vector<int>& senales : {std::vector<int>{SIGTERM}, std::vector<int>{SIGTERM, SIGHUP}}) {
-        SCOPED_TRACE(senales.size());
+    struct Caso {
+        const char* nombre;
+        std::vector<int> senales;
+        int ignorada;  // ignored from the start (0: none), and then the run goes on
+    };
+    for (const Caso& c : {Caso{"SIGTERM", {SIGTERM}, 0}, Caso{"SIGTERM and SIGHUP", {SIGTERM, SIGHUP}, 0},
+                          Caso{"SIGHUP under nohup", {SIGHUP}, SIGHUP}}) {
+        SCOPED_TRACE(c.nombre);
         SimulatedMeter meter;
         const QString pty = meter.openPty();
-        meter.setStandingFault(Fault::silence());
+        if (c.ignorada == 0) {
+            meter.setStandingFault(Fault::silence());
+        } else {
+            Fault lenta;
+            lenta.delayMs = 300;  // the plan's six requests take about two seconds
+            meter.setStandingFault(lenta);
+        }
         QTemporaryDir carpeta;
         ASSERT_TRUE(carpeta.isValid());
         ASSERT_TRUE(quelvo::platform::iniWrite(carpeta.filePath(QStringLiteral("quelvorele.INI")),
@@ -896,6 +965,8 @@ TEST(RelayToolProcess, ARunEndedByASignalLetsThePortGo)
         ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVORELE_EXE), programa));
         QProcess p;
         p.setProcessEnvironment(EntornoDesatendido());
+        if (c.ignorada != 0)
+            p.setChildProcessModifier([senal = c.ignorada] { ::signal(senal, SIG_IGN); });
         p.start(programa, {QStringLiteral("EQUIPMENT=1,CONNECTION=SERIAL,PORT=3,DATA=L1:ON L2:ON L3:ON")});
         ASSERT_TRUE(p.waitForStarted());
         // Wait for the tool to hold the line and send its first request.
@@ -905,10 +976,29 @@ TEST(RelayToolProcess, ARunEndedByASignalLetsThePortGo)
             quelvo::platform::pause(20);
         ASSERT_GT(meter.requestCount(), 0);
         EXPECT_TRUE(quelvo::test::DispositivoExclusivo(pty));
-        for (const int senal : senales)
-            ::kill(static_cast<pid_t>(p.processId()), senal);
-        ASSERT_TRUE(p.waitForFinished(30000));
-        EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);  // ended by the signal: no success to report
+        for (const int senal : c.senales) {
+            if (const auto pid = static_cast<pid_t>(p.processId()); pid > 0)
+                ::kill(pid, senal);
+        }
+        if (c.ignorada == 0) {
+            ASSERT_TRUE(p.waitForFinished(30000));
+            EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);  // ended by the signal: no success to report
+        } else {
+            // The simulated meter answers meanwhile.
+            QEventLoop espera;
+            QObject::connect(&p, &QProcess::finished, &espera, &QEventLoop::quit);
+            QTimer::singleShot(30000, &espera, &QEventLoop::quit);
+            if (p.state() != QProcess::NotRunning)
+                espera.exec();
+            ASSERT_EQ(p.state(), QProcess::NotRunning);
+            EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(p.exitCode(), 0);
+            EXPECT_EQ(meter.requestCount(), 6);  // enable, model, L1, L2, L3, read-back
+            QFile log(carpeta.filePath(QStringLiteral("quelvorele Log.txt")));
+            ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+            const QString lineas = QString::fromLatin1(log.readAll());
+            EXPECT_TRUE(lineas.contains(QStringLiteral("  OK Relay L3: ON "))) << lineas.toStdString();
+        }
         EXPECT_FALSE(quelvo::test::DispositivoExclusivo(pty));
         QSerialPort siguiente(pty);
         EXPECT_TRUE(siguiente.open(QIODevice::ReadWrite)) << siguiente.errorString().toStdString();

@@ -5,6 +5,8 @@
 // hand back a text (what it saw) for the test's messages; it leaves through _exit,
 // so nothing of the parent's state is torn down twice.
 #include <functional>
+#include <grp.h>
+#include <ostream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +15,24 @@ namespace quelvo::test {
 
 // Unprepared: the set-up could not be made here (no privilege for it).
 enum class ChildResult { True, False, Crashed, Unprepared };
+
+// For the tests' messages.
+inline void PrintTo(ChildResult r, std::ostream* os)
+{
+    static const char* const kNombres[] = {"True", "False", "Crashed", "Unprepared"};
+    *os << kNombres[static_cast<int>(r)];
+}
+
+// User and group nobody, the other user of the tests.
+inline constexpr uid_t kNobody = 65534;
+inline constexpr gid_t kNoGroup = 65534;
+
+// A `prepare` step: the child becomes user nobody (group nogroup, no other
+// groups). False when the test does not run as root, which alone may do so.
+inline bool becomeNobody()
+{
+    return geteuid() == 0 && setgroups(0, nullptr) == 0 && setgid(kNoGroup) == 0 && setuid(kNobody) == 0;
+}
 
 // `prepare` runs first in the child (false: Unprepared), then `step`, whose text
 // `said` receives when given.

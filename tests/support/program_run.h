@@ -10,7 +10,6 @@
 #include "platform/clock.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -28,10 +27,9 @@ T* VentanaAbierta()
     return nullptr;
 }
 
-// Starts the program on the folder `raiz` under the single-instance name
-// `instancia` (made unique with the process id); true when start-up got through.
+// Starts the program on the folder `raiz`; true when start-up got through.
 // Frames are traced nowhere and the serial port starts closed.
-inline bool ArrancarPrograma(const QString& raiz, const QString& instancia)
+inline bool ArrancarPrograma(const QString& raiz)
 {
     core::programa() = core::Programa{};
     app::OpcionesPrograma opciones;
@@ -39,7 +37,6 @@ inline bool ArrancarPrograma(const QString& raiz, const QString& instancia)
     opciones.conNavegador = false;
     core::StartupHooks hooks = app::HooksPrograma({QStringLiteral("quelvo"), QStringLiteral("x")}, opciones);
     hooks.rutaApp = raiz;
-    hooks.nombreInstancia = instancia + QStringLiteral("_%1").arg(QCoreApplication::applicationPid());
     hooks.terminar = [](int) {};
     if (!core::Main(hooks))
         return false;
