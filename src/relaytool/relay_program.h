@@ -1,7 +1,7 @@
 #pragma once
-// Start-up of the relay tool: by hand (window shown, one copy at a time, asked) or
-// unattended from a command line longer than 20 characters (one run, the pause,
-// then the end unless END=NO).
+// Start-up of the relay tool: by hand (window shown, one copy at a time on its
+// folder, asked) or unattended from a command line longer than 20 characters (one
+// run, the pause, then the end unless END=NO).
 #include "relaytool/main_window.h"
 #include "relaytool/tool_state.h"
 
