@@ -109,7 +109,7 @@ TEST(ConfigurationProgram, ClosedWhileTheClockIsProgrammedTheMainWindowShowsAndT
     ASSERT_TRUE(carpeta.AjustesConMedidor(meter.openPty(), kCom));
 
     test::ScriptedDialogs dialogs;
-    ASSERT_TRUE(test::ArrancarPrograma(carpeta.raiz(), QStringLiteral("quelvo_config_closing")))
+    ASSERT_TRUE(test::ArrancarPrograma(carpeta.raiz()))
         << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
     platform::setTimeScale(50);
     auto* principal = test::VentanaAbierta<records::FrmFichas>();
@@ -174,7 +174,7 @@ TEST(ConfigurationProgram, TheMainWindowClosedDuringAHiddenProgrammingSendsNothi
                                    QStringLiteral("0.125")));
 
     test::ScriptedDialogs dialogs;
-    ASSERT_TRUE(test::ArrancarPrograma(carpeta.raiz(), QStringLiteral("quelvo_config_ending")))
+    ASSERT_TRUE(test::ArrancarPrograma(carpeta.raiz()))
         << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
     platform::setTimeScale(50);
     auto* principal = test::VentanaAbierta<records::FrmFichas>();
