@@ -81,7 +81,8 @@ TEST(ProgramProcess, StartedAsRootWithoutTheSandboxVariableItReachesItsWindowsAn
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    // The single-copy lock of this run only, whatever else runs on the machine.
+    // A runtime folder of this run alone, whatever else runs on the machine (the
+    // one-copy lock is the program folder's own).
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), carpeta.path());
     // Once the web page has loaded, the main window is closed as its user would.
     env.insert(QStringLiteral("QUELVO_CLOSE_WHEN_LOADED"), QStringLiteral("1"));
