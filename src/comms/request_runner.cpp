@@ -116,12 +116,6 @@ void EjecutorPeticiones::PedirParada()
         parada_ = true;
 }
 
-void EjecutorPeticiones::CerrarAlTerminar(std::function<void()> cerrar)
-{
-    PedirParada();
-    AlTerminar(std::move(cerrar));
-}
-
 void EjecutorPeticiones::AlTerminar(std::function<void()> accion)
 {
     if (!enCurso_) {

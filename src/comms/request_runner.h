@@ -192,9 +192,6 @@ public:
     FinEnvio Fin() const { return fin_; }
     // Stops the run in progress after its current row, without a message.
     void PedirParada();
-    // Runs `cerrar` now when no run is in progress; otherwise stops the run after
-    // its current row and runs `cerrar` once the run has ended.
-    void CerrarAlTerminar(std::function<void()> cerrar);
     // Runs `accion` now when no run is in progress; otherwise once the run in
     // progress has ended, which goes on as it would have.
     void AlTerminar(std::function<void()> accion);

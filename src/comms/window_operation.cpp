@@ -46,27 +46,26 @@ void OperacionVentana::Parar()
 
 bool OperacionVentana::PedirCierre(std::function<void()> cerrarLuego)
 {
-    const bool parar = cierre_ == CierreEnCurso::Parar;
-    if (EnCurso()) {
-        if (parar)
-            Parar();
+    const bool enMando = EnCurso();
+    if (!enMando && !(ejecutor_ && ejecutor_->EnCurso()))
+        return true;
+    if (cierre_ == CierreEnCurso::Parar)
+        Parar();
+    if (enMando)
         cerrar_ = std::move(cerrarLuego);
-        return false;
-    }
-    if (ejecutor_ && ejecutor_->EnCurso()) {
-        if (parar) {
-            Parar();
-            ejecutor_->CerrarAlTerminar(std::move(cerrarLuego));
-        } else {
-            ejecutor_->AlTerminar(std::move(cerrarLuego));
-        }
-        return false;
-    }
-    return true;
+    else
+        ejecutor_->AlTerminar(std::move(cerrarLuego));
+    return false;
 }
 
-void OperacionVentana::AlCerrar(QCloseEvent* evento, const std::function<void()>& cerrar)
+void OperacionVentana::AlCerrar(QCloseEvent* evento, const std::function<void()>& cerrar,
+                                const std::function<void()>& delUsuario)
 {
+    if (delUsuario && evento->spontaneous()) {
+        evento->ignore();
+        delUsuario();
+        return;
+    }
     if (!PedirCierre(cerrar)) {
         evento->ignore();
         return;

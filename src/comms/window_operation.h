@@ -60,8 +60,12 @@ public:
     bool PedirCierre(std::function<void()> cerrarLuego);
     // A window's close event: accepted, and `cerrar` run, at once when nothing is
     // in progress; otherwise ignored, and `cerrar` runs once the command or run
-    // has ended (PedirCierre).
-    void AlCerrar(QCloseEvent* evento, const std::function<void()>& cerrar);
+    // has ended (PedirCierre). With `delUsuario`, a close that comes from the
+    // window system (the user's close box) is ignored and `delUsuario` runs
+    // instead, by the window's own rules for the user's close; the program's own
+    // close, at its end, still goes as above.
+    void AlCerrar(QCloseEvent* evento, const std::function<void()>& cerrar,
+                  const std::function<void()>& delUsuario = {});
 
 private:
     void Parar();

@@ -328,12 +328,7 @@ void FrmRegDisplay::closeEvent(QCloseEvent* evento)
     // The user's close box does what the exit button does. A close from the
     // program, at its end, stops a run in progress first and closes once it has
     // ended.
-    if (evento->spontaneous()) {
-        evento->ignore();
-        Salir();
-        return;
-    }
-    operacion_.AlCerrar(evento, [this] { Salir(); });
+    operacion_.AlCerrar(evento, [this] { Salir(); }, [this] { Salir(); });
 }
 
 bool FrmRegDisplay::eventFilter(QObject* objeto, QEvent* evento)

@@ -241,13 +241,10 @@ void FrmEventosAmpliados::closeEvent(QCloseEvent* evento)
     // The user's close box, as the close button, does nothing while a read or a
     // clear runs: it goes on to its end. A close from the program, at its end,
     // stops a run in progress first and closes once it has ended.
-    if (evento->spontaneous()) {
-        evento->ignore();
+    operacion_.AlCerrar(evento, [this] { SalVentana(); }, [this] {
         if (!ocupado_)
             SalVentana();
-        return;
-    }
-    operacion_.AlCerrar(evento, [this] { SalVentana(); });
+    });
 }
 
 }  // namespace quelvo::config

@@ -413,13 +413,20 @@ qint64 flockHolder(const QString& device)
     return 0;
 }
 
+// Names in `d` the process that holds flock() on `device`, where the system's
+// lock list tells one.
+void nameFlockHolder(const QString& device, SerialDiagnosis& d)
+{
+    d.holderPid = flockHolder(device);
+    if (d.holderPid > 0)
+        d.holderName = processName(d.holderPid);
+}
+
 SerialDiagnosis flockRefusal(const QString& device)
 {
     SerialDiagnosis d;
     d.cause = SerialRefusal::InUse;
-    d.holderPid = flockHolder(device);
-    if (d.holderPid > 0)
-        d.holderName = processName(d.holderPid);
+    nameFlockHolder(device, d);
     return d;
 }
 
@@ -656,11 +663,8 @@ SerialDiagnosis diagnoseSerialDevice(const QString& device, const QString& fallb
         // does while open).
         d.cause = SerialRefusal::InUse;
         d.system = systemText(error);
-        if (d.holderPid == 0) {
-            d.holderPid = flockHolder(device);
-            if (d.holderPid > 0)
-                d.holderName = processName(d.holderPid);
-        }
+        if (d.holderPid == 0)
+            nameFlockHolder(device, d);
         return d;
     case EACCES:
     case EPERM:

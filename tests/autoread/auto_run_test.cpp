@@ -302,9 +302,7 @@ TEST_F(LecturaAutomaticaTest, ARefusedPortIsLoggedWithItsCause)
     Anadir(QStringLiteral("B sin puerto"), TipoConexion::Serie, 8, QString(), Modelo::Trifasico8423);
     test::FlockAjeno ajeno(pty);
     ASSERT_TRUE(ajeno.ok());
-    QFile comm(QStringLiteral("/proc/self/comm"));
-    ASSERT_TRUE(comm.open(QIODevice::ReadOnly));
-    const QString titular = QString::fromLocal8Bit(comm.readAll()).trimmed();
+    const QString titular = test::NombreDeEsteProceso();
 
     Ejecutar(Energias({0}));
 

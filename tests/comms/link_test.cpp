@@ -301,9 +301,8 @@ TEST_F(Link, SerialPortNamedByAnotherProgramsLockFileIsNotTaken)
     ASSERT_GE(ajeno, 0);
     test::CerrojoAjeno cerrojo(meter.ptyPath());
     ASSERT_TRUE(cerrojo.ok()) << cerrojo.fichero().toStdString();
-    QFile comm(QStringLiteral("/proc/self/comm"));  // the holder is a copy of this process
-    ASSERT_TRUE(comm.open(QIODevice::ReadOnly));
-    const QString titular = QString::fromLocal8Bit(comm.readAll()).trimmed() + ", " + core::TextoIdioma(655) + " " +
+    // The holder is a copy of this process.
+    const QString titular = test::NombreDeEsteProceso() + ", " + core::TextoIdioma(655) + " " +
                             QString::number(cerrojo.pid());
     for (const bool viejo : {false, true}) {
         SCOPED_TRACE(viejo ? "lock written an hour ago" : "fresh lock");
@@ -336,31 +335,15 @@ TEST_F(Link, SerialPortHeldUnderItsStableNameIsNotTaken)
     ASSERT_TRUE(enlaces.ok());
     const QString estable = QStringLiteral("/dev/") + porId;
     ASSERT_TRUE(core::EscribirIni("PUERTOS", "COM6", estable));
-    QFile comm(QStringLiteral("/proc/self/comm"));  // the holder is a copy of this process
-    ASSERT_TRUE(comm.open(QIODevice::ReadOnly));
-    const QString programa = QString::fromLocal8Bit(comm.readAll()).trimmed();
-    QString comoRuta = porId;
-    comoRuta.replace('/', '_');
-    QString llano = meter.ptyPath().mid(5);
-    llano.replace('/', '_');
-    struct Caso {
-        const char* que;
-        int com;
-        QString dispositivo;
-        QString suyo;
-    };
-    const Caso casos[] = {
-        {"set to the device, locked as the link's last part", kCom, meter.ptyPath(), QFileInfo(porId).fileName()},
-        {"set to the device, locked as the link's path", kCom, meter.ptyPath(), comoRuta},
-        {"set to the link, locked as the device", 6, estable, llano},
-    };
-    for (const Caso& c : casos) {
+    const QString programa = test::NombreDeEsteProceso();  // the holder is a copy of this process
+    for (const test::CasoNombreEstable& c : test::CasosNombreEstable(meter.ptyPath(), porId)) {
         SCOPED_TRACE(c.que);
-        test::CerrojoAjeno suyo(meter.ptyPath(), c.suyo);
+        test::CerrojoAjeno suyo(meter.ptyPath(), c.cerrojo);
         ASSERT_TRUE(suyo.ok());
-        EXPECT_FALSE(enlace.ABRE_PUERTO_Serie(c.com, "9600,N,8,1"));
+        EXPECT_FALSE(enlace.ABRE_PUERTO_Serie(c.alEnlace ? 6 : kCom, "9600,N,8,1"));
         EXPECT_FALSE(enlace.SerieAbierta());
-        EXPECT_EQ(enlace.DetalleApertura(), c.dispositivo + ": " + core::TextoIdioma(654) + " (" + programa + ", " +
+        const QString dispositivo = c.alEnlace ? estable : meter.ptyPath();
+        EXPECT_EQ(enlace.DetalleApertura(), dispositivo + ": " + core::TextoIdioma(654) + " (" + programa + ", " +
                                                 core::TextoIdioma(655) + " " + QString::number(suyo.pid()) +
                                                 "): " + suyo.fichero());
         EXPECT_TRUE(suyo.Intacto());
@@ -375,12 +358,10 @@ TEST_F(Link, SerialPortHeldWithFlockIsNotTakenAndOursIsHeldSo)
     {
         test::FlockAjeno ajeno(meter.ptyPath());
         ASSERT_TRUE(ajeno.ok());
-        QFile comm(QStringLiteral("/proc/self/comm"));
-        ASSERT_TRUE(comm.open(QIODevice::ReadOnly));
         EXPECT_FALSE(enlace.ABRE_PUERTO_Serie(kCom, "9600,N,8,1"));
         EXPECT_FALSE(enlace.SerieAbierta());
         EXPECT_EQ(enlace.DetalleApertura(), meter.ptyPath() + ": " + core::TextoIdioma(654) + " (" +
-                                                QString::fromLocal8Bit(comm.readAll()).trimmed() + ", " +
+                                                test::NombreDeEsteProceso() + ", " +
                                                 core::TextoIdioma(655) + " " + QString::number(ajeno.pid()) + ")");
     }
     test::DescriptorAjeno otro(meter.ptyPath());

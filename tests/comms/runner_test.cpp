@@ -503,7 +503,9 @@ TEST_F(RunnerTest, BusyFlagRefusesASecondRunAndCloseWaitsForTheFirst)
         if (n == 1) {
             // Another command of the window, handled during the first run's wait.
             segunda = e.Enviando({Leer(600, 1, 9)});
-            e.CerrarAlTerminar([&] { cerrada = true; });
+            // The window's close: stop the run, and close once it has ended.
+            e.PedirParada();
+            e.AlTerminar([&] { cerrada = true; });
             EXPECT_FALSE(cerrada) << "closing waits for the run to stop";
         }
     };
@@ -526,7 +528,8 @@ TEST_F(RunnerTest, BusyFlagRefusesASecondRunAndCloseWaitsForTheFirst)
 
     // Not running: the close happens at once.
     cerrada = false;
-    e.CerrarAlTerminar([&] { cerrada = true; });
+    e.PedirParada();
+    e.AlTerminar([&] { cerrada = true; });
     EXPECT_TRUE(cerrada);
 }
 

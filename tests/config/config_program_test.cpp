@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 
 using namespace quelvo;
@@ -93,33 +94,63 @@ TEST(ConfigurationProgram, TheButtonOpensAndReadsEveryModel)
     test::TerminarPrograma();
 }
 
-TEST(ConfigurationProgram, ClosedWhileTheClockIsProgrammedTheMainWindowShowsAndTheRunEnds)
-{
-    constexpr int kCom = 7;
-    test::SimulatedMeter meter(1, 7315);
-    test::SetConfigurationRegisters(meter, 7315, 1);
-    test::BaseDatosPrueba bd;
-    ASSERT_TRUE(bd.ok()) << bd.error().toStdString();
-    core::TipoEquipo e = test::BaseDatosPrueba::equipo(QStringLiteral("Meter 1"));
-    e.Modelo = 1;
-    e.Puerto = kCom;
-    ASSERT_EQ(bd.anadirEquipo(e, 1), 1);
-    test::CarpetaPrograma carpeta(bd.fichero(), {QStringLiteral("IDIOMA01.TXT"), QStringLiteral("DISPLAY01.TXT")});
-    ASSERT_TRUE(carpeta.ok()) << carpeta.error().toStdString();
-    ASSERT_TRUE(carpeta.AjustesConMedidor(meter.openPty(), kCom));
+namespace {
 
+// The real program on a folder whose one record is a 7315 meter on a simulated
+// meter at address 1, its configuration window opened from the main window.
+class ConfigurationProgramOnOneMeter : public testing::Test {
+protected:
+    static constexpr int kCom = 7;
+
+    // The folder with the record and the meter's port; the test may add to its
+    // settings before the program starts.
+    void PrepararCarpeta()
+    {
+        test::SetConfigurationRegisters(meter, 7315, 1);
+        ASSERT_TRUE(bd.ok()) << bd.error().toStdString();
+        core::TipoEquipo e = test::BaseDatosPrueba::equipo(QStringLiteral("Meter 1"));
+        e.Modelo = 1;
+        e.Puerto = kCom;
+        ASSERT_EQ(bd.anadirEquipo(e, 1), 1);
+        carpeta = std::make_unique<test::CarpetaPrograma>(
+            bd.fichero(), QStringList{QStringLiteral("IDIOMA01.TXT"), QStringLiteral("DISPLAY01.TXT")});
+        ASSERT_TRUE(carpeta->ok()) << carpeta->error().toStdString();
+        pty = meter.openPty();
+        ASSERT_TRUE(carpeta->AjustesConMedidor(pty, kCom));
+    }
+
+    // Starts the program and opens the record's configuration window, which
+    // reads the meter without a box.
+    void AbrirConfiguracion()
+    {
+        ASSERT_TRUE(test::ArrancarPrograma(carpeta->raiz()))
+            << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
+        platform::setTimeScale(50);
+        principal = test::VentanaAbierta<records::FrmFichas>();
+        ASSERT_NE(principal, nullptr);
+        ASSERT_TRUE(principal->MostrarFicha(QStringLiteral("1")));
+        principal->CmdFichaEquipo.at(3)->click();
+        ventana = test::VentanaAbierta<config::FrmConfig>();
+        ASSERT_NE(ventana, nullptr);
+        ASSERT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
+    }
+
+    test::SimulatedMeter meter{1, 7315};
+    test::BaseDatosPrueba bd;
+    std::unique_ptr<test::CarpetaPrograma> carpeta;
     test::ScriptedDialogs dialogs;
-    ASSERT_TRUE(test::ArrancarPrograma(carpeta.raiz()))
-        << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
-    platform::setTimeScale(50);
-    auto* principal = test::VentanaAbierta<records::FrmFichas>();
-    ASSERT_NE(principal, nullptr);
-    ASSERT_TRUE(principal->MostrarFicha(QStringLiteral("1")));
-    principal->CmdFichaEquipo.at(3)->click();
-    QPointer<config::FrmConfig> ventana = test::VentanaAbierta<config::FrmConfig>();
-    ASSERT_NE(ventana, nullptr);
+    QString pty;
+    records::FrmFichas* principal = nullptr;
+    QPointer<config::FrmConfig> ventana;
+};
+
+}  // namespace
+
+TEST_F(ConfigurationProgramOnOneMeter, ClosedWhileTheClockIsProgrammedTheMainWindowShowsAndTheRunEnds)
+{
+    ASSERT_NO_FATAL_FAILURE(PrepararCarpeta());
+    ASSERT_NO_FATAL_FAILURE(AbrirConfiguracion());
     ASSERT_TRUE(ventana->isVisible());
-    ASSERT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
     ASSERT_FALSE(principal->isVisible());
 
     // The title bar's close right after the enable row.
@@ -155,35 +186,12 @@ TEST(ConfigurationProgram, ClosedWhileTheClockIsProgrammedTheMainWindowShowsAndT
 // the row under way is not sent again (no retry, no reopening) and nothing more
 // goes to the meter; the program ends as its own close ends it, with its
 // settings written, the line let go and no box.
-TEST(ConfigurationProgram, TheMainWindowClosedDuringAHiddenProgrammingSendsNothingMore)
+TEST_F(ConfigurationProgramOnOneMeter, TheMainWindowClosedDuringAHiddenProgrammingSendsNothingMore)
 {
-    constexpr int kCom = 7;
-    test::SimulatedMeter meter(1, 7315);
-    test::SetConfigurationRegisters(meter, 7315, 1);
-    test::BaseDatosPrueba bd;
-    ASSERT_TRUE(bd.ok()) << bd.error().toStdString();
-    core::TipoEquipo e = test::BaseDatosPrueba::equipo(QStringLiteral("Meter 1"));
-    e.Modelo = 1;
-    e.Puerto = kCom;
-    ASSERT_EQ(bd.anadirEquipo(e, 1), 1);
-    test::CarpetaPrograma carpeta(bd.fichero(), {QStringLiteral("IDIOMA01.TXT"), QStringLiteral("DISPLAY01.TXT")});
-    ASSERT_TRUE(carpeta.ok()) << carpeta.error().toStdString();
-    const QString pty = meter.openPty();
-    ASSERT_TRUE(carpeta.AjustesConMedidor(pty, kCom));
-    ASSERT_TRUE(platform::iniWrite(carpeta.ini(), QStringLiteral("TARIFASP"), QStringLiteral("T1"),
+    ASSERT_NO_FATAL_FAILURE(PrepararCarpeta());
+    ASSERT_TRUE(platform::iniWrite(carpeta->ini(), QStringLiteral("TARIFASP"), QStringLiteral("T1"),
                                    QStringLiteral("0.125")));
-
-    test::ScriptedDialogs dialogs;
-    ASSERT_TRUE(test::ArrancarPrograma(carpeta.raiz()))
-        << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
-    platform::setTimeScale(50);
-    auto* principal = test::VentanaAbierta<records::FrmFichas>();
-    ASSERT_NE(principal, nullptr);
-    ASSERT_TRUE(principal->MostrarFicha(QStringLiteral("1")));
-    principal->CmdFichaEquipo.at(3)->click();
-    QPointer<config::FrmConfig> ventana = test::VentanaAbierta<config::FrmConfig>();
-    ASSERT_NE(ventana, nullptr);
-    ASSERT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
+    ASSERT_NO_FATAL_FAILURE(AbrirConfiguracion());
 
     // The meter takes its time over the enable row: while it waits, the user
     // closes the configuration window (it hides, the run goes on), then the main
@@ -210,7 +218,7 @@ TEST(ConfigurationProgram, TheMainWindowClosedDuringAHiddenProgrammingSendsNothi
     EXPECT_EQ(dialogs.texts(), QStringList{core::TextoIdioma(193)});
     EXPECT_FALSE(comms::enlace().SerieAbierta());
     EXPECT_FALSE(QFileInfo::exists(platform::serialPortLockFile(pty)));
-    EXPECT_EQ(platform::iniRead(carpeta.ini(), QStringLiteral("TARIFASP"), QStringLiteral("T1")),
+    EXPECT_EQ(platform::iniRead(carpeta->ini(), QStringLiteral("TARIFASP"), QStringLiteral("T1")),
               QStringLiteral("0.125000"));
 
     test::TerminarPrograma();

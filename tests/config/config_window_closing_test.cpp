@@ -6,11 +6,10 @@
 // close at its end still stops the run.
 #include "programming_fixture.h"
 
-#include <QApplication>
+#include "config/window_checks.h"
+
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QLineEdit>
-#include <QSpontaneKeyEvent>
 #include <QTest>
 
 #include <functional>
@@ -61,13 +60,7 @@ protected:
     static void cerrar(FrmConfig& v, Cierre c)
     {
         switch (c) {
-        case Cierre::BarraTitulo: {
-            // The title bar's close comes from the window system.
-            QCloseEvent evento;
-            QSpontaneKeyEvent::setSpontaneous(&evento);
-            QApplication::instance()->notify(&v, &evento);  // sendEvent would clear the flag
-            break;
-        }
+        case Cierre::BarraTitulo: test::CerrarConLaBarra(&v); break;
         case Cierre::Escape: QTest::keyClick(&v, Qt::Key_Escape); break;
         case Cierre::Programa: v.close(); break;
         }

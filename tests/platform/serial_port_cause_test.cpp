@@ -184,12 +184,6 @@ QByteArray AbrirYContar(const QString& dispositivo)
            d.system.toUtf8();
 }
 
-QString ProcesoPropio()
-{
-    QFile comm(QStringLiteral("/proc/self/comm"));
-    return comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.readAll()).trimmed() : QString();
-}
-
 const SerialRefusalWords kPalabras{QStringLiteral("no such device"),
                                    QStringLiteral("permission denied to user"),
                                    QStringLiteral("add the user to group %1 and log in again"),
@@ -300,7 +294,7 @@ TEST(SerialPortCause, ALockFileOfALiveProcessNamesTheHolder)
     d = diagnoseSerialDevice(pty.path, QStringLiteral("fallback"), {vacio.path(), cerrojos.path()});
     EXPECT_EQ(d.cause, SerialRefusal::InUse);
     EXPECT_EQ(d.holderPid, titular.pid);
-    EXPECT_EQ(d.holderName, ProcesoPropio());
+    EXPECT_EQ(d.holderName, test::NombreDeEsteProceso());
     EXPECT_EQ(d.system, fichero);
 
     // Through a link to the device, and with an older lock's padded process id.
@@ -463,9 +457,9 @@ TEST(SerialPortCause, FlockOnTheDeviceKeepsThePortAndIsHeldWhileOpen)
         EXPECT_FALSE(port.isOpen());
         EXPECT_EQ(d.cause, SerialRefusal::InUse);
         EXPECT_EQ(d.holderPid, ajeno.pid());
-        EXPECT_EQ(d.holderName, ProcesoPropio());
+        EXPECT_EQ(d.holderName, test::NombreDeEsteProceso());
         EXPECT_EQ(serialRefusalReason(d, kPalabras),
-                  QStringLiteral("in use (") + ProcesoPropio() + QStringLiteral(", process ") +
+                  QStringLiteral("in use (") + test::NombreDeEsteProceso() + QStringLiteral(", process ") +
                       QString::number(ajeno.pid()) + QStringLiteral(")"));
         // The device is not left in exclusive mode, and no lock file stays behind.
         EXPECT_FALSE(test::DispositivoExclusivo(pty.path));
@@ -964,6 +958,6 @@ TEST(SerialPortCause, ABusyLineNamesTheProcessHoldingItsFlock)
     });
     ASSERT_TRUE(visto.has_value());
     EXPECT_EQ(*visto, QByteArray::number(static_cast<int>(SerialRefusal::InUse)) + ' ' +
-                          QByteArray::number(titular.pid()) + "\nin use (" + ProcesoPropio().toUtf8() +
+                          QByteArray::number(titular.pid()) + "\nin use (" + test::NombreDeEsteProceso().toUtf8() +
                           ", process " + QByteArray::number(titular.pid()) + "): " + std::strerror(EBUSY));
 }

@@ -327,31 +327,15 @@ TEST_F(EnlaceTest, SerialPortHeldUnderItsStableNameIsNotTaken)
     ASSERT_TRUE(enlaces.ok());
     const QString estable = QStringLiteral("/dev/") + porId;
     ASSERT_TRUE(quelvo::platform::iniWrite(Ini(), QStringLiteral("PUERTOS"), QStringLiteral("COM4"), estable));
-    QFile comm(QStringLiteral("/proc/self/comm"));
-    ASSERT_TRUE(comm.open(QIODevice::ReadOnly));
-    const QString programa = QString::fromLocal8Bit(comm.readAll()).trimmed();
-    QString comoRuta = porId;
-    comoRuta.replace(QLatin1Char('/'), QLatin1Char('_'));
-    QString llano = pty.mid(5);
-    llano.replace(QLatin1Char('/'), QLatin1Char('_'));
-    struct Caso {
-        const char* que;
-        int com;
-        QString dispositivo;
-        QString suyo;
-    };
-    const Caso casos[] = {
-        {"set to the device, locked as the link's last part", 3, pty, QFileInfo(porId).fileName()},
-        {"set to the device, locked as the link's path", 3, pty, comoRuta},
-        {"set to the link, locked as the device", 4, estable, llano},
-    };
-    for (const Caso& c : casos) {
+    const QString programa = quelvo::test::NombreDeEsteProceso();
+    for (const quelvo::test::CasoNombreEstable& c : quelvo::test::CasosNombreEstable(pty, porId)) {
         SCOPED_TRACE(c.que);
-        quelvo::test::CerrojoAjeno suyo(pty, c.suyo);
+        quelvo::test::CerrojoAjeno suyo(pty, c.cerrojo);
         ASSERT_TRUE(suyo.ok());
-        EXPECT_FALSE(e.ABRE_PUERTO_Serie(c.com));
+        EXPECT_FALSE(e.ABRE_PUERTO_Serie(c.alEnlace ? 4 : 3));
         EXPECT_FALSE(e.PuertoAbierto());
-        EXPECT_EQ(e.RazonApertura(), c.dispositivo + QStringLiteral(": in use by another program (") + programa +
+        const QString dispositivo = c.alEnlace ? estable : pty;
+        EXPECT_EQ(e.RazonApertura(), dispositivo + QStringLiteral(": in use by another program (") + programa +
                                          QStringLiteral(", process ") + QString::number(suyo.pid()) +
                                          QStringLiteral("): ") + suyo.fichero());
         EXPECT_TRUE(suyo.Intacto());
@@ -373,9 +357,7 @@ TEST_F(EnlaceTest, ABusyLineNamesTheProgramHoldingIt)
     ASSERT_EQ(::chmod(QFile::encodeName(Ini()).constData(), 0644), 0);
     quelvo::test::FlockAjeno principal(pty, true);
     ASSERT_TRUE(principal.ok());
-    QFile comm(QStringLiteral("/proc/self/comm"));
-    ASSERT_TRUE(comm.open(QIODevice::ReadOnly));
-    const QString programa = QString::fromLocal8Bit(comm.readAll()).trimmed();
+    const QString programa = quelvo::test::NombreDeEsteProceso();
     std::string dicho;
     const quelvo::test::ChildResult r = quelvo::test::runInChild(
         [] {
@@ -406,12 +388,10 @@ TEST_F(EnlaceTest, SerialPortHeldWithFlockIsNotTaken)
     {
         quelvo::test::FlockAjeno ajeno(pty);
         ASSERT_TRUE(ajeno.ok());
-        QFile comm(QStringLiteral("/proc/self/comm"));
-        ASSERT_TRUE(comm.open(QIODevice::ReadOnly));
         EXPECT_FALSE(e.ABRE_PUERTO_Serie(3));
         EXPECT_FALSE(e.PuertoAbierto());
         EXPECT_EQ(e.RazonApertura(), pty + QStringLiteral(": in use by another program (") +
-                                         QString::fromLocal8Bit(comm.readAll()).trimmed() +
+                                         quelvo::test::NombreDeEsteProceso() +
                                          QStringLiteral(", process ") + QString::number(ajeno.pid()) +
                                          QStringLiteral(")"));
     }
@@ -435,10 +415,8 @@ TEST_F(EnlaceTest, SerialPortNamedByAnotherProgramsLockFileIsNotTaken)
     ASSERT_TRUE(terminal.open(QIODevice::ReadWrite | QIODevice::Unbuffered));
     quelvo::test::CerrojoAjeno cerrojo(pty);
     ASSERT_TRUE(cerrojo.ok()) << cerrojo.fichero().toStdString();
-    QFile comm(QStringLiteral("/proc/self/comm"));
-    ASSERT_TRUE(comm.open(QIODevice::ReadOnly));
     const QString enUso = pty + QStringLiteral(": in use by another program (") +
-                          QString::fromLocal8Bit(comm.readAll()).trimmed() + QStringLiteral(", process ") +
+                          quelvo::test::NombreDeEsteProceso() + QStringLiteral(", process ") +
                           QString::number(cerrojo.pid()) + QStringLiteral("): ") + cerrojo.fichero();
     for (const bool viejo : {false, true}) {
         SCOPED_TRACE(viejo ? "lock written an hour ago" : "fresh lock");

@@ -394,9 +394,7 @@ TEST_F(ProgramaTest, APortInUseIsLoggedAsInUse)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray("[PUERTOS]\r\nCOM3=") + pty.toUtf8() + "\r\n");
     }
-    QFile comm(QStringLiteral("/proc/self/comm"));
-    ASSERT_TRUE(comm.open(QIODevice::ReadOnly));
-    const QString programa = QString::fromLocal8Bit(comm.readAll()).trimmed();
+    const QString programa = quelvo::test::NombreDeEsteProceso();
     for (const bool conFlock : {false, true}) {
         SCOPED_TRACE(conFlock ? "another program with flock()" : "a second opener in this process");
         QFile::remove(Log());

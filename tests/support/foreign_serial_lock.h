@@ -21,7 +21,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <vector>
+
 namespace quelvo::test {
+
+// The name the system gives this process (/proc/self/comm): a holder that is a
+// copy of it (CerrojoAjeno, FlockAjeno) is named so.
+inline QString NombreDeEsteProceso()
+{
+    QFile comm(QStringLiteral("/proc/self/comm"));
+    return comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.readAll()).trimmed() : QString();
+}
 
 // True while the device is in exclusive mode, as a program that opened it left
 // it (root passes that mode, so it is asked of the device itself).
@@ -195,6 +205,29 @@ inline QString NombreEstableUsb(const QString& carpeta = QStringLiteral("by-id")
     return QStringLiteral("serial/") + carpeta + QLatin1Char('/') +
            (carpeta == QLatin1String("by-path") ? QStringLiteral("pci-0000:00:14.0-usb-0:%1:1.0-port0").arg(cual)
                                                 : QStringLiteral("usb-FTDI_FT232R_USB_UART_Q%1-if00-port0").arg(cual));
+}
+
+// The three ways another program holds a line reached under a stable name
+// (`enlace`, a path under /dev, a link to `dispositivo`), whichever name each
+// program was given: set to the plain device, the other program locked it as the
+// link's last part or as its path with "/" made "_"; set to the link, the other
+// locked it as the plain device.
+struct CasoNombreEstable {
+    const char* que;
+    bool alEnlace;  // the program is set to the link (else to the plain device)
+    QString cerrojo;  // the other program's lock name, after "LCK.."
+};
+inline std::vector<CasoNombreEstable> CasosNombreEstable(const QString& dispositivo, const QString& enlace)
+{
+    QString comoRuta = enlace;
+    comoRuta.replace(QLatin1Char('/'), QLatin1Char('_'));
+    QString llano = dispositivo.mid(5);  // after "/dev/"
+    llano.replace(QLatin1Char('/'), QLatin1Char('_'));
+    return {
+        {"set to the device, locked as the link's last part", false, QFileInfo(enlace).fileName()},
+        {"set to the device, locked as the link's path", false, comoRuta},
+        {"set to the link, locked as the device", true, llano},
+    };
 }
 
 // Links under /dev to a device, as udev names a USB adapter by its links in
