@@ -6,7 +6,7 @@ BUILD="${QUELVO_BUILD_DIR:-$ROOT/build}"
 PACKAGES=(
   g++ cmake ninja-build pkg-config sqlite3 libsqlite3-dev
   qt6-base-dev qt6-serialport-dev qt6-webengine-dev libqt6sql6-sqlite libgl-dev qt6-translations-l10n
-  libgtest-dev libgmock-dev libmodbus-dev socat
+  libgtest-dev libgmock-dev libmodbus-dev socat locales
   xvfb xauth x11-utils fonts-dejavu-core
   clang libclang-rt-14-dev llvm
   ccache

@@ -8,8 +8,8 @@
 // is ticked exactly while one of its lines is; the check answers one of its documented messages, and
 // none only for a right configuration; every state at a run's start carries its
 // node's key and the documented shape; the switch is on exactly while its tag
-// says "ON" after a click armed it, and a tick at or after the activation
-// instant starts the run.
+// says "ON" after a click armed it, and a tick once the clock reads the
+// activation time or a later one starts the run.
 #include "autoread/meter_tree.h"
 #include "autoread/node_states.h"
 #include "autoread/run_setup.h"
@@ -142,8 +142,8 @@ void Interruptor(FuzzInput& in)
             const QDateTime ahora = base.addSecs(in.entre(-3600, 3600));
             const QDateTime activacion = in.flag() ? base.addSecs(in.entre(-3600, 3600)) : QDateTime();
             const InterruptorAutomatico::Tic t = s.Tick(ahora, activacion);
-            if (activacion.isValid() && ahora >= activacion)
-                FUZZ_CHECK(t == InterruptorAutomatico::Tic::Iniciar, QStringLiteral("tick at the instant"));
+            if (activacion.isValid() && RelojDePared(ahora) >= RelojDePared(activacion))
+                FUZZ_CHECK(t == InterruptorAutomatico::Tic::Iniciar, QStringLiteral("tick at the time"));
             if (t == InterruptorAutomatico::Tic::Apagar)
                 FUZZ_CHECK(s.modo() == InterruptorAutomatico::Modo::Apagado && s.Tag() == QStringLiteral("OFF") &&
                                !s.PararSolicitado(),

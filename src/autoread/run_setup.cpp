@@ -17,7 +17,12 @@ std::optional<QDateTime> LeerActivacion(const QString& texto)
     const QTime hora(texto.mid(11, 2).toInt(), texto.mid(14, 2).toInt());
     if (!fecha.isValid() || !hora.isValid())
         return std::nullopt;
-    return QDateTime(fecha, hora);
+    return QDateTime(fecha, hora, Qt::UTC);
+}
+
+QDateTime RelojDePared(const QDateTime& instante)
+{
+    return instante.isValid() ? QDateTime(instante.date(), instante.time(), Qt::UTC) : QDateTime();
 }
 
 bool SoloTresPorUnoMarcados(const ArbolMedidores& arbol)
@@ -75,7 +80,10 @@ InterruptorAutomatico::Tic InterruptorAutomatico::Tick(const QDateTime& ahora, c
     if (fase_ > 4 || fase_ <= 0)
         fase_ = 1;
     ++fase_;
-    if (activacion.isValid() && ahora >= activacion)
+    // Clock readings, not instants: a time the clock skips at the spring change
+    // (02:30 when 02:00 becomes 03:00) is reached as soon as the clock shows a
+    // later one.
+    if (activacion.isValid() && RelojDePared(ahora) >= RelojDePared(activacion))
         return Tic::Iniciar;
     if (parar_) {
         ModoOff();

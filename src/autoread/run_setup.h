@@ -18,9 +18,15 @@ inline const QString kFormatoActivacion = QStringLiteral("dd/MM/yyyy HH:mm");
 inline const QString kFormatoReloj = QStringLiteral("dd/MM/yyyy HH:mm:ss");
 inline constexpr int kLargoFecha = 16;
 
-// The activation instant of a text of exactly 16 characters "dd/mm/yyyy hh:nn"
-// naming a real date and time; nullopt for anything else.
+// The activation time of a text of exactly 16 characters "dd/mm/yyyy hh:nn"
+// naming a real date and time, as the clock reads it (a QDateTime in Qt::UTC,
+// standing for no zone, so that a time the local clock skips stays what was
+// typed); nullopt for anything else.
 std::optional<QDateTime> LeerActivacion(const QString& texto);
+
+// What a clock showing the local time `instante` reads, in the same no-zone
+// form (invalid for an invalid one).
+QDateTime RelojDePared(const QDateTime& instante);
 
 // What the configuration check looks at.
 struct EntradaConfiguracion {
@@ -55,8 +61,8 @@ public:
     // A click on the switch: when off, arms it if the check passed (true when it
     // did); when on, asks for the stop, which the next tick or the run honours.
     bool Pulsar(bool comprobacionCorrecta);
-    // The waiting tick: the animation advances; at or after the activation
-    // instant the run starts (a stop asked for just before is not honoured);
+    // The waiting tick: the animation advances; once the local clock `ahora`
+    // reads the activation time or a later one, the run starts (a stop asked for just before is not honoured);
     // otherwise a stop request turns the mode off.
     Tic Tick(const QDateTime& ahora, const QDateTime& activacion);
     // The run has started (the stop request is cleared) / is over.

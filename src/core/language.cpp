@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 #include <memory>
@@ -115,8 +116,25 @@ QString LocaleQtIdioma(const QString& codigo)
     return QString::fromLatin1(kLocales[n]);
 }
 
+QLocale LocaleDelPrograma(const QString& codigo)
+{
+    static const std::pair<QLocale::Language, QLocale::Territory> kLocales[] = {
+        {QLocale::Spanish, QLocale::Spain},   {QLocale::English, QLocale::UnitedKingdom},
+        {QLocale::French, QLocale::France},   {QLocale::Portuguese, QLocale::Portugal},
+        {QLocale::German, QLocale::Germany},  {QLocale::Italian, QLocale::Italy}};
+    bool ok = false;
+    const int n = codigo.toInt(&ok);
+    if (!ok || n < 0 || n >= static_cast<int>(std::size(kLocales)))
+        return QLocale::c();
+    return QLocale(kLocales[n].first, kLocales[n].second);
+}
+
 bool CargarTraduccionesQt(const QString& codigo)
 {
+    // What Qt writes itself (the date pickers' digits, the calendars' month
+    // names) follows the program's language, never the system's locale, whose
+    // digits or decimal point may be another script's.
+    QLocale::setDefault(LocaleDelPrograma(codigo));
     auto& actual = traductorQt();
     if (actual) {
         QCoreApplication::removeTranslator(actual.get());

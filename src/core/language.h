@@ -1,6 +1,7 @@
 #pragma once
 // Language texts: sections G (program texts L000..L699), F (web texts L000..L070)
 // and A (start texts L0..L2) of the language file LANG/IDIOMAnn.TXT.
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -42,8 +43,13 @@ bool EscribirTextosPedidos(const QString& ruta);
 // `codigo` ("00" Spanish .. "05" Italian): the locale of their translation file,
 // empty for English and for languages Qt is not asked for.
 QString LocaleQtIdioma(const QString& codigo);
-// Installs Qt's translations for that language (replacing those of an earlier
-// call); false when none is installed or its file is missing.
+// The locale of that language (Spain's Spanish, the United Kingdom's English,
+// France's French, Portugal's Portuguese, Germany's German, Italy's Italian); C
+// for any other number.
+QLocale LocaleDelPrograma(const QString& codigo);
+// Makes that locale Qt's default, whatever the system's locale, and installs
+// Qt's translations for that language (replacing those of an earlier call);
+// false when none is installed or its file is missing.
 bool CargarTraduccionesQt(const QString& codigo);
 
 }  // namespace quelvo::core

@@ -1,7 +1,7 @@
 #include "core/numbers.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -112,9 +112,12 @@ QString FormatoDecimal(double valor, int decimales)
         return {};
     const bool negativo = std::signbit(valor);
     // Digits of |valor| as written with 15 significant digits: d.dddddddddddddde±x.
+    // std::to_chars writes them whatever the C library's locale says the point
+    // is (a locale's point may take more than one byte, "٫").
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(valor));
-    const std::string texto(buffer);
+    const auto escrito =
+        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(valor), std::chars_format::scientific, 14);
+    const std::string texto(buffer, escrito.ptr);
     const auto e = texto.find('e');
     std::string mantisa = texto.substr(0, e);
     mantisa.erase(1, 1);  // drop the point: 15 digits

@@ -13,6 +13,7 @@
 #include "simulated_meter.h"
 #include "support/language_files.h"
 #include "support/scripted_dialogs.h"
+#include "support/time_zone.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -153,6 +154,38 @@ TEST_F(VentanaAutomatica, TheSwitchArmsAndTheTickRunsTheReading)
     EXPECT_EQ(ventana->ListView1->topLevelItem(1)->text(0), QStringLiteral("2612"));
     EXPECT_FALSE(ventana->ListView1->topLevelItem(1)->text(2).isEmpty());
     EXPECT_TRUE(ventana->ListView1->topLevelItem(2)->text(2).isEmpty());
+    EXPECT_EQ(bd.valor(QStringLiteral("SELECT COUNT(*) FROM ACUMULADOS WHERE IDEQUIPO=?"), {id}).toInt(), 2);
+}
+
+TEST_F(VentanaAutomatica, ArmedForATimeTheSpringChangeSkipsItStartsAtTheChange)
+{
+    // Madrid's clock goes from 02:00 to 03:00 on 29 March 2026, at 01:00 UTC.
+    const test::ZonaHoraria madrid("Europe/Madrid");
+    const auto local = [](int h, int m) { return QDateTime(QDate(2026, 3, 29), QTime(h, m), Qt::UTC).toLocalTime(); };
+    ASSERT_EQ(local(1, 0).time(), QTime(3, 0)) << "no zone data for Europe/Madrid";
+    test::SimulatedMeter medidor(1, 8423);
+    const qint64 id = Anadir(QStringLiteral("Uno"), TipoConexion::Tcp, medidor.listenTcpRtu(),
+                             QStringLiteral("127.0.0.1"), Modelo::Trifasico8423);
+    ahora = local(0, 58);  // 01:58
+    Abrir();
+    ventana->MarcarNodo(0, true);
+    ventana->TxtFecha->setText(QStringLiteral("29/03/2026 02:30"));
+    ventana->PicBoton->click();
+    ASSERT_EQ(ventana->Interruptor().Tag(), QStringLiteral("ON"));
+
+    // Waiting up to the change: nothing is asked of the meter.
+    for (const QDateTime& t : {local(0, 59), local(0, 59).addSecs(59)}) {
+        ahora = t;
+        ASSERT_TRUE(platform::waitFor(
+            [&] { return ventana->lblNow->text() == t.toString(autoread::kFormatoReloj); }, 5000));
+    }
+    EXPECT_TRUE(ventana->lblmensa->text().startsWith(QStringLiteral("\nEsperando")));
+    EXPECT_EQ(medidor.requestCount(), 0);
+
+    // 03:00: the run starts and reads the meter.
+    ahora = local(1, 0);
+    ASSERT_TRUE(platform::waitFor([&] { return ventana->Interruptor().Tag() == QStringLiteral("OFF"); }, 20000));
+    EXPECT_TRUE(ventana->txtLog->toPlainText().contains(QStringLiteral("Lectura COMPLETA")));
     EXPECT_EQ(bd.valor(QStringLiteral("SELECT COUNT(*) FROM ACUMULADOS WHERE IDEQUIPO=?"), {id}).toInt(), 2);
 }
 

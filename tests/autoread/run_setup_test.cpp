@@ -4,6 +4,7 @@
 
 #include "core/meter_kinds.h"
 #include "support/marked_texts.h"
+#include "support/time_zone.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ using namespace quelvo::autoread;
 
 TEST(LeerActivacion, OnlyARealDateInTheExactForm)
 {
-    EXPECT_EQ(LeerActivacion(QStringLiteral("29/02/2024 23:59")), QDateTime(QDate(2024, 2, 29), QTime(23, 59)));
+    EXPECT_EQ(LeerActivacion(QStringLiteral("29/02/2024 23:59")), QDateTime(QDate(2024, 2, 29), QTime(23, 59), Qt::UTC));
     for (const char* malo : {"31/02/2024 10:00", "1/02/2024 10:00", "01-02-2024 10:00", "01/02/2024 24:00",
                              "01/02/2024 10:60", "01/02/2024T10:00", "01/02/2024 10:00 ", "0a/02/2024 10:00",
                              "01/02/2024 10.00", ""})
@@ -139,4 +140,41 @@ TEST(InterruptorAutomatico, ArmsWaitsStartsAndStops)
     // An activation time already past starts at the first tick.
     ASSERT_TRUE(s.Pulsar(true));
     EXPECT_EQ(s.Tick(activacion.addDays(1), activacion), InterruptorAutomatico::Tic::Iniciar);
+}
+
+TEST(InterruptorAutomatico, StartsWhenTheLocalClockReadsTheTimeTypedOrALaterOne)
+{
+    // Madrid's clock goes from 02:00 to 03:00 on 29 March 2026 (01:00 UTC) and
+    // from 03:00 back to 02:00 on 25 October 2026 (01:00 UTC).
+    const test::ZonaHoraria madrid("Europe/Madrid");
+    const auto local = [](int mes, int dia, int h, int m) {
+        return QDateTime(QDate(2026, mes, dia), QTime(h, m), Qt::UTC).toLocalTime();
+    };
+    ASSERT_EQ(local(3, 29, 1, 0).time(), QTime(3, 0)) << "no zone data for Europe/Madrid";
+
+    struct Fila { const char* tecleada; QDateTime ahora; InterruptorAutomatico::Tic tic; };
+    using Tic = InterruptorAutomatico::Tic;
+    const Fila filas[] = {
+        // Times the spring change skips: reached at 03:00.
+        {"29/03/2026 02:30", local(3, 29, 0, 59), Tic::Esperar},  // 01:59
+        {"29/03/2026 02:30", local(3, 29, 1, 0), Tic::Iniciar},   // 03:00
+        {"29/03/2026 02:00", local(3, 29, 0, 59), Tic::Esperar},
+        {"29/03/2026 02:00", local(3, 29, 1, 0), Tic::Iniciar},
+        {"29/03/2026 02:59", local(3, 29, 1, 5), Tic::Iniciar},   // armed after the change
+        // Around it, as on any other night.
+        {"29/03/2026 03:10", local(3, 29, 1, 9), Tic::Esperar},   // 03:09
+        {"29/03/2026 03:10", local(3, 29, 1, 10), Tic::Iniciar},
+        {"29/03/2026 01:30", local(3, 29, 0, 30), Tic::Iniciar},  // 01:30
+        // The hour the autumn change repeats: its first 02:30.
+        {"25/10/2026 02:30", local(10, 25, 0, 29), Tic::Esperar},
+        {"25/10/2026 02:30", local(10, 25, 0, 30), Tic::Iniciar},
+    };
+    for (const Fila& f : filas) {
+        SCOPED_TRACE(std::string(f.tecleada) + " at " + f.ahora.toString(Qt::ISODate).toStdString());
+        const std::optional<QDateTime> activacion = LeerActivacion(QString::fromLatin1(f.tecleada));
+        ASSERT_TRUE(activacion);
+        InterruptorAutomatico s;
+        ASSERT_TRUE(s.Pulsar(true));
+        EXPECT_EQ(s.Tick(f.ahora, *activacion), f.tic);
+    }
 }

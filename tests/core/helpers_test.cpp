@@ -2,13 +2,13 @@
 #include "core/key_filter.h"
 #include "core/numbers.h"
 #include "platform/clock.h"
+#include "support/made_locale.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QLocale>
 #include <QTemporaryDir>
 #include <QKeyEvent>
 #include <QTimer>
@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 
@@ -59,15 +60,33 @@ TEST(Numbers, ValueOfText)
     }
 }
 
-TEST(Numbers, ValueOfTextIgnoresLocale)
+TEST(Numbers, ValueOfTextAndFixedDecimalsIgnoreTheSystemLocale)
 {
-    const QLocale old;
-    QLocale::setDefault(QLocale(QLocale::German));
-    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-    EXPECT_DOUBLE_EQ(ValorNumerico(QStringLiteral("2.75")), 2.75);
-    EXPECT_EQ(FormatoDecimal(0.25, 6), QStringLiteral("0.250000"));
-    std::setlocale(LC_NUMERIC, "C");
-    QLocale::setDefault(old);
+    // Locales whose decimal point is a comma, and one whose point takes two bytes
+    // in UTF-8 ("\u066b"): Qt applications take the C library's locale from the
+    // environment.
+    for (const char* fuente : {"ps_AF", "de_DE"}) {
+        SCOPED_TRACE(fuente);
+        const quelvo::test::LocaleHecho locale(QString::fromLatin1(fuente));
+        ASSERT_TRUE(locale.ok()) << locale.error().toStdString();
+        ASSERT_EQ(::setenv("LOCPATH", QFile::encodeName(locale.carpeta()).constData(), 1), 0);
+        ASSERT_NE(std::setlocale(LC_ALL, locale.nombre().toLatin1().constData()), nullptr);
+        EXPECT_STRNE(std::localeconv()->decimal_point, ".");
+
+        EXPECT_DOUBLE_EQ(ValorNumerico(QStringLiteral("2.75")), 2.75);
+        EXPECT_DOUBLE_EQ(ValorNumerico(QStringLiteral("0.250000")), 0.25);
+        struct Fila { double valor; int decimales; const char* texto; };
+        const Fila filas[] = {
+            {0.25, 6, "0.250000"}, {123.4, 1, "123.4"}, {-9.995, 2, "-10.00"}, {1e20, 0, "100000000000000000000"},
+            {7, 3, "7.000"}};
+        for (const Fila& f : filas)
+            EXPECT_EQ(FormatoDecimal(f.valor, f.decimales), QString::fromLatin1(f.texto));
+        // Written and read back, a price stays what it was.
+        EXPECT_DOUBLE_EQ(ValorNumerico(FormatoDecimal(0.25, 6)), 0.25);
+
+        std::setlocale(LC_ALL, "C");
+        ::unsetenv("LOCPATH");
+    }
 }
 
 TEST(Numbers, HalvesToEven)

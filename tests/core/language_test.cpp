@@ -2,7 +2,9 @@
 #include "core/program_state.h"
 #include "platform/codepage.h"
 
+#include <QDateTimeEdit>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -124,4 +126,30 @@ TEST(QtTranslations, LocaleOfEachLanguageNumber)
         SCOPED_TRACE(codigo);
         EXPECT_EQ(LocaleQtIdioma(QLatin1String(codigo)), QLatin1String(locale));
     }
+}
+
+TEST(QtTranslations, WhatQtWritesFollowsTheProgramsLanguageNotTheSystemsLocale)
+{
+    // A system locale that writes digits in another script ("\u06f0\u06f6/...").
+    const QLocale antes;
+    QLocale::setDefault(QLocale(QLocale::Pashto, QLocale::Afghanistan));
+    ASSERT_NE(QLocale().zeroDigit(), QStringLiteral("0"));
+
+    struct Fila { const char* codigo; QLocale::Language idioma; const char* numero; };
+    const Fila filas[] = {{"00", QLocale::Spanish, "1,5"},  {"01", QLocale::English, "1.5"},
+                          {"02", QLocale::French, "1,5"},   {"03", QLocale::Portuguese, "1,5"},
+                          {"04", QLocale::German, "1,5"},   {"05", QLocale::Italian, "1,5"},
+                          {"xx", QLocale::C, "1.5"}};
+    for (const Fila& f : filas) {
+        SCOPED_TRACE(f.codigo);
+        CargarTraduccionesQt(QLatin1String(f.codigo));
+        EXPECT_EQ(QLocale().language(), f.idioma);
+        EXPECT_EQ(QLocale().toString(1.5), QLatin1String(f.numero));
+        // A date picker made afterwards shows western digits.
+        QDateTimeEdit picker(QDateTime(QDate(2024, 10, 6), QTime(8, 30), Qt::UTC));
+        picker.setDisplayFormat(QStringLiteral("dd/MM/yy HH:mm"));
+        EXPECT_EQ(picker.text(), QStringLiteral("06/10/24 08:30"));
+    }
+    CargarTraduccionesQt(QStringLiteral("01"));
+    QLocale::setDefault(antes);
 }
