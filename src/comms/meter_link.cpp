@@ -5,7 +5,7 @@
 #include "comms/trace_window.h"
 #include "core/language.h"
 #include "platform/clock.h"
-#include "platform/ini_file.h"
+#include "platform/serial_device.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -25,13 +25,14 @@ namespace {
 
 // A serial device's refusal in the program's language: 620, 621 with 653 (the
 // group advice) or 624 (log in again), 654 with 655; a lock entry in the way 625
-// (of a program that has ended), 626 (naming no process, or too large) and 627
-// (not a file at all).
+// (of a program that has ended), 626 (naming no process, or too large), 627 (not
+// a file at all), 628 (naming a kernel thread) and 629 (maybe the line's, beyond
+// the names looked through).
 platform::SerialRefusalWords PalabrasSerie()
 {
-    return {core::TextoIdioma(620), core::TextoIdioma(621), core::TextoIdioma(653),
-            core::TextoIdioma(654), core::TextoIdioma(655), core::TextoIdioma(624),
-            core::TextoIdioma(625), core::TextoIdioma(626), core::TextoIdioma(627)};
+    return {core::TextoIdioma(620), core::TextoIdioma(621), core::TextoIdioma(653), core::TextoIdioma(654),
+            core::TextoIdioma(655), core::TextoIdioma(624), core::TextoIdioma(625), core::TextoIdioma(626),
+            core::TextoIdioma(627), core::TextoIdioma(628), core::TextoIdioma(629)};
 }
 
 }  // namespace
@@ -163,18 +164,6 @@ Enlace::~Enlace()
 
 // ---- Serial port -------------------------------------------------------------
 
-QString Enlace::DispositivoCom(const QString& fichero, int n)
-{
-    if (n < 1)
-        return {};
-    const QString dispositivo =
-        fichero.isEmpty() ? QString()
-                          : platform::iniRead(fichero, QStringLiteral("PUERTOS"), QStringLiteral("COM%1").arg(n)).trimmed();
-    if (!dispositivo.isEmpty())
-        return dispositivo;
-    return QStringLiteral("/dev/ttyUSB%1").arg(n - 1);
-}
-
 void Enlace::alErrorSerie(QSerialPort::SerialPortError e)
 {
     // A device that went away (an unplugged adapter, a closed pseudo-terminal)
@@ -202,7 +191,7 @@ bool Enlace::AbrirDispositivo(int puerto, const QString& ConfigPuerto)
     puertoSerie_ = puerto;
     configSerie_ = ConfigPuerto;
     AjustesSerie a;
-    const QString dispositivo = DispositivoCom(ajustes_().ficheroPuertos, puerto);
+    const QString dispositivo = platform::serialPortDevice(ajustes_().ficheroPuertos, puerto);
     if (dispositivo.isEmpty() || !LeerAjustesSerie(ConfigPuerto, a)) {
         razonApertura_ = QStringLiteral("Invalid argument");
         detalleApertura_ = TextoFalloApertura(dispositivo.isEmpty() ? QStringLiteral("COM%1").arg(puerto) : dispositivo,

@@ -100,10 +100,6 @@ public:
     bool SeriePerdida() const { return seriePerdida_; }
     QString RazonPerdida() const { return razonPerdida_; }
 
-    // Device of COM n: key COMn of section PUERTOS of `fichero`, else
-    // /dev/ttyUSB(n-1); empty for n < 1.
-    static QString DispositivoCom(const QString& fichero, int n);
-
     // ---- TCP client socket (socketDatos) -----------------------------------
     // Reuses the connection when connected to exactly this numeric address and
     // port; otherwise closes it, pauses 2000 ms and connects, waiting up to the

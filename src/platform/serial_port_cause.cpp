@@ -1,5 +1,7 @@
 #include "platform/serial_port_cause.h"
 
+#include "platform/serial_device.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,10 +28,8 @@
 namespace quelvo::platform {
 namespace {
 
-// Bounds of the walk through the device folder for the names of a device: more
-// entries than a system's device folder holds, and deeper than its folders go
-// (/dev/serial/by-id, /dev/bus/usb/001).
-constexpr int kDevEntries = 20000;
+// The depth of the walk through the device folder for the names of a device:
+// deeper than its folders go (/dev/serial/by-id, /dev/bus/usb/001).
 constexpr int kDevDepth = 8;
 
 // The kernel-thread flag of a process (PF_KTHREAD), the ninth field of /proc/PID/stat.
@@ -47,9 +47,9 @@ QString lockSuffix(QString device)
 
 QString lockName(const QString& device) { return QStringLiteral("LCK..") + lockSuffix(device); }
 
-// Gone: no such process. Defunct: it answers kill() but holds nothing: a zombie
-// (ended, not yet reaped) or a kernel thread.
-enum class ProcessState { Gone, Defunct, Alive };
+// Gone: no such process. Zombie (ended, not yet reaped) and KernelThread answer
+// kill() but hold nothing: no program runs there.
+enum class ProcessState { Gone, Zombie, KernelThread, Alive };
 
 ProcessState processState(qint64 pid)
 {
@@ -69,10 +69,10 @@ ProcessState processState(qint64 pid)
     const QList<QByteArray> campos = line.mid(cierre + 2).split(' ');
     const QByteArray state = campos.value(0);
     if (state == "Z" || state == "X")
-        return ProcessState::Defunct;
+        return ProcessState::Zombie;
     bool ok = false;
     const qulonglong flags = campos.value(6).toULongLong(&ok);
-    return ok && (flags & kKernelThread) != 0 ? ProcessState::Defunct : ProcessState::Alive;
+    return ok && (flags & kKernelThread) != 0 ? ProcessState::KernelThread : ProcessState::Alive;
 }
 
 QString processName(qint64 pid)
@@ -184,10 +184,16 @@ bool linkStaysInside(int dfd, const char* name, const QByteArray& folder, const 
     return limpio.startsWith(root + '/');
 }
 
+// Whether a lock name is the device's: Unknown where it was not found and the
+// walk of the device folder stopped at its bound.
+enum class Naming { Yes, No, Unknown };
+
 // The names a lock file may give a device: as named, as it really is, and every
 // name under the device folder that is or leads to the same device; each as the
 // last part of its path and as its path after the device folder with "/" made
-// "_". The device folder is walked once, when a name is not among the first.
+// "_". The device folder is walked once, when a name is not among the first:
+// its folder "serial" first (the stable names), then the rest, within
+// kSerialDeviceEntries entries.
 class DeviceNames {
 public:
     DeviceNames(const QString& device, const QString& devRoot) : root_(QDir::cleanPath(devRoot))
@@ -207,14 +213,15 @@ public:
     }
 
     // Whether "LCK..<suffix>" names the device.
-    bool names(const QString& suffix)
+    Naming names(const QString& suffix)
     {
         if (suffixes_.contains(suffix))
-            return true;
-        if (walked_)
-            return false;
-        walk();
-        return suffixes_.contains(suffix);
+            return Naming::Yes;
+        if (!walked_)
+            walk();
+        if (suffixes_.contains(suffix))
+            return Naming::Yes;
+        return complete_ ? Naming::No : Naming::Unknown;
     }
 
     QStringList all()
@@ -243,22 +250,32 @@ private:
             return;
         const dev_t sistema = st.st_dev;  // its own file system only (not /dev/pts, /dev/shm)
         int entradas = 0;
-        std::vector<std::pair<QByteArray, int>> pendientes{{QByteArray(), 0}};
-        while (!pendientes.empty() && entradas < kDevEntries) {
+        // The last is walked first: the stable names under "serial", which the
+        // walk of the folder itself then passes by.
+        const QByteArray estables = QByteArrayLiteral("serial");
+        std::vector<std::pair<QByteArray, int>> pendientes{{QByteArray(), 0}, {estables, 1}};
+        while (!pendientes.empty()) {
+            if (entradas >= kSerialDeviceEntries) {
+                complete_ = false;
+                return;
+            }
             const auto [relativa, hondura] = pendientes.back();
             pendientes.pop_back();
             const QByteArray carpeta = relativa.isEmpty() ? raiz : raiz + '/' + relativa;
             const int dfd = ::open(carpeta.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
             if (dfd < 0)
                 continue;
-            DIR* dir = ::fdopendir(dfd);
+            struct stat propia {};
+            DIR* dir = ::fstat(dfd, &propia) == 0 && propia.st_dev == sistema ? ::fdopendir(dfd) : nullptr;
             if (!dir) {
                 ::close(dfd);
                 continue;
             }
             while (const dirent* e = ::readdir(dir)) {
-                if (++entradas > kDevEntries)
+                if (++entradas > kSerialDeviceEntries) {
+                    complete_ = false;
                     break;
+                }
                 const char* nombre = e->d_name;
                 if (std::strcmp(nombre, ".") == 0 || std::strcmp(nombre, "..") == 0)
                     continue;
@@ -271,7 +288,7 @@ private:
                     tipo = IFTODT(est.st_mode);
                 }
                 if (tipo == DT_DIR) {
-                    if (hondura + 1 < kDevDepth && est.st_dev == sistema)
+                    if (hondura + 1 < kDevDepth && est.st_dev == sistema && ruta != estables)
                         pendientes.push_back({ruta, hondura + 1});
                 } else if (tipo == DT_CHR) {
                     if (est.st_rdev == rdev_)
@@ -291,6 +308,7 @@ private:
     bool device_ = false;
     dev_t rdev_ = 0;
     bool walked_ = false;
+    bool complete_ = true;  // every entry of the device folder was looked at
 };
 
 // The names of a folder's lock entries ("LCK..*"), read without looking at them.
@@ -310,13 +328,45 @@ QStringList lockEntries(const QString& folder)
     return names;
 }
 
+// The process that holds flock() on the file at `path` (a device, a lock file),
+// as /proc/locks tells it: the first other than this one (0 when none is told).
+qint64 flockHolder(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return 0;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray texto = locks.readAll();
+    for (const qint64 pid : flockHolders(texto, ::major(st.st_dev), ::minor(st.st_dev), st.st_ino))
+        if (pid != ::getpid())
+            return pid;
+    return 0;
+}
+
+// A lock file this user may not read: its holder as the system's lock list
+// tells it, the process holding flock() on the file itself (as the serial port
+// class holds its own) or else on the device (as both programs do).
+void nameUnreadableHolder(SerialLock& l, const QString& device)
+{
+    l.pid = flockHolder(l.file);
+    if (l.pid == 0)
+        l.pid = flockHolder(device);
+    if (l.pid > 0)
+        l.name = processName(l.pid);
+}
+
 // The first lock entry naming `device` whose process is alive and is not this
-// one; else the first that cannot be a lock file or cannot be read.
+// one; else the first that cannot be a lock file or cannot be read; else the
+// first of those kinds whose name the bounded walk of the device folder could
+// not tell (Unsure).
 SerialLock findLiveLock(const QString& device, const QStringList& lockFolders, const QString& devRoot)
 {
     DeviceNames nombres(device, devRoot);
     const qint64 self = ::getpid();
     SerialLock problema;
+    SerialLock dudoso;
     QStringList seen;
     for (const QString& folder : lockFolders) {
         const QString real = QFileInfo(folder).canonicalFilePath();
@@ -324,7 +374,8 @@ SerialLock findLiveLock(const QString& device, const QStringList& lockFolders, c
             continue;
         seen << real;
         for (const QString& name : lockEntries(folder)) {
-            if (!nombres.names(name.mid(5)))
+            const Naming nombra = nombres.names(name.mid(5));
+            if (nombra == Naming::No)
                 continue;
             const QString file = QDir(folder).filePath(name);
             const LockEntry e = lookAtEntry(file);
@@ -333,25 +384,34 @@ SerialLock findLiveLock(const QString& device, const QStringList& lockFolders, c
             SerialLock l;
             l.file = file;
             l.kind = entryProblem(e);
-            if (l.kind != SerialLock::Kind::None) {
-                if (problema.kind == SerialLock::Kind::None)
-                    problema = l;
+            if (l.kind == SerialLock::Kind::None) {
+                // First line the holder's process id, then, in the serial port
+                // class's own, its program name.
+                const qint64 pid = lockPid(e.text);
+                if (pid == self || processState(pid) != ProcessState::Alive)
+                    continue;
+                l.kind = SerialLock::Kind::Live;
+                l.pid = pid;
+                l.name = processName(pid);
+                if (l.name.isEmpty())
+                    l.name = QString::fromLocal8Bit(e.text.split('\n').value(1).trimmed());
+            } else if (l.kind == SerialLock::Kind::Unreadable) {
+                nameUnreadableHolder(l, device);
+            }
+            if (nombra == Naming::Unknown) {
+                if (dudoso.kind == SerialLock::Kind::None) {
+                    dudoso = l;
+                    dudoso.kind = SerialLock::Kind::Unsure;
+                }
                 continue;
             }
-            // First line the holder's process id, then, in the serial port
-            // class's own, its program name.
-            const qint64 pid = lockPid(e.text);
-            if (pid == self || processState(pid) != ProcessState::Alive)
-                continue;
-            l.kind = SerialLock::Kind::Live;
-            l.pid = pid;
-            l.name = processName(pid);
-            if (l.name.isEmpty())
-                l.name = QString::fromLocal8Bit(e.text.split('\n').value(1).trimmed());
-            return l;
+            if (l.kind == SerialLock::Kind::Live)
+                return l;
+            if (problema.kind == SerialLock::Kind::None)
+                problema = l;
         }
     }
-    return problema;
+    return problema.kind != SerialLock::Kind::None ? problema : dudoso;
 }
 
 // The refusal a lock entry that keeps the line gives (cause Other for none).
@@ -361,15 +421,14 @@ SerialDiagnosis lockRefusal(const SerialLock& l)
     if (l.kind == SerialLock::Kind::None)
         return d;
     d.system = l.file;
+    d.holderPid = l.pid;
+    d.holderName = l.name;
     switch (l.kind) {
     case SerialLock::Kind::Live:
-        d.cause = SerialRefusal::InUse;
-        d.holderPid = l.pid;
-        d.holderName = l.name;
-        break;
     case SerialLock::Kind::Unreadable: d.cause = SerialRefusal::InUse; break;
     case SerialLock::Kind::Irregular: d.cause = SerialRefusal::NotALock; break;
     case SerialLock::Kind::Bad: d.cause = SerialRefusal::BadLock; break;
+    case SerialLock::Kind::Unsure: d.cause = SerialRefusal::UnsureLock; break;
     case SerialLock::Kind::None: break;
     }
     return d;
@@ -394,23 +453,6 @@ bool heldByAPort(const QString& device)
     const bool held = (::ioctl(fd, TIOCGEXCL, &exclusivo) == 0 && exclusivo != 0) || flockTaken(fd);
     ::close(fd);
     return held;
-}
-
-// The process that holds flock() on `device`, as /proc/locks tells it: the
-// first other than this one (0 when none is told).
-qint64 flockHolder(const QString& device)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(device).constData(), &st) != 0)
-        return 0;
-    QFile locks(QStringLiteral("/proc/locks"));
-    if (!locks.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray texto = locks.readAll();
-    for (const qint64 pid : flockHolders(texto, ::major(st.st_dev), ::minor(st.st_dev), st.st_ino))
-        if (pid != ::getpid())
-            return pid;
-    return 0;
 }
 
 // Names in `d` the process that holds flock() on `device`, where the system's
@@ -487,7 +529,8 @@ void findGroupStep(const QByteArray& path, SerialDiagnosis& d)
 
 // Why the port's own lock file keeps the port from opening, when the device
 // itself would: a process that has ended (or is this one, and no port holds it)
-// and a file this user cannot remove, or a file that names no process.
+// or a kernel thread, and a file this user cannot remove; or a file that names
+// no process.
 void diagnosePortLock(const QString& device, SerialDiagnosis& d)
 {
     const QString file = serialPortLockFile(device);
@@ -500,6 +543,8 @@ void diagnosePortLock(const QString& device, SerialDiagnosis& d)
     l.file = file;
     l.kind = entryProblem(e);
     if (l.kind != SerialLock::Kind::None) {
+        if (l.kind == SerialLock::Kind::Unreadable)
+            nameUnreadableHolder(l, device);
         d = lockRefusal(l);
         return;
     }
@@ -510,10 +555,13 @@ void diagnosePortLock(const QString& device, SerialDiagnosis& d)
         d.system = file;
         return;
     }
-    if (processState(pid) != ProcessState::Alive) {
-        d.cause = SerialRefusal::StaleLock;
-        d.system = file;
+    switch (processState(pid)) {
+    case ProcessState::Alive: return;
+    case ProcessState::KernelThread: d.cause = SerialRefusal::KernelLock; break;
+    case ProcessState::Gone:
+    case ProcessState::Zombie: d.cause = SerialRefusal::StaleLock; break;
     }
+    d.system = file;
 }
 
 // The port's own lock file, where it names this process (and no port holds the
@@ -530,7 +578,8 @@ void removeLeftoverLock(const QString& device)
         return;
     const qint64 pid = lockPid(e.text);
     const bool propio = pid == ::getpid() && !heldByAPort(device);
-    const bool difunto = pid != ::getpid() && processState(pid) == ProcessState::Defunct;
+    const ProcessState estado = pid == ::getpid() ? ProcessState::Alive : processState(pid);
+    const bool difunto = estado == ProcessState::Zombie || estado == ProcessState::KernelThread;
     if (propio || difunto)
         ::unlink(QFile::encodeName(file).constData());
 }
@@ -646,8 +695,8 @@ SerialDiagnosis diagnoseSerialDevice(const QString& device, const QString& fallb
         error = path.isEmpty() ? ENOENT : errno;
     }
     const SerialLock lock = liveSerialLock(device, lockFolders);
-    if (lock.kind == SerialLock::Kind::Live) {
-        d.holderPid = lock.pid;
+    if (lock.kind == SerialLock::Kind::Live || lock.kind == SerialLock::Kind::Unreadable) {
+        d.holderPid = lock.pid;  // a live lock's process, or the one holding an unreadable lock
         d.holderName = lock.name;
     }
     switch (error) {
@@ -690,8 +739,10 @@ SerialDiagnosis diagnoseSerialDevice(const QString& device, const QString& fallb
     }
 }
 
-bool openSerialPort(QSerialPort& port, const QString& device, SerialDiagnosis* refusal)
+bool openSerialPort(QSerialPort& port, const QString& name, SerialDiagnosis* refusal)
 {
+    // The device the port opens, looked at under that path by every check.
+    const QString device = serialDevicePath(name);
     port.setPortName(device);
     // Also an entry where the port keeps its lock that cannot be one: the port
     // would read it whole, or wait on it.
@@ -727,6 +778,11 @@ QString serialRefusalReason(const SerialDiagnosis& d, const SerialRefusalWords& 
 {
     // A text of the words with its %1 (a group, a lock file) filled in.
     const auto naming = [](QString text, const QString& what) { return text.replace(QLatin1String("%1"), what); };
+    // The holder, where known: " (<name>, process <pid>)".
+    QString holder;
+    if (d.holderPid > 0)
+        holder = QStringLiteral(" (") + (d.holderName.isEmpty() ? QString() : d.holderName + QStringLiteral(", ")) +
+                 words.process + QLatin1Char(' ') + QString::number(d.holderPid) + QLatin1Char(')');
     switch (d.cause) {
         case SerialRefusal::Missing:
             return words.missing;
@@ -753,12 +809,12 @@ QString serialRefusalReason(const SerialDiagnosis& d, const SerialRefusalWords& 
             return naming(words.badLock, d.system);
         case SerialRefusal::NotALock:
             return naming(words.notALock, d.system);
+        case SerialRefusal::KernelLock:
+            return naming(words.kernelLock, d.system);
+        case SerialRefusal::UnsureLock:
+            return naming(words.unsureLock, d.system + holder);
         case SerialRefusal::InUse: {
-            QString reason = words.inUse;
-            if (d.holderPid > 0)
-                reason += QStringLiteral(" (") +
-                          (d.holderName.isEmpty() ? QString() : d.holderName + QStringLiteral(", ")) + words.process +
-                          QLatin1Char(' ') + QString::number(d.holderPid) + QLatin1Char(')');
+            QString reason = words.inUse + holder;
             if (!d.system.isEmpty())
                 reason += QStringLiteral(": ") + d.system;
             return reason;

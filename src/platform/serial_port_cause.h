@@ -20,10 +20,13 @@ enum class SerialRefusal {
               // file this user may not read
     Denied,   // the device refuses this user
     StaleLock,  // the port's lock file names a process that has ended, and this user cannot remove it
+    KernelLock,  // the port's lock file names a kernel thread (no program), and this user cannot remove it
     BadLock,    // a lock file of the device that cannot be one: larger than a lock file ever
                 // is, or its first line no process number
     NotALock,   // an entry where a lock file of the device belongs that is not a file (a pipe,
                 // a folder, a socket, a link, a device)
+    UnsureLock,  // a lock entry that keeps a line, and may name this one under a name of the
+                 // device folder beyond the entries looked through (kSerialDeviceEntries)
 };
 
 // What joining the device's group would do for a user it refuses.
@@ -67,6 +70,12 @@ QList<qint64> flockHolders(const QByteArray& locks, unsigned major, unsigned min
 // the serial port class tries them when it creates its own.
 QStringList serialLockFolders();
 
+// The most entries of the device folder looked through for the names of a line
+// (serialLockNames): more than a system's device folder holds, /dev/serial (the
+// stable names of USB adapters) first. A lock entry whose name is not found
+// within them may name the line all the same.
+inline constexpr int kSerialDeviceEntries = 20000;
+
 // The most a lock file holds: a process id, a program name (at most 255 bytes),
 // a host name (at most 64) and two machine ids, one a line. A larger entry is
 // not a lock file, and it is never read further.
@@ -77,7 +86,9 @@ inline constexpr qint64 kSerialLockFileMax = 1024;
 // after `devRoot` with every "/" made "_"; and so every name under `devRoot`
 // (its folders walked down, on its own file system, without following a folder
 // link, within a bound of entries and depth) that is or leads to a character
-// device with the same device number, by a link that stays inside `devRoot`.
+// device with the same device number, by a link that stays inside `devRoot`;
+// its folder `serial` walked first, and no more than kSerialDeviceEntries
+// entries in all.
 QStringList serialLockNames(const QString& device, const QString& devRoot = QStringLiteral("/dev"));
 
 // Why `device` refuses to open: tries the device itself (read and write, no
@@ -93,16 +104,21 @@ SerialDiagnosis diagnoseSerialDevice(const QString& device, const QString& fallb
 // The lock entry that names `device` in `lockFolders` under any of its names
 // (serialLockNames) and keeps the line: one of a live process other than this
 // one (a process that has gone, a zombie or a kernel thread holds nothing), or
-// else the first that cannot be a lock file or cannot be read. Entries are only
-// looked at: an entry that is not a regular file is never opened, a regular one
-// never read beyond kSerialLockFileMax bytes.
+// else the first that cannot be a lock file or cannot be read; else, when the
+// walk of `devRoot` stopped at its bound, the first entry that would keep the
+// line and whose name was not found. Entries are only looked at: an entry that
+// is not a regular file is never opened, a regular one never read beyond
+// kSerialLockFileMax bytes.
 struct SerialLock {
     enum class Kind {
         None,        // no entry keeps the line
         Live,        // a live process's lock: `pid` and `name` tell it
         Irregular,   // not a regular file
-        Unreadable,  // a file this user may not read
+        Unreadable,  // a file this user may not read: `pid` and `name` tell the process the
+                     // system's lock list names as holding flock() on it, else on the device
         Bad,         // a file larger than a lock file, or whose first line is no process number
+        Unsure,      // an entry of one of the kinds above under a name not found within the
+                     // bound of the walk: it may be the line's (`pid` and `name` as above)
     };
     Kind kind = Kind::None;
     QString file;
@@ -120,7 +136,9 @@ SerialLock liveSerialLock(const QString& device, const QStringList& lockFolders 
 // entry that cannot be a lock file keeps the line too, named, before the serial
 // port class reads it whole or waits on it: NotALock for one that is not a
 // regular file, BadLock for a file too large or without a process number, InUse
-// for one this user may not read. Else cause Other, and the port may be opened.
+// for one this user may not read (with the holder the system's lock list names).
+// One that may name the line beyond the bound of the device folder's walk:
+// UnsureLock. Else cause Other, and the port may be opened.
 // Entries are only looked at, without blocking: another program's lock is never
 // removed, and one whose process has gone is no obstacle.
 SerialDiagnosis serialLockHolder(const QString& device, const QStringList& lockFolders = serialLockFolders());
@@ -129,7 +147,8 @@ SerialDiagnosis serialLockHolder(const QString& device, const QStringList& lockF
 // folders that it may read and where the file is or it may write).
 QString serialPortLockFile(const QString& device);
 
-// Opens `port` on `device` for reading and writing, unless another program
+// Opens `port` on the device of the port name `name` (serialDevicePath, the
+// path every check below looks at) for reading and writing, unless another program
 // holds the line (serialLockHolder, and flock() on the device once opened):
 // true when it opened, and the port then holds flock() on the device until it
 // is closed. Otherwise `refusal` (when given) receives why, as the system tells
@@ -139,8 +158,8 @@ QString serialPortLockFile(const QString& device);
 // port is refused first, the entry named (serialLockHolder). The port's own lock
 // file left naming this process (when it does not have the device open), a
 // zombie or a kernel thread is removed first, as the port removes one whose
-// process has gone.
-bool openSerialPort(QSerialPort& port, const QString& device, SerialDiagnosis* refusal = nullptr);
+// process has gone; one that cannot go is named (StaleLock, KernelLock).
+bool openSerialPort(QSerialPort& port, const QString& name, SerialDiagnosis* refusal = nullptr);
 
 // The login name of the user this program runs as (not the one a variable claims).
 QString currentUserName();
@@ -156,6 +175,8 @@ struct SerialRefusalWords {
     QString staleLock;    // "lock file %1 ... process has ended ... remove it as its owner or root ..."
     QString badLock;      // "lock file %1 names no process or is too large ... remove it as its owner or root ..."
     QString notALock;     // "%1 is not a lock file ... remove it as its owner or root ..."
+    QString kernelLock;   // "lock file %1 names no program but a kernel thread ... remove it as its owner or root ..."
+    QString unsureLock;   // "lock entry %1 may be this line's ... end that program, or name the port as it does"
 };
 
 // Why the device refused, as the user is told it: missing; in use, with the
@@ -163,7 +184,7 @@ struct SerialRefusalWords {
 // this user, named, with the group step the diagnosis found (the advice to join
 // and its command, the group and user quoted for a shell where they need it, or
 // to log in again), else with the system's words alone; a lock entry in the way,
-// named with what to do; else the system's words.
+// named (with its holder where known) with what to do; else the system's words.
 QString serialRefusalReason(const SerialDiagnosis& d, const SerialRefusalWords& words);
 
 }  // namespace quelvo::platform

@@ -4,7 +4,7 @@
 #include "comms/link_device.h"
 #include "comms/tcp_frame.h"
 #include "platform/clock.h"
-#include "relaytool/tool_settings.h"
+#include "platform/serial_device.h"
 
 namespace quelvo::relaytool {
 
@@ -50,7 +50,12 @@ QString TextoFalloPuerto(const QString& dispositivo, const platform::SerialDiagn
                        "program uses the line, remove it as its owner or root"),
         QStringLiteral("the lock file %1 names no process or is larger than a lock file: when no program uses the "
                        "line, remove it as its owner or root"),
-        QStringLiteral("the entry %1 is not a lock file: when no program uses the line, remove it as its owner or root")};
+        QStringLiteral("the entry %1 is not a lock file: when no program uses the line, remove it as its owner or root"),
+        QStringLiteral("the lock file %1 names no program (its process number is a kernel thread's), and this user "
+                       "cannot remove it: when no program uses the line, remove it as its owner or root"),
+        QStringLiteral("the lock entry %1 may be this line's, under one of more names in /dev than are looked "
+                       "through: end the program that holds it, or give the port in section PUERTOS the name that "
+                       "program gives the line")};
     return dispositivo + QStringLiteral(": ") + platform::serialRefusalReason(d, kPalabras);
 }
 
@@ -112,7 +117,7 @@ bool EnlaceRele::ABRE_PUERTO_Serie(int puerto)
         serie_.close();
     bool ok = puerto >= 1 && puerto <= 255;
     if (ok) {
-        const QString dispositivo = DispositivoSerie(ficheroIni_, puerto);
+        const QString dispositivo = platform::serialPortDevice(ficheroIni_, puerto);
         serie_.setBaudRate(QSerialPort::Baud9600);
         serie_.setParity(QSerialPort::NoParity);
         serie_.setDataBits(QSerialPort::Data8);

@@ -50,12 +50,4 @@ bool GrabarAjustes(const QString& fichero, const QString& ip, const QString& pue
     return ok;
 }
 
-QString DispositivoSerie(const QString& fichero, int puerto)
-{
-    const QString d = platform::iniRead(fichero, QStringLiteral("PUERTOS"), QStringLiteral("COM%1").arg(puerto)).trimmed();
-    if (!d.isEmpty())
-        return d;
-    return QStringLiteral("/dev/ttyUSB%1").arg(puerto - 1);
-}
-
 }  // namespace quelvo::relaytool

@@ -25,8 +25,4 @@ AjustesRele CargarAjustes(const QString& fichero);
 bool GrabarAjustes(const QString& fichero, const QString& ip, const QString& puerto, int conexion,
                    const QString& equipo, QString* razon = nullptr);
 
-// The device of serial port number n: key COMn of section PUERTOS of the settings
-// file when present, else /dev/ttyUSB(n-1).
-QString DispositivoSerie(const QString& fichero, int puerto);
-
 }  // namespace quelvo::relaytool

@@ -2,6 +2,7 @@
 // of the serial port and the TCP connection.
 #include "comms/meter_link.h"
 #include "core/language.h"
+#include "platform/serial_device.h"
 #include "support/foreign_serial_lock.h"
 #include "scripted_dialogs.h"
 #include "sender_fixture.h"
@@ -206,11 +207,11 @@ TEST_F(Link, ComPortNames)
 {
     ASSERT_TRUE(core::EscribirIni("PUERTOS", "COM4", " /dev/ttyS9 "));
     const QString fichero = core::programa().FicheroIni;
-    EXPECT_EQ(Enlace::DispositivoCom(fichero, 4), "/dev/ttyS9");
-    EXPECT_EQ(Enlace::DispositivoCom(fichero, 3), "/dev/ttyUSB2");
-    EXPECT_EQ(Enlace::DispositivoCom(fichero, 1), "/dev/ttyUSB0");
-    EXPECT_EQ(Enlace::DispositivoCom(QString(), 4), "/dev/ttyUSB3");
-    EXPECT_TRUE(Enlace::DispositivoCom(fichero, 0).isEmpty());
+    EXPECT_EQ(platform::serialPortDevice(fichero, 4), "/dev/ttyS9");
+    EXPECT_EQ(platform::serialPortDevice(fichero, 3), "/dev/ttyUSB2");
+    EXPECT_EQ(platform::serialPortDevice(fichero, 1), "/dev/ttyUSB0");
+    EXPECT_EQ(platform::serialPortDevice(QString(), 4), "/dev/ttyUSB3");
+    EXPECT_TRUE(platform::serialPortDevice(fichero, 0).isEmpty());
 }
 
 TEST_F(Link, SerialSettingsTexts)
@@ -264,6 +265,21 @@ TEST_F(Link, SerialPortOpensOnPseudoTerminalAndIsReused)
 
     EXPECT_FALSE(enlace.ABRE_PUERTO_Serie(8, "9600,N,8,1"));  // /dev/ttyUSB7 is not there
     EXPECT_FALSE(enlace.SerieAbierta());
+}
+
+// A device named without "/dev/", as users write it: the device under /dev,
+// opened (a pseudo-terminal, told so: even parity is no failure there) and told
+// by that path.
+TEST_F(Link, SerialPortNamedWithoutDevIsTheDeviceUnderDev)
+{
+    ASSERT_TRUE(meter.ptyPath().startsWith("/dev/"));
+    ASSERT_TRUE(core::EscribirIni("PUERTOS", "COM6", meter.ptyPath().mid(5)));
+    EXPECT_TRUE(enlace.ABRE_PUERTO_Serie(6, "9600,E,8,1")) << enlace.DetalleApertura().toStdString();
+    enlace.CerrarSerie();
+    const QString falta = QStringLiteral("ttyQuelvoGone%1").arg(::getpid());
+    ASSERT_TRUE(core::EscribirIni("PUERTOS", "COM8", falta));
+    EXPECT_FALSE(enlace.ABRE_PUERTO_Serie(8, "9600,N,8,1"));
+    EXPECT_EQ(enlace.DetalleApertura(), "/dev/" + falta + ": " + core::TextoIdioma(620));
 }
 
 // Another opener holds the port (here a second opener in this process, whose
@@ -324,8 +340,9 @@ TEST_F(Link, SerialPortNamedByAnotherProgramsLockFileIsNotTaken)
 // A USB adapter named by its stable link under /dev/serial/by-id: another
 // program's live lock under the link's last part or its path with "/" made "_"
 // keeps the line from the program set to the plain device, and one under the
-// plain name keeps it when the program is set to the link; each lock is left as
-// it was. Links under /dev are made as root only.
+// plain name keeps it when the program is set to the link, with or without
+// "/dev/" (the port then named under /dev); each lock is left as it was. Links
+// under /dev are made as root only.
 TEST_F(Link, SerialPortHeldUnderItsStableNameIsNotTaken)
 {
     if (::getuid() != 0)
@@ -333,17 +350,15 @@ TEST_F(Link, SerialPortHeldUnderItsStableNameIsNotTaken)
     const QString porId = test::NombreEstableUsb();
     test::EnlacesEnDev enlaces(meter.ptyPath(), {porId});
     ASSERT_TRUE(enlaces.ok());
-    const QString estable = QStringLiteral("/dev/") + porId;
-    ASSERT_TRUE(core::EscribirIni("PUERTOS", "COM6", estable));
     const QString programa = test::NombreDeEsteProceso();  // the holder is a copy of this process
     for (const test::CasoNombreEstable& c : test::CasosNombreEstable(meter.ptyPath(), porId)) {
         SCOPED_TRACE(c.que);
+        ASSERT_TRUE(core::EscribirIni("PUERTOS", "COM6", c.nombre));
         test::CerrojoAjeno suyo(meter.ptyPath(), c.cerrojo);
         ASSERT_TRUE(suyo.ok());
-        EXPECT_FALSE(enlace.ABRE_PUERTO_Serie(c.alEnlace ? 6 : kCom, "9600,N,8,1"));
+        EXPECT_FALSE(enlace.ABRE_PUERTO_Serie(6, "9600,N,8,1"));
         EXPECT_FALSE(enlace.SerieAbierta());
-        const QString dispositivo = c.alEnlace ? estable : meter.ptyPath();
-        EXPECT_EQ(enlace.DetalleApertura(), dispositivo + ": " + core::TextoIdioma(654) + " (" + programa + ", " +
+        EXPECT_EQ(enlace.DetalleApertura(), c.dispositivo + ": " + core::TextoIdioma(654) + " (" + programa + ", " +
                                                 core::TextoIdioma(655) + " " + QString::number(suyo.pid()) +
                                                 "): " + suyo.fichero());
         EXPECT_TRUE(suyo.Intacto());

@@ -66,6 +66,28 @@ struct Pty {
     }
 };
 
+// A device folder of the test's own for a pseudo-terminal line: nodes with a
+// device number and links made in it as root may, as udev makes them.
+struct CarpetaDev {
+    Pty pty;
+    QTemporaryDir raiz;
+    QDir dev{raiz.path()};
+    struct stat linea {};  // the line's, its device number st_rdev
+    CarpetaDev() { ::stat(QFile::encodeName(pty.path).constData(), &linea); }
+    bool valida() const { return !pty.path.isEmpty() && raiz.isValid() && linea.st_rdev != 0; }
+    // "major:minor" of the line, as /dev/char names it.
+    QString numeros() const { return QStringLiteral("%1:%2").arg(::major(linea.st_rdev)).arg(::minor(linea.st_rdev)); }
+    bool nodo(const QString& nombre, dev_t numero) const
+    {
+        return ::mknod(QFile::encodeName(dev.filePath(nombre)).constData(), S_IFCHR | 0660, numero) == 0;
+    }
+    bool enlace(const QString& destino, const QString& nombre) const
+    {
+        return ::symlink(QFile::encodeName(destino).constData(), QFile::encodeName(dev.filePath(nombre)).constData()) ==
+               0;
+    }
+};
+
 // `trabajo` run in a child process (as user nobody when `comoNadie`), that an
 // alarm ends should it hang: what it wrote back, or nothing when it did not end
 // by itself within `segundos` or ended with an exception (out of memory).
@@ -192,7 +214,16 @@ const SerialRefusalWords kPalabras{QStringLiteral("no such device"),
                                    QStringLiteral("in group %1 but not in this login: log in again"),
                                    QStringLiteral("stale lock %1: remove it"),
                                    QStringLiteral("lock %1 names no process: remove it"),
-                                   QStringLiteral("%1 is no lock: remove it")};
+                                   QStringLiteral("%1 is no lock: remove it"),
+                                   QStringLiteral("lock %1 names a kernel thread: remove it"),
+                                   QStringLiteral("lock %1 may be the line's: end its program")};
+
+// Whether process 2 is kthreadd, a kernel thread (as this system shows it).
+bool KthreaddEsElDos()
+{
+    QFile kthreadd(QStringLiteral("/proc/2/comm"));
+    return kthreadd.open(QIODevice::ReadOnly) && kthreadd.readAll().trimmed() == "kthreadd";
+}
 
 // A process that has gone (ended and reaped): its number.
 pid_t ProcesoIdo()
@@ -628,8 +659,7 @@ TEST(SerialPortCause, AZombieAKernelThreadOrThisProcessHoldsNothing)
         qint64 pid;
     };
     std::vector<Caso> casos = {{"zombie", zombi}, {"this process", QCoreApplication::applicationPid()}};
-    QFile kthreadd(QStringLiteral("/proc/2/comm"));
-    const bool hayKthreadd = kthreadd.open(QIODevice::ReadOnly) && kthreadd.readAll().trimmed() == "kthreadd";
+    const bool hayKthreadd = KthreaddEsElDos();
     if (hayKthreadd)
         casos.push_back({"kernel thread", 2});
     for (const Caso& c : casos) {
@@ -665,8 +695,9 @@ TEST(SerialPortCause, AZombieAKernelThreadOrThisProcessHoldsNothing)
 }
 
 // The port's own lock file in the way: one left by root whose process has gone,
-// that this user cannot remove, and a fresh one that names no process. The
-// user is told the file and what to do with it.
+// or that names a kernel thread (no program), that this user cannot remove, and
+// a fresh one that names no process. The user is told the file and what to do
+// with it.
 TEST(SerialPortCause, ALockFileThatCannotGoIsNamed)
 {
     Pty pty;
@@ -691,12 +722,15 @@ TEST(SerialPortCause, ALockFileThatCannotGoIsNamed)
         SerialRefusal causa;
         QString texto;
     };
-    const Caso casos[] = {
+    std::vector<Caso> casos = {
         {"left by root, its process gone", QByteArray::number(ido) + "\nsome-program\nhost\n", true,
          SerialRefusal::StaleLock, QStringLiteral("stale lock ") + fichero + QStringLiteral(": remove it")},
         {"fresh, naming no process", "not a process\n", false, SerialRefusal::BadLock,
          QStringLiteral("lock ") + fichero + QStringLiteral(" names no process: remove it")},
     };
+    if (KthreaddEsElDos())
+        casos.push_back({"left by root, naming a kernel thread", "2\nkthreadd\nhost\n", true, SerialRefusal::KernelLock,
+                         QStringLiteral("lock ") + fichero + QStringLiteral(" names a kernel thread: remove it")});
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.que);
         // A file this user cannot remove is left by root (as the tests run in
@@ -731,38 +765,28 @@ TEST(SerialPortCause, ALockFileThatCannotGoIsNamed)
 // folder, a folder link and another device's links add nothing.
 TEST(SerialPortCause, EveryNameUnderTheDeviceFolderNamesTheLine)
 {
-    Pty pty;
-    ASSERT_FALSE(pty.path.isEmpty());
-    QTemporaryDir raiz;
-    ASSERT_TRUE(raiz.isValid());
-    const QDir dev(raiz.path());
-    struct stat linea {};
+    CarpetaDev carpeta;
+    ASSERT_TRUE(carpeta.valida());
+    const Pty& pty = carpeta.pty;
+    const QTemporaryDir& raiz = carpeta.raiz;
+    const QDir& dev = carpeta.dev;
     struct stat nulo {};
-    ASSERT_EQ(::stat(QFile::encodeName(pty.path).constData(), &linea), 0);
     ASSERT_EQ(::stat("/dev/null", &nulo), 0);
-    const auto nodo = [&](const char* nombre, dev_t numero) {
-        return ::mknod(QFile::encodeName(dev.filePath(QString::fromLatin1(nombre))).constData(), S_IFCHR | 0660,
-                       numero) == 0;
-    };
-    if (!nodo("ttyUSB0", linea.st_rdev))
+    if (!carpeta.nodo(QStringLiteral("ttyUSB0"), carpeta.linea.st_rdev))
         GTEST_SKIP() << "no device node can be made here: " << std::strerror(errno);
-    ASSERT_TRUE(nodo("ttyS0", nulo.st_rdev));  // another device
+    ASSERT_TRUE(carpeta.nodo(QStringLiteral("ttyS0"), nulo.st_rdev));  // another device
     ASSERT_TRUE(dev.mkpath(QStringLiteral("serial/by-id")) && dev.mkpath(QStringLiteral("serial/by-path")) &&
                 dev.mkpath(QStringLiteral("char")));
     const QString usb = QStringLiteral("usb-FTDI_FT232R_USB_UART_A1-if00-port0");
     const QString pci = QStringLiteral("pci-0000:00:14.0-usb-0:2:1.0-port0");
-    const QString numeros = QStringLiteral("%1:%2").arg(::major(linea.st_rdev)).arg(::minor(linea.st_rdev));
-    const auto enlace = [&](const QString& destino, const QString& nombre) {
-        return ::symlink(QFile::encodeName(destino).constData(), QFile::encodeName(dev.filePath(nombre)).constData()) ==
-               0;
-    };
-    ASSERT_TRUE(enlace(QStringLiteral("../../ttyUSB0"), QStringLiteral("serial/by-id/") + usb));
-    ASSERT_TRUE(enlace(QStringLiteral("../../ttyUSB0"), QStringLiteral("serial/by-path/") + pci));
-    ASSERT_TRUE(enlace(QStringLiteral("../ttyUSB0"), QStringLiteral("char/") + numeros));
-    ASSERT_TRUE(enlace(QStringLiteral("../../ttyS0"), QStringLiteral("serial/by-id/usb-Other_B2-if00-port0")));
-    ASSERT_TRUE(enlace(pty.path, QStringLiteral("ttyOut")));             // leads out of the folder
-    ASSERT_TRUE(enlace(QStringLiteral(".."), QStringLiteral("serial/by-id/up")));  // folder links: never walked
-    ASSERT_TRUE(enlace(QStringLiteral("serial"), QStringLiteral("serial-too")));
+    const QString numeros = carpeta.numeros();
+    ASSERT_TRUE(carpeta.enlace(QStringLiteral("../../ttyUSB0"), QStringLiteral("serial/by-id/") + usb));
+    ASSERT_TRUE(carpeta.enlace(QStringLiteral("../../ttyUSB0"), QStringLiteral("serial/by-path/") + pci));
+    ASSERT_TRUE(carpeta.enlace(QStringLiteral("../ttyUSB0"), QStringLiteral("char/") + numeros));
+    ASSERT_TRUE(carpeta.enlace(QStringLiteral("../../ttyS0"), QStringLiteral("serial/by-id/usb-Other_B2-if00-port0")));
+    ASSERT_TRUE(carpeta.enlace(pty.path, QStringLiteral("ttyOut")));             // leads out of the folder
+    ASSERT_TRUE(carpeta.enlace(QStringLiteral(".."), QStringLiteral("serial/by-id/up")));  // folder links: never walked
+    ASSERT_TRUE(carpeta.enlace(QStringLiteral("serial"), QStringLiteral("serial-too")));
 
     const QStringList enLaCarpeta = {QStringLiteral("LCK..") + numeros,
                                      QStringLiteral("LCK..char_") + numeros,
@@ -798,6 +822,82 @@ TEST(SerialPortCause, EveryNameUnderTheDeviceFolderNamesTheLine)
     EXPECT_EQ(liveSerialLock(pty.path, {cerrojos.path()}, raiz.path()).kind, SerialLock::Kind::None);
 }
 
+// A device folder with more entries than are looked through (disk links by the
+// thousand, read before any folder under it): the stable names under its folder
+// "serial" are looked at first, so a live lock under one still keeps the line. A
+// lock that keeps a line under a name beyond the entries looked through may be
+// this line's: it keeps the line too, named with its holder, rather than be
+// missed; one of a process that has gone holds nothing either way.
+TEST(SerialPortCause, AFullDeviceFolderLooksAtTheStableNamesFirstAndRefusesWhatItCannotTell)
+{
+    CarpetaDev carpeta;
+    ASSERT_TRUE(carpeta.valida());
+    const QDir& dev = carpeta.dev;
+    const QString dispositivo = dev.filePath(QStringLiteral("ttyUSB0"));
+    if (!carpeta.nodo(QStringLiteral("ttyUSB0"), carpeta.linea.st_rdev))
+        GTEST_SKIP() << "no device node can be made here: " << std::strerror(errno);
+    for (int i = 0; i < kSerialDeviceEntries; ++i) {
+        const int fd = ::open(QFile::encodeName(dev.filePath(QStringLiteral("disk%1").arg(i))).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        ::close(fd);
+    }
+    ASSERT_TRUE(dev.mkpath(QStringLiteral("serial/by-id")) && dev.mkpath(QStringLiteral("char")));
+    const QString usb = QStringLiteral("usb-FTDI_FT232R_USB_UART_A1-if00-port0");
+    const QString numeros = carpeta.numeros();
+    ASSERT_TRUE(carpeta.enlace(QStringLiteral("../../ttyUSB0"), QStringLiteral("serial/by-id/") + usb));
+    ASSERT_TRUE(carpeta.enlace(QStringLiteral("../ttyUSB0"), QStringLiteral("char/") + numeros));
+
+    const QStringList nombres = serialLockNames(dispositivo, carpeta.raiz.path());
+    EXPECT_TRUE(nombres.contains(QStringLiteral("LCK..serial_by-id_") + usb)) << nombres.join(' ').toStdString();
+    EXPECT_TRUE(nombres.contains(QStringLiteral("LCK..") + usb)) << nombres.join(' ').toStdString();
+
+    QTemporaryDir cerrojos;
+    ASSERT_TRUE(cerrojos.isValid());
+    Vivo titular;
+    ASSERT_GT(titular.pid, 0);
+    const qint64 ido = ProcesoIdo();
+    struct Caso {
+        const char* que;
+        QString nombre;  // after "LCK.."
+        qint64 pid;
+        SerialLock::Kind kind;
+    };
+    const Caso casos[] = {
+        {"a stable name's path", QStringLiteral("serial_by-id_") + usb, titular.pid, SerialLock::Kind::Live},
+        {"a stable name's last part", usb, titular.pid, SerialLock::Kind::Live},
+        {"a name of the line beyond the entries looked through", QStringLiteral("char_") + numeros, titular.pid,
+         SerialLock::Kind::Unsure},
+        {"a name beyond them that may be another line's", QStringLiteral("ttyS9"), titular.pid,
+         SerialLock::Kind::Unsure},
+        {"a name beyond them, its process gone", QStringLiteral("char_") + numeros, ido, SerialLock::Kind::None},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        const QString fichero = QDir(cerrojos.path()).filePath(QStringLiteral("LCK..") + c.nombre);
+        const QByteArray contenido = QByteArray::number(c.pid).rightJustified(10, ' ') + '\n';
+        EscribirCerrojo(fichero, contenido);
+        const SerialLock l = liveSerialLock(dispositivo, {cerrojos.path()}, carpeta.raiz.path());
+        EXPECT_EQ(l.kind, c.kind);
+        if (c.kind != SerialLock::Kind::None) {
+            EXPECT_EQ(l.file, fichero);
+            EXPECT_EQ(l.pid, c.pid);
+            EXPECT_EQ(l.name, test::NombreDeEsteProceso());
+        }
+        EXPECT_TRUE(Intacto(fichero, contenido));
+        ASSERT_TRUE(QFile::remove(fichero));
+    }
+
+    // As the user is told it: the entry and its holder, and what to do.
+    SerialDiagnosis d;
+    d.cause = SerialRefusal::UnsureLock;
+    d.system = QStringLiteral("/var/lock/LCK..char_188:0");
+    d.holderPid = 4242;
+    d.holderName = QStringLiteral("cu");
+    EXPECT_EQ(serialRefusalReason(d, kPalabras),
+              QStringLiteral("lock /var/lock/LCK..char_188:0 (cu, process 4242) may be the line's: end its program"));
+}
+
 // A USB adapter named by its stable links under /dev/serial, as udev makes
 // them: another program's live lock under a link's last part (as a dial-out
 // program writes it) or its path with "/" made "_" (as a terminal program
@@ -826,6 +926,9 @@ TEST(SerialPortCause, ALineHeldUnderItsStableNameIsInUseWhateverNameEachWasGiven
         {"ours the by-id link, theirs the device", estable, comoRuta(pty.path.mid(5))},
         {"ours the by-id link, theirs the by-path link's last part", estable, QFileInfo(porRuta).fileName()},
         {"ours the by-id link, theirs the by-path link's path", estable, comoRuta(porRuta)},
+        // Named without "/dev/", as users write it: the device under /dev.
+        {"ours the device without /dev/, theirs the by-id link's path", pty.path.mid(5), comoRuta(porId)},
+        {"ours the by-id link without /dev/, theirs the device", porId, comoRuta(pty.path.mid(5))},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.que);
@@ -908,38 +1011,87 @@ TEST(SerialPortCause, AnEntryLargerThanALockFileIsRefusedUnread)
     }
 }
 
-// A lock file this user may not read (root's, mode 0600) may be a live holder's:
-// the line is in use, the file named; where the serial port class keeps its
-// lock and under another name of the line. Seen as user nobody.
+// A lock file this user may not read (root's, mode 0600, as a holder with
+// umask 077 leaves it) may be a live holder's: the line is in use, the file
+// named; where the serial port class keeps its lock and under another name of
+// the line. The holder is named where the system's lock list names one: with
+// flock() on the lock file (as the serial port class holds its own), else on the
+// device (as both programs hold a port). Seen as user nobody.
 TEST(SerialPortCause, ALockFileThisUserMayNotReadIsInUse)
 {
     if (::getuid() != 0)
         GTEST_SKIP() << "needs another user";
     Pty pty;
     ASSERT_FALSE(pty.path.isEmpty());
-    Vivo titular;
-    ASSERT_GT(titular.pid, 0);
-    const QByteArray contenido = QByteArray::number(titular.pid).rightJustified(10, ' ') + '\n';
+    enum class Toma { Nada, Dispositivo, Cerrojo };
+    struct Caso {
+        const char* que;
+        Toma toma;
+    };
+    const Caso casos[] = {
+        {"a holder with no lock the system lists", Toma::Nada},
+        {"a holder with flock() on the device", Toma::Dispositivo},
+        {"a holder with flock() on its lock file", Toma::Cerrojo},
+    };
     for (const QString& fichero :
          {serialPortLockFile(pty.path),
           QStringLiteral("/tmp/LCK..") + QFileInfo(pty.path).fileName()}) {
-        SCOPED_TRACE(fichero.toStdString());
-        ASSERT_FALSE(fichero.isEmpty());
-        const Borrar limpieza{fichero};
-        EscribirCerrojo(fichero, contenido);
-        ASSERT_EQ(::chmod(QFile::encodeName(fichero).constData(), 0600), 0);
-        const auto visto = ComoNadie(pty.path, [&] { return AbrirYContar(pty.path); });
-        ASSERT_TRUE(visto.has_value());
-        EXPECT_EQ(*visto, QByteArray::number(static_cast<int>(SerialRefusal::InUse)) + "\n0\n" +
-                              QFile::encodeName(fichero));
-        EXPECT_TRUE(Intacto(fichero, contenido));
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(fichero.toStdString() + ", " + c.que);
+            ASSERT_FALSE(fichero.isEmpty());
+            const Borrar limpieza{fichero};
+            EscribirCerrojo(fichero, QByteArray());
+            std::optional<test::FlockAjeno> conFlock;
+            std::optional<Vivo> sinFlock;
+            qint64 pid = 0;
+            if (c.toma == Toma::Nada) {
+                pid = sinFlock.emplace().pid;
+            } else {
+                conFlock.emplace(c.toma == Toma::Dispositivo ? pty.path : fichero);
+                ASSERT_TRUE(conFlock->ok());
+                pid = conFlock->pid();
+            }
+            ASSERT_GT(pid, 0);
+            const QByteArray contenido = QByteArray::number(pid).rightJustified(10, ' ') + '\n';
+            EscribirCerrojo(fichero, contenido);
+            ASSERT_EQ(::chmod(QFile::encodeName(fichero).constData(), 0600), 0);
+            const auto visto = ComoNadie(pty.path, [&] { return AbrirYContar(pty.path); });
+            ASSERT_TRUE(visto.has_value());
+            EXPECT_EQ(*visto, QByteArray::number(static_cast<int>(SerialRefusal::InUse)) + '\n' +
+                                  QByteArray::number(c.toma == Toma::Nada ? 0 : pid) + '\n' +
+                                  QFile::encodeName(fichero));
+            EXPECT_TRUE(Intacto(fichero, contenido));
+        }
     }
+
+    // A port of either program opened with umask 077: its lock file unreadable
+    // to others, its holder named as the user is told it.
+    test::HijoTitular puerto([&] {
+        ::umask(077);
+        auto* port = new QSerialPort;  // open until the child is ended
+        return openSerialPort(*port, pty.path);
+    });
+    ASSERT_TRUE(puerto.ok());
+    const QString fichero = serialPortLockFile(pty.path);
+    const Borrar limpieza{fichero};
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(fichero).constData(), &st), 0);
+    ASSERT_EQ(st.st_mode & 077, 0u);
+    const auto visto = ComoNadie(pty.path, [&] {
+        QSerialPort port;
+        SerialDiagnosis d;
+        return openSerialPort(port, pty.path, &d) ? QByteArray("open") : serialRefusalReason(d, kPalabras).toUtf8();
+    });
+    ASSERT_TRUE(visto.has_value());
+    EXPECT_EQ(*visto, "in use (" + test::NombreDeEsteProceso().toUtf8() + ", process " +
+                          QByteArray::number(puerto.pid()) + "): " + QFile::encodeName(fichero));
 }
 
 // A line held as a port of either program holds it (exclusive mode and
 // flock()), its lock file where this user does not see it: the device is busy,
-// and the holder is named as the system's lock list tells it. Seen as user
-// nobody (root passes the exclusive mode).
+// and the holder is named as the system's lock list tells it; so too where the
+// port is named without "/dev/" (never told missing). Seen as user nobody (root
+// passes the exclusive mode).
 TEST(SerialPortCause, ABusyLineNamesTheProcessHoldingItsFlock)
 {
     if (::getuid() != 0)
@@ -948,16 +1100,20 @@ TEST(SerialPortCause, ABusyLineNamesTheProcessHoldingItsFlock)
     ASSERT_FALSE(pty.path.isEmpty());
     test::FlockAjeno titular(pty.path, true);
     ASSERT_TRUE(titular.ok());
-    const auto visto = ComoNadie(pty.path, [&] {
-        const SerialDiagnosis d = diagnoseSerialDevice(pty.path, QStringLiteral("fallback"), {});
-        QSerialPort port;
-        SerialDiagnosis a;
-        const bool abierto = openSerialPort(port, pty.path, &a);
-        return QByteArray::number(static_cast<int>(d.cause)) + ' ' + QByteArray::number(d.holderPid) + '\n' +
-               (abierto ? QByteArray("open") : serialRefusalReason(a, kPalabras).toUtf8());
-    });
-    ASSERT_TRUE(visto.has_value());
-    EXPECT_EQ(*visto, QByteArray::number(static_cast<int>(SerialRefusal::InUse)) + ' ' +
-                          QByteArray::number(titular.pid()) + "\nin use (" + test::NombreDeEsteProceso().toUtf8() +
-                          ", process " + QByteArray::number(titular.pid()) + "): " + std::strerror(EBUSY));
+    for (const QString& nombre : {pty.path, pty.path.mid(5)}) {
+        SCOPED_TRACE(nombre.toStdString());
+        const auto visto = ComoNadie(pty.path, [&] {
+            const SerialDiagnosis d = diagnoseSerialDevice(pty.path, QStringLiteral("fallback"), {});
+            QSerialPort port;
+            SerialDiagnosis a;
+            const bool abierto = openSerialPort(port, nombre, &a);
+            return QByteArray::number(static_cast<int>(d.cause)) + ' ' + QByteArray::number(d.holderPid) + '\n' +
+                   (abierto ? QByteArray("open") : serialRefusalReason(a, kPalabras).toUtf8());
+        });
+        ASSERT_TRUE(visto.has_value());
+        EXPECT_EQ(*visto, QByteArray::number(static_cast<int>(SerialRefusal::InUse)) + ' ' +
+                              QByteArray::number(titular.pid()) + "\nin use (" +
+                              test::NombreDeEsteProceso().toUtf8() + ", process " +
+                              QByteArray::number(titular.pid()) + "): " + std::strerror(EBUSY));
+    }
 }

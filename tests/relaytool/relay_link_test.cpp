@@ -270,6 +270,11 @@ TEST_F(EnlaceTest, SerialPortThatWillNotOpenSaysWhy)
 
     EXPECT_FALSE(e.ABRE_PUERTO_Serie(4));
     EXPECT_EQ(e.RazonApertura(), carpeta.filePath(QStringLiteral("ttyGone")) + QStringLiteral(": no such device"));
+    // Named without "/dev/": the device under /dev, missing there.
+    const QString sinDev = QStringLiteral("ttyQuelvoGone%1").arg(::getpid());
+    ASSERT_TRUE(quelvo::platform::iniWrite(Ini(), QStringLiteral("PUERTOS"), QStringLiteral("COM5"), sinDev));
+    EXPECT_FALSE(e.ABRE_PUERTO_Serie(5));
+    EXPECT_EQ(e.RazonApertura(), QStringLiteral("/dev/") + sinDev + QStringLiteral(": no such device"));
 
     // Refused to this user: the user's own name, and the group only where
     // joining it would let the user in.
@@ -314,8 +319,9 @@ TEST_F(EnlaceTest, SerialPortThatWillNotOpenSaysWhy)
 // A USB adapter named by its stable link under /dev/serial/by-id: another
 // program's live lock under the link's last part or its path with "/" made "_"
 // keeps the line from the tool set to the plain device, and one under the plain
-// name keeps it when the tool is set to the link; each lock is left as it was.
-// Links under /dev are made as root only.
+// name keeps it when the tool is set to the link, with or without "/dev/" (the
+// port then named under /dev); each lock is left as it was. Links under /dev
+// are made as root only.
 TEST_F(EnlaceTest, SerialPortHeldUnderItsStableNameIsNotTaken)
 {
     if (::getuid() != 0)
@@ -325,17 +331,15 @@ TEST_F(EnlaceTest, SerialPortHeldUnderItsStableNameIsNotTaken)
     const QString porId = quelvo::test::NombreEstableUsb();
     quelvo::test::EnlacesEnDev enlaces(pty, {porId});
     ASSERT_TRUE(enlaces.ok());
-    const QString estable = QStringLiteral("/dev/") + porId;
-    ASSERT_TRUE(quelvo::platform::iniWrite(Ini(), QStringLiteral("PUERTOS"), QStringLiteral("COM4"), estable));
     const QString programa = quelvo::test::NombreDeEsteProceso();
     for (const quelvo::test::CasoNombreEstable& c : quelvo::test::CasosNombreEstable(pty, porId)) {
         SCOPED_TRACE(c.que);
+        ASSERT_TRUE(quelvo::platform::iniWrite(Ini(), QStringLiteral("PUERTOS"), QStringLiteral("COM4"), c.nombre));
         quelvo::test::CerrojoAjeno suyo(pty, c.cerrojo);
         ASSERT_TRUE(suyo.ok());
-        EXPECT_FALSE(e.ABRE_PUERTO_Serie(c.alEnlace ? 4 : 3));
+        EXPECT_FALSE(e.ABRE_PUERTO_Serie(4));
         EXPECT_FALSE(e.PuertoAbierto());
-        const QString dispositivo = c.alEnlace ? estable : pty;
-        EXPECT_EQ(e.RazonApertura(), dispositivo + QStringLiteral(": in use by another program (") + programa +
+        EXPECT_EQ(e.RazonApertura(), c.dispositivo + QStringLiteral(": in use by another program (") + programa +
                                          QStringLiteral(", process ") + QString::number(suyo.pid()) +
                                          QStringLiteral("): ") + suyo.fichero());
         EXPECT_TRUE(suyo.Intacto());
@@ -345,37 +349,43 @@ TEST_F(EnlaceTest, SerialPortHeldUnderItsStableNameIsNotTaken)
 // The line held as a port of the main program holds it (exclusive mode and
 // flock()), its lock file where the tool's user does not see it: the tool,
 // refused with a busy device, names the holder as the system's lock list tells
-// it. Run as user nobody (root passes the exclusive mode).
+// it, whether the line is named with "/dev/" (COM 3) or without (COM 5). Run as
+// user nobody (root passes the exclusive mode).
 TEST_F(EnlaceTest, ABusyLineNamesTheProgramHoldingIt)
 {
     if (::getuid() != 0)
         GTEST_SKIP() << "needs another user";
     EnlaceRele e;
     const QString pty = Com3EnPty(e);
+    ASSERT_TRUE(quelvo::platform::iniWrite(Ini(), QStringLiteral("PUERTOS"), QStringLiteral("COM5"), pty.mid(5)));
     ASSERT_EQ(::chmod(QFile::encodeName(pty).constData(), 0666), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(carpeta.path()).constData(), 0755), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(Ini()).constData(), 0644), 0);
     quelvo::test::FlockAjeno principal(pty, true);
     ASSERT_TRUE(principal.ok());
     const QString programa = quelvo::test::NombreDeEsteProceso();
-    std::string dicho;
-    const quelvo::test::ChildResult r = quelvo::test::runInChild(
-        [] {
-            ::alarm(10);
-            return ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
-        },
-        [&](std::string& texto) {
-            EnlaceRele nadie;
-            nadie.setFicheroIni(Ini());
-            const bool abierto = nadie.ABRE_PUERTO_Serie(3);
-            texto = abierto ? std::string("open") : nadie.RazonApertura().toStdString();
-            return !abierto;
-        },
-        &dicho);
-    EXPECT_EQ(r, quelvo::test::ChildResult::True) << dicho;
-    EXPECT_EQ(QString::fromStdString(dicho), pty + QStringLiteral(": in use by another program (") + programa +
-                                                 QStringLiteral(", process ") + QString::number(principal.pid()) +
-                                                 QStringLiteral("): ") + QString::fromLocal8Bit(std::strerror(EBUSY)));
+    for (const int com : {3, 5}) {
+        SCOPED_TRACE(com);
+        std::string dicho;
+        const quelvo::test::ChildResult r = quelvo::test::runInChild(
+            [] {
+                ::alarm(10);
+                return ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
+            },
+            [&](std::string& texto) {
+                EnlaceRele nadie;
+                nadie.setFicheroIni(Ini());
+                const bool abierto = nadie.ABRE_PUERTO_Serie(com);
+                texto = abierto ? std::string("open") : nadie.RazonApertura().toStdString();
+                return !abierto;
+            },
+            &dicho);
+        EXPECT_EQ(r, quelvo::test::ChildResult::True) << dicho;
+        EXPECT_EQ(QString::fromStdString(dicho), pty + QStringLiteral(": in use by another program (") + programa +
+                                                     QStringLiteral(", process ") + QString::number(principal.pid()) +
+                                                     QStringLiteral("): ") +
+                                                     QString::fromLocal8Bit(std::strerror(EBUSY)));
+    }
 }
 
 // A terminal program that claims the line only with flock(): the tool does not

@@ -1,5 +1,7 @@
 #include "relaytool/tool_settings.h"
 
+#include "platform/serial_device.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -74,7 +76,7 @@ TEST(AjustesRele, SavedUncheckedInTheOrderIpPortConnectionAddress)
     // Other sections, such as the serial devices, stay as they were.
     Escribir(ruta, "[PUERTOS]\r\nCOM3=/dev/pts/9\r\n");
     ASSERT_TRUE(GrabarAjustes(ruta, QStringLiteral("1.2.3.4"), QStringLiteral("3"), 0, QStringLiteral("7")));
-    EXPECT_EQ(DispositivoSerie(ruta, 3), QStringLiteral("/dev/pts/9"));
-    EXPECT_EQ(DispositivoSerie(ruta, 4), QStringLiteral("/dev/ttyUSB3"));
+    EXPECT_EQ(quelvo::platform::serialPortDevice(ruta, 3), QStringLiteral("/dev/pts/9"));
+    EXPECT_EQ(quelvo::platform::serialPortDevice(ruta, 4), QStringLiteral("/dev/ttyUSB3"));
     EXPECT_EQ(CargarAjustes(ruta).equipo, 7);
 }

@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <vector>
 
 namespace quelvo::test {
@@ -120,27 +121,20 @@ private:
     bool escrito_ = false;
 };
 
-// Another program that claims the line only with flock() on the device, as a
-// common terminal program does: a child process that opens the device, takes
-// flock(LOCK_EX) and waits; no lock file, no exclusive mode. With `exclusivo`,
-// it also puts the device in exclusive mode, as a port of either program holds
-// a line, whose lock file this user does not see. Ended at the end.
-class FlockAjeno {
+// Another program holding a line from a child process of the test: `tomar` runs
+// in the child (true when it took what it holds), which then only waits, holding
+// it. Ended at the end.
+class HijoTitular {
 public:
-    explicit FlockAjeno(const QString& dispositivo, bool exclusivo = false)
+    explicit HijoTitular(const std::function<bool()>& tomar)
     {
         int tubo[2];
         if (::pipe(tubo) != 0)
             return;
-        const QByteArray ruta = dispositivo.toLocal8Bit();
         hijo_ = ::fork();
         if (hijo_ == 0) {
             ::close(tubo[0]);
-            const int fd = ::open(ruta.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-            const char listo = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-                                       (!exclusivo || ::ioctl(fd, TIOCEXCL) == 0)
-                                   ? 'Y'
-                                   : 'N';
+            const char listo = tomar() ? 'Y' : 'N';
             if (::write(tubo[1], &listo, 1) != 1)
                 ::_exit(1);
             for (;;)
@@ -152,9 +146,9 @@ public:
             tomado_ = ::read(tubo[0], &listo, 1) == 1 && listo == 'Y';
         ::close(tubo[0]);
     }
-    ~FlockAjeno() { Terminar(); }
-    FlockAjeno(const FlockAjeno&) = delete;
-    FlockAjeno& operator=(const FlockAjeno&) = delete;
+    ~HijoTitular() { Terminar(); }
+    HijoTitular(const HijoTitular&) = delete;
+    HijoTitular& operator=(const HijoTitular&) = delete;
 
     bool ok() const { return hijo_ > 0 && tomado_; }
     qint64 pid() const { return hijo_; }
@@ -164,6 +158,23 @@ public:
 private:
     pid_t hijo_ = -1;
     bool tomado_ = false;
+};
+
+// Another program that claims the line only with flock() on the device, as a
+// common terminal program does: a child process that opens the device, takes
+// flock(LOCK_EX) and waits; no lock file, no exclusive mode. With `exclusivo`,
+// it also puts the device in exclusive mode, as a port of either program holds
+// a line, whose lock file this user does not see. Any other file is held with
+// flock() the same way. Ended at the end.
+class FlockAjeno : public HijoTitular {
+public:
+    explicit FlockAjeno(const QString& dispositivo, bool exclusivo = false)
+        : HijoTitular([ruta = dispositivo.toLocal8Bit(), exclusivo] {
+              const int fd = ::open(ruta.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+              return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && (!exclusivo || ::ioctl(fd, TIOCEXCL) == 0);
+          })
+    {
+    }
 };
 
 // Another program's descriptor of the device, opened before a port takes it
@@ -207,26 +218,33 @@ inline QString NombreEstableUsb(const QString& carpeta = QStringLiteral("by-id")
                                                 : QStringLiteral("usb-FTDI_FT232R_USB_UART_Q%1-if00-port0").arg(cual));
 }
 
-// The three ways another program holds a line reached under a stable name
-// (`enlace`, a path under /dev, a link to `dispositivo`), whichever name each
-// program was given: set to the plain device, the other program locked it as the
-// link's last part or as its path with "/" made "_"; set to the link, the other
-// locked it as the plain device.
+// The ways another program holds a line reached under a stable name (`enlace`,
+// a path under /dev, a link to `dispositivo`), whichever name each program was
+// given: set to the plain device, the other program locked it as the link's
+// last part or as its path with "/" made "_"; set to the link, the other locked
+// it as the plain device; and each named without "/dev/", as users write it.
 struct CasoNombreEstable {
     const char* que;
-    bool alEnlace;  // the program is set to the link (else to the plain device)
-    QString cerrojo;  // the other program's lock name, after "LCK.."
+    QString nombre;       // the device as the program is set to it (section PUERTOS)
+    QString dispositivo;  // that device as the program opens it and names it
+    QString cerrojo;      // the other program's lock name, after "LCK.."
 };
 inline std::vector<CasoNombreEstable> CasosNombreEstable(const QString& dispositivo, const QString& enlace)
 {
     QString comoRuta = enlace;
     comoRuta.replace(QLatin1Char('/'), QLatin1Char('_'));
-    QString llano = dispositivo.mid(5);  // after "/dev/"
+    const QString sinDev = dispositivo.mid(5);  // after "/dev/"
+    QString llano = sinDev;
     llano.replace(QLatin1Char('/'), QLatin1Char('_'));
+    const QString estable = QStringLiteral("/dev/") + enlace;
     return {
-        {"set to the device, locked as the link's last part", false, QFileInfo(enlace).fileName()},
-        {"set to the device, locked as the link's path", false, comoRuta},
-        {"set to the link, locked as the device", true, llano},
+        {"set to the device, locked as the link's last part", dispositivo, dispositivo, QFileInfo(enlace).fileName()},
+        {"set to the device, locked as the link's path", dispositivo, dispositivo, comoRuta},
+        {"set to the link, locked as the device", estable, estable, llano},
+        {"set to the device without /dev/, locked as the link's path", sinDev, dispositivo, comoRuta},
+        {"set to the device without /dev/, locked as the link's last part", sinDev, dispositivo,
+         QFileInfo(enlace).fileName()},
+        {"set to the link without /dev/, locked as the device", enlace, estable, llano},
     };
 }
 
