@@ -105,6 +105,14 @@ void avisarEscrituraFallida(const QString& motivo)
 
 }  // namespace
 
+QString TextoInstanciaRechazada(const platform::InstanceRefusal& rechazo)
+{
+    if (rechazo.fault == platform::InstanceFault::AnotherCopy)
+        return TextoIdioma(48);
+    return platform::instanceRefusalText(
+        rechazo, {TextoIdioma(680), TextoIdioma(681), TextoIdioma(682), TextoIdioma(683), TextoIdioma(684)});
+}
+
 const StartupHooks& HooksInicio()
 {
     auto& h = hooksGuardados();
@@ -243,7 +251,7 @@ bool Main(const StartupHooks& entrada)
     instancia() = std::make_unique<platform::SingleInstance>(p.RutaApp, QStringLiteral("quelvo"));
     if (!instancia()->acquire()) {
         cerrarSelector();
-        cajaCritica(TextoIdioma(48));
+        cajaCritica(TextoInstanciaRechazada(instancia()->refusal()));
         return terminarInicio(h);
     }
 
