@@ -146,8 +146,9 @@ ErrorBaseDatos ConMotivoDelSistema(ErrorBaseDatos e, sqlite3* db)
             e.texto += enlace;
             return e;
         }
-        const QString carpeta = QFileInfo(base).absolutePath();
-        for (const QString& f : FicherosDelMotor(base) << carpeta) {
+        QStringList ficheros = FicherosDelMotor(base);
+        ficheros << QFileInfo(base).absolutePath();
+        for (const QString& f : ficheros) {
             const QByteArray ruta = QFile::encodeName(f);
             if (::access(ruta.constData(), F_OK) == 0 && ::access(ruta.constData(), W_OK) != 0) {
                 e.texto += QStringLiteral(" (") + f + QStringLiteral(": ") +

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
 using namespace quelvo::autoread;
 
 TEST(LogPantalla, KeepsItsLast15000CharactersPast30000)
@@ -48,4 +52,39 @@ TEST(FicheroLog, AppendsWindows1252LinesAndReportsFailures)
 
     EXPECT_TRUE(log.Borrar());
     EXPECT_EQ(log.Tamano(), -1);
+}
+
+// In the group's program folder another user replaced the log file by a link to
+// a file of this user's own, or to one he does not have yet: nothing is written
+// through it. The write fails, is counted and told with the system's words for a
+// link refused; the file the link leads to keeps its bytes, or is not made.
+TEST(FicheroLog, ALinkInTheGroupsFolderIsNotWrittenThrough)
+{
+    const QByteArray perfil = "export PATH=$HOME/bin:$PATH\n";
+    for (const bool destinoExiste : {true, false}) {
+        SCOPED_TRACE(destinoExiste ? "to a file of the user's" : "to a file not there yet");
+        QTemporaryDir dir, casa;
+        ASSERT_TRUE(dir.isValid() && casa.isValid());
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 02770), 0);
+        const QString destino = casa.filePath(QStringLiteral(".bash_profile"));
+        if (destinoExiste) {
+            QFile f(destino);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(perfil), perfil.size());
+        }
+        const QString ruta = dir.filePath(kNombreLog);
+        ASSERT_TRUE(QFile::link(destino, ruta));
+        FicheroLog log(ruta);
+        EXPECT_FALSE(log.Escribir(QStringLiteral("** Conexión")));
+        EXPECT_EQ(log.Fallos(), 1);
+        EXPECT_EQ(log.Motivo().toStdString(), std::strerror(ELOOP));
+        EXPECT_EQ(TextoFalloLog(ruta, log.Motivo()).toStdString(),
+                  "!! No se pudo escribir en " + ruta.toStdString() + ": " + std::strerror(ELOOP) + "\r\n");
+        QFile f(destino);
+        EXPECT_EQ(f.exists(), destinoExiste);
+        if (destinoExiste) {
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), perfil);
+        }
+    }
 }

@@ -12,6 +12,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -458,6 +459,83 @@ TEST(BaseDatosCompartida, AStoreThatAFileRefusesGivesTheSystemsReason)
                            QString::fromLocal8Bit(std::strerror(EACCES)) + QStringLiteral(")");
     for (const QString& t : textos)
         EXPECT_TRUE(t.endsWith(motivo)) << t.toStdString();
+}
+
+// In a program folder others may write, another user put a link at the
+// database's name or at its journal's (which the engine writes beside it), to a
+// file of this user's own or to one not there yet. The database is not opened
+// through it, nor is anything stored through it once open: the failure names the
+// link with the system's words for a link refused, and the file it leads to
+// keeps its bytes and permissions, or is not made.
+TEST(BaseDatosCompartida, ALinkAtTheDatabaseOrItsJournalIsNeverWrittenThrough)
+{
+    struct Caso {
+        const char* nombre;
+        const char* sufijo;  // of the entry after the database's name
+        bool destinoExiste;
+        bool abiertaAntes;   // the link comes once the database is open
+    };
+    const Caso casos[] = {
+        {"database, before opening", "", true, false},
+        {"journal to a file, before opening", "-journal", true, false},
+        {"journal to nothing, before opening", "-journal", false, false},
+        {"journal to a file, once open", "-journal", true, true},
+        {"journal to nothing, once open", "-journal", false, true},
+    };
+    const QByteArray perfil = "export PATH=$HOME/bin:$PATH\n";
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        BaseDatosPrueba bd;
+        ASSERT_TRUE(bd.ok()) << bd.error().toStdString();
+        QTemporaryDir casa;
+        ASSERT_TRUE(casa.isValid());
+        ASSERT_EQ(::chmod(QFile::encodeName(bd.carpeta()).constData(), 02770), 0);
+        const QString entrada = bd.fichero() + QLatin1String(c.sufijo);
+        const QString destino = casa.filePath(QStringLiteral(".bash_profile"));
+        if (c.destinoExiste) {
+            QFile f(destino);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(perfil), perfil.size());
+            f.close();
+            ASSERT_EQ(::chmod(QFile::encodeName(destino).constData(), 0600), 0);
+        }
+        const auto plantar = [&] {
+            QFile::remove(entrada);
+            ASSERT_TRUE(QFile::link(destino, entrada));
+        };
+        BaseDatosEquipos base(QStringLiteral("database_test_link"));
+        quelvo::core::ErrorBaseDatos error;
+        if (c.abiertaAntes) {
+            const quelvo::core::ResultadoBaseDatos abierta = base.abrir(bd.fichero());
+            ASSERT_TRUE(abierta) << abierta.error->texto.toStdString();
+            plantar();
+            const quelvo::core::ResultadoEquipo r = base.GuardarEquipo(BaseDatosPrueba::equipo("Through the link"));
+            ASSERT_TRUE(r.error);
+            error = *r.error;
+        } else {
+            plantar();
+            const quelvo::core::ResultadoBaseDatos abierta = base.abrir(bd.fichero());
+            ASSERT_FALSE(abierta);
+            error = *abierta.error;
+            EXPECT_FALSE(base.abierta());
+        }
+        base.cerrar();
+        EXPECT_TRUE(error.texto.endsWith(QStringLiteral(" (") + entrada + QStringLiteral(": ") +
+                                         QString::fromLocal8Bit(std::strerror(ELOOP)) + QStringLiteral(")")))
+            << error.texto.toStdString();
+        QFile f(destino);
+        EXPECT_EQ(f.exists(), c.destinoExiste);
+        if (c.destinoExiste) {
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), perfil);
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(destino).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0600u);
+        }
+        EXPECT_EQ(QFile::symLinkTarget(entrada), destino);
+        EXPECT_EQ(bd.valor(QStringLiteral("SELECT COUNT(*) FROM equipos WHERE Descripcion = 'Through the link'")).toInt(),
+                  0);
+    }
 }
 
 // A connection that has read a damaged file (header sound, middle pages
