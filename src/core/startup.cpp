@@ -103,8 +103,9 @@ void avisarEscrituraFallida(const QString& motivo)
                           TextoAjustesNoGrabados(TextoIdioma(kTextoAjustesNoGrabados), programa().FicheroIni, motivo));
 }
 
-}  // namespace
-
+// The text of the box that refuses a start on the folder: L048 when another
+// copy runs there; else what is wrong with the lock's entry, the system's
+// reason and what to do (L680 to L684).
 QString TextoInstanciaRechazada(const platform::InstanceRefusal& rechazo)
 {
     if (rechazo.fault == platform::InstanceFault::AnotherCopy)
@@ -112,6 +113,8 @@ QString TextoInstanciaRechazada(const platform::InstanceRefusal& rechazo)
     return platform::instanceRefusalText(
         rechazo, {TextoIdioma(680), TextoIdioma(681), TextoIdioma(682), TextoIdioma(683), TextoIdioma(684)});
 }
+
+}  // namespace
 
 const StartupHooks& HooksInicio()
 {

@@ -13,7 +13,6 @@
 // src/app/main.cpp fills from the subsystem libraries; tests fill them with fakes
 // and a temporary program folder.
 #include "core/database.h"
-#include "platform/single_instance.h"
 
 #include <QString>
 
@@ -73,11 +72,6 @@ inline constexpr const char* kOrdenCierreVentanas[] = {
 // Runs the start-up. True when the program goes on in its windows; false when it
 // ended (terminar was called).
 bool Main(const StartupHooks& hooks);
-
-// The text of the box that refuses a start on a folder: L048 when another copy
-// runs there; else what is wrong with the lock's entry, the system's reason and
-// what to do (L680 to L684).
-QString TextoInstanciaRechazada(const platform::InstanceRefusal& rechazo);
 
 // The hooks of the last Main, with every empty default filled in.
 const StartupHooks& HooksInicio();

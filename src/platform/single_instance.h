@@ -57,7 +57,7 @@ public:
     // True when no other running copy holds the folder's lock (this copy now holds
     // it). Never waits. False when another copy holds it, or when the entry at the
     // lock's name cannot serve as a lock: not a regular file (a pipe, a link, a
-    // folder, a socket: never followed, never opened as a file), or a file this
+    // folder, a socket: never followed, never waited on), or a file this
     // user may not open, or none that the system lets this user make (no room, no
     // free entry on the file system); refusal() then tells which. A folder this
     // user cannot write, with no lock file in it, lets the copy run.

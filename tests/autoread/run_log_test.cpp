@@ -1,6 +1,7 @@
 // The two logs: the screen log keeps its end; the log file grows by appended
 // lines in Windows-1252 with CR LF, and a failed write is told, not lost.
 #include "autoread/run_log.h"
+#include "support/planted_entries.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +11,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
 
 using namespace quelvo::autoread;
 
@@ -60,31 +60,20 @@ TEST(FicheroLog, AppendsWindows1252LinesAndReportsFailures)
 // link refused; the file the link leads to keeps its bytes, or is not made.
 TEST(FicheroLog, ALinkInTheGroupsFolderIsNotWrittenThrough)
 {
-    const QByteArray perfil = "export PATH=$HOME/bin:$PATH\n";
     for (const bool destinoExiste : {true, false}) {
         SCOPED_TRACE(destinoExiste ? "to a file of the user's" : "to a file not there yet");
-        QTemporaryDir dir, casa;
-        ASSERT_TRUE(dir.isValid() && casa.isValid());
-        ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 02770), 0);
-        const QString destino = casa.filePath(QStringLiteral(".bash_profile"));
-        if (destinoExiste) {
-            QFile f(destino);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            ASSERT_EQ(f.write(perfil), perfil.size());
-        }
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(quelvo::test::HacerCarpetaDelGrupo(dir.path()));
+        const quelvo::test::FicheroDelUsuario perfil(destinoExiste);
         const QString ruta = dir.filePath(kNombreLog);
-        ASSERT_TRUE(QFile::link(destino, ruta));
+        ASSERT_TRUE(QFile::link(perfil.ruta(), ruta));
         FicheroLog log(ruta);
         EXPECT_FALSE(log.Escribir(QStringLiteral("** Conexión")));
         EXPECT_EQ(log.Fallos(), 1);
         EXPECT_EQ(log.Motivo().toStdString(), std::strerror(ELOOP));
         EXPECT_EQ(TextoFalloLog(ruta, log.Motivo()).toStdString(),
                   "!! No se pudo escribir en " + ruta.toStdString() + ": " + std::strerror(ELOOP) + "\r\n");
-        QFile f(destino);
-        EXPECT_EQ(f.exists(), destinoExiste);
-        if (destinoExiste) {
-            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-            EXPECT_EQ(f.readAll(), perfil);
-        }
+        EXPECT_EQ(perfil.Cambio(), "");
     }
 }

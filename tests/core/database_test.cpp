@@ -6,13 +6,13 @@
 #include "core/language.h"
 #include "support/child_process.h"
 #include "support/fixtures/test_database.h"
+#include "support/planted_entries.h"
 #include "support/scripted_dialogs.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -482,26 +482,16 @@ TEST(BaseDatosCompartida, ALinkAtTheDatabaseOrItsJournalIsNeverWrittenThrough)
         {"journal to a file, once open", "-journal", true, true},
         {"journal to nothing, once open", "-journal", false, true},
     };
-    const QByteArray perfil = "export PATH=$HOME/bin:$PATH\n";
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         BaseDatosPrueba bd;
         ASSERT_TRUE(bd.ok()) << bd.error().toStdString();
-        QTemporaryDir casa;
-        ASSERT_TRUE(casa.isValid());
-        ASSERT_EQ(::chmod(QFile::encodeName(bd.carpeta()).constData(), 02770), 0);
+        ASSERT_TRUE(quelvo::test::HacerCarpetaDelGrupo(bd.carpeta()));
         const QString entrada = bd.fichero() + QLatin1String(c.sufijo);
-        const QString destino = casa.filePath(QStringLiteral(".bash_profile"));
-        if (c.destinoExiste) {
-            QFile f(destino);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            ASSERT_EQ(f.write(perfil), perfil.size());
-            f.close();
-            ASSERT_EQ(::chmod(QFile::encodeName(destino).constData(), 0600), 0);
-        }
+        const quelvo::test::FicheroDelUsuario perfil(c.destinoExiste);
         const auto plantar = [&] {
             QFile::remove(entrada);
-            ASSERT_TRUE(QFile::link(destino, entrada));
+            ASSERT_TRUE(QFile::link(perfil.ruta(), entrada));
         };
         BaseDatosEquipos base(QStringLiteral("database_test_link"));
         quelvo::core::ErrorBaseDatos error;
@@ -523,16 +513,8 @@ TEST(BaseDatosCompartida, ALinkAtTheDatabaseOrItsJournalIsNeverWrittenThrough)
         EXPECT_TRUE(error.texto.endsWith(QStringLiteral(" (") + entrada + QStringLiteral(": ") +
                                          QString::fromLocal8Bit(std::strerror(ELOOP)) + QStringLiteral(")")))
             << error.texto.toStdString();
-        QFile f(destino);
-        EXPECT_EQ(f.exists(), c.destinoExiste);
-        if (c.destinoExiste) {
-            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-            EXPECT_EQ(f.readAll(), perfil);
-            struct stat st {};
-            ASSERT_EQ(::stat(QFile::encodeName(destino).constData(), &st), 0);
-            EXPECT_EQ(st.st_mode & 07777, 0600u);
-        }
-        EXPECT_EQ(QFile::symLinkTarget(entrada), destino);
+        EXPECT_EQ(perfil.Cambio(), "");
+        EXPECT_EQ(QFile::symLinkTarget(entrada), perfil.ruta());
         EXPECT_EQ(bd.valor(QStringLiteral("SELECT COUNT(*) FROM equipos WHERE Descripcion = 'Through the link'")).toInt(),
                   0);
     }

@@ -396,12 +396,7 @@ TEST_F(Startup, AnEntryAtTheLocksNameIsToldNotTakenForAnotherCopy)
 {
     hooks_.lineaComando = QStringLiteral("x");
     const QString cerrojo = root_ + QStringLiteral("quelvo.lock");
-    QTemporaryDir fuera;
-    ASSERT_TRUE(fuera.isValid());
-    for (const quelvo::test::EntradaPlantada& e : quelvo::test::EntradasPlantadas()) {
-        SCOPED_TRACE(e.nombre);
-        QFile::remove(fuera.filePath(QStringLiteral("target")));
-        ASSERT_TRUE(e.plantar(cerrojo, fuera.filePath(QStringLiteral("target"))));
+    quelvo::test::ConCadaEntradaPlantada(cerrojo, [&](const quelvo::test::EntradaPlantada&, const QString&) {
         dialogs_.messages.clear();
         steps_.clear();
         EXPECT_FALSE(Main(hooks_));
@@ -409,8 +404,7 @@ TEST_F(Startup, AnEntryAtTheLocksNameIsToldNotTakenForAnotherCopy)
         EXPECT_EQ(dialogs_.messages[0].icon, BoxIcon::Critical);
         EXPECT_EQ(dialogs_.messages[0].text.toStdString(), "Not a lock 1: " + cerrojo.toStdString());
         EXPECT_FALSE(steps_.contains(QStringLiteral("open quelvo.db")));
-        ASSERT_TRUE(QFile::remove(cerrojo) || QDir(cerrojo).removeRecursively());
-    }
+    });
     EXPECT_EQ(exits_.size(), static_cast<qsizetype>(quelvo::test::EntradasPlantadas().size()));
 }
 
@@ -463,15 +457,11 @@ TEST_F(Startup, ALockAnotherUserLeftClosedIsToldWithWhatToDo)
 // and permissions.
 TEST_F(Startup, ASettingsFileLinkInTheGroupsFolderIsNotWrittenThrough)
 {
-    ASSERT_EQ(::chmod(QFile::encodeName(dir_.path()).constData(), 02770), 0);
-    QTemporaryDir casa;
-    ASSERT_TRUE(casa.isValid());
-    const QString perfil = casa.filePath(QStringLiteral(".bash_profile"));
-    writeFile(perfil, ini_);
-    ASSERT_EQ(::chmod(QFile::encodeName(perfil).constData(), 0600), 0);
+    ASSERT_TRUE(quelvo::test::HacerCarpetaDelGrupo(dir_.path()));
+    const quelvo::test::FicheroDelUsuario perfil(true);
     const QString ini = root_ + QStringLiteral("quelvo.INI");
     ASSERT_TRUE(QFile::remove(ini));
-    ASSERT_TRUE(QFile::link(perfil, ini));
+    ASSERT_TRUE(QFile::link(perfil.ruta(), ini));
     hooks_.lineaComando = QStringLiteral("x");
     ASSERT_TRUE(Main(hooks_));
     ASSERT_EQ(dialogs_.messages.size(), 1u);
@@ -481,11 +471,8 @@ TEST_F(Startup, ASettingsFileLinkInTheGroupsFolderIsNotWrittenThrough)
                   .toStdString());
     SalirPrograma();
     EXPECT_EQ(dialogs_.messages.size(), 2u);
-    EXPECT_EQ(readFile(perfil), ini_);
-    struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(perfil).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0600u);
-    EXPECT_EQ(QFile::symLinkTarget(ini), perfil);
+    EXPECT_EQ(perfil.Cambio(), "");
+    EXPECT_EQ(QFile::symLinkTarget(ini), perfil.ruta());
 }
 
 TEST_F(Startup, LanguageFileThatFailsToLoad)

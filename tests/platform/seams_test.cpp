@@ -135,19 +135,16 @@ TEST(SingleInstance, OneCopyPerProgramFolderWhoeverRunsIt)
 // another copy, which may not run at all, but as the entry that is no lock file.
 TEST(SingleInstance, AnEntryThatIsNoLockFileIsRefusedWithoutWaiting)
 {
-    for (const test::EntradaPlantada& c : test::EntradasPlantadas()) {
-        SCOPED_TRACE(c.nombre);
-        QTemporaryDir dir, fuera;
-        ASSERT_TRUE(dir.isValid() && fuera.isValid());
-        const QString destino = fuera.filePath(QStringLiteral("target"));
-        const QString cerrojo = dir.filePath(QStringLiteral("quelvo.lock"));
-        ASSERT_TRUE(c.plantar(cerrojo, destino));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString cerrojo = dir.filePath(QStringLiteral("quelvo.lock"));
+    test::ConCadaEntradaPlantada(cerrojo, [&](const test::EntradaPlantada&, const QString& destino) {
         const bool habia = QFileInfo::exists(destino);
         std::string dicho;
         EXPECT_EQ(OtraCopia(dir.path(), MismaSesion, &dicho), ChildResult::False);
         EXPECT_EQ(dicho, "not a lock: " + cerrojo.toStdString());
         EXPECT_EQ(QFileInfo::exists(destino), habia);  // a link is not followed to make its target
-    }
+    });
 }
 
 // A lock file that another user of the group cannot open, or none that the

@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/ini_file.h"
 #include "support/child_process.h"
+#include "support/planted_entries.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,28 +104,6 @@ TEST(SharedFolder, FilesWrittenElsewhereKeepTheUsersUmask)
     }
 }
 
-namespace {
-
-std::string Contenido(const QString& ruta)
-{
-    QFile f(ruta);
-    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : "<missing>";
-}
-
-// What stands at a name, without following a link: its kind and, for a link,
-// where it leads.
-QString Entrada(const QString& ruta)
-{
-    struct stat st {};
-    if (::lstat(QFile::encodeName(ruta).constData(), &st) != 0)
-        return QStringLiteral("<missing>");
-    if (S_ISLNK(st.st_mode))
-        return QStringLiteral("link to ") + QFile::symLinkTarget(ruta);
-    return S_ISREG(st.st_mode) ? QStringLiteral("file") : QStringLiteral("other");
-}
-
-}  // namespace
-
 // Another user of the group replaces a file of the shared program folder (a
 // settings file, a log) by a link to a file of this user's own (his shell
 // profile), or to one that does not exist yet: the programs never write through
@@ -135,7 +114,6 @@ QString Entrada(const QString& ruta)
 // followed as before.
 TEST(SharedFolder, ALinkAtAFilesNameIsNeverWrittenThrough)
 {
-    const std::string perfil = "export PATH=$HOME/bin:$PATH\n";
     const std::string refusal = std::strerror(ELOOP);
     struct Escritor {
         const char* nombre;
@@ -167,35 +145,25 @@ TEST(SharedFolder, ALinkAtAFilesNameIsNeverWrittenThrough)
             for (const bool destinoExiste : {true, false}) {
                 SCOPED_TRACE(std::string(c.nombre) + ", " + e.nombre +
                              (destinoExiste ? ", to a file of the user's" : ", to a file not there yet"));
-                QTemporaryDir dir, casa;
-                ASSERT_TRUE(dir.isValid() && casa.isValid());
+                QTemporaryDir dir;
+                ASSERT_TRUE(dir.isValid());
                 ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), c.modo), 0);
-                const QString destino = casa.filePath(QStringLiteral(".bash_profile"));
-                if (destinoExiste) {
-                    QFile f(destino);
-                    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-                    ASSERT_EQ(f.write(perfil.c_str()), static_cast<qint64>(perfil.size()));
-                    f.close();
-                    ASSERT_EQ(::chmod(QFile::encodeName(destino).constData(), 0600), 0);
-                }
+                const quelvo::test::FicheroDelUsuario perfil(destinoExiste);
                 const QString ruta = dir.filePath(QLatin1String(e.fichero));
-                ASSERT_TRUE(QFile::link(destino, ruta));
+                ASSERT_TRUE(QFile::link(perfil.ruta(), ruta));
                 shareNewFilesWithFolderGroup(dir.path());
                 QString motivo;
                 const bool escrito = e.escribir(ruta, &motivo);
                 shareNewFilesWithFolderGroup(QString());
                 if (c.seguido) {
                     EXPECT_TRUE(escrito) << motivo.toStdString();
-                    EXPECT_NE(Contenido(destino), destinoExiste ? perfil : "<missing>");
+                    EXPECT_NE(perfil.Cambio(), "");
                     continue;
                 }
                 EXPECT_FALSE(escrito);
                 EXPECT_EQ(motivo.toStdString(), refusal);
-                EXPECT_EQ(Contenido(destino), destinoExiste ? perfil : "<missing>");
-                if (destinoExiste) {
-                    EXPECT_EQ(Permisos(destino), 0600u);
-                }
-                EXPECT_EQ(Entrada(ruta).toStdString(), "link to " + destino.toStdString());
+                EXPECT_EQ(perfil.Cambio(), "");
+                EXPECT_EQ(QFile::symLinkTarget(ruta).toStdString(), perfil.ruta().toStdString());
                 EXPECT_EQ(QDir(dir.path())
                               .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System)
                               .join(QChar('|'))

@@ -233,12 +233,7 @@ TEST_F(ProgramaTest, AnotherCopyIsOneOnTheSameFolderWhoeverRunsIt)
 TEST_F(ProgramaTest, AnEntryAtTheLocksNameIsToldNotAskedAbout)
 {
     const QString cerrojo = dir.filePath(QStringLiteral("quelvorele.lock"));
-    QTemporaryDir fuera;
-    ASSERT_TRUE(fuera.isValid());
-    for (const quelvo::test::EntradaPlantada& e : quelvo::test::EntradasPlantadas()) {
-        SCOPED_TRACE(e.nombre);
-        QFile::remove(fuera.filePath(QStringLiteral("target")));
-        ASSERT_TRUE(e.plantar(cerrojo, fuera.filePath(QStringLiteral("target"))));
+    quelvo::test::ConCadaEntradaPlantada(cerrojo, [&](const quelvo::test::EntradaPlantada&, const QString&) {
         dialogs.messages.clear();
         Programa p(dir.path());
         EXPECT_FALSE(p.Main({}));
@@ -250,8 +245,7 @@ TEST_F(ProgramaTest, AnEntryAtTheLocksNameIsToldNotAskedAbout)
             << dialogs.messages[0].text.toStdString();
         EXPECT_FALSE(p.Ventana()->isVisible());
         EXPECT_FALSE(QFile::exists(Ini()));
-        ASSERT_TRUE(QFile::remove(cerrojo) || QDir(cerrojo).removeRecursively());
-    }
+    });
 }
 
 TEST_F(ProgramaTest, ListsShowTheirItemsWhole)
@@ -973,28 +967,17 @@ TEST(RelayToolProcess, LinksInTheGroupsFolderAreNeverWrittenThrough)
     SimulatedMeter meter;
     meter.setRegister(537, 8421);
     const quint16 puerto = meter.listenTcpRtu();
-    const QByteArray perfil = "export PATH=$HOME/bin:$PATH\n";
     const QString enlaceRechazado = QString::fromLocal8Bit(std::strerror(ELOOP));
     for (const bool destinosExisten : {true, false}) {
         SCOPED_TRACE(destinosExisten ? "links to the user's files" : "links to files not there yet");
-        QTemporaryDir carpeta, casa;
-        ASSERT_TRUE(carpeta.isValid() && casa.isValid());
-        ASSERT_EQ(::chmod(QFile::encodeName(carpeta.path()).constData(), 02770), 0);
+        QTemporaryDir carpeta;
+        ASSERT_TRUE(carpeta.isValid());
+        ASSERT_TRUE(quelvo::test::HacerCarpetaDelGrupo(carpeta.path()));
         const QString log = carpeta.filePath(QStringLiteral("quelvorele Log.txt"));
         const QString ini = carpeta.filePath(QStringLiteral("quelvorele.INI"));
-        const QStringList destinos = {casa.filePath(QStringLiteral(".bash_profile")),
-                                      casa.filePath(QStringLiteral(".profile"))};
-        for (const QString& d : destinos) {
-            if (destinosExisten) {
-                QFile f(d);
-                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-                ASSERT_EQ(f.write(perfil), perfil.size());
-                f.close();
-                ASSERT_EQ(::chmod(QFile::encodeName(d).constData(), 0600), 0);
-            }
-        }
-        ASSERT_TRUE(QFile::link(destinos[0], log));
-        ASSERT_TRUE(QFile::link(destinos[1], ini));
+        const quelvo::test::FicheroDelUsuario perfil(destinosExisten), otro(destinosExisten, QStringLiteral(".profile"));
+        ASSERT_TRUE(QFile::link(perfil.ruta(), log));
+        ASSERT_TRUE(QFile::link(otro.ruta(), ini));
         const QString programa = carpeta.filePath(QStringLiteral("quelvorele"));
         ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVORELE_EXE), programa));
         QProcess p;
@@ -1016,21 +999,10 @@ TEST(RelayToolProcess, LinksInTheGroupsFolderAreNeverWrittenThrough)
         EXPECT_TRUE(errores.contains(QStringLiteral("Error saving settings ") + ini + QStringLiteral(": ") +
                                      enlaceRechazado))
             << errores.toStdString();
-        for (const QString& d : destinos) {
-            SCOPED_TRACE(d.toStdString());
-            QFile f(d);
-            if (!destinosExisten) {
-                EXPECT_FALSE(f.exists());
-                continue;
-            }
-            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-            EXPECT_EQ(f.readAll(), perfil);
-            EXPECT_EQ(f.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
-                                         QFileDevice::WriteOther),
-                      QFileDevice::Permissions());
-        }
-        EXPECT_EQ(QFile::symLinkTarget(log), destinos[0]);
-        EXPECT_EQ(QFile::symLinkTarget(ini), destinos[1]);
+        EXPECT_EQ(perfil.Cambio(), "");
+        EXPECT_EQ(otro.Cambio(), "");
+        EXPECT_EQ(QFile::symLinkTarget(log), perfil.ruta());
+        EXPECT_EQ(QFile::symLinkTarget(ini), otro.ruta());
     }
 }
 

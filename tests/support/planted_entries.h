@@ -1,13 +1,18 @@
 #pragma once
-// Entries that another user of a shared folder may put at the name of a file the
-// programs use there, none of them a regular file: a pipe, a link to a file
-// outside the folder, a link to nothing, a folder, a socket.
+// What another user of a shared program folder may put at the name of a file
+// the programs use there: entries that are no regular file (a pipe, a link to a
+// file outside the folder, a link to nothing, a folder, a socket), and a link to
+// a file of the user who runs the programs (his shell profile).
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
+#include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -54,5 +59,70 @@ inline std::vector<EntradaPlantada> EntradasPlantadas()
          }},
     };
 }
+
+// Runs `caso` once for each entry of EntradasPlantadas put at `ruta` (a link
+// leads into a folder of the run's own, `destino`), under a trace naming it, and
+// takes the entry away after each.
+inline void ConCadaEntradaPlantada(const QString& ruta,
+                                   const std::function<void(const EntradaPlantada&, const QString& destino)>& caso)
+{
+    for (const EntradaPlantada& e : EntradasPlantadas()) {
+        SCOPED_TRACE(e.nombre);
+        QTemporaryDir fuera;
+        ASSERT_TRUE(fuera.isValid());
+        const QString destino = fuera.filePath(QStringLiteral("target"));
+        ASSERT_TRUE(e.plantar(ruta, destino));
+        caso(e, destino);
+        ASSERT_TRUE(QFile::remove(ruta) || QDir(ruta).removeRecursively());
+    }
+}
+
+// A folder that the users of its group share: group-writable, with its
+// set-group-ID bit. True when done.
+inline bool HacerCarpetaDelGrupo(const QString& carpeta)
+{
+    return ::chmod(QFile::encodeName(carpeta).constData(), 02770) == 0;
+}
+
+// A file of the user who runs the programs, outside the shared folder (his
+// shell profile in a folder of the test's own), that another user of the group
+// links to from the folder: made with a few bytes and permissions 0600, or,
+// `existe` false, not made at all (a link may make a new file of the user's).
+class FicheroDelUsuario {
+public:
+    explicit FicheroDelUsuario(bool existe, const QString& nombre = QStringLiteral(".bash_profile"))
+        : ruta_(casa_.filePath(nombre)), existe_(existe)
+    {
+        if (!existe)
+            return;
+        QFile f(ruta_);
+        if (f.open(QIODevice::WriteOnly) && f.write(kContenido) == kContenido.size()) {
+            f.close();
+            ::chmod(QFile::encodeName(ruta_).constData(), 0600);
+        }
+    }
+    const QString& ruta() const { return ruta_; }
+    // What changed in it since it was made: empty when nothing did (the same
+    // bytes and permissions, or still not there).
+    std::string Cambio() const
+    {
+        struct stat st {};
+        const bool esta = ::stat(QFile::encodeName(ruta_).constData(), &st) == 0;
+        if (esta != existe_)
+            return esta ? "made" : "gone";
+        if (!esta)
+            return {};
+        QFile f(ruta_);
+        if (!f.open(QIODevice::ReadOnly) || f.readAll() != kContenido)
+            return "bytes changed";
+        return (st.st_mode & 07777) == 0600 ? std::string() : "permissions changed";
+    }
+
+private:
+    inline static const QByteArray kContenido = "export PATH=$HOME/bin:$PATH\n";
+    QTemporaryDir casa_;
+    QString ruta_;
+    bool existe_;
+};
 
 }  // namespace quelvo::test
