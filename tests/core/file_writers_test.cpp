@@ -219,25 +219,22 @@ TEST(FileWriters, AFileThatMayNotBeWrittenGivesTheSystemsReason)
         QFile f(fichero);
         return f.open(QIODevice::WriteOnly) && f.write(old) == old.size();
     };
+    // A file of another user's, readable by all, in a folder of `modo`: the child
+    // is another user (nobody) when the test runs as root, which may write
+    // anything.
+    const auto deOtroUsuario = [&crear](mode_t modo) {
+        return [&crear, modo](const QString& carpeta, const QString& fichero) {
+            if (!crear(fichero) || ::chmod(QFile::encodeName(fichero).constData(), 0444) != 0 ||
+                ::chmod(QFile::encodeName(carpeta).constData(), modo) != 0)
+                return false;
+            return ::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0);
+        };
+    };
     const Caso casos[] = {
-        // A file of another user's, readable by all: the child is another user
-        // (nobody) when the test runs as root, which may write anything.
-        {"read-only file", EACCES,
-         [&crear](const QString& carpeta, const QString& fichero) {
-             if (!crear(fichero) || ::chmod(QFile::encodeName(fichero).constData(), 0444) != 0 ||
-                 ::chmod(QFile::encodeName(carpeta).constData(), 0755) != 0)
-                 return false;
-             return ::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0);
-         }},
+        {"read-only file", EACCES, deOtroUsuario(0755)},
         // The same in a folder this user may write: the file is still not taken
         // over by a replacement.
-        {"read-only file in a folder everyone may write", EACCES,
-         [&crear](const QString& carpeta, const QString& fichero) {
-             if (!crear(fichero) || ::chmod(QFile::encodeName(fichero).constData(), 0444) != 0 ||
-                 ::chmod(QFile::encodeName(carpeta).constData(), 0777) != 0)
-                 return false;
-             return ::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0);
-         }},
+        {"read-only file in a folder everyone may write", EACCES, deOtroUsuario(0777)},
         // A memory file system mounted read-only over the folder, in a mount
         // namespace of the child's own (root only; not everywhere allowed).
         {"read-only file system", EROFS,

@@ -21,6 +21,23 @@
 
 namespace quelvo::test {
 
+// A socket file that nobody listens on any more (as a display server that died
+// leaves behind). True when made.
+inline bool SocketAbandonado(const QString& ruta)
+{
+    const QByteArray nombre = QFile::encodeName(ruta);
+    sockaddr_un a {};
+    a.sun_family = AF_UNIX;
+    if (static_cast<std::size_t>(nombre.size()) >= sizeof(a.sun_path))
+        return false;
+    std::memcpy(a.sun_path, nombre.constData(), static_cast<std::size_t>(nombre.size()));
+    const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool ok = s >= 0 && ::bind(s, reinterpret_cast<const sockaddr*>(&a), sizeof(a)) == 0;
+    if (s >= 0)
+        ::close(s);
+    return ok;
+}
+
 struct EntradaPlantada {
     const char* nombre;
     // Puts the entry at `ruta`; a link leads to `destino` (which the link to a
@@ -43,20 +60,7 @@ inline std::vector<EntradaPlantada> EntradasPlantadas()
              return ::symlink(c(destino).constData(), c(ruta).constData()) == 0;
          }},
         {"a folder", [c](const QString& ruta, const QString&) { return ::mkdir(c(ruta).constData(), 0777) == 0; }},
-        {"a socket",
-         [c](const QString& ruta, const QString&) {
-             const QByteArray r = c(ruta);
-             sockaddr_un direccion {};
-             direccion.sun_family = AF_UNIX;
-             if (static_cast<std::size_t>(r.size()) >= sizeof(direccion.sun_path))
-                 return false;
-             std::memcpy(direccion.sun_path, r.constData(), static_cast<std::size_t>(r.size()));
-             const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
-             const bool hecho = s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&direccion), sizeof(direccion)) == 0;
-             if (s >= 0)
-                 ::close(s);
-             return hecho;
-         }},
+        {"a socket", [](const QString& ruta, const QString&) { return SocketAbandonado(ruta); }},
     };
 }
 
