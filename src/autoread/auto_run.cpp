@@ -159,8 +159,20 @@ void LecturaAutomatica::presenta_MenLog(const QString& texto)
 void LecturaAutomatica::VaciarLog()
 {
     logPantalla_.clear();
+    avisoBorrado_.clear();
     if (avisos_.logPantalla)
         avisos_.logPantalla(logPantalla_);
+}
+
+bool LecturaAutomatica::BorrarFicheroLog()
+{
+    if (fichero_.Borrar()) {
+        avisoBorrado_.clear();
+        return true;
+    }
+    avisoBorrado_ = TextoFalloBorrado(fichero_.Ruta(), fichero_.Motivo());
+    presenta_log(avisoBorrado_);
+    return false;
 }
 
 // ---- The run ----------------------------------------------------------------------
@@ -178,7 +190,10 @@ void LecturaAutomatica::IniciarAutomatizacion(ArbolMedidores& arbol, const Datos
 {
     EnMarcha = true;
     PararSolicitado = false;
+    const QString avisoBorrado = avisoBorrado_;
     VaciarLog();
+    if (!avisoBorrado.isEmpty())
+        presenta_log(avisoBorrado);
     estados_ = EstadoComuReset(arbol, datos);
     abierto_ = {};
     fichero_.ReiniciarFallos();

@@ -120,8 +120,13 @@ public:
     void presenta_MenLog(const QString& texto);
     void mensa(const QString& texto);
     const QString& LogPantalla() const { return logPantalla_; }
+    // Empties the screen log.
     void VaciarLog();
     FicheroLog& Fichero() { return fichero_; }
+    // Deletes the log file, as the configuration check offers. A deletion the
+    // system refuses is told on the screen log with its reason, and told again
+    // when the next run empties the screen log at its start. True when deleted.
+    bool BorrarFicheroLog();
 
     // Run values.
     bool EnMarcha = false;
@@ -184,6 +189,7 @@ private:
     QVector<readings::FilaEnergias> filas_;
     QString logPantalla_;
     FicheroLog fichero_;
+    QString avisoBorrado_;  // a refused deletion of the log file, until the next run has shown it
     comms::DestinoImei imei_;  // the address of the IMEI meter the link is open to
     bool bloqueCompleto_ = false;
     bool curvaVacia_ = false;  // the curve header read says the curve holds no sample

@@ -480,8 +480,8 @@ bool FrmAutomatico::CONFIGURACIONCORRECTA()
         pregunta.title = Texto(459);
         pregunta.text = Texto(457) + core::kSaltoLinea + Texto(458);
         pregunta.defaultAnswer = platform::BoxAnswer::No;
-        if (platform::messageBox(pregunta, this) == platform::BoxAnswer::Yes && !log.Borrar())
-            MostrarLog(TextoFalloLog(log.Ruta(), log.Motivo()));
+        if (platform::messageBox(pregunta, this) == platform::BoxAnswer::Yes)
+            lectura_.BorrarFicheroLog();
     }
 
     if (mensaje.isEmpty()) {

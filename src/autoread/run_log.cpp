@@ -1,5 +1,6 @@
 #include "autoread/run_log.h"
 
+#include "core/language.h"
 #include "core/program_state.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
@@ -44,10 +45,23 @@ bool FicheroLog::Borrar()
     return false;
 }
 
+namespace {
+
+QString ConMotivo(const QString& texto, const QString& motivo)
+{
+    return texto + (motivo.isEmpty() ? QString() : QStringLiteral(": ") + motivo) + core::kSaltoLinea;
+}
+
+}  // namespace
+
 QString TextoFalloLog(const QString& ruta, const QString& motivo)
 {
-    return QStringLiteral("!! No se pudo escribir en ") + ruta +
-           (motivo.isEmpty() ? QString() : QStringLiteral(": ") + motivo) + core::kSaltoLinea;
+    return ConMotivo(QStringLiteral("!! No se pudo escribir en ") + ruta, motivo);
+}
+
+QString TextoFalloBorrado(const QString& ruta, const QString& motivo)
+{
+    return ConMotivo(QStringLiteral("!! ") + core::TextoIdioma(685).arg(ruta), motivo);
 }
 
 }  // namespace quelvo::autoread

@@ -43,4 +43,8 @@ private:
 // the system's reason when there is one.
 QString TextoFalloLog(const QString& ruta, const QString& motivo = {});
 
+// The line put on the screen log when the log file could not be deleted (text
+// L685), with the system's reason when there is one.
+QString TextoFalloBorrado(const QString& ruta, const QString& motivo = {});
+
 }  // namespace quelvo::autoread

@@ -6,6 +6,7 @@
 #include "core/program_state.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/files.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -106,6 +107,30 @@ bool ErrorDeFichero(const ErrorBaseDatos& e)
                   primario == SQLITE_PERM || primario == SQLITE_FULL);
 }
 
+// The files the engine writes for the database `base`: the database itself and
+// the journals it keeps beside it.
+QStringList FicherosDelMotor(const QString& base)
+{
+    return {base, base + QStringLiteral("-journal"), base + QStringLiteral("-wal")};
+}
+
+// In a folder others may write, a link at the name of one of the engine's files
+// (planted by another user, to make this one's program write where it leads):
+// the link named, with the system's words for a link refused, in brackets. The
+// engine itself refuses to open a journal through a link, but follows one at
+// the database's name. Empty when there is none.
+QString EnlaceEnCarpetaAjena(const QString& base)
+{
+    if (!platform::othersMayWrite(QFileInfo(base).absolutePath()))
+        return {};
+    for (const QString& f : FicherosDelMotor(base)) {
+        if (QFileInfo(f).isSymLink())
+            return QStringLiteral(" (") + f + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(ELOOP)) +
+                   QLatin1Char(')');
+    }
+    return {};
+}
+
 // The reason of an error of the engine's files on `db`, in brackets after its
 // text: the first of the database, its journals and its folder that this user
 // may not write, named, with the system's words; else the system's words for the
@@ -117,8 +142,13 @@ ErrorBaseDatos ConMotivoDelSistema(ErrorBaseDatos e, sqlite3* db)
     const char* nombre = sqlite3_db_filename(db, "main");
     if (nombre && *nombre) {
         const QString base = QString::fromUtf8(nombre);
-        const QString carpeta = QFileInfo(base).absolutePath();
-        for (const QString& f : {base, base + QStringLiteral("-journal"), base + QStringLiteral("-wal"), carpeta}) {
+        if (const QString enlace = EnlaceEnCarpetaAjena(base); !enlace.isEmpty()) {
+            e.texto += enlace;
+            return e;
+        }
+        QStringList ficheros = FicherosDelMotor(base);
+        ficheros << QFileInfo(base).absolutePath();
+        for (const QString& f : ficheros) {
             const QByteArray ruta = QFile::encodeName(f);
             if (::access(ruta.constData(), F_OK) == 0 && ::access(ruta.constData(), W_OK) != 0) {
                 e.texto += QStringLiteral(" (") + f + QStringLiteral(": ") +
@@ -253,6 +283,8 @@ ResultadoBaseDatos BaseDatosEquipos::abrir(const QString& fichero)
     cerrar();
     if (!QFileInfo(fichero).isFile())
         return {motivo(QStringLiteral("no existe el fichero ") + fichero)};
+    if (const QString enlace = EnlaceEnCarpetaAjena(fichero); !enlace.isEmpty())
+        return {ErrorBaseDatos{QString::number(SQLITE_CANTOPEN), QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)) + enlace}};
     ErrorBaseDatos error;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nombreConexion_);

@@ -103,6 +103,17 @@ void avisarEscrituraFallida(const QString& motivo)
                           TextoAjustesNoGrabados(TextoIdioma(kTextoAjustesNoGrabados), programa().FicheroIni, motivo));
 }
 
+// The text of the box that refuses a start on the folder: L048 when another
+// copy runs there; else what is wrong with the lock's entry, the system's
+// reason and what to do (L680 to L684).
+QString TextoInstanciaRechazada(const platform::InstanceRefusal& rechazo)
+{
+    if (rechazo.fault == platform::InstanceFault::AnotherCopy)
+        return TextoIdioma(48);
+    return platform::instanceRefusalText(
+        rechazo, {TextoIdioma(680), TextoIdioma(681), TextoIdioma(682), TextoIdioma(683), TextoIdioma(684)});
+}
+
 }  // namespace
 
 const StartupHooks& HooksInicio()
@@ -243,7 +254,7 @@ bool Main(const StartupHooks& entrada)
     instancia() = std::make_unique<platform::SingleInstance>(p.RutaApp, QStringLiteral("quelvo"));
     if (!instancia()->acquire()) {
         cerrarSelector();
-        cajaCritica(TextoIdioma(48));
+        cajaCritica(TextoInstanciaRechazada(instancia()->refusal()));
         return terminarInicio(h);
     }
 

@@ -1,8 +1,10 @@
 #include "platform/files.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 
 #include <cerrno>
@@ -50,13 +52,135 @@ QString motivoNoEscribible(const QString& path)
     return error == ENOENT ? QString() : qt_error_string(error);
 }
 
+// A descriptor closed when it goes out of scope.
+struct Descriptor {
+    int fd = -1;
+    Descriptor() = default;
+    explicit Descriptor(int d) : fd(d) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    // Closes it now: 0, or the system's error.
+    int close()
+    {
+        const int r = ::close(fd);
+        fd = -1;
+        return r == 0 || errno == EINTR ? 0 : errno;
+    }
+};
+
+// False, with the system's words for `error` in `reason`.
+bool fallo(int error, QString* reason)
+{
+    if (reason)
+        *reason = qt_error_string(error);
+    return false;
+}
+
+// Writes every byte; 0, or the system's error for the write that failed (a full
+// disk, a file size limit cut it short).
+int escribirTodo(int fd, const QByteArray& bytes)
+{
+    const char* p = bytes.constData();
+    qsizetype queda = bytes.size();
+    while (queda > 0) {
+        const ssize_t n = ::write(fd, p, static_cast<size_t>(queda));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        p += n;
+        queda -= n;
+    }
+    return 0;
+}
+
+// A name for the temporary file beside `nombre`, unlikely to be taken.
+QByteArray nombreTemporal(const QByteArray& nombre)
+{
+    static constexpr char kLetras[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray sufijo(6, 'x');
+    for (char& c : sufijo)
+        c = kLetras[QRandomGenerator::global()->bounded(static_cast<int>(sizeof(kLetras) - 1))];
+    return nombre + '.' + sufijo;
+}
+
+// writeFileReplacing in a folder others may write: every name is taken as the
+// entry that stands there, never followed. The temporary file is made under a
+// name of its own that must not exist yet, takes the permissions of the regular
+// file it replaces (or, new, those of a new file), and takes the file's name
+// only once every byte of it reached the disk.
+bool reemplazarSinSeguirEnlaces(const QString& carpeta, const QString& nombre, const QByteArray& bytes,
+                                QString* reason)
+{
+    const Descriptor dir(::open(QFile::encodeName(carpeta).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.fd < 0)
+        return fallo(errno, reason);
+    const QByteArray final = QFile::encodeName(nombre);
+    struct stat viejo {};
+    const bool existe = ::fstatat(dir.fd, final.constData(), &viejo, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!existe && errno != ENOENT)
+        return fallo(errno, reason);
+    if (existe && S_ISLNK(viejo.st_mode))
+        return fallo(ELOOP, reason);
+    if (existe && S_ISDIR(viejo.st_mode))
+        return fallo(EISDIR, reason);
+    // A regular file this process may not write is not taken over; any other
+    // entry (a pipe, a socket) is replaced as a file that was not there.
+    const bool regular = existe && S_ISREG(viejo.st_mode);
+    if (regular && ::faccessat(dir.fd, final.constData(), W_OK, AT_EACCESS) != 0)
+        return fallo(errno, reason);
+
+    Descriptor f;
+    QByteArray temporal;
+    for (int intento = 0; f.fd < 0; ++intento) {
+        temporal = nombreTemporal(final);
+        f.fd = ::openat(dir.fd, temporal.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        regular ? 0600 : 0666);
+        if (f.fd < 0 && (errno != EEXIST || intento == 100))
+            return fallo(errno, reason);
+    }
+    const auto deshacer = [&](int error) {
+        ::unlinkat(dir.fd, temporal.constData(), 0);
+        return fallo(error, reason);
+    };
+    if (regular) {
+        if (::fchmod(f.fd, viejo.st_mode & 0777) != 0)
+            return deshacer(errno);
+    } else {
+        shareWithFolderGroup(f.fd, QDir(carpeta).filePath(QFile::decodeName(temporal)));
+    }
+    if (const int error = escribirTodo(f.fd, bytes))
+        return deshacer(error);
+    if (::fsync(f.fd) != 0)
+        return deshacer(errno);
+    if (const int error = f.close())
+        return deshacer(error);
+    if (::renameat(dir.fd, temporal.constData(), dir.fd, final.constData()) != 0)
+        return deshacer(errno);
+    return true;
+}
+
 }  // namespace
+
+bool othersMayWrite(const QString& folder)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
 
 bool writeFileReplacing(const QString& path, const QByteArray& bytes, QString* reason)
 {
-    const bool nuevo = !QFileInfo::exists(path);
+    const QFileInfo info(path);
+    if (othersMayWrite(info.absolutePath()))
+        return reemplazarSinSeguirEnlaces(info.absolutePath(), info.fileName(), bytes, reason);
     QSaveFile f(path);
-    auto fallo = [&f, reason] {
+    auto falloGuardado = [&f, reason] {
         if (reason)
             *reason = f.errorString();
         return false;
@@ -68,12 +192,8 @@ bool writeFileReplacing(const QString& path, const QByteArray& bytes, QString* r
                 return false;
             }
         }
-        return fallo();
+        return falloGuardado();
     }
-    // A file replaced keeps its permissions (QSaveFile copies them); a new one,
-    // still under its temporary name, takes the group's where it is shared.
-    if (nuevo)
-        shareWithFolderGroup(f.handle(), path);
     // Content smaller than the device's buffer reaches the disk only when it is
     // flushed, and a flush that fails inside commit() is not reported: flush
     // first and replace the old file only when every byte is out.
@@ -81,28 +201,32 @@ bool writeFileReplacing(const QString& path, const QByteArray& bytes, QString* r
         f.cancelWriting();
         return false;
     }
-    return f.commit() || fallo();
+    return f.commit() || falloGuardado();
 }
 
 bool appendToFile(const QString& path, const QByteArray& bytes, QString* reason)
 {
-    const bool nuevo = !QFileInfo::exists(path);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        if (reason)
-            *reason = f.errorString();
-        return false;
+    const QByteArray ruta = QFile::encodeName(path);
+    Descriptor f;
+    if (!othersMayWrite(QFileInfo(path).absolutePath())) {
+        f.fd = ::open(ruta.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    } else {
+        // Made here, or else opened as it stands: never through a link, and never
+        // waiting for a reader of a pipe.
+        constexpr int kSinSeguir = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+        f.fd = ::open(ruta.constData(), kSinSeguir | O_CREAT | O_EXCL, 0666);
+        if (f.fd >= 0)
+            shareWithFolderGroup(f.fd, path);
+        else if (errno == EEXIST)
+            f.fd = ::open(ruta.constData(), kSinSeguir);
     }
-    if (nuevo)
-        shareWithFolderGroup(f.handle(), path);
-    const bool ok = escribirTodo(f, bytes, reason);
-    f.close();
-    if (ok && f.error() != QFileDevice::NoError) {
-        if (reason)
-            *reason = f.errorString();
-        return false;
-    }
-    return ok;
+    if (f.fd < 0)
+        return fallo(errno, reason);
+    if (const int error = escribirTodo(f.fd, bytes))
+        return fallo(error, reason);
+    if (const int error = f.close())
+        return fallo(error, reason);
+    return true;
 }
 
 QString programFolder()
@@ -123,13 +247,20 @@ void shareWithFolderGroup(int fd, const QString& path)
     const QString& compartida = carpetaCompartida();
     if (compartida.isEmpty() || fd < 0)
         return;
-    const QString carpeta = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
+    const QFileInfo info(path);
+    const QString carpeta = QFileInfo(info.absolutePath()).canonicalFilePath();
     if (carpeta.isEmpty() || (carpeta != compartida && !carpeta.startsWith(compartida + QChar('/'))))
         return;
     struct stat dir {};
     struct stat fichero {};
+    struct stat entrada {};
     if (::stat(QFile::encodeName(carpeta).constData(), &dir) != 0 || (dir.st_mode & S_IWGRP) == 0 ||
         ::fstat(fd, &fichero) != 0 || !S_ISREG(fichero.st_mode) || fichero.st_gid != dir.st_gid)
+        return;
+    // The file open is the one that stands at its name in that folder, not one
+    // a link there leads to.
+    if (::lstat(QFile::encodeName(QDir(carpeta).filePath(info.fileName())).constData(), &entrada) != 0 ||
+        !S_ISREG(entrada.st_mode) || entrada.st_dev != fichero.st_dev || entrada.st_ino != fichero.st_ino)
         return;
     constexpr mode_t kGrupo = S_IRGRP | S_IWGRP;
     if ((fichero.st_mode & kGrupo) != kGrupo)

@@ -11,14 +11,24 @@ namespace quelvo::platform {
 // replaced. On a failure, reason (when given) receives the system's words for it
 // ("No space left on device", "Permission denied", "Read-only file system"),
 // also for a write cut short part-way and for an old file this process may not
-// write.
+// write. In a folder others may write (othersMayWrite), a link at the file's name
+// is never followed: the write is refused with the system's words for a link
+// refused ("Too many levels of symbolic links"), and the file replaced takes its
+// permissions only from a regular file found at that name.
 bool writeFileReplacing(const QString& path, const QByteArray& bytes, QString* reason = nullptr);
 
 // Appends bytes at the end of the file, creating it when missing (shared as
 // shareWithFolderGroup says). True only when every byte was written and the file
 // closed without error. On a failure, reason (when given) receives the system's
-// words for it.
+// words for it. In a folder others may write, a link at the file's name is never
+// followed, as for writeFileReplacing, and the write never waits on a pipe.
 bool appendToFile(const QString& path, const QByteArray& bytes, QString* reason = nullptr);
+
+// Whether users other than the folder's owner may write in it: its group or
+// everyone (a program folder shared by a group, /tmp). Whatever stands at a
+// file's name there may have been put by one of them. False for a folder that
+// cannot be looked at.
+bool othersMayWrite(const QString& folder);
 
 // The folder of the running program, ending in '/'.
 QString programFolder();
@@ -34,7 +44,9 @@ void shareNewFilesWithFolderGroup(const QString& folder);
 // Gives the file this process has just created at `path`, open as `fd`, its
 // group's read and write when it lies in the folder named above or below it, in
 // a folder its group may write, and belongs to that folder's group (the folder's
-// set-group-ID bit gives it). Anything else is left as it is.
+// set-group-ID bit gives it). Only a regular file that is itself the entry at
+// `path` (not one reached through a link) is changed; anything else is left as
+// it is.
 void shareWithFolderGroup(int fd, const QString& path);
 
 }  // namespace quelvo::platform

@@ -7,14 +7,59 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace quelvo::platform {
 
+namespace {
+
+// A path as a shell reads it: between single quotes, a quote inside written '\''.
+QString enComillas(QString ruta)
+{
+    ruta.replace(QChar('\''), QStringLiteral("'\\''"));
+    return QChar('\'') + ruta + QChar('\'');
+}
+
+// The name of a group, or its number when it has none.
+QString nombreGrupo(gid_t gid)
+{
+    std::vector<char> buffer(16384);
+    group g {};
+    group* encontrado = nullptr;
+    if (::getgrgid_r(gid, &g, buffer.data(), buffer.size(), &encontrado) == 0 && encontrado && g.gr_name)
+        return QString::fromLocal8Bit(g.gr_name);
+    return QString::number(gid);
+}
+
+}  // namespace
+
+QString instanceRefusalText(const InstanceRefusal& refusal, const InstanceTexts& texts)
+{
+    const QString salto = QStringLiteral("\r\n");
+    switch (refusal.fault) {
+    case InstanceFault::None:
+    case InstanceFault::AnotherCopy:
+        return {};
+    case InstanceFault::NotALockFile:
+        return texts.notALockFile.arg(refusal.entry);
+    case InstanceFault::Unusable:
+        break;
+    }
+    QString texto = texts.unusable.arg(refusal.entry, refusal.system);
+    if (refusal.group.isEmpty())
+        return texto + salto + texts.mend;
+    texto += salto + texts.giveToGroup.arg(enComillas(refusal.entry), refusal.group);
+    if (refusal.setGroupIdMissing)
+        texto += salto + texts.setGroupId.arg(enComillas(refusal.folder));
+    return texto;
+}
+
 SingleInstance::SingleInstance(const QString& folder, const QString& name)
-    : path_(QDir(folder).filePath(name + QStringLiteral(".lock")))
+    : folder_(QDir(folder).absolutePath()), path_(QDir(folder).filePath(name + QStringLiteral(".lock")))
 {
 }
 
@@ -24,10 +69,22 @@ SingleInstance::~SingleInstance()
         ::close(fd_);
 }
 
+bool SingleInstance::rechazar(InstanceFault fault, int error)
+{
+    refusal_ = {};
+    refusal_.fault = fault;
+    refusal_.entry = path_;
+    refusal_.folder = folder_;
+    if (error != 0)
+        refusal_.system = qt_error_string(error);
+    return false;
+}
+
 bool SingleInstance::acquire()
 {
     if (held_)
         return true;
+    refusal_ = {};
     const QByteArray ruta = QFile::encodeName(path_);
     // Never follows a link, never waits on a pipe, never passes to a program
     // this one starts.
@@ -42,8 +99,23 @@ bool SingleInstance::acquire()
         // exclusive lock needs a file open for writing).
         if (fd < 0 && (errno == EACCES || errno == EROFS))
             fd = ::open(ruta.constData(), O_RDONLY | kModo);
-        if (fd < 0)
-            return false;  // a link, a folder, or another user's file: in use
+        if (fd < 0) {
+            const int error = errno;
+            struct stat entrada {};
+            if (::lstat(ruta.constData(), &entrada) == 0 && !S_ISREG(entrada.st_mode))
+                return rechazar(InstanceFault::NotALockFile);  // a link, a folder, a socket
+            rechazar(InstanceFault::Unusable, error);
+            // Another user's file that keeps this one out: the folder's group is
+            // to have it, as it has every file made in a folder with its
+            // set-group-ID bit.
+            struct stat carpeta {};
+            if (error == EACCES && ::stat(QFile::encodeName(folder_).constData(), &carpeta) == 0 &&
+                (carpeta.st_mode & S_IWGRP) != 0) {
+                refusal_.group = nombreGrupo(carpeta.st_gid);
+                refusal_.setGroupIdMissing = (carpeta.st_mode & S_ISGID) == 0;
+            }
+            return false;
+        }
     } else if (errno == EACCES || errno == EROFS || errno == ENOENT) {
         // No lock file, and this user cannot make one: the folder is read-only to
         // this copy, which then can write none of the files it shares with
@@ -51,18 +123,18 @@ bool SingleInstance::acquire()
         held_ = true;
         return true;
     } else {
-        return false;
+        return rechazar(InstanceFault::Unusable, errno);  // no room, no free entry on the file system
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return false;  // a pipe or a device planted under the lock's name
+        return rechazar(InstanceFault::NotALockFile);  // a pipe or a device planted under the lock's name
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(fd);
         if (error == EWOULDBLOCK)
-            return false;
+            return rechazar(InstanceFault::AnotherCopy);
         // A file system that cannot lock: nothing can be checked there.
         held_ = true;
         return true;

@@ -8,6 +8,43 @@
 
 namespace quelvo::platform {
 
+// What keeps a copy from running on its folder.
+enum class InstanceFault {
+    None,          // nothing: the copy holds the lock, or runs without one
+    AnotherCopy,   // a running copy holds the lock
+    NotALockFile,  // the entry at the lock's name is no regular file (a pipe, a link, a folder, a socket)
+    Unusable,      // the lock file cannot be opened, or made, by this user
+};
+
+// Why a copy may not run, as the system tells it.
+struct InstanceRefusal {
+    InstanceFault fault = InstanceFault::None;
+    QString entry;   // the lock's path
+    QString system;  // the system's words for what failed (Unusable)
+    QString folder;  // the program folder
+    // The lock file is there, the folder's group may write the folder, and this
+    // user may not open the file: the folder's group (its name, or its number)
+    // is to be given it.
+    QString group;
+    // The folder's group may write it but the folder lacks its set-group-ID bit,
+    // so the files made there take their maker's group instead.
+    bool setGroupIdMissing = false;
+};
+
+// The texts a refusal is told with, in the program's language.
+struct InstanceTexts {
+    QString notALockFile;  // %1 the entry
+    QString unusable;      // %1 the lock file, %2 the system's words
+    QString giveToGroup;   // %1 the lock file quoted for a shell, %2 the group
+    QString setGroupId;    // %1 the folder quoted for a shell
+    QString mend;          // what to do about any other reason
+};
+
+// What the user is told when a copy may not run for any fault but AnotherCopy:
+// what is wrong with the entry and what to do, one part a line (CR LF). Empty
+// for None and AnotherCopy.
+QString instanceRefusalText(const InstanceRefusal& refusal, const InstanceTexts& texts);
+
 class SingleInstance {
 public:
     // folder: the program folder; name: the program's name (one lock per program
@@ -18,18 +55,27 @@ public:
     SingleInstance& operator=(const SingleInstance&) = delete;
 
     // True when no other running copy holds the folder's lock (this copy now holds
-    // it). Never waits: an entry in the lock's place that is not a regular file (a
-    // pipe, a link) or that cannot be opened counts as another copy's. A folder
-    // this user cannot write, with no lock file in it, lets the copy run.
+    // it). Never waits. False when another copy holds it, or when the entry at the
+    // lock's name cannot serve as a lock: not a regular file (a pipe, a link, a
+    // folder, a socket: never followed, never waited on), or a file this
+    // user may not open, or none that the system lets this user make (no room, no
+    // free entry on the file system); refusal() then tells which. A folder this
+    // user cannot write, with no lock file in it, lets the copy run.
     bool acquire();
     bool held() const { return held_; }
+    // Why the last acquire() refused.
+    const InstanceRefusal& refusal() const { return refusal_; }
 
     QString path() const { return path_; }
 
 private:
+    bool rechazar(InstanceFault fault, int error = 0);
+
+    QString folder_;
     QString path_;
     int fd_ = -1;
     bool held_ = false;
+    InstanceRefusal refusal_;
 };
 
 }  // namespace quelvo::platform

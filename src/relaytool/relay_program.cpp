@@ -7,6 +7,24 @@
 #include "relaytool/command_line.h"
 
 namespace quelvo::relaytool {
+namespace {
+
+// What a start by hand is told when the folder's lock cannot tell whether
+// another copy runs.
+const platform::InstanceTexts kTextosInstancia{
+    QStringLiteral("%1 is not a lock file (no regular file), so the tool cannot tell whether another copy runs "
+                   "on this folder. With no copy running, remove it as its owner or root."),
+    QStringLiteral("The lock file %1 cannot be opened or made (%2): the tool cannot tell whether another copy "
+                   "of it is running on this folder."),
+    QStringLiteral("Its owner or root can give the folder's group read and write on it: chgrp %2 %1; "
+                   "chmod g+rw %1"),
+    QStringLiteral("Set the folder's set-group-ID bit, so that the files made in it take its group, as its "
+                   "users need: chmod g+s %1"),
+    QStringLiteral("Mend that (room or free entries on the file system, the folder's permissions) and start "
+                   "the tool again."),
+};
+
+}  // namespace
 
 Programa::Programa(const QString& carpeta, QObject* parent)
     : QObject(parent), carpeta_(carpeta.isEmpty() ? platform::programFolder() : carpeta)
@@ -68,6 +86,13 @@ bool Programa::Main(const QStringList& argumentos, bool sinPantalla)
     g_.TituloPeticion = kTituloManual;
     instancia_ = std::make_unique<platform::SingleInstance>(carpeta_, kNombrePrograma);
     if (!instancia_->acquire()) {
+        if (instancia_->refusal().fault != platform::InstanceFault::AnotherCopy) {
+            // No way to tell whether another copy runs: what is wrong, and the end.
+            platform::showMessage(platform::BoxIcon::Critical, kNombrePrograma,
+                                  platform::instanceRefusalText(instancia_->refusal(), kTextosInstancia));
+            terminado_ = true;  // ends without unloading the window: nothing is saved
+            return false;
+        }
         platform::MessageRequest q;
         q.icon = platform::BoxIcon::Question;
         q.buttons = platform::BoxButtons::YesNo;

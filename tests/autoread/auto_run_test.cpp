@@ -30,6 +30,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <functional>
+
 #include <algorithm>
 
 using namespace quelvo;
@@ -68,6 +72,8 @@ protected:
         for (int i : marcas)
             arbol.MarcarUsuario(i, true);
         lectura = std::make_unique<LecturaAutomatica>(servicios.base ? servicios : Servicios());
+        if (antesDeIniciar)
+            antesDeIniciar(*lectura);
         lectura->IniciarAutomatizacion(arbol, datos);
     }
 
@@ -114,6 +120,9 @@ protected:
     ArbolMedidores arbol;
     ServiciosAutomatico servicios;
     std::unique_ptr<LecturaAutomatica> lectura;
+    // What happens to the run between its making and its start (the window's
+    // configuration check), when set.
+    std::function<void(LecturaAutomatica&)> antesDeIniciar;
 };
 
 TEST_F(LecturaAutomaticaTest, TcpMetersAreReadStoredAndLogged)
@@ -466,6 +475,49 @@ TEST_F(LecturaAutomaticaTest, AFailedLogWriteIsReportedOnScreen)
     EXPECT_TRUE(log.contains(QStringLiteral(" -A\r\n    Conexión FAIL\r\n")));
     EXPECT_TRUE(log.endsWith(QStringLiteral("!! 5 No se pudo escribir en ") + servicios.ficheroLog + QStringLiteral(": ") +
                              motivo + core::kSaltoLinea));
+}
+
+// The configuration check offered to delete a large log file and the deletion
+// failed (here a folder that holds a file stands at the log's name): the screen
+// log says that the file could not be deleted (L685), with the system's reason,
+// and the run that starts next, which empties the screen log, shows it again
+// first, once.
+TEST_F(LecturaAutomaticaTest, AFailedLogDeletionIsToldAsOneAndStaysInViewWhenTheRunStarts)
+{
+    core::programa().TextosIdioma[685] = QStringLiteral("Could not delete %1");
+    servicios = Servicios();
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("ocupado/dentro")));
+    servicios.ficheroLog = dir.filePath(QStringLiteral("ocupado"));
+    Anadir(QStringLiteral("A"), TipoConexion::Ninguna, 0, QString(), Modelo::Trifasico8423);
+    QString visto;
+    antesDeIniciar = [&visto](LecturaAutomatica& l) {
+        EXPECT_FALSE(l.BorrarFicheroLog());
+        visto = l.LogPantalla();
+    };
+    Ejecutar(Energias({0}));
+
+    const QString motivo = QString::fromLocal8Bit(std::strerror(EISDIR));
+    const QString aviso = QStringLiteral("!! Could not delete ") + servicios.ficheroLog + QStringLiteral(": ") + motivo +
+                          core::kSaltoLinea;
+    EXPECT_EQ(TextoFalloBorrado(servicios.ficheroLog, motivo), aviso);
+    EXPECT_EQ(visto, aviso);
+    // The run's own lines follow (here the log file cannot be written either).
+    const QString log = lectura->LogPantalla();
+    EXPECT_TRUE(log.startsWith(aviso)) << log.toStdString();
+    EXPECT_EQ(log.count(aviso), 1);
+    EXPECT_TRUE(log.contains(QStringLiteral("** T461 "))) << log.toStdString();
+
+    // A deletion that worked leaves nothing for the next run to show.
+    lectura->VaciarLog();
+    ASSERT_TRUE(QDir(servicios.ficheroLog).removeRecursively());
+    antesDeIniciar = [](LecturaAutomatica& l) {
+        QFile f(l.Fichero().Ruta());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        EXPECT_TRUE(l.BorrarFicheroLog());
+    };
+    Ejecutar(Energias({0}));
+    EXPECT_TRUE(lectura->LogPantalla().startsWith(QStringLiteral("** T461 "))) << lectura->LogPantalla().toStdString();
 }
 
 }  // namespace

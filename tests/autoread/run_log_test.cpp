@@ -1,12 +1,16 @@
 // The two logs: the screen log keeps its end; the log file grows by appended
 // lines in Windows-1252 with CR LF, and a failed write is told, not lost.
 #include "autoread/run_log.h"
+#include "support/planted_entries.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace quelvo::autoread;
 
@@ -48,4 +52,28 @@ TEST(FicheroLog, AppendsWindows1252LinesAndReportsFailures)
 
     EXPECT_TRUE(log.Borrar());
     EXPECT_EQ(log.Tamano(), -1);
+}
+
+// In the group's program folder another user replaced the log file by a link to
+// a file of this user's own, or to one he does not have yet: nothing is written
+// through it. The write fails, is counted and told with the system's words for a
+// link refused; the file the link leads to keeps its bytes, or is not made.
+TEST(FicheroLog, ALinkInTheGroupsFolderIsNotWrittenThrough)
+{
+    for (const bool destinoExiste : {true, false}) {
+        SCOPED_TRACE(destinoExiste ? "to a file of the user's" : "to a file not there yet");
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(quelvo::test::HacerCarpetaDelGrupo(dir.path()));
+        const quelvo::test::FicheroDelUsuario perfil(destinoExiste);
+        const QString ruta = dir.filePath(kNombreLog);
+        ASSERT_TRUE(QFile::link(perfil.ruta(), ruta));
+        FicheroLog log(ruta);
+        EXPECT_FALSE(log.Escribir(QStringLiteral("** Conexión")));
+        EXPECT_EQ(log.Fallos(), 1);
+        EXPECT_EQ(log.Motivo().toStdString(), std::strerror(ELOOP));
+        EXPECT_EQ(TextoFalloLog(ruta, log.Motivo()).toStdString(),
+                  "!! No se pudo escribir en " + ruta.toStdString() + ": " + std::strerror(ELOOP) + "\r\n");
+        EXPECT_EQ(perfil.Cambio(), "");
+    }
 }

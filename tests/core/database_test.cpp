@@ -6,6 +6,7 @@
 #include "core/language.h"
 #include "support/child_process.h"
 #include "support/fixtures/test_database.h"
+#include "support/planted_entries.h"
 #include "support/scripted_dialogs.h"
 
 #include <QRegularExpression>
@@ -458,6 +459,65 @@ TEST(BaseDatosCompartida, AStoreThatAFileRefusesGivesTheSystemsReason)
                            QString::fromLocal8Bit(std::strerror(EACCES)) + QStringLiteral(")");
     for (const QString& t : textos)
         EXPECT_TRUE(t.endsWith(motivo)) << t.toStdString();
+}
+
+// In a program folder others may write, another user put a link at the
+// database's name or at its journal's (which the engine writes beside it), to a
+// file of this user's own or to one not there yet. The database is not opened
+// through it, nor is anything stored through it once open: the failure names the
+// link with the system's words for a link refused, and the file it leads to
+// keeps its bytes and permissions, or is not made.
+TEST(BaseDatosCompartida, ALinkAtTheDatabaseOrItsJournalIsNeverWrittenThrough)
+{
+    struct Caso {
+        const char* nombre;
+        const char* sufijo;  // of the entry after the database's name
+        bool destinoExiste;
+        bool abiertaAntes;   // the link comes once the database is open
+    };
+    const Caso casos[] = {
+        {"database, before opening", "", true, false},
+        {"journal to a file, before opening", "-journal", true, false},
+        {"journal to nothing, before opening", "-journal", false, false},
+        {"journal to a file, once open", "-journal", true, true},
+        {"journal to nothing, once open", "-journal", false, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        BaseDatosPrueba bd;
+        ASSERT_TRUE(bd.ok()) << bd.error().toStdString();
+        ASSERT_TRUE(quelvo::test::HacerCarpetaDelGrupo(bd.carpeta()));
+        const QString entrada = bd.fichero() + QLatin1String(c.sufijo);
+        const quelvo::test::FicheroDelUsuario perfil(c.destinoExiste);
+        const auto plantar = [&] {
+            QFile::remove(entrada);
+            ASSERT_TRUE(QFile::link(perfil.ruta(), entrada));
+        };
+        BaseDatosEquipos base(QStringLiteral("database_test_link"));
+        quelvo::core::ErrorBaseDatos error;
+        if (c.abiertaAntes) {
+            const quelvo::core::ResultadoBaseDatos abierta = base.abrir(bd.fichero());
+            ASSERT_TRUE(abierta) << abierta.error->texto.toStdString();
+            plantar();
+            const quelvo::core::ResultadoEquipo r = base.GuardarEquipo(BaseDatosPrueba::equipo("Through the link"));
+            ASSERT_TRUE(r.error);
+            error = *r.error;
+        } else {
+            plantar();
+            const quelvo::core::ResultadoBaseDatos abierta = base.abrir(bd.fichero());
+            ASSERT_FALSE(abierta);
+            error = *abierta.error;
+            EXPECT_FALSE(base.abierta());
+        }
+        base.cerrar();
+        EXPECT_TRUE(error.texto.endsWith(QStringLiteral(" (") + entrada + QStringLiteral(": ") +
+                                         QString::fromLocal8Bit(std::strerror(ELOOP)) + QStringLiteral(")")))
+            << error.texto.toStdString();
+        EXPECT_EQ(perfil.Cambio(), "");
+        EXPECT_EQ(QFile::symLinkTarget(entrada), perfil.ruta());
+        EXPECT_EQ(bd.valor(QStringLiteral("SELECT COUNT(*) FROM equipos WHERE Descripcion = 'Through the link'")).toInt(),
+                  0);
+    }
 }
 
 // A connection that has read a damaged file (header sound, middle pages

@@ -51,6 +51,21 @@ void writeAll(const QString& p, const QByteArray& b)
     ASSERT_EQ(f.write(b), b.size());
 }
 
+// The folders files are written in: one user's own, and a group's, where a
+// file is replaced without ever following what stands at its name.
+struct Folder {
+    const char* name;
+    mode_t mode;
+};
+constexpr Folder kFolders[] = {{"one user's folder", 0700}, {"a group's folder", 02770}};
+
+// A temporary folder with the permissions of `f`.
+void makeFolder(const QTemporaryDir& dir, const Folder& f)
+{
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), f.mode), 0);
+}
+
 struct Writer {
     const char* name;
     std::function<bool(const QString&)> write;
@@ -103,14 +118,18 @@ TEST(FileWriters, AFullDiskKeepsTheOldFileAndReportsFailure)
     // 0: nothing can be written; 10: the new content is cut part-way.
     for (const rlim_t limit : {rlim_t{0}, rlim_t{10}}) {
         for (const Writer& w : writers()) {
-            SCOPED_TRACE(std::string(w.name) + ", limit " + std::to_string(limit));
-            QTemporaryDir dir;
-            const QString path = dir.filePath(QStringLiteral("target.INI"));
-            writeAll(path, old);
-            EXPECT_EQ(runUnderFileSizeLimit(limit, [&] { return w.write(path); }), ChildResult::False);
-            EXPECT_EQ(readAll(path), old);
-            // No temporary file is left beside it.
-            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("target.INI")});
+            for (const Folder& folder : kFolders) {
+                SCOPED_TRACE(std::string(w.name) + ", limit " + std::to_string(limit) + ", " + folder.name);
+                QTemporaryDir dir;
+                makeFolder(dir, folder);
+                const QString path = dir.filePath(QStringLiteral("target.INI"));
+                writeAll(path, old);
+                EXPECT_EQ(runUnderFileSizeLimit(limit, [&] { return w.write(path); }), ChildResult::False);
+                EXPECT_EQ(readAll(path), old);
+                // No temporary file is left beside it.
+                EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                          QStringList{QStringLiteral("target.INI")});
+            }
         }
     }
 }
@@ -126,15 +145,18 @@ TEST(FileWriters, AWriteCutShortGivesTheSystemsReason)
     };
     for (const rlim_t limit : {rlim_t{0}, rlim_t{10}}) {
         for (const auto& escribir : escritores) {
-            SCOPED_TRACE(testing::Message() << "limit " << limit);
-            QTemporaryDir dir;
-            const QString path = dir.filePath(QStringLiteral("target.log"));
-            EXPECT_EQ(runUnderFileSizeLimit(limit,
-                                            [&] {
-                                                QString razon;
-                                                return !escribir(path, &razon) && razon == esperado;
-                                            }),
-                      ChildResult::True);
+            for (const Folder& folder : kFolders) {
+                SCOPED_TRACE(testing::Message() << "limit " << limit << ", " << folder.name);
+                QTemporaryDir dir;
+                makeFolder(dir, folder);
+                const QString path = dir.filePath(QStringLiteral("target.log"));
+                EXPECT_EQ(runUnderFileSizeLimit(limit,
+                                                [&] {
+                                                    QString razon;
+                                                    return !escribir(path, &razon) && razon == esperado;
+                                                }),
+                          ChildResult::True);
+            }
         }
     }
 }
@@ -143,13 +165,23 @@ TEST(FileWriters, WithRoomEveryWriterReplacesTheFile)
 {
     const QByteArray old = "[OLD]\r\nKEY=the user's value\r\n";
     for (const Writer& w : writers()) {
-        SCOPED_TRACE(w.name);
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("target.INI"));
-        writeAll(path, old);
-        // The same child set-up with a limit far above what is written.
-        EXPECT_EQ(runUnderFileSizeLimit(1 << 20, [&] { return w.write(path); }), ChildResult::True);
-        EXPECT_NE(readAll(path), old);
+        for (const Folder& folder : kFolders) {
+            SCOPED_TRACE(std::string(w.name) + ", " + folder.name);
+            QTemporaryDir dir;
+            makeFolder(dir, folder);
+            const QString path = dir.filePath(QStringLiteral("target.INI"));
+            writeAll(path, old);
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+            // The same child set-up with a limit far above what is written.
+            EXPECT_EQ(runUnderFileSizeLimit(1 << 20, [&] { return w.write(path); }), ChildResult::True);
+            EXPECT_NE(readAll(path), old);
+            // The file replaced keeps its permissions, and nothing is left beside it.
+            struct stat st {};
+            ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+            EXPECT_EQ(st.st_mode & 07777, 0640u);
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("target.INI")});
+        }
     }
 }
 
@@ -187,16 +219,22 @@ TEST(FileWriters, AFileThatMayNotBeWrittenGivesTheSystemsReason)
         QFile f(fichero);
         return f.open(QIODevice::WriteOnly) && f.write(old) == old.size();
     };
+    // A file of another user's, readable by all, in a folder of `modo`: the child
+    // is another user (nobody) when the test runs as root, which may write
+    // anything.
+    const auto deOtroUsuario = [&crear](mode_t modo) {
+        return [&crear, modo](const QString& carpeta, const QString& fichero) {
+            if (!crear(fichero) || ::chmod(QFile::encodeName(fichero).constData(), 0444) != 0 ||
+                ::chmod(QFile::encodeName(carpeta).constData(), modo) != 0)
+                return false;
+            return ::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0);
+        };
+    };
     const Caso casos[] = {
-        // A file of another user's, readable by all: the child is another user
-        // (nobody) when the test runs as root, which may write anything.
-        {"read-only file", EACCES,
-         [&crear](const QString& carpeta, const QString& fichero) {
-             if (!crear(fichero) || ::chmod(QFile::encodeName(fichero).constData(), 0444) != 0 ||
-                 ::chmod(QFile::encodeName(carpeta).constData(), 0755) != 0)
-                 return false;
-             return ::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0);
-         }},
+        {"read-only file", EACCES, deOtroUsuario(0755)},
+        // The same in a folder this user may write: the file is still not taken
+        // over by a replacement.
+        {"read-only file in a folder everyone may write", EACCES, deOtroUsuario(0777)},
         // A memory file system mounted read-only over the folder, in a mount
         // namespace of the child's own (root only; not everywhere allowed).
         {"read-only file system", EROFS,

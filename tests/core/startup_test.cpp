@@ -6,6 +6,7 @@
 #include "core/startup.h"
 #include "platform/single_instance.h"
 #include "support/child_process.h"
+#include "support/planted_entries.h"
 #include "support/file_size_limit.h"
 #include "support/scripted_dialogs.h"
 
@@ -26,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,7 +57,9 @@ QByteArray languageFile(const QByteArray& name)
 {
     return "[A]\r\nL0=Loading " + name + "\r\nL1=Pick " + name + "\r\nL2=Go " + name + "\r\n"
            "[G]\r\nL000=Records " + name + "\r\nL017=Opening\r\nL018=No database\r\nL048=Already running " + name
-           + "\r\nL586=Cannot save\r\n[F]\r\nL000=Web\r\n";
+           + "\r\nL586=Cannot save\r\nL680=Not a lock " + name + ": %1\r\nL681=Unusable " + name +
+           ": %1 (%2)\r\nL682=Give " + name + ": %2 %1\r\nL683=Set-group-ID " + name + ": %1\r\nL684=Mend " + name +
+           "\r\n[F]\r\nL000=Web\r\n";
 }
 
 frmLogin* findChooser()
@@ -345,13 +349,16 @@ TEST_F(Startup, OneCopyPerProgramFolderWhoeverStartsIt)
         const char* nombre;
         QString carpeta;
         std::function<bool()> preparar;
-        bool rechazada;
+        QString caja;  // the box that refuses the copy; empty: it runs
     };
+    const QString otraCopia = QStringLiteral("Already running 1");
     const Caso casos[] = {
-        {"a session without a runtime folder", root_, sinRuntime, true},
-        {"another user of the group", root_, quelvo::test::becomeNobody, true},
-        {"a pipe under the lock's name", conTuberia.path(), mismaSesion, true},
-        {"another folder", otra.path(), mismaSesion, false},
+        {"a session without a runtime folder", root_, sinRuntime, otraCopia},
+        {"another user of the group", root_, quelvo::test::becomeNobody, otraCopia},
+        // No copy may run there at all: the pipe is told, not another copy.
+        {"a pipe under the lock's name", conTuberia.path(), mismaSesion,
+         QStringLiteral("Not a lock 1: ") + conTuberia.filePath(QStringLiteral("quelvo.lock"))},
+        {"another folder", otra.path(), mismaSesion, QString()},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -369,11 +376,10 @@ TEST_F(Startup, OneCopyPerProgramFolderWhoeverStartsIt)
                 h.rutaApp = c.carpeta;
                 const bool corre = Main(h);
                 texto = dialogs_.texts().join(QStringLiteral(" | ")).toStdString();
-                if (!c.rechazada)
+                if (c.caja.isEmpty())
                     return corre && dialogs_.messages.empty();
                 return !corre && dialogs_.messages.size() == 1 &&
-                       dialogs_.messages[0].icon == BoxIcon::Critical &&
-                       dialogs_.messages[0].text == QStringLiteral("Already running 1") &&
+                       dialogs_.messages[0].icon == BoxIcon::Critical && dialogs_.messages[0].text == c.caja &&
                        !steps_.contains(QStringLiteral("open quelvo.db"));
             },
             &dicho);
@@ -381,6 +387,92 @@ TEST_F(Startup, OneCopyPerProgramFolderWhoeverStartsIt)
             continue;  // only root can be another user
         EXPECT_EQ(r, quelvo::test::ChildResult::True) << dicho;
     }
+}
+
+// Whatever another user put at the lock's name that is no lock file refuses the
+// start before the database is opened, told as that entry (L680), never as
+// another copy (L048): no copy may run there at all.
+TEST_F(Startup, AnEntryAtTheLocksNameIsToldNotTakenForAnotherCopy)
+{
+    hooks_.lineaComando = QStringLiteral("x");
+    const QString cerrojo = root_ + QStringLiteral("quelvo.lock");
+    quelvo::test::ConCadaEntradaPlantada(cerrojo, [&](const quelvo::test::EntradaPlantada&, const QString&) {
+        dialogs_.messages.clear();
+        steps_.clear();
+        EXPECT_FALSE(Main(hooks_));
+        ASSERT_EQ(dialogs_.messages.size(), 1u);
+        EXPECT_EQ(dialogs_.messages[0].icon, BoxIcon::Critical);
+        EXPECT_EQ(dialogs_.messages[0].text.toStdString(), "Not a lock 1: " + cerrojo.toStdString());
+        EXPECT_FALSE(steps_.contains(QStringLiteral("open quelvo.db")));
+    });
+    EXPECT_EQ(exits_.size(), static_cast<qsizetype>(quelvo::test::EntradasPlantadas().size()));
+}
+
+// A group's program folder without its set-group-ID bit: the lock a user whose
+// umask is 077 made there takes his own group, and no other user of the group
+// may open it after him. The other user's start is refused with the file, the
+// system's reason and what to do (give the file to the group, set the folder's
+// bit), not with "already running": no copy runs.
+TEST_F(Startup, ALockAnotherUserLeftClosedIsToldWithWhatToDo)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can be another user";
+    const QByteArray carpeta = QFile::encodeName(dir_.path());
+    ASSERT_EQ(::chown(carpeta.constData(), static_cast<uid_t>(-1), quelvo::test::kNoGroup), 0);
+    ASSERT_EQ(::chmod(carpeta.constData(), 0770), 0);
+    hooks_.lineaComando = QStringLiteral("x");
+    // The first copy, which has ended.
+    ASSERT_EQ(quelvo::test::runInChild([] { ::umask(077); return true; },
+                                       [this](std::string&) { return Main(hooks_); }),
+              quelvo::test::ChildResult::True);
+    const QString cerrojo = root_ + QStringLiteral("quelvo.lock");
+    const QString esperado = QStringLiteral("Unusable 1: ") + cerrojo + QStringLiteral(" (") +
+                             QString::fromLocal8Bit(std::strerror(EACCES)) + QStringLiteral(")") + kCrLf +
+                             QStringLiteral("Give 1: ") + QString::fromLocal8Bit(::getgrgid(quelvo::test::kNoGroup)->gr_name) +
+                             QStringLiteral(" '") + cerrojo + QStringLiteral("'") + kCrLf +
+                             QStringLiteral("Set-group-ID 1: '") + dir_.path() + QStringLiteral("'");
+    std::string dicho;
+    const auto r = quelvo::test::runInChild(
+        [] {
+            ::alarm(20);
+            return quelvo::test::becomeNobody();
+        },
+        [this](std::string& texto) {
+            programa() = Programa{};
+            dialogs_.messages.clear();
+            steps_.clear();
+            const bool corre = Main(hooks_);
+            texto = dialogs_.texts().join(QStringLiteral(" | ")).toStdString();
+            return !corre && dialogs_.messages.size() == 1 && dialogs_.messages[0].icon == BoxIcon::Critical &&
+                   !steps_.contains(QStringLiteral("open quelvo.db"));
+        },
+        &dicho);
+    EXPECT_EQ(r, quelvo::test::ChildResult::True) << dicho;
+    EXPECT_EQ(dicho, esperado.toStdString());
+}
+
+// Another user of the group replaced the settings file of the group's folder by
+// a link to a file of this user's own: start-up reads it, but writes nothing
+// through it, and says so with the system's reason; the file keeps its bytes
+// and permissions.
+TEST_F(Startup, ASettingsFileLinkInTheGroupsFolderIsNotWrittenThrough)
+{
+    ASSERT_TRUE(quelvo::test::HacerCarpetaDelGrupo(dir_.path()));
+    const quelvo::test::FicheroDelUsuario perfil(true);
+    const QString ini = root_ + QStringLiteral("quelvo.INI");
+    ASSERT_TRUE(QFile::remove(ini));
+    ASSERT_TRUE(QFile::link(perfil.ruta(), ini));
+    hooks_.lineaComando = QStringLiteral("x");
+    ASSERT_TRUE(Main(hooks_));
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].icon, BoxIcon::Warning);
+    EXPECT_EQ(dialogs_.messages[0].text.toStdString(),
+              (QStringLiteral("Cannot save") + kCrLf + ini + kCrLf + QString::fromLocal8Bit(std::strerror(ELOOP)))
+                  .toStdString());
+    SalirPrograma();
+    EXPECT_EQ(dialogs_.messages.size(), 2u);
+    EXPECT_EQ(perfil.Cambio(), "");
+    EXPECT_EQ(QFile::symLinkTarget(ini), perfil.ruta());
 }
 
 TEST_F(Startup, LanguageFileThatFailsToLoad)

@@ -7,6 +7,7 @@
 #include "platform/display_probe.h"
 
 #include "display/fake_display_server.h"
+#include "support/planted_entries.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -42,6 +43,7 @@ using quelvo::platform::DisplayReach;
 using quelvo::platform::waylandDisplayReach;
 using quelvo::platform::x11DisplayReach;
 using quelvo::test::PantallaFalsa;
+using quelvo::test::SocketAbandonado;
 using Modo = PantallaFalsa::Modo;
 
 namespace {
@@ -50,22 +52,6 @@ const auto kX11 = PantallaFalsa::Protocolo::X11;
 // The X connection set-up the probe sends: byte order 'B', protocol 11.0, no authorization.
 const QByteArray kSetUp("B\0\0\x0b\0\0\0\0\0\0\0\0", 12);
 
-// A socket file that nobody listens on any more, as a display server that died
-// leaves behind.
-bool SocketAbandonado(const QString& ruta)
-{
-    const QByteArray nombre = QFile::encodeName(ruta);
-    sockaddr_un a{};
-    a.sun_family = AF_UNIX;
-    if (static_cast<std::size_t>(nombre.size()) >= sizeof(a.sun_path))
-        return false;
-    std::memcpy(a.sun_path, nombre.constData(), static_cast<std::size_t>(nombre.size()));
-    const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    const bool ok = s >= 0 && ::bind(s, reinterpret_cast<const sockaddr*>(&a), sizeof(a)) == 0;
-    if (s >= 0)
-        ::close(s);
-    return ok;
-}
 
 // A loopback port that refuses: one the system gave and then took back.
 quint16 PuertoCerrado(const QHostAddress& direccion = QHostAddress::LocalHost)

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 #include "platform/single_instance.h"
 #include "support/child_process.h"
+#include "support/planted_entries.h"
 #include "support/scripted_dialogs.h"
 
 #include <QAbstractButton>
@@ -14,9 +15,15 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
+#include <grp.h>
 #include <memory>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,16 +32,27 @@ using test::ChildResult;
 
 namespace {
 
+// Texts that show which parts a refusal is told with.
+const platform::InstanceTexts kTextos{QStringLiteral("not a lock: %1"), QStringLiteral("unusable %1 (%2)"),
+                                      QStringLiteral("give %2 %1"), QStringLiteral("set-group-ID %1"),
+                                      QStringLiteral("mend")};
+
 // Another copy of the program on `folder`, in a process of its own made by
 // `prepare` (another session, another user), that an alarm ends should it hang:
-// True when it got the folder's lock.
-ChildResult OtraCopia(const QString& folder, const std::function<bool()>& prepare)
+// True when it got the folder's lock. `dicho` receives why it did not: "another
+// copy", or the refusal told with kTextos.
+ChildResult OtraCopia(const QString& folder, const std::function<bool()>& prepare, std::string* dicho = nullptr)
 {
     return test::runInChild([&prepare] { ::alarm(10); return prepare(); },
-                            [&folder](std::string&) {
+                            [&folder](std::string& texto) {
                                 platform::SingleInstance copia(folder, QStringLiteral("quelvo"));
-                                return copia.acquire();
-                            });
+                                const bool obtenida = copia.acquire();
+                                texto = copia.refusal().fault == platform::InstanceFault::AnotherCopy
+                                            ? "another copy"
+                                            : platform::instanceRefusalText(copia.refusal(), kTextos).toStdString();
+                                return obtenida;
+                            },
+                            dicho);
 }
 
 bool MismaSesion() { return true; }
@@ -96,10 +114,12 @@ TEST(SingleInstance, OneCopyPerProgramFolderWhoeverRunsIt)
     };
     for (const Caso& c : mientras) {
         SCOPED_TRACE(c.nombre);
-        const ChildResult r = OtraCopia(c.carpeta, c.preparar);
+        std::string dicho;
+        const ChildResult r = OtraCopia(c.carpeta, c.preparar, &dicho);
         if (r == ChildResult::Unprepared && !root)
             continue;  // only root can be another user
         EXPECT_EQ(r, c.esperado);
+        EXPECT_EQ(dicho, c.esperado == ChildResult::False ? "another copy" : "");
     }
 
     primera.reset();
@@ -110,36 +130,105 @@ TEST(SingleInstance, OneCopyPerProgramFolderWhoeverRunsIt)
     }
 }
 // What lies under the lock's name may be no lock at all (a pipe, a link, a
-// folder, planted by a user of the group): the copy is refused at once, never
-// left waiting on it, and a link is never followed.
+// folder, a socket, planted by a user of the group): the copy is refused at once,
+// never left waiting on it, and a link is never followed. It is not told as
+// another copy, which may not run at all, but as the entry that is no lock file.
 TEST(SingleInstance, AnEntryThatIsNoLockFileIsRefusedWithoutWaiting)
 {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString cerrojo = dir.filePath(QStringLiteral("quelvo.lock"));
+    test::ConCadaEntradaPlantada(cerrojo, [&](const test::EntradaPlantada&, const QString& destino) {
+        const bool habia = QFileInfo::exists(destino);
+        std::string dicho;
+        EXPECT_EQ(OtraCopia(dir.path(), MismaSesion, &dicho), ChildResult::False);
+        EXPECT_EQ(dicho, "not a lock: " + cerrojo.toStdString());
+        EXPECT_EQ(QFileInfo::exists(destino), habia);  // a link is not followed to make its target
+    });
+}
+
+// A lock file that another user of the group cannot open, or none that the
+// system lets a copy make, keeps the copy from telling whether another runs: it
+// is refused, told what is wrong (the file and the system's words) and what to
+// do, never as another copy. A lock made by a user whose umask keeps his files
+// to himself, in a folder without its set-group-ID bit, takes his own group
+// (the folder's group is then to be given the file, and the folder its bit); a
+// lock closed to the group in a folder with the bit needs only the first; a file
+// system with no free entry needs room.
+TEST(SingleInstance, ALockThatCannotServeIsToldWithWhatToDo)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can be another user, or mount a file system";
+    const group* g = ::getgrgid(test::kNoGroup);
+    ASSERT_NE(g, nullptr);
+    const std::string grupo = g->gr_name;
     struct Caso {
         const char* nombre;
-        std::function<bool(const QByteArray& ruta, const QByteArray& destino)> plantar;
+        mode_t carpeta;
+        bool cerrojoCerrado;                     // a first copy leaves a lock open to no one else
+        std::function<bool(const QString&)> otra;  // prepares the other copy's process on the folder
+        std::string esperado;                    // %L the lock, %F the folder, both quoted for a shell
     };
+    const auto nadieMas = [](const QString&) { return test::becomeNobody(); };
+    const auto sinEntradas = [](const QString& carpeta) {
+        const QByteArray c = QFile::encodeName(carpeta);
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", c.constData(), "tmpfs", 0, "size=64k,nr_inodes=8") != 0)
+            return false;
+        for (int n = 0;; ++n) {
+            const int fd = ::open((c + "/f" + QByteArray::number(n)).constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            if (fd < 0)
+                return errno == ENOSPC;
+            ::close(fd);
+        }
+    };
+    const std::string denegado = std::strerror(EACCES);
     const Caso casos[] = {
-        {"a pipe", [](const QByteArray& ruta, const QByteArray&) { return ::mkfifo(ruta.constData(), 0666) == 0; }},
-        {"a link to a file",
-         [](const QByteArray& ruta, const QByteArray& destino) {
-             QFile f(QFile::decodeName(destino));
-             return f.open(QIODevice::WriteOnly) && ::symlink(destino.constData(), ruta.constData()) == 0;
-         }},
-        {"a link to nothing",
-         [](const QByteArray& ruta, const QByteArray& destino) {
-             return ::symlink(destino.constData(), ruta.constData()) == 0;
-         }},
-        {"a folder", [](const QByteArray& ruta, const QByteArray&) { return ::mkdir(ruta.constData(), 0777) == 0; }},
+        {"another user's lock, in a folder without its set-group-ID bit", 0770, true, nadieMas,
+         "unusable %l (" + denegado + ")\r\ngive " + grupo + " %L\r\nset-group-ID %F"},
+        {"another user's lock closed to the group, in a folder with its set-group-ID bit", 02770, true, nadieMas,
+         "unusable %l (" + denegado + ")\r\ngive " + grupo + " %L"},
+        {"a file system with no free entry", 02770, false, sinEntradas,
+         "unusable %l (" + std::string(std::strerror(ENOSPC)) + ")\r\nmend"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
-        QTemporaryDir dir, fuera;
-        ASSERT_TRUE(dir.isValid() && fuera.isValid());
-        const QString destino = fuera.filePath(QStringLiteral("target"));
-        ASSERT_TRUE(c.plantar(QFile::encodeName(dir.filePath(QStringLiteral("quelvo.lock"))), QFile::encodeName(destino)));
-        const bool habia = QFileInfo::exists(destino);
-        EXPECT_EQ(OtraCopia(dir.path(), MismaSesion), ChildResult::False);
-        EXPECT_EQ(QFileInfo::exists(destino), habia);  // a link is not followed to make its target
+        QTemporaryDir raiz;
+        ASSERT_TRUE(raiz.isValid());
+        ASSERT_EQ(::chmod(QFile::encodeName(raiz.path()).constData(), 0755), 0);
+        // A folder name a shell reads only quoted.
+        const QString carpeta = raiz.filePath(QStringLiteral("quelvo de Ana's"));
+        const QByteArray c8 = QFile::encodeName(carpeta);
+        ASSERT_EQ(::mkdir(c8.constData(), 0700), 0);
+        ASSERT_EQ(::chown(c8.constData(), static_cast<uid_t>(-1), test::kNoGroup), 0);
+        ASSERT_EQ(::chmod(c8.constData(), c.carpeta), 0);
+        const QString cerrojo = QDir(carpeta).filePath(QStringLiteral("quelvo.lock"));
+        if (c.cerrojoCerrado) {
+            // The first copy, of a user whose umask is 077, has ended.
+            platform::shareNewFilesWithFolderGroup(carpeta);
+            const mode_t antes = ::umask(077);
+            {
+                platform::SingleInstance primera(carpeta, QStringLiteral("quelvo"));
+                EXPECT_TRUE(primera.acquire());
+            }
+            ::umask(antes);
+            platform::shareNewFilesWithFolderGroup(QString());
+            ASSERT_EQ(::chmod(QFile::encodeName(cerrojo).constData(), 0600), 0);
+        }
+        std::string esperado = c.esperado;
+        const auto poner = [&esperado](const std::string& marca, const std::string& valor) {
+            for (std::size_t i; (i = esperado.find(marca)) != std::string::npos;)
+                esperado.replace(i, marca.size(), valor);
+        };
+        const auto citado = [](const QString& ruta) {
+            return "'" + QString(ruta).replace(QStringLiteral("'"), QStringLiteral("'\\''")).toStdString() + "'";
+        };
+        poner("%l", cerrojo.toStdString());
+        poner("%L", citado(cerrojo));
+        poner("%F", citado(carpeta));
+        std::string dicho;
+        EXPECT_EQ(OtraCopia(carpeta, [&] { return c.otra(carpeta); }, &dicho), ChildResult::False);
+        EXPECT_EQ(dicho, esperado);
     }
 }
 

@@ -2,15 +2,22 @@
 // users of a group: a settings file replaced or created and a log appended to stay
 // writable for the group whatever the login's umask; a folder of one user's own
 // changes nothing, and files written outside the program folder keep the umask.
+// In a folder others may write, what another user put at a file's name is never
+// written through.
 #include "platform/files.h"
 #include "platform/ini_file.h"
 #include "support/child_process.h"
+#include "support/planted_entries.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,4 +102,110 @@ TEST(SharedFolder, FilesWrittenElsewhereKeepTheUsersUmask)
         EXPECT_EQ(Permisos(dir.filePath(QStringLiteral("quelvo.INI"))), c.ficheros);
         EXPECT_EQ(Permisos(dir.filePath(QStringLiteral("QuelvoNet.log"))), c.ficheros);
     }
+}
+
+// Another user of the group replaces a file of the shared program folder (a
+// settings file, a log) by a link to a file of this user's own (his shell
+// profile), or to one that does not exist yet: the programs never write through
+// it, whether they replace the file or append to it. The write is refused with
+// the system's words for a link refused; the file the link leads to keeps its
+// bytes and permissions, or is not made; the link stays, and nothing else is
+// left in the folder. In a folder of this user's own, a link he made there is
+// followed as before.
+TEST(SharedFolder, ALinkAtAFilesNameIsNeverWrittenThrough)
+{
+    const std::string refusal = std::strerror(ELOOP);
+    struct Escritor {
+        const char* nombre;
+        const char* fichero;
+        std::function<bool(const QString&, QString*)> escribir;
+    };
+    const Escritor escritores[] = {
+        {"settings key", "quelvo.INI",
+         [](const QString& p, QString* r) {
+             return iniWrite(p, QStringLiteral("I"), QStringLiteral("N"), QStringLiteral("01"), r);
+         }},
+        {"whole file replaced", "quelvorele.INI",
+         [](const QString& p, QString* r) { return writeFileReplacing(p, "[CONFIG]\r\nIP=10.0.0.1\r\n", r); }},
+        {"log appended to", "QuelvoNet.log",
+         [](const QString& p, QString* r) { return appendToFile(p, "** run\r\n", r); }},
+    };
+    struct Carpeta {
+        const char* nombre;
+        mode_t modo;
+        bool seguido;  // the link is followed there
+    };
+    const Carpeta carpetas[] = {
+        {"the group's folder", 02770, false},
+        {"a folder everyone may write", 0777, false},
+        {"a folder of the user's own", 0700, true},
+    };
+    for (const Carpeta& c : carpetas) {
+        for (const Escritor& e : escritores) {
+            for (const bool destinoExiste : {true, false}) {
+                SCOPED_TRACE(std::string(c.nombre) + ", " + e.nombre +
+                             (destinoExiste ? ", to a file of the user's" : ", to a file not there yet"));
+                QTemporaryDir dir;
+                ASSERT_TRUE(dir.isValid());
+                ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), c.modo), 0);
+                const quelvo::test::FicheroDelUsuario perfil(destinoExiste);
+                const QString ruta = dir.filePath(QLatin1String(e.fichero));
+                ASSERT_TRUE(QFile::link(perfil.ruta(), ruta));
+                shareNewFilesWithFolderGroup(dir.path());
+                QString motivo;
+                const bool escrito = e.escribir(ruta, &motivo);
+                shareNewFilesWithFolderGroup(QString());
+                if (c.seguido) {
+                    EXPECT_TRUE(escrito) << motivo.toStdString();
+                    EXPECT_NE(perfil.Cambio(), "");
+                    continue;
+                }
+                EXPECT_FALSE(escrito);
+                EXPECT_EQ(motivo.toStdString(), refusal);
+                EXPECT_EQ(perfil.Cambio(), "");
+                EXPECT_EQ(QFile::symLinkTarget(ruta).toStdString(), perfil.ruta().toStdString());
+                EXPECT_EQ(QDir(dir.path())
+                              .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System)
+                              .join(QChar('|'))
+                              .toStdString(),
+                          e.fichero);
+            }
+        }
+    }
+}
+
+// A file opened through a link at a name in the group's folder is not that
+// folder's file, even when it has the folder's group: it keeps its permissions.
+// Only the regular file that stands at its name in the folder is opened to the
+// group.
+TEST(SharedFolder, OnlyTheFileAtItsNameInTheFolderIsOpenedToTheGroup)
+{
+    QTemporaryDir dir, fuera;
+    ASSERT_TRUE(dir.isValid() && fuera.isValid());
+    const QByteArray carpeta = QFile::encodeName(dir.path());
+    ASSERT_EQ(::chmod(carpeta.constData(), 02770), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(carpeta.constData(), &st), 0);
+    const auto crear = [&st](const QString& ruta) {
+        const int fd = ::open(QFile::encodeName(ruta).constData(), O_RDWR | O_CREAT | O_EXCL, 0600);
+        // The folder's group, as its set-group-ID bit gives a file made in it.
+        EXPECT_EQ(::fchown(fd, static_cast<uid_t>(-1), st.st_gid), 0);
+        return fd;
+    };
+    const QString destino = fuera.filePath(QStringLiteral("target"));
+    const QString enlace = dir.filePath(QStringLiteral("QuelvoNet.log"));
+    const QString propio = dir.filePath(QStringLiteral("quelvo.INI"));
+    const int fdDestino = crear(destino);
+    const int fdPropio = crear(propio);
+    ASSERT_GE(fdDestino, 0);
+    ASSERT_GE(fdPropio, 0);
+    ASSERT_TRUE(QFile::link(destino, enlace));
+    shareNewFilesWithFolderGroup(dir.path());
+    shareWithFolderGroup(fdDestino, enlace);
+    shareWithFolderGroup(fdPropio, propio);
+    shareNewFilesWithFolderGroup(QString());
+    ::close(fdDestino);
+    ::close(fdPropio);
+    EXPECT_EQ(Permisos(destino), 0600u);
+    EXPECT_EQ(Permisos(propio), 0660u);
 }

@@ -10,6 +10,7 @@
 #include "support/child_process.h"
 #include "support/combo_fit.h"
 #include "support/foreign_serial_lock.h"
+#include "support/planted_entries.h"
 #include "support/reference_frames.h"
 #include "scripted_dialogs.h"
 
@@ -38,9 +39,11 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace quelvo::relaytool;
 using quelvo::test::Bytes;
@@ -221,6 +224,28 @@ TEST_F(ProgramaTest, AnotherCopyIsOneOnTheSameFolderWhoeverRunsIt)
             &dicho);
         EXPECT_EQ(r, quelvo::test::ChildResult::True) << dicho;
     }
+}
+
+// An entry at the lock's name that is no lock file (put there by another user
+// of the folder): the tool started by hand cannot tell whether another copy
+// runs, so it does not ask about one; it tells the entry and ends, saving
+// nothing.
+TEST_F(ProgramaTest, AnEntryAtTheLocksNameIsToldNotAskedAbout)
+{
+    const QString cerrojo = dir.filePath(QStringLiteral("quelvorele.lock"));
+    quelvo::test::ConCadaEntradaPlantada(cerrojo, [&](const quelvo::test::EntradaPlantada&, const QString&) {
+        dialogs.messages.clear();
+        Programa p(dir.path());
+        EXPECT_FALSE(p.Main({}));
+        EXPECT_TRUE(p.Terminado());
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].icon, quelvo::platform::BoxIcon::Critical);
+        EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("quelvorele"));
+        EXPECT_TRUE(dialogs.messages[0].text.startsWith(cerrojo + QStringLiteral(" is not a lock file")))
+            << dialogs.messages[0].text.toStdString();
+        EXPECT_FALSE(p.Ventana()->isVisible());
+        EXPECT_FALSE(QFile::exists(Ini()));
+    });
 }
 
 TEST_F(ProgramaTest, ListsShowTheirItemsWhole)
@@ -928,6 +953,57 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
         EXPECT_EQ(registros[nombre], registros["window asked for"]) << nombre;
     for (const PantallaFalsa* l : {&unByte, &otroProtocolo, &otraDireccionMuda})
         EXPECT_EQ(l->conexiones(), 1);
+}
+
+// Another user of the group's folder replaced the log and the settings file by
+// links to files of the user who runs the tool (his shell profile, or a file he
+// does not have yet). The unattended run writes through neither: it fails
+// (exit status 1), standard error tells the log it could not write with the
+// system's reason and holds the run's entries, the settings that could not be
+// saved among them; the files the links lead to keep their bytes and
+// permissions, or are not made.
+TEST(RelayToolProcess, LinksInTheGroupsFolderAreNeverWrittenThrough)
+{
+    SimulatedMeter meter;
+    meter.setRegister(537, 8421);
+    const quint16 puerto = meter.listenTcpRtu();
+    const QString enlaceRechazado = QString::fromLocal8Bit(std::strerror(ELOOP));
+    for (const bool destinosExisten : {true, false}) {
+        SCOPED_TRACE(destinosExisten ? "links to the user's files" : "links to files not there yet");
+        QTemporaryDir carpeta;
+        ASSERT_TRUE(carpeta.isValid());
+        ASSERT_TRUE(quelvo::test::HacerCarpetaDelGrupo(carpeta.path()));
+        const QString log = carpeta.filePath(QStringLiteral("quelvorele Log.txt"));
+        const QString ini = carpeta.filePath(QStringLiteral("quelvorele.INI"));
+        const quelvo::test::FicheroDelUsuario perfil(destinosExisten), otro(destinosExisten, QStringLiteral(".profile"));
+        ASSERT_TRUE(QFile::link(perfil.ruta(), log));
+        ASSERT_TRUE(QFile::link(otro.ruta(), ini));
+        const QString programa = carpeta.filePath(QStringLiteral("quelvorele"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVORELE_EXE), programa));
+        QProcess p;
+        p.setProcessEnvironment(EntornoDesatendido());
+        QEventLoop espera;
+        QObject::connect(&p, &QProcess::finished, &espera, &QEventLoop::quit);
+        QTimer::singleShot(60000, &espera, &QEventLoop::quit);
+        p.start(programa, {QStringLiteral("EQUIPMENT=1,CONNECTION=TCPIP,IP=127.0.0.1,PORT=%1,DATA=L2:OFF").arg(puerto)});
+        ASSERT_TRUE(p.waitForStarted());
+        espera.exec();  // the simulated meter answers meanwhile
+        ASSERT_EQ(p.state(), QProcess::NotRunning);
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 1);
+        const QString errores = QString::fromLocal8Bit(p.readAllStandardError());
+        EXPECT_TRUE(errores.contains(QStringLiteral("Error writing log ") + log + QStringLiteral(": ") + enlaceRechazado +
+                                     QStringLiteral("; entries of this run are missing from it\n")))
+            << errores.toStdString();
+        EXPECT_TRUE(errores.contains(QStringLiteral("  OK Relay L2: OFF "))) << errores.toStdString();
+        EXPECT_TRUE(errores.contains(QStringLiteral("Error saving settings ") + ini + QStringLiteral(": ") +
+                                     enlaceRechazado))
+            << errores.toStdString();
+        EXPECT_EQ(perfil.Cambio(), "");
+        EXPECT_EQ(otro.Cambio(), "");
+        EXPECT_EQ(QFile::symLinkTarget(log), perfil.ruta());
+        EXPECT_EQ(QFile::symLinkTarget(ini), otro.ruta());
+    }
 }
 
 // Ended from outside in the middle of a run over the serial line (a silent

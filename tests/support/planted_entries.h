@@ -1,0 +1,132 @@
+#pragma once
+// What another user of a shared program folder may put at the name of a file
+// the programs use there: entries that are no regular file (a pipe, a link to a
+// file outside the folder, a link to nothing, a folder, a socket), and a link to
+// a file of the user who runs the programs (his shell profile).
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
+
+namespace quelvo::test {
+
+// A socket file that nobody listens on any more (as a display server that died
+// leaves behind). True when made.
+inline bool SocketAbandonado(const QString& ruta)
+{
+    const QByteArray nombre = QFile::encodeName(ruta);
+    sockaddr_un a {};
+    a.sun_family = AF_UNIX;
+    if (static_cast<std::size_t>(nombre.size()) >= sizeof(a.sun_path))
+        return false;
+    std::memcpy(a.sun_path, nombre.constData(), static_cast<std::size_t>(nombre.size()));
+    const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool ok = s >= 0 && ::bind(s, reinterpret_cast<const sockaddr*>(&a), sizeof(a)) == 0;
+    if (s >= 0)
+        ::close(s);
+    return ok;
+}
+
+struct EntradaPlantada {
+    const char* nombre;
+    // Puts the entry at `ruta`; a link leads to `destino` (which the link to a
+    // file makes, empty). True when done.
+    std::function<bool(const QString& ruta, const QString& destino)> plantar;
+};
+
+inline std::vector<EntradaPlantada> EntradasPlantadas()
+{
+    const auto c = [](const QString& ruta) { return QFile::encodeName(ruta); };
+    return {
+        {"a pipe", [c](const QString& ruta, const QString&) { return ::mkfifo(c(ruta).constData(), 0666) == 0; }},
+        {"a link to a file",
+         [c](const QString& ruta, const QString& destino) {
+             QFile f(destino);
+             return f.open(QIODevice::WriteOnly) && ::symlink(c(destino).constData(), c(ruta).constData()) == 0;
+         }},
+        {"a link to nothing",
+         [c](const QString& ruta, const QString& destino) {
+             return ::symlink(c(destino).constData(), c(ruta).constData()) == 0;
+         }},
+        {"a folder", [c](const QString& ruta, const QString&) { return ::mkdir(c(ruta).constData(), 0777) == 0; }},
+        {"a socket", [](const QString& ruta, const QString&) { return SocketAbandonado(ruta); }},
+    };
+}
+
+// Runs `caso` once for each entry of EntradasPlantadas put at `ruta` (a link
+// leads into a folder of the run's own, `destino`), under a trace naming it, and
+// takes the entry away after each.
+inline void ConCadaEntradaPlantada(const QString& ruta,
+                                   const std::function<void(const EntradaPlantada&, const QString& destino)>& caso)
+{
+    for (const EntradaPlantada& e : EntradasPlantadas()) {
+        SCOPED_TRACE(e.nombre);
+        QTemporaryDir fuera;
+        ASSERT_TRUE(fuera.isValid());
+        const QString destino = fuera.filePath(QStringLiteral("target"));
+        ASSERT_TRUE(e.plantar(ruta, destino));
+        caso(e, destino);
+        ASSERT_TRUE(QFile::remove(ruta) || QDir(ruta).removeRecursively());
+    }
+}
+
+// A folder that the users of its group share: group-writable, with its
+// set-group-ID bit. True when done.
+inline bool HacerCarpetaDelGrupo(const QString& carpeta)
+{
+    return ::chmod(QFile::encodeName(carpeta).constData(), 02770) == 0;
+}
+
+// A file of the user who runs the programs, outside the shared folder (his
+// shell profile in a folder of the test's own), that another user of the group
+// links to from the folder: made with a few bytes and permissions 0600, or,
+// `existe` false, not made at all (a link may make a new file of the user's).
+class FicheroDelUsuario {
+public:
+    explicit FicheroDelUsuario(bool existe, const QString& nombre = QStringLiteral(".bash_profile"))
+        : ruta_(casa_.filePath(nombre)), existe_(existe)
+    {
+        if (!existe)
+            return;
+        QFile f(ruta_);
+        if (f.open(QIODevice::WriteOnly) && f.write(kContenido) == kContenido.size()) {
+            f.close();
+            ::chmod(QFile::encodeName(ruta_).constData(), 0600);
+        }
+    }
+    const QString& ruta() const { return ruta_; }
+    // What changed in it since it was made: empty when nothing did (the same
+    // bytes and permissions, or still not there).
+    std::string Cambio() const
+    {
+        struct stat st {};
+        const bool esta = ::stat(QFile::encodeName(ruta_).constData(), &st) == 0;
+        if (esta != existe_)
+            return esta ? "made" : "gone";
+        if (!esta)
+            return {};
+        QFile f(ruta_);
+        if (!f.open(QIODevice::ReadOnly) || f.readAll() != kContenido)
+            return "bytes changed";
+        return (st.st_mode & 07777) == 0600 ? std::string() : "permissions changed";
+    }
+
+private:
+    inline static const QByteArray kContenido = "export PATH=$HOME/bin:$PATH\n";
+    QTemporaryDir casa_;
+    QString ruta_;
+    bool existe_;
+};
+
+}  // namespace quelvo::test
