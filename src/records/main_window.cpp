@@ -613,8 +613,9 @@ bool FrmFichas::EnlaceLibre()
 {
     if (!turno_->Ocupado())
         return true;
-    platform::showMessage(platform::BoxIcon::Warning, core::programa().TituloPrograma,
-                          core::TextoIdioma(kTextoEnlaceOcupado), this);
+    // A box that does not wait: the run beneath this click goes on while it is up.
+    platform::showNotice(platform::BoxIcon::Warning, core::programa().TituloPrograma,
+                         core::TextoIdioma(kTextoEnlaceOcupado), this);
     return false;
 }
 
@@ -648,8 +649,10 @@ void FrmFichas::closeEvent(QCloseEvent* event)
                     });
             });
         }
-        platform::showMessage(platform::BoxIcon::Information, core::programa().TituloPrograma,
-                              core::TextoIdioma(kTextoCierreTrasEnlace), this);
+        // Nor does this box wait: the run ends, and the program with it, whether
+        // or not the user has read it.
+        platform::showNotice(platform::BoxIcon::Information, core::programa().TituloPrograma,
+                             core::TextoIdioma(kTextoCierreTrasEnlace), this);
         return;
     }
     core::SalirPrograma();

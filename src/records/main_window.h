@@ -15,7 +15,8 @@
 // window's run goes on out of sight (a programming whose configuration window
 // was closed, a connection test whose editor was closed), no button starts a
 // command, each saying why, and the user's close ends the program only once that
-// run has ended. The list stays usable meanwhile; the run keeps to its own record.
+// run has ended; their boxes do not hold the run up. The list stays usable
+// meanwhile; the run keeps to its own record.
 #include "comms/window_operation.h"
 #include "core/database.h"
 #include "records/record_rules.h"
@@ -156,8 +157,8 @@ public:
     // The program's one exchange at a time, handed to the windows this one opens
     // whose runs may go on after they are closed.
     const std::shared_ptr<comms::TurnoEnlace>& Turno() const { return turno_; }
-    // True when no run holds the turn; otherwise a box tells the user why nothing
-    // starts, and false.
+    // True when no run holds the turn; otherwise a box that does not hold up that
+    // run tells the user why nothing starts, and false.
     bool EnlaceLibre();
 
     // The manufacturer keyword of the record editor: the factory button gets the

@@ -300,6 +300,8 @@ TEST_F(ConfigurationProgramOnOneMeter, ADayTableProgrammingClosedOnLetsNoOtherEx
     EXPECT_EQ(test::Direcciones(meter), QList<int>(21, 1));
     const QStringList cajas = dialogs.texts();
     EXPECT_EQ(cajas.count(core::TextoIdioma(670)), static_cast<int>(comandos.size()));
+    EXPECT_EQ(dialogs.notices.count(core::TextoIdioma(670)), static_cast<int>(comandos.size()))
+        << "none of them holds the programming up";
     EXPECT_EQ(cajas.last(), core::TextoIdioma(227));
     EXPECT_FALSE(cajas.contains(core::TextoIdioma(65)));
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -359,6 +361,8 @@ TEST_F(ConfigurationProgramOnOneMeter, TheMainWindowClosedDuringAHiddenProgrammi
     EXPECT_EQ(cajas[1], core::TextoIdioma(671));
     EXPECT_EQ(cajas[2], core::TextoIdioma(671));
     EXPECT_EQ(cajas[3], core::TextoIdioma(227));
+    EXPECT_EQ(dialogs.notices, (QStringList{core::TextoIdioma(671), core::TextoIdioma(671)}))
+        << "the programming goes on whether or not the user has read them";
 
     // The program ends from the event loop once the programming has returned.
     platform::pause(200);

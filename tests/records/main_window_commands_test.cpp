@@ -195,6 +195,8 @@ TEST_F(Comandos, NoCommandStartsWhileAClosedWindowsRunHoldsTheTurn)
         ASSERT_EQ(dialogos.messages.size(), 1u) << "the settings, modem and import dialogs ask nothing either";
         EXPECT_EQ(dialogos.messages[0].icon, platform::BoxIcon::Warning);
         EXPECT_EQ(dialogos.messages[0].text, core::TextoIdioma(670));
+        EXPECT_EQ(dialogos.notices.size(), dialogos.messages.size()) << "the box does not hold the run up";
+        dialogos.notices.clear();
         EXPECT_TRUE(principal->isVisible());
     }
     EXPECT_TRUE(abiertas.empty());
