@@ -46,6 +46,16 @@
 
 using namespace quelvo;
 
+namespace {
+
+// The program's clock runs this many times faster: pauses shrink, and so does
+// the answer time-out (9000 ms in the folder's settings), which must still leave
+// a loaded machine room to answer without a retry, since the tests count the
+// requests the meter saw.
+constexpr double kEscalaTiempo = 10;
+
+}  // namespace
+
 TEST(ConfigurationProgram, TheButtonOpensAndReadsEveryModel)
 {
     constexpr int kCom = 7;
@@ -69,7 +79,7 @@ TEST(ConfigurationProgram, TheButtonOpensAndReadsEveryModel)
     test::ScriptedDialogs dialogs;
     ASSERT_TRUE(test::ArrancarPrograma(carpeta.raiz()))
         << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
-    platform::setTimeScale(50);
+    platform::setTimeScale(kEscalaTiempo);
 
     auto* principal = test::VentanaAbierta<records::FrmFichas>();
     ASSERT_NE(principal, nullptr);
@@ -136,7 +146,7 @@ protected:
     {
         ASSERT_TRUE(test::ArrancarPrograma(carpeta->raiz()))
             << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
-        platform::setTimeScale(50);
+        platform::setTimeScale(kEscalaTiempo);
         principal = test::VentanaAbierta<records::FrmFichas>();
         ASSERT_NE(principal, nullptr);
         ASSERT_TRUE(principal->MostrarFicha(QStringLiteral("1")));
