@@ -115,6 +115,8 @@ void ConectarVentanaConfiguracion(
                 if (p->MostrarTraza)
                     p->MostrarTraza();
             };
+            // Its runs may go on once it is closed: the main window waits for them.
+            e.turno = p->Turno();
             *ventana = new config::FrmConfig(std::move(e));
             if (copiarTablasFabrica)
                 (*ventana)->TablasDias().CopiarTablasFabrica = copiarTablasFabrica;

@@ -6,6 +6,31 @@
 
 namespace quelvo::comms {
 
+void TurnoEnlace::Dejar()
+{
+    if (ocupantes_ == 0)
+        return;
+    if (--ocupantes_ == 0)
+        ejecutarPendientes();
+}
+
+void TurnoEnlace::AlQuedarLibre(std::function<void()> accion)
+{
+    pendientes_.push_back(std::move(accion));
+    if (!Ocupado())
+        ejecutarPendientes();
+}
+
+void TurnoEnlace::ejecutarPendientes()
+{
+    while (!Ocupado() && !pendientes_.empty()) {
+        std::function<void()> accion = std::move(pendientes_.front());
+        pendientes_.erase(pendientes_.begin());
+        if (accion)
+            accion();
+    }
+}
+
 bool OperacionVentana::Ejecutar(const std::function<void()>& accion)
 {
     if (EnCurso())
@@ -18,17 +43,25 @@ bool OperacionVentana::Ejecutar(const std::function<void()>& accion)
 
 void OperacionVentana::Empezar()
 {
-    if (nivel_++ == 0)
-        cerrar_ = {};
+    if (nivel_++ > 0)
+        return;
+    cerrar_ = {};
+    if (turno_)
+        turno_->Tomar();
 }
 
 void OperacionVentana::Terminar()
 {
     if (--nivel_ > 0)
         return;
+    // Held only by a command that began (a Terminar without its Empezar holds nothing).
+    const bool tenia = nivel_ == 0;
     nivel_ = 0;
     if (std::function<void()> cerrar = std::exchange(cerrar_, {}))
         cerrar();
+    // After the close: whatever waited for the turn finds the window's closing done.
+    if (tenia && turno_)
+        turno_->Dejar();
 }
 
 void OperacionVentana::Parar()

@@ -1,5 +1,6 @@
 #pragma once
-// A window's command of several runs, and a close that waits for its end.
+// A window's command of several runs, a close that waits for its end, and the
+// program's one exchange at a time across its windows.
 //
 // A window command (read, program, read a curve) may send several request tables
 // through the window's runner, with boxes and decisions between them. One command
@@ -14,11 +15,56 @@
 #include "comms/request_runner.h"
 
 #include <functional>
+#include <memory>
 #include <utility>
+#include <vector>
 
 class QCloseEvent;
 
 namespace quelvo::comms {
+
+// The program's one exchange with a meter at a time, across its windows. A
+// window command that may go on out of sight (a programming whose window was
+// closed, a connection test whose editor was closed) holds the turn while it
+// runs; the main window starts nothing that opens a window or talks to a meter
+// meanwhile, and its close may wait for the turn to come free.
+class TurnoEnlace {
+public:
+    void Tomar() { ++ocupantes_; }
+    // When the last holder leaves, what waited for the turn runs, in the order
+    // it asked (a waiting action that takes the turn again leaves the rest
+    // waiting).
+    void Dejar();
+    bool Ocupado() const { return ocupantes_ > 0; }
+    // Runs `accion` once the turn is free: at once when it is.
+    void AlQuedarLibre(std::function<void()> accion);
+
+private:
+    void ejecutarPendientes();
+
+    int ocupantes_ = 0;
+    std::vector<std::function<void()>> pendientes_;
+};
+
+// Holds a turn for its own life; with no turn it holds nothing.
+class TurnoTomado {
+public:
+    explicit TurnoTomado(TurnoEnlace* turno) : turno_(turno)
+    {
+        if (turno_)
+            turno_->Tomar();
+    }
+    ~TurnoTomado()
+    {
+        if (turno_)
+            turno_->Dejar();
+    }
+    TurnoTomado(const TurnoTomado&) = delete;
+    TurnoTomado& operator=(const TurnoTomado&) = delete;
+
+private:
+    TurnoEnlace* turno_;
+};
 
 // What a close asked for during a command does to the run in progress.
 enum class CierreEnCurso {
@@ -37,6 +83,9 @@ public:
     // For a window whose runs go through another window's runner: `parar` stops
     // the run in progress instead of a runner of its own.
     void FijarParada(std::function<void()> parar) { parar_ = std::move(parar); }
+    // The program's turn, held from the start of each command until it has
+    // returned and its waiting close has run.
+    void FijarTurno(std::shared_ptr<TurnoEnlace> turno) { turno_ = std::move(turno); }
 
     // Runs `accion` as the window's command; refused (false, nothing runs) while
     // another command is in progress. A close asked for during it happens when it
@@ -73,6 +122,7 @@ private:
     EjecutorPeticiones* ejecutor_ = nullptr;
     CierreEnCurso cierre_ = CierreEnCurso::Parar;
     std::function<void()> parar_;
+    std::shared_ptr<TurnoEnlace> turno_;
     int nivel_ = 0;
     std::function<void()> cerrar_;
 };

@@ -76,12 +76,11 @@ comms::ParametrosEnvio parametrosVentana(FrmConfig* v, comms::DestinoImei* imei)
 
 }  // namespace
 
-comms::ServiciosEnvio EnvioDeEnlace(const EnlaceConfig& e)
+comms::ServiciosEnvio EnvioDeEnlace(const EnlaceConfig& e, std::function<core::EquipoMostrado()> equipo)
 {
     comms::ServiciosEnvio s = e.servicios;
-    auto equipo = e.programa.equipo;
-    if (equipo)
-        s.conexion = [equipo] { return comms::ConexionDeEquipo(equipo()); };
+    if (e.programa.equipo && equipo)
+        s.conexion = [equipo = std::move(equipo)] { return comms::ConexionDeEquipo(equipo()); };
     if (!e.programa.titulo.isEmpty())
         s.titulo = e.programa.titulo;
     return s;
@@ -92,7 +91,7 @@ FrmConfig::FrmConfig(EnlaceConfig enlace, QWidget* parent)
                           Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       enlace_(std::move(enlace)),
       imei_(enlace_.consultaDns),
-      ejecutor_(parametrosVentana(this, &imei_), *this, EnvioDeEnlace(enlace_)),
+      ejecutor_(parametrosVentana(this, &imei_), *this, EnvioDeEnlace(enlace_, [this] { return equipo_; })),
       indicadores_(IndicadoresIniciales())
 {
     setObjectName(QStringLiteral("FrmConfig"));
@@ -106,6 +105,7 @@ FrmConfig::FrmConfig(EnlaceConfig enlace, QWidget* parent)
         enlace_.tablas = &tablasPropias_;
     if (!enlace_.festivos)
         enlace_.festivos = &festivosPropios_;
+    operacion_.FijarTurno(enlace_.turno);
     construir();
     aplicarIndicadores();
     // Form_Load: the language texts, once.
@@ -191,8 +191,6 @@ QWidget* FrmConfig::Frente(Lugar lugar) const
 
 comms::FinEnvio FrmConfig::EnviarTabla(const comms::TablaPeticiones& tabla)
 {
-    if (enlace_.programa.equipo)
-        equipo_ = enlace_.programa.equipo();
     ejecutor_.Enviando(tabla);
     return ejecutor_.Fin();
 }
@@ -209,7 +207,6 @@ void FrmConfig::Intro()
         return;
     RelacionIntensidad = 1;
     DivisorEscala = 100;
-    equipo_ = enlace_.programa.equipo ? enlace_.programa.equipo() : equipo_;
     CmdFichaEquipo[kBotonLeer]->setEnabled(false);
     OnOffBotonesEtiquetas(false, true, false);
     if (core::BorrarTablasTarifas(true, *enlace_.tablas, *enlace_.festivos)) {
@@ -671,8 +668,10 @@ void FrmConfig::cerrar()
     const bool principalMostrado = std::exchange(ocultaAlCerrar_, false);
     hide();
     if (TagDireccion != QStringLiteral("0") && enlace_.programa.equipo && enlace_.guardarEquipo) {
+        // The record the window was opened for, which the main window may no
+        // longer show after a close during the run.
         const int direccion = core::EnteroDeTexto(TagDireccion).value_or(0);
-        const core::TipoEquipo ficha = FichaConDireccionNueva(enlace_.programa.equipo(), direccion);
+        const core::TipoEquipo ficha = FichaConDireccionNueva(equipo_, direccion);
         const qint64 id = enlace_.guardarEquipo(ficha);
         if (id == 0) {
             caja(platform::BoxIcon::None, kErrorActualizacion);

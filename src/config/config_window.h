@@ -16,7 +16,11 @@
 // asked for in the meantime hides the window and shows the main window at once;
 // the run in progress goes on to its end with its boxes, a programming with every
 // write, read-back and result box, and the rest of the closing (the record's new
-// address) follows once the command has returned. Button 27
+// address) follows once the command has returned.
+//
+// The window acts on the record it was opened for: every run addresses that
+// record's meter, and the closing rewrites that record, whatever the main window
+// shows meanwhile. Button 27
 // (programming the day tables and holidays) asks first, No by default, when the
 // last read did not bring in every table and month.
 //
@@ -44,6 +48,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -70,6 +75,9 @@ struct EnlaceConfig : EnlaceVentanaPrograma {
     comms::FuncionConsultaDns consultaDns;                             // IMEI lookup of kind 5
     core::TablasDia* tablas = nullptr;                                 // the shared day tables
     core::Festivos* festivos = nullptr;                                // the shared holidays
+    // The program's one exchange at a time: held by each command of the window,
+    // also one that goes on after the window was closed (none: nothing held).
+    std::shared_ptr<comms::TurnoEnlace> turno;
 
     // The program's database, clock, texts, tables, sender and lookup; the
     // equipment and the main window's operations are the caller's to fill.
@@ -77,8 +85,9 @@ struct EnlaceConfig : EnlaceVentanaPrograma {
 };
 
 // The sender services of the window's runs and of the windows it opens: the
-// link's, with the selected equipment's connection and the window's title.
-comms::ServiciosEnvio EnvioDeEnlace(const EnlaceConfig& e);
+// link's, with the connection of `equipo` (the record the window was opened
+// for, whatever the main window shows meanwhile) and the window's title.
+comms::ServiciosEnvio EnvioDeEnlace(const EnlaceConfig& e, std::function<core::EquipoMostrado()> equipo);
 
 // Pictures of the status lamps.
 QPixmap PixmapLampara(ImagenLampara imagen);
@@ -117,9 +126,10 @@ public:
     ~FrmConfig() override;
 
     // --- Opening and reading ------------------------------------------------
-    // Opens the window for the selected equipment: empties it, shows the frames of
-    // the model with the picture and the model's description, shows it, hides the
-    // main window and reads the meter (Intro).
+    // Opens the window for the selected equipment, which it keeps until its next
+    // opening: empties it, shows the frames of the model with the picture and the
+    // model's description, shows it, hides the main window and reads the meter
+    // (Intro).
     void Abrir(const QString& rutaImagen, const QString& descripcionModelo);
     // The opening's set-up without showing or reading (also used by Abrir).
     void PrepararApertura(const QString& rutaImagen, const QString& descripcionModelo);
@@ -144,8 +154,9 @@ public:
     void PonerEventosExtendidos(std::function<void()> accion);
     bool ComandoConectado(int indice) const;
 
-    // Runs a request table with this window's runner (pauses 10 and 1000 ms, the
-    // new address once programmed, the looked-up address of a kind-5 meter).
+    // Runs a request table with this window's runner to the meter of the record
+    // the window was opened for (pauses 10 and 1000 ms, the new address once
+    // programmed, the looked-up address of a kind-5 meter).
     // False when a row failed. The user's close does not stop it; the program's
     // own close at its end does (the run ends as cancelled).
     bool Enviando(const comms::TablaPeticiones& tabla);
@@ -227,6 +238,7 @@ public:
     std::array<std::array<QString, 2>, 3> DatosPrepago;
     QString PasarReg(int linea, int tipo) const;
     const Indicadores& EstadoIndicadores() const { return indicadores_; }
+    // The record the window was opened for.
     const core::EquipoMostrado& Equipo() const { return equipo_; }
 
     // --- Controls -------------------------------------------------------------------
@@ -344,6 +356,8 @@ private:
     bool habilitado_ = false;  // the last `habilitar` of OnOffBotonesEtiquetas
     FrmTablasDias* tablasDias_ = nullptr;
     FrmCambioFechas* cambioFechas_ = nullptr;
+    // The sender services of a window this one opens: to this opening's record.
+    comms::ServiciosEnvio envioDelEquipo() const;
     // A window opened by a command has closed: show this one, let that one go.
     void alCerrarVentana(QWidget* ventana);
     void CerrarVentanasAbiertas();

@@ -45,12 +45,18 @@ void FrmConfig::CerrarVentanasAbiertas()
         delete w;
 }
 
+comms::ServiciosEnvio FrmConfig::envioDelEquipo() const
+{
+    return EnvioDeEnlace(enlace_, [e = equipo_] { return e; });
+}
+
 void FrmConfig::VisualizarPantallaDisplay()
 {
     const QString catalogo = enlace_.ficheroCatalogo ? enlace_.ficheroCatalogo() : QString();
     hide();
-    auto* w = new FrmRegDisplay(enlace_.programa, EnvioDeEnlace(enlace_), catalogo, equipo_.Modelo,
-                                [this] { alCerrarVentana(display_); }, nullptr, Imei());
+    auto* w = new FrmRegDisplay(
+        enlace_.programa, envioDelEquipo(), catalogo, equipo_.Modelo, [this] { alCerrarVentana(display_); }, nullptr,
+        Imei());
     display_ = w;
     w->Cargar();
 }
@@ -59,8 +65,9 @@ void FrmConfig::AbrirEventosAmpliados()
 {
     hide();
     platform::processEvents();
-    auto* w = new FrmEventosAmpliados({DivisorEscala, RelacionIntensidad}, enlace_.programa, EnvioDeEnlace(enlace_),
-                                      [this] { alCerrarVentana(eventos_); }, nullptr, Imei());
+    auto* w = new FrmEventosAmpliados(
+        {DivisorEscala, RelacionIntensidad}, enlace_.programa, envioDelEquipo(), [this] { alCerrarVentana(eventos_); },
+        nullptr, Imei());
     eventos_ = w;
     w->CargarModeloNombres(Txt[10]->text(), LblC[43]->toolTip(), LblC[44]->toolTip(), LblC[45]->toolTip());
     w->MuestraPide();

@@ -7,9 +7,9 @@
 namespace quelvo::platform {
 namespace {
 
-BoxAnswer showQtMessage(const MessageRequest& r, QWidget* parent)
+// The title, text, icon, buttons and default button of a request.
+void prepareBox(QMessageBox& box, const MessageRequest& r)
 {
-    QMessageBox box(parent);
     box.setWindowTitle(r.title);
     box.setText(r.text);
     switch (r.icon) {
@@ -37,6 +37,12 @@ BoxAnswer showQtMessage(const MessageRequest& r, QWidget* parent)
     case BoxAnswer::Retry: box.setDefaultButton(QMessageBox::Retry); break;
     case BoxAnswer::Ignore: box.setDefaultButton(QMessageBox::Ignore); break;
     }
+}
+
+BoxAnswer showQtMessage(const MessageRequest& r, QWidget* parent)
+{
+    QMessageBox box(parent);
+    prepareBox(box, r);
     switch (box.exec()) {
     case QMessageBox::Yes: return BoxAnswer::Yes;
     case QMessageBox::No: return BoxAnswer::No;
@@ -46,6 +52,28 @@ BoxAnswer showQtMessage(const MessageRequest& r, QWidget* parent)
     case QMessageBox::Ignore: return BoxAnswer::Ignore;
     default: return BoxAnswer::Ok;
     }
+}
+
+// Marks a notice with its text, so the same one is raised rather than repeated.
+const char* const kNoticeText = "quelvoNoticeText";
+
+void showQtNotice(const MessageRequest& r, QWidget* parent)
+{
+    const QList<QMessageBox*> shown = parent ? parent->findChildren<QMessageBox*>(Qt::FindDirectChildrenOnly)
+                                             : QList<QMessageBox*>{};
+    for (QMessageBox* b : shown) {
+        if (b->isVisible() && b->property(kNoticeText).toString() == r.text) {
+            b->raise();
+            b->activateWindow();
+            return;
+        }
+    }
+    auto* box = new QMessageBox(parent);
+    prepareBox(*box, r);
+    box->setProperty(kNoticeText, r.text);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
 }
 
 std::optional<FileChoice> showQtFile(const FileRequest& r, QWidget* parent)
@@ -90,7 +118,10 @@ QWidget* shownParent(QWidget* parent)
 
 }  // namespace
 
-DialogHandlers defaultDialogHandlers() { return {showQtMessage, showQtFile, showQtPrompt}; }
+DialogHandlers defaultDialogHandlers()
+{
+    return {showQtMessage, showQtFile, showQtPrompt, showQtNotice};
+}
 
 DialogHandlers setDialogHandlers(DialogHandlers h)
 {
@@ -111,6 +142,19 @@ void showMessage(BoxIcon icon, const QString& title, const QString& text, QWidge
     r.title = title;
     r.text = text;
     messageBox(r, parent);
+}
+
+void showNotice(BoxIcon icon, const QString& title, const QString& text, QWidget* parent)
+{
+    MessageRequest r;
+    r.icon = icon;
+    r.title = title;
+    r.text = text;
+    const DialogHandlers& h = handlers();
+    if (h.notice)
+        h.notice(r, shownParent(parent));
+    else
+        h.message(r, shownParent(parent));
 }
 
 bool askYesNo(const QString& title, const QString& text, QWidget* parent, BoxIcon icon)

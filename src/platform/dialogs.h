@@ -52,6 +52,8 @@ struct DialogHandlers {
     std::function<BoxAnswer(const MessageRequest&, QWidget*)> message;
     std::function<std::optional<FileChoice>(const FileRequest&, QWidget*)> file;   // nullopt = cancelled
     std::function<std::optional<QString>(const PromptRequest&, QWidget*)> prompt;  // nullopt = cancelled
+    // A box that does not wait for its OK (showNotice); none: `message` takes it.
+    std::function<void(const MessageRequest&, QWidget*)> notice;
 };
 
 // A parent whose window is not shown (a window hidden while its run goes on) is
@@ -59,6 +61,11 @@ struct DialogHandlers {
 BoxAnswer messageBox(const MessageRequest& request, QWidget* parent = nullptr);
 // Shorthand: a box with an OK button.
 void showMessage(BoxIcon icon, const QString& title, const QString& text, QWidget* parent = nullptr);
+// A box with an OK button that returns at once: whatever runs beneath the caller
+// (a meter exchange waiting for its answer, a pause between two requests) goes on
+// while it is up. The same text over the same parent, still shown, is brought to
+// the front instead of shown twice.
+void showNotice(BoxIcon icon, const QString& title, const QString& text, QWidget* parent = nullptr);
 // Shorthand: a Yes/No question; true for Yes.
 bool askYesNo(const QString& title, const QString& text, QWidget* parent = nullptr, BoxIcon icon = BoxIcon::Question);
 // chosenFilter, when given, receives FileChoice::filterIndex.

@@ -27,10 +27,12 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <initializer_list>
+#include <utility>
 
 namespace quelvo::records {
 namespace {
@@ -79,6 +81,11 @@ QString tituloPrograma()
 }
 
 const QString kModemConectado = QStringLiteral("EL MODEM ESTA CONECTADO");
+
+// A window closed during its run still talks to the meter: a command waits, the
+// program's end follows the run.
+constexpr int kTextoEnlaceOcupado = 670;
+constexpr int kTextoCierreTrasEnlace = 671;
 
 QLineEdit* cajaCentrada(const QString& texto)
 {
@@ -602,6 +609,16 @@ QString FrmFichas::IdPrimeraFila() const
     return ListView1->topLevelItemCount() > 0 ? ListView1->topLevelItem(0)->text(0) : QString();
 }
 
+bool FrmFichas::EnlaceLibre()
+{
+    if (!turno_->Ocupado())
+        return true;
+    // A box that does not wait: the run beneath this click goes on while it is up.
+    platform::showNotice(platform::BoxIcon::Warning, core::programa().TituloPrograma,
+                         core::TextoIdioma(kTextoEnlaceOcupado), this);
+    return false;
+}
+
 void FrmFichas::closeEvent(QCloseEvent* event)
 {
     if (core::programa().Saliendo == 1) {
@@ -614,6 +631,28 @@ void FrmFichas::closeEvent(QCloseEvent* event)
                                   QStringLiteral("Desconecte el modem antes de cerrar la aplicación"),
                               this);
         event->ignore();
+        return;
+    }
+    if (turno_->Ocupado()) {
+        // A run goes on behind a closed window: it ends with its writes and boxes,
+        // then the program ends as this close would have ended it.
+        event->ignore();
+        if (!std::exchange(cierreEsperando_, true)) {
+            turno_->AlQuedarLibre([ventana = QPointer<FrmFichas>(this)] {
+                // From the event loop, once the run's own handlers have returned.
+                if (ventana)
+                    QTimer::singleShot(0, ventana, [ventana] {
+                        if (!ventana)
+                            return;
+                        ventana->cierreEsperando_ = false;
+                        ventana->close();
+                    });
+            });
+        }
+        // Nor does this box wait: the run ends, and the program with it, whether
+        // or not the user has read it.
+        platform::showNotice(platform::BoxIcon::Information, core::programa().TituloPrograma,
+                             core::TextoIdioma(kTextoCierreTrasEnlace), this);
         return;
     }
     core::SalirPrograma();

@@ -10,6 +10,14 @@
 // The command buttons CmdFichaEquipo (indexes 0..12 and 99) are created here from
 // the button table kBotonesFichas and connected to CmdFichaEquipo_Click(index);
 // the commands and the table live in main_window_commands.cpp.
+//
+// One exchange with a meter at a time in the whole program (Turno()): while a
+// window's run goes on out of sight (a programming whose configuration window
+// was closed, a connection test whose editor was closed), no button starts a
+// command, each saying why, and the user's close ends the program only once that
+// run has ended; their boxes do not hold the run up. The list stays usable
+// meanwhile; the run keeps to its own record.
+#include "comms/window_operation.h"
 #include "core/database.h"
 #include "records/record_rules.h"
 
@@ -146,6 +154,13 @@ public:
     // hides itself); set by the program.
     std::function<void()> AbrirAutomatico;
 
+    // The program's one exchange at a time, handed to the windows this one opens
+    // whose runs may go on after they are closed.
+    const std::shared_ptr<comms::TurnoEnlace>& Turno() const { return turno_; }
+    // True when no run holds the turn; otherwise a box that does not hold up that
+    // run tells the user why nothing starts, and false.
+    bool EnlaceLibre();
+
     // The manufacturer keyword of the record editor: the factory button gets the
     // opposite of its enabled state (its visibility untouched); answers the new
     // state.
@@ -201,6 +216,9 @@ private:
     Qt::SortOrder orden_ = Qt::DescendingOrder;
     QString rutaImagen_;
     std::unique_ptr<FrmEditarFicha> editor_;
+    std::shared_ptr<comms::TurnoEnlace> turno_ = std::make_shared<comms::TurnoEnlace>();
+    // The user's close waits for the turn to come free.
+    bool cierreEsperando_ = false;
     QPointer<QWidget> web_;
     bool llenando_ = false;
     // A mouse button is down on the list: the press itself shows the row, so a

@@ -100,8 +100,13 @@ void FrmFichas::CmdFichaEquipo_Click(int index)
                               this);
         return;
     }
-    if (b->comando)
-        b->comando(*this);
+    if (!b->comando)
+        return;
+    // Each command opens a window or talks to a meter: none while another run
+    // goes on.
+    if (!EnlaceLibre())
+        return;
+    b->comando(*this);
 }
 
 FrmEditarFicha& FrmFichas::Editor()
@@ -120,6 +125,7 @@ FrmEditarFicha& FrmFichas::Editor()
             comms::MostrarAnalizador();
     };
     enlace.guardar = [this](qint64 id, const FichaVerificada& f) { return GuardarFicha(Base(), id, f); };
+    enlace.turno = turno_;
     editor_ = std::make_unique<FrmEditarFicha>(std::move(enlace));
     return *editor_;
 }

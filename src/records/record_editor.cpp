@@ -497,6 +497,7 @@ void FrmEditarFicha::ActualizarVerificarFicha(ModoFicha modo)
 
 void FrmEditarFicha::Test()
 {
+    const comms::TurnoTomado turno(enlace_.turno.get());
     const ResultadoTest r = EjecutarTest(DatosDeCampos(), Enviar, ConsultarDns,
                                          [this](const QString& t) { mensa(t, 0); });
     platform::messageBox({r.icono, platform::BoxButtons::Ok, QString(), r.texto}, this);
@@ -505,6 +506,7 @@ void FrmEditarFicha::Test()
 
 void FrmEditarFicha::BuscadorEquipos()
 {
+    const comms::TurnoTomado turno(enlace_.turno.get());
     Buscando = true;
     CancelarBusqueda = false;
     BotonesPrincipales(false);

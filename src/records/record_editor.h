@@ -4,6 +4,7 @@
 // at once and then stores the record, tests the connection or searches a bus.
 // The description box also takes three hidden keywords (trace window,
 // manufacturer mode, bus-search button), compared by their SHA-256.
+#include "comms/window_operation.h"
 #include "core/database.h"
 #include "core/window_services.h"
 #include "records/connection_test.h"
@@ -16,6 +17,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QComboBox;
@@ -90,6 +92,9 @@ struct EnlaceEditor {
     // Turns the manufacturer mode on or off (the keyword); read back through
     // programa.modoFabricante.
     std::function<void(bool activo)> fijarModoFabricante;
+    // The program's one exchange at a time, held by the connection test and the
+    // bus search (the editor may be closed during a test, which goes on).
+    std::shared_ptr<comms::TurnoEnlace> turno;
 
     // The program's texts, title, clock, mode and the mode's switch; the rest is
     // the main window's to fill.

@@ -22,6 +22,8 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -832,4 +834,69 @@ TEST_F(RunnerTest, AWindowCommandWhoseRunsGoOnClosesWhenItHasEnded)
     EXPECT_TRUE(e.Enviando({Escribir(513), Escribir(544)}));
     EXPECT_EQ(eventos, (std::vector<Evento>{W(513), Pausa{1000}, W(544)}));
     EXPECT_EQ(cierres, 2);
+}
+
+// The program's one exchange at a time: a window command holds the turn from its
+// start until it has returned and its waiting close has run (nested commands hold
+// it once); what waits for the turn runs then, or at once when it is free.
+TEST_F(RunnerTest, AWindowCommandHoldsTheProgramsTurnUntilItsCloseHasRun)
+{
+    auto e = Ejecutor({});
+    auto turno = std::make_shared<comms::TurnoEnlace>();
+    comms::OperacionVentana operacion(&e, comms::CierreEnCurso::Esperar);
+    operacion.FijarTurno(turno);
+    std::vector<std::string> sucesos;
+
+    turno->AlQuedarLibre([&] { sucesos.push_back("free at once"); });
+    EXPECT_EQ(sucesos, std::vector<std::string>{"free at once"});
+    sucesos.clear();
+
+    alEnviar = [&](int n) {
+        EXPECT_TRUE(turno->Ocupado()) << "held during the run";
+        if (n == 1) {
+            EXPECT_FALSE(operacion.PedirCierre(
+                [&] { sucesos.push_back(turno->Ocupado() ? "closed, turn held" : "closed, turn free"); }));
+            turno->AlQuedarLibre([&] { sucesos.push_back("waiter"); });
+        }
+    };
+    EXPECT_TRUE(operacion.Ejecutar([&] {
+        EXPECT_TRUE(turno->Ocupado());
+        EXPECT_TRUE(e.Enviando({Escribir(513), Escribir(528)}));
+        EXPECT_TRUE(e.Enviando({Leer(528, 1, 1)}));
+        EXPECT_TRUE(turno->Ocupado()) << "held between the command's tables";
+        EXPECT_TRUE(sucesos.empty());
+    }));
+    EXPECT_EQ(sucesos, (std::vector<std::string>{"closed, turn held", "waiter"}));
+    EXPECT_FALSE(turno->Ocupado());
+    EXPECT_EQ(peticiones.size(), 3u) << "every row once";
+
+    // Nested commands and a second holder: free only when the last one leaves.
+    sucesos.clear();
+    operacion.Empezar();
+    operacion.Empezar();
+    {
+        const comms::TurnoTomado otro(turno.get());
+        turno->AlQuedarLibre([&] { sucesos.push_back("waiter"); });
+        operacion.Terminar();
+        operacion.Terminar();
+        EXPECT_TRUE(turno->Ocupado());
+        EXPECT_TRUE(sucesos.empty());
+    }
+    EXPECT_FALSE(turno->Ocupado());
+    EXPECT_EQ(sucesos, std::vector<std::string>{"waiter"});
+
+    // A waiter that takes the turn again leaves the next one waiting for it.
+    sucesos.clear();
+    turno->Tomar();
+    turno->AlQuedarLibre([&] {
+        sucesos.push_back("first");
+        turno->Tomar();
+    });
+    turno->AlQuedarLibre([&] { sucesos.push_back("second"); });
+    turno->Dejar();
+    EXPECT_EQ(sucesos, std::vector<std::string>{"first"});
+    turno->Dejar();
+    EXPECT_EQ(sucesos, (std::vector<std::string>{"first", "second"}));
+    turno->Dejar();  // one leave too many holds nothing
+    EXPECT_FALSE(turno->Ocupado());
 }

@@ -2,12 +2,15 @@
 // the delivered files, one record of each model on a bus of simulated meters;
 // the button opens the configuration window, which reads the selected meter in
 // the chosen language, and closing it shows the main window again, at once even
-// while a programming goes on to its end; closing the main window then ends the
-// program without sending anything more. Also: every text the window uses is
-// worded in the six delivered languages.
+// while a programming goes on to its end. That programming keeps to its own
+// record whatever the main window then shows, the main window starts no other
+// exchange until it has ended (and says why), and closing the main window
+// meanwhile ends the program once it has ended. Also: every text the window
+// uses is worded in the six delivered languages.
 #include "app/program_hooks.h"
 #include "comms/meter_link.h"
 #include "config/config_window.h"
+#include "config/config_window_fixture.h"
 #include "config/window_checks.h"
 #include "configuration_registers.h"
 #include "core/database.h"
@@ -30,15 +33,28 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <set>
+#include <vector>
 
 using namespace quelvo;
+
+namespace {
+
+// The program's clock runs this many times faster: pauses shrink, and so does
+// the answer time-out (9000 ms in the folder's settings), which must still leave
+// a loaded machine room to answer without a retry, since the tests count the
+// requests the meter saw.
+constexpr double kEscalaTiempo = 10;
+
+}  // namespace
 
 TEST(ConfigurationProgram, TheButtonOpensAndReadsEveryModel)
 {
@@ -63,7 +79,7 @@ TEST(ConfigurationProgram, TheButtonOpensAndReadsEveryModel)
     test::ScriptedDialogs dialogs;
     ASSERT_TRUE(test::ArrancarPrograma(carpeta.raiz()))
         << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
-    platform::setTimeScale(50);
+    platform::setTimeScale(kEscalaTiempo);
 
     auto* principal = test::VentanaAbierta<records::FrmFichas>();
     ASSERT_NE(principal, nullptr);
@@ -96,22 +112,27 @@ TEST(ConfigurationProgram, TheButtonOpensAndReadsEveryModel)
 
 namespace {
 
-// The real program on a folder whose one record is a 7315 meter on a simulated
-// meter at address 1, its configuration window opened from the main window.
+// The real program on a folder whose records "Meter 1" and "Meter 2" are the
+// 7315 meters at addresses 1 and 2 of one simulated meter, the configuration
+// window of the first opened from the main window.
 class ConfigurationProgramOnOneMeter : public testing::Test {
 protected:
     static constexpr int kCom = 7;
 
-    // The folder with the record and the meter's port; the test may add to its
+    // The folder with the records and the meter's port; the test may add to its
     // settings before the program starts.
     void PrepararCarpeta()
     {
-        test::SetConfigurationRegisters(meter, 7315, 1);
+        meter.addAddress(2, 7315);
         ASSERT_TRUE(bd.ok()) << bd.error().toStdString();
-        core::TipoEquipo e = test::BaseDatosPrueba::equipo(QStringLiteral("Meter 1"));
-        e.Modelo = 1;
-        e.Puerto = kCom;
-        ASSERT_EQ(bd.anadirEquipo(e, 1), 1);
+        for (int n : {1, 2}) {
+            test::SetConfigurationRegisters(meter, 7315, n);
+            core::TipoEquipo e = test::BaseDatosPrueba::equipo(QStringLiteral("Meter %1").arg(n));
+            e.Modelo = 1;
+            e.Direccion = QString::number(n);
+            e.Puerto = kCom;
+            ASSERT_EQ(bd.anadirEquipo(e, n), n);
+        }
         carpeta = std::make_unique<test::CarpetaPrograma>(
             bd.fichero(), QStringList{QStringLiteral("IDIOMA01.TXT"), QStringLiteral("DISPLAY01.TXT")});
         ASSERT_TRUE(carpeta->ok()) << carpeta->error().toStdString();
@@ -125,7 +146,7 @@ protected:
     {
         ASSERT_TRUE(test::ArrancarPrograma(carpeta->raiz()))
             << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
-        platform::setTimeScale(50);
+        platform::setTimeScale(kEscalaTiempo);
         principal = test::VentanaAbierta<records::FrmFichas>();
         ASSERT_NE(principal, nullptr);
         ASSERT_TRUE(principal->MostrarFicha(QStringLiteral("1")));
@@ -133,6 +154,35 @@ protected:
         ventana = test::VentanaAbierta<config::FrmConfig>();
         ASSERT_NE(ventana, nullptr);
         ASSERT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
+    }
+
+    // The user's click on the list row of record `id` in the main window.
+    void ElegirEnLaLista(const QString& id)
+    {
+        for (int i = 0; i < principal->ListView1->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* fila = principal->ListView1->topLevelItem(i);
+            if (fila->text(0).trimmed() == id)
+                principal->ListView1_ItemClick(fila);
+        }
+    }
+
+    // The stored address of record `id`.
+    static QString DireccionGuardada(qint64 id)
+    {
+        for (const core::TipoEquipo& e : core::baseDatos().Equipos())
+            if (e.IdEquipo == id)
+                return e.Direccion;
+        return {};
+    }
+
+    // The main window's commands, each as its button's click does it.
+    static std::vector<int> ComandosPrincipales()
+    {
+        std::vector<int> c;
+        for (const records::BotonFichas& b : records::kBotonesFichas)
+            if (b.comando)
+                c.push_back(b.indice);
+        return c;
     }
 
     test::SimulatedMeter meter{1, 7315};
@@ -181,12 +231,112 @@ TEST_F(ConfigurationProgramOnOneMeter, ClosedWhileTheClockIsProgrammedTheMainWin
     test::TerminarPrograma();
 }
 
-// The main window closed while the hidden configuration window's programming
-// waits for a slow meter's answer: the program's end abandons that exchange, so
-// the row under way is not sent again (no retry, no reopening) and nothing more
-// goes to the meter; the program ends as its own close ends it, with its
-// settings written, the line let go and no box.
-TEST_F(ConfigurationProgramOnOneMeter, TheMainWindowClosedDuringAHiddenProgrammingSendsNothingMore)
+// The new address of a programming closed on goes to the record the window was
+// opened for, though the user picked another record in the main window shown
+// meanwhile; the other record keeps its address.
+TEST_F(ConfigurationProgramOnOneMeter, ANewAddressClosedOnGoesToItsOwnRecordWhateverTheListShows)
+{
+    ASSERT_NO_FATAL_FAILURE(PrepararCarpeta());
+    ASSERT_NO_FATAL_FAILURE(AbrirConfiguracion());
+    ventana->Txt[1]->setText(QStringLiteral("9"));
+
+    meter.clearLog();
+    bool elegida = false;
+    QObject::connect(&meter, &test::SimulatedMeter::requestReceived, principal, [&] {
+        if (elegida || !ventana)
+            return;
+        test::CerrarConLaBarra(ventana);
+        ElegirEnLaLista(QStringLiteral("2"));
+        elegida = principal->LblIdEquip->text().trimmed() == QStringLiteral("2");
+    });
+    ventana->CmdFichaEquipo_Click(config::FrmConfig::kBotonDireccion);
+    ASSERT_TRUE(elegida) << "the list takes a click while the run goes on";
+
+    const auto escritas = meter.writes();
+    ASSERT_EQ(escritas.size(), 2);
+    EXPECT_EQ(escritas[1].start, 528);
+    EXPECT_EQ(test::Direcciones(meter), (QList<int>{1, 1}));
+    EXPECT_TRUE(meter.addresses().contains(9));
+    EXPECT_FALSE(meter.addresses().contains(1));
+    EXPECT_EQ(dialogs.texts(), (QStringList{core::TextoIdioma(200), core::TextoIdioma(202)}));
+    EXPECT_EQ(DireccionGuardada(1), QStringLiteral("9"));
+    EXPECT_EQ(DireccionGuardada(2), QStringLiteral("2"));
+    // The rewritten record is shown again, as after any change of the records.
+    EXPECT_EQ(principal->LblIdEquip->text().trimmed(), QStringLiteral("1"));
+    EXPECT_EQ(principal->TxtFichaEquipoDireccion->text(), QStringLiteral("9"));
+
+    principal->close();
+    test::TerminarPrograma();
+}
+
+// While a day-table programming goes on behind its closed window, every command
+// of the main window is refused with the reason, so no second exchange shares
+// the line: each table and month goes out once, and the programming ends well.
+// Once it has ended the commands work again.
+TEST_F(ConfigurationProgramOnOneMeter, ADayTableProgrammingClosedOnLetsNoOtherExchangeStart)
+{
+    ASSERT_NO_FATAL_FAILURE(PrepararCarpeta());
+    ASSERT_NO_FATAL_FAILURE(AbrirConfiguracion());
+
+    meter.clearLog();
+    const std::vector<int> comandos = ComandosPrincipales();
+    bool probados = false;
+    // The user closes the window during the second frame and tries everything
+    // in the main window during the fourth.
+    const auto usuario = [&] {
+        if (meter.requestCount() == 2 && ventana)
+            test::CerrarConLaBarra(ventana);
+        if (meter.requestCount() != 4 || probados)
+            return;
+        probados = true;
+        ASSERT_TRUE(principal->isVisible());
+        ElegirEnLaLista(QStringLiteral("2"));
+        for (int i : comandos)
+            principal->CmdFichaEquipo_Click(i);
+    };
+    const QMetaObject::Connection conexion = QObject::connect(&meter, &test::SimulatedMeter::requestReceived, principal,
+                                                              usuario);
+    ventana->CmdFichaEquipo_Click(config::FrmConfig::kBotonProgramarTablas);
+    QObject::disconnect(conexion);
+    ASSERT_TRUE(probados);
+
+    const auto escritas = meter.writes();
+    ASSERT_EQ(escritas.size(), 21) << "the enable row, 8 day tables and 12 months";
+    std::set<int> registros;
+    for (const auto& w : escritas)
+        registros.insert(w.start);
+    EXPECT_EQ(registros.size(), 21u) << "each once";
+    EXPECT_EQ(meter.requestCount(), 21) << "nothing else asked of the meter";
+    EXPECT_EQ(test::Direcciones(meter), QList<int>(21, 1));
+    const QStringList cajas = dialogs.texts();
+    EXPECT_EQ(cajas.count(core::TextoIdioma(670)), static_cast<int>(comandos.size()));
+    EXPECT_EQ(dialogs.notices.count(core::TextoIdioma(670)), static_cast<int>(comandos.size()))
+        << "none of them holds the programming up";
+    EXPECT_EQ(cajas.last(), core::TextoIdioma(227));
+    EXPECT_FALSE(cajas.contains(core::TextoIdioma(65)));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible() && w != principal) << w->objectName().toStdString();
+
+    // The run has returned: the configuration button opens the window again.
+    dialogs.messages.clear();
+    meter.clearLog();
+    principal->CmdFichaEquipo.at(3)->click();
+    EXPECT_TRUE(ventana->isVisible());
+    EXPECT_EQ(ventana->windowTitle(), QStringLiteral("  Configuration Meter 2"));
+    EXPECT_GT(meter.requestCount(), 1);
+    EXPECT_FALSE(dialogs.texts().contains(core::TextoIdioma(670)));
+
+    ventana->CmdFichaEquipo_Click(1);
+    principal->close();
+    test::TerminarPrograma();
+}
+
+// The main window closed while the hidden configuration window's day-table
+// programming waits for a slow meter's answer: the close says the program ends
+// once the programming has finished, the programming goes on to its end (every
+// frame once, its result box), and then the program ends as its own close ends
+// it, with its settings written and the line let go.
+TEST_F(ConfigurationProgramOnOneMeter, TheMainWindowClosedDuringAHiddenProgrammingEndsTheProgramOnceItHasEnded)
 {
     ASSERT_NO_FATAL_FAILURE(PrepararCarpeta());
     ASSERT_TRUE(platform::iniWrite(carpeta->ini(), QStringLiteral("TARIFASP"), QStringLiteral("T1"),
@@ -195,27 +345,40 @@ TEST_F(ConfigurationProgramOnOneMeter, TheMainWindowClosedDuringAHiddenProgrammi
 
     // The meter takes its time over the enable row: while it waits, the user
     // closes the configuration window (it hides, the run goes on), then the main
-    // window.
+    // window, twice.
     meter.clearLog();
     meter.pushFault(test::Fault::delayed(3000));
     bool cerrado = false;
+    bool principalTrasCerrar = false;
     QObject::connect(&meter, &test::SimulatedMeter::requestReceived, principal, [&] {
         if (cerrado || !ventana)
             return;
         cerrado = true;
         test::CerrarConLaBarra(ventana);
         ASSERT_TRUE(principal->isVisible());
+        test::CerrarConLaBarra(principal);
         principal->close();
+        principalTrasCerrar = principal->isVisible() && core::programa().Saliendo == 0;
     });
-    ventana->CmdFichaEquipo_Click(config::FrmConfig::kBotonReloj);
+    ventana->CmdFichaEquipo_Click(config::FrmConfig::kBotonProgramarTablas);
     ASSERT_TRUE(cerrado);
+    EXPECT_TRUE(principalTrasCerrar) << "the main window stays while the programming runs";
+
+    ASSERT_EQ(meter.writes().size(), 21);
+    EXPECT_EQ(meter.requestCount(), 21) << "every frame once";
+    const QStringList cajas = dialogs.texts();
+    ASSERT_EQ(cajas.size(), 4) << cajas.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(cajas[1], core::TextoIdioma(671));
+    EXPECT_EQ(cajas[2], core::TextoIdioma(671));
+    EXPECT_EQ(cajas[3], core::TextoIdioma(227));
+    EXPECT_EQ(dialogs.notices, (QStringList{core::TextoIdioma(671), core::TextoIdioma(671)}))
+        << "the programming goes on whether or not the user has read them";
+
+    // The program ends from the event loop once the programming has returned.
+    platform::pause(200);
     EXPECT_EQ(core::programa().Saliendo, 1);
-    // Longer than the answer's time-out and the pause before a retry.
-    platform::pause(20000);
-    ASSERT_EQ(meter.requestCount(), 1) << "the enable row went once, and nothing followed it";
-    EXPECT_EQ(meter.requests()[0].mid(1, 3), QByteArray::fromHex("100201"));
-    // Only the question: no failure box and no result box.
-    EXPECT_EQ(dialogs.texts(), QStringList{core::TextoIdioma(193)});
+    EXPECT_FALSE(principal->isVisible());
+    EXPECT_EQ(meter.requestCount(), 21);
     EXPECT_FALSE(comms::enlace().SerieAbierta());
     EXPECT_FALSE(QFileInfo::exists(platform::serialPortLockFile(pty)));
     EXPECT_EQ(platform::iniRead(carpeta->ini(), QStringLiteral("TARIFASP"), QStringLiteral("T1")),

@@ -2,8 +2,9 @@
 // (title bar, Escape) hides the window and shows the main window at once, and the
 // programming goes on to its end against the simulated meter: every write, the
 // read-back and the result box, shown on its own since its window is hidden; the
-// record's new address is stored once the run has returned. The program's own
-// close at its end still stops the run.
+// record's new address is stored once the run has returned. The main window may
+// show another record meanwhile: the run and the stored address keep to the
+// window's own. The program's own close at its end still stops the run.
 #include "programming_fixture.h"
 
 #include "config/window_checks.h"
@@ -73,6 +74,17 @@ protected:
         int principalMostrado = 0;
         int guardadas = 0;
     } alCerrar;
+
+    // What the main window shows once the user picks another record there: a
+    // three-phase meter at address 3, which the simulated meter does not answer.
+    void mostrarOtroEquipo()
+    {
+        equipo.IdEquipo = QStringLiteral("6");
+        equipo.Descripcion = QStringLiteral("Meter 6");
+        equipo.Direccion = QStringLiteral("3");
+        equipo.Modelo = core::IndiceModelo(core::Modelo::Trifasico8423);
+        equipo.Lineas = {QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-")};
+    }
 
     // The boxes after the first (the question) were shown with no parent: the
     // window they belong to was hidden.
@@ -181,17 +193,22 @@ TEST_F(CierreDuranteProgramacion, ProgrammingsOfSeveralFramesOrTablesClosedMidWa
          },
          {T(221), T(222) + QChar(' ') + T(223)}},
     };
+    const core::EquipoMostrado propio = equipo;
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
         principalMostrado = 0;
+        equipo = propio;
         FrmConfig& v = abrirModelo(c.modelo);
         test::ScriptedDialogs dialogos;
-        cerrarEnPeticion(v, c.cerrarEn, Cierre::BarraTitulo);
+        // The main window, shown at once, selects another record at another address.
+        cerrarEnPeticion(v, c.cerrarEn, Cierre::BarraTitulo, [this] { mostrarOtroEquipo(); });
         c.orden(v);
 
         ASSERT_TRUE(alCerrar.hecho);
         EXPECT_FALSE(alCerrar.visible);
         c.comprobar();
+        EXPECT_EQ(test::Direcciones(meter), QList<int>(meter.requestCount(), 1))
+            << "every table of the command goes to the window's own meter";
         EXPECT_EQ(dialogos.texts(), c.cajas);
         ASSERT_EQ(dialogos.messages.size(), 2u);
         EXPECT_EQ(dialogos.messages[1].icon, BoxIcon::Information);
@@ -201,14 +218,18 @@ TEST_F(CierreDuranteProgramacion, ProgrammingsOfSeveralFramesOrTablesClosedMidWa
     }
 }
 
+// The main window shows another record once the window is closed: the new
+// address still goes to the record the window was opened for, and only to it.
 TEST_F(CierreDuranteProgramacion, ANewAddressClosedDuringItsRunIsStoredOnceTheRunHasEnded)
 {
     FrmConfig& v = abrirModelo(core::Modelo::TresPorUno8421);
     v.Txt[1]->setText(QStringLiteral("9"));
     test::ScriptedDialogs dialogos;
-    // Opened again from the main window while the run goes on: no second run.
+    // Another record selected, then opened again from the main window while the
+    // run goes on: no second run.
     int oculto = -1;
     cerrarEnPeticion(v, 1, Cierre::Escape, [this, &oculto] {
+        mostrarOtroEquipo();
         const int antes = principalOculto;
         abrir();
         oculto = principalOculto - antes;
@@ -226,7 +247,10 @@ TEST_F(CierreDuranteProgramacion, ANewAddressClosedDuringItsRunIsStoredOnceTheRu
     cajasSinVentana(dialogos);
     EXPECT_EQ(v.TagDireccion, QStringLiteral("9"));
     ASSERT_EQ(guardadas.size(), 1u);
+    EXPECT_EQ(guardadas[0].IdEquipo, 5);
+    EXPECT_EQ(guardadas[0].Descripcion, QStringLiteral("Meter 5"));
     EXPECT_EQ(guardadas[0].Direccion, QStringLiteral("9"));
+    EXPECT_EQ(guardadas[0].L1, QStringLiteral("Pump"));
     EXPECT_EQ(recargados, QStringList{QStringLiteral("5")});
     EXPECT_FALSE(v.isVisible());
     EXPECT_EQ(principalMostrado, 1);

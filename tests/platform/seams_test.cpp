@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -259,9 +260,42 @@ TEST(DialogSeam, ScriptAnswersAndRecords)
     ASSERT_EQ(dialogs.messages.size(), 2u);
     EXPECT_EQ(dialogs.messages[1].icon, platform::BoxIcon::Critical);
     EXPECT_EQ(dialogs.texts(), (QStringList{"Delete?", "Failed"}));
+    EXPECT_TRUE(dialogs.notices.isEmpty());
+    platform::showNotice(platform::BoxIcon::Warning, "Quelvo ", "Wait");
+    EXPECT_EQ(dialogs.texts(), (QStringList{"Delete?", "Failed", "Wait"}));
+    EXPECT_EQ(dialogs.notices, QStringList{"Wait"});
     dialogs.filePaths.push_back(QString("/tmp/x.csv"));
     EXPECT_EQ(platform::fileDialog({}).value_or(""), "/tmp/x.csv");
     EXPECT_FALSE(platform::fileDialog({}).has_value());
+}
+
+// The real notice: it returns at once, leaving its box up over its window until
+// the user's OK; the same text again brings that box forward instead of a second.
+TEST(DialogSeam, ANoticeReturnsAtOnceAndIsShownOnce)
+{
+    QWidget ventana;
+    ventana.show();
+    const auto cajas = [&ventana] {
+        QStringList t;
+        for (auto* b : ventana.findChildren<QMessageBox*>())
+            if (b->isVisible())
+                t << b->text();
+        return t;
+    };
+    const platform::DialogHandlers reales = platform::defaultDialogHandlers();
+    const platform::DialogHandlers antes = platform::setDialogHandlers(reales);
+    platform::showNotice(platform::BoxIcon::Warning, "Quelvo ", "Busy", &ventana);
+    platform::showNotice(platform::BoxIcon::Warning, "Quelvo ", "Busy", &ventana);
+    platform::showNotice(platform::BoxIcon::Information, "Quelvo ", "Ends later", &ventana);
+    platform::setDialogHandlers(antes);
+    EXPECT_EQ(cajas(), (QStringList{"Busy", "Ends later"}));
+    QPointer<QMessageBox> primera = ventana.findChildren<QMessageBox*>().value(0);
+    ASSERT_TRUE(primera);
+    EXPECT_FALSE(primera->isModal());
+    primera->button(QMessageBox::Ok)->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(primera) << "gone once the user has closed it";
+    EXPECT_EQ(cajas(), QStringList{"Ends later"});
 }
 
 // The real save dialog of the seam, driven as a user would: a name of an existing

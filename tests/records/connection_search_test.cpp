@@ -49,7 +49,9 @@ protected:
         meterPort = meter.listenTcpRtu();
         ASSERT_NE(meterPort, 0);
 
-        editor = std::make_unique<FrmEditarFicha>(records::EnlaceEditor{});
+        records::EnlaceEditor enlace;
+        enlace.turno = turno;
+        editor = std::make_unique<FrmEditarFicha>(std::move(enlace));
         editor->CboFichaEquipoModelos->addItems({"-", "M1", "M2", "M3", "M4", "M5", "M6", "M7"});
         editor->CboFichaEquipoModelos->setCurrentIndex(5);  // code 8421
         editor->CboFichaEquipoConexion->setCurrentIndex(2);
@@ -91,6 +93,8 @@ protected:
 
     SimulatedMeter meter{1, 8421};
     quint16 meterPort = 0;
+    // The program's one exchange at a time, as the main window hands it over.
+    std::shared_ptr<comms::TurnoEnlace> turno = std::make_shared<comms::TurnoEnlace>();
     std::unique_ptr<FrmEditarFicha> editor;
 
 private:
@@ -223,6 +227,42 @@ TEST_F(Conexion, SearchButtonCannotStartAnExchangeDuringATest)
     EXPECT_EQ(box.text, QStringLiteral("T064"));
     EXPECT_EQ(envios, 1);
     EXPECT_TRUE(editor->CmdFichaEquipo[3]->isEnabled());
+}
+
+// The test and the search hold the program's turn at the line until they have
+// ended, also when the editor is closed during the test (it hides and the test
+// goes on): meanwhile the main window starts nothing.
+TEST_F(Conexion, TheTestAndTheSearchHoldTheProgramsTurnUntilTheyHaveEnded)
+{
+    meter.addAddress(247, 8421);
+    MostrarBuscador();
+    struct Caso {
+        const char* nombre;
+        int boton;
+        const char* direccion;
+        bool cerrar;
+    };
+    for (const Caso& c : {Caso{"test", 2, "1", false}, Caso{"test whose editor is closed meanwhile", 2, "1", true},
+                          Caso{"search of the last address", 3, "247", false}}) {
+        SCOPED_TRACE(c.nombre);
+        editor->show();
+        editor->TxtFichaEquipoDireccion->setText(QString::fromLatin1(c.direccion));
+        QList<bool> ocupado;
+        auto real = records::EnviadorPrograma();
+        editor->Enviar = [&](int eq, int ord, const QByteArray& d, int p, const QString& cf, core::TipoConexion t,
+                             const QString& ip) {
+            ocupado << turno->Ocupado();
+            if (c.cerrar)
+                editor->CerrarVentana();
+            return real(eq, ord, d, p, cf, t, ip);
+        };
+        test::ScriptedDialogs dialogos;
+        editor->CmdFichaEquipo_Click(c.boton);
+        EXPECT_EQ(ocupado, QList<bool>{true});
+        ASSERT_EQ(dialogos.messages.size(), 1u) << "its box, shown whether or not the editor is";
+        EXPECT_FALSE(turno->Ocupado()) << "free once it has returned";
+        EXPECT_EQ(editor->isVisible(), !c.cerrar);
+    }
 }
 
 TEST_F(Conexion, SearchKeywordTypedDuringATestLeavesTheButtonUsableAfterIt)

@@ -22,7 +22,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <tuple>
+#include <vector>
 
 using namespace quelvo;
 using records::FrmEditarFicha;
@@ -164,6 +166,50 @@ TEST_F(Comandos, ConfigurationButtonOpensThroughTheProgramsOpener)
     core::programa().ModemConectado = true;
     principal->CmdFichaEquipo_Click(3);
     EXPECT_EQ(aperturas, 2);
+}
+
+// While a window closed during its run still holds the program's turn (its
+// programming goes on out of sight), no button starts its command: each tells
+// why, and nothing opens, is asked of a meter or is deleted. Once the turn is
+// free the commands work again.
+TEST_F(Comandos, NoCommandStartsWhileAClosedWindowsRunHoldsTheTurn)
+{
+    std::vector<std::string> abiertas;
+    principal->AbrirConfiguracion = [&] { abiertas.push_back("configuration"); };
+    principal->AbrirAnalizador = [&] { abiertas.push_back("analyser"); };
+    principal->AbrirEnergias = [&] { abiertas.push_back("energies"); };
+    principal->AbrirCurvaCargas = [&](bool) { abiertas.push_back("load curve"); };
+    principal->AbrirFabrica = [&] { abiertas.push_back("factory"); };
+    principal->AbrirAutomatico = [&] { abiertas.push_back("automatic reading"); };
+    QWidget web;
+    principal->EstablecerVentanaWeb(&web);
+
+    principal->Turno()->Tomar();
+    test::ScriptedDialogs dialogos;
+    for (const records::BotonFichas& b : records::kBotonesFichas) {
+        if (!b.comando)
+            continue;
+        SCOPED_TRACE(b.indice);
+        dialogos.messages.clear();
+        principal->CmdFichaEquipo_Click(b.indice);
+        ASSERT_EQ(dialogos.messages.size(), 1u) << "the settings, modem and import dialogs ask nothing either";
+        EXPECT_EQ(dialogos.messages[0].icon, platform::BoxIcon::Warning);
+        EXPECT_EQ(dialogos.messages[0].text, core::TextoIdioma(670));
+        EXPECT_EQ(dialogos.notices.size(), dialogos.messages.size()) << "the box does not hold the run up";
+        dialogos.notices.clear();
+        EXPECT_TRUE(principal->isVisible());
+    }
+    EXPECT_TRUE(abiertas.empty());
+    EXPECT_FALSE(web.isVisible());
+    EXPECT_FALSE(Editor() && Editor()->isVisible());
+    EXPECT_EQ(base.NumEquipos(), 1) << "nothing deleted";
+
+    principal->Turno()->Dejar();
+    dialogos.messages.clear();
+    for (int i : {3, 5})
+        principal->CmdFichaEquipo_Click(i);
+    EXPECT_EQ(abiertas, (std::vector<std::string>{"configuration", "energies"}));
+    EXPECT_TRUE(dialogos.messages.empty());
 }
 
 TEST_F(Comandos, NewRecordStartsWithTheShownConnection)

@@ -53,6 +53,11 @@ public:
                     return std::nullopt;
                 return texto;
             },
+            [this](const platform::MessageRequest& r, QWidget* parent) {
+                messages.push_back(r);
+                parents.push_back(parent);
+                notices.push_back(r.text);
+            },
         });
     }
     ~ScriptedDialogs() { platform::setDialogHandlers(old_); }
@@ -72,6 +77,9 @@ public:
     // The parent each message box was given (null: none), in step with `messages`
     // while neither is cleared on its own.
     std::vector<QWidget*> parents;
+    // The texts of the boxes among `messages` that did not wait for their OK
+    // (platform::showNotice).
+    QStringList notices;
     std::vector<platform::FileRequest> files;
     std::vector<platform::PromptRequest> prompts;
     std::deque<platform::BoxAnswer> answers;             // default: Yes for questions, else Ok
