@@ -751,9 +751,10 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
         std::function<void()> preparar;
         int estado;
         QString paso;              // a line the log holds (standard error, when the log cannot be written)
-        QStringList entorno = {};  // NAME=value added to the environment
+        QStringList entorno = {};   // NAME=value added to the environment
+        QStringList opciones = {};  // arguments before the command line
     };
-    const std::vector<Caso> casos = {
+    std::vector<Caso> casos = {
         {"refused command line", QStringLiteral("EQUIPMENT=1000,CONNECTION=TCPIP,IP=127.0.0.1,PORT=502"), [] {}, 1,
          QStringLiteral("   ** ERROR COMMANDS   EQUIPMENT ")},
         {"port that does not open", base + QString::number(cerrado), [] {}, 1,
@@ -828,6 +829,59 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
          0,
          kOcultaSinPantalla,
          {QStringLiteral("WAYLAND_DISPLAY=wayland-0"), QStringLiteral("XDG_RUNTIME_DIR=") + runtime.path()}},
+        // A window platform named by a desktop's environment (and inherited by a
+        // scheduled job) or on the command line that cannot start without its
+        // display, or on a machine without its screen device: as without a display.
+        {"X named, no display",
+         base + QString::number(puerto) + QStringLiteral(",DATA=L2:OFF"),
+         [] {},
+         0,
+         QStringLiteral("  OK Relay L2: OFF "),
+         {QStringLiteral("QT_QPA_PLATFORM=xcb")}},
+        {"X named, no display, window asked for",
+         base + QString::number(puerto) + QStringLiteral(",DATA=L2:OFF,VISIBLE=SI"),
+         [] {},
+         0,
+         kOcultaSinPantalla,
+         {QStringLiteral("QT_QPA_PLATFORM=xcb")}},
+        {"X named, its display gone, window asked for",
+         base + QString::number(puerto) + QStringLiteral(",DATA=L2:OFF,VISIBLE=SI"),
+         [] {},
+         0,
+         kOcultaSinPantalla,
+         {QStringLiteral("QT_QPA_PLATFORM=xcb"), QStringLiteral("DISPLAY=") + PantallaSinServidor()}},
+        {"X then hidden named, its display gone, window asked for",
+         base + QString::number(puerto) + QStringLiteral(",DATA=L2:OFF,VISIBLE=SI"),
+         [] {},
+         0,
+         kOcultaSinPantalla,
+         {QStringLiteral("QT_QPA_PLATFORM=xcb;offscreen"), QStringLiteral("DISPLAY=") + PantallaSinServidor()}},
+        {"Wayland named, its display gone, window asked for",
+         base + QString::number(puerto) + QStringLiteral(",DATA=L2:OFF,VISIBLE=SI"),
+         [] {},
+         0,
+         kOcultaSinPantalla,
+         {QStringLiteral("QT_QPA_PLATFORM=wayland"), QStringLiteral("WAYLAND_DISPLAY=wayland-0"),
+          QStringLiteral("XDG_RUNTIME_DIR=") + runtime.path()}},
+        {"eglfs named, window asked for",
+         base + QString::number(puerto) + QStringLiteral(",DATA=L2:OFF,VISIBLE=SI"),
+         [] {},
+         0,
+         kOcultaSinPantalla,
+         {QStringLiteral("QT_QPA_PLATFORM=eglfs")}},
+        {"linuxfb named, window asked for",
+         base + QString::number(puerto) + QStringLiteral(",DATA=L2:OFF,VISIBLE=SI"),
+         [] {},
+         0,
+         kOcultaSinPantalla,
+         {QStringLiteral("QT_QPA_PLATFORM=linuxfb")}},
+        {"X named on the command line, its display gone, window asked for",
+         base + QString::number(puerto) + QStringLiteral(",DATA=L2:OFF,VISIBLE=SI"),
+         [] {},
+         0,
+         kOcultaSinPantalla,
+         {QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("DISPLAY=") + PantallaSinServidor()},
+         {QStringLiteral("-platform"), QStringLiteral("xcb")}},
         // Every request answered, but the settings file cannot be replaced (a folder
         // in its place stops even root): the run has not done all it had to.
         {"settings file not written", base + QString::number(puerto) + QStringLiteral(",DATA=L2:OFF"),
@@ -857,6 +911,17 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
          },
          1, QStringLiteral("   ") + pty + QStringLiteral(": in use by another program (")},
     };
+    // A real X server, where one is installed: the window platform named keeps it.
+    quelvo::test::PantallaVirtual xvfb;
+    if (xvfb.instalada()) {
+        ASSERT_TRUE(xvfb.ok()) << xvfb.errores().toStdString();
+        casos.push_back({"X named, its display at work, window asked for",
+                         base + QString::number(puerto) + QStringLiteral(",DATA=L2:OFF,VISIBLE=SI"),
+                         [] {},
+                         0,
+                         QStringLiteral("  OK Relay L2: OFF "),
+                         {QStringLiteral("QT_QPA_PLATFORM=xcb"), QStringLiteral("DISPLAY=") + xvfb.display()}});
+    }
     std::map<std::string, QStringList> registros;  // each case's entries, from the log or from standard error
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -873,7 +938,7 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
         QEventLoop espera;
         QObject::connect(&p, &QProcess::finished, &espera, &QEventLoop::quit);
         QTimer::singleShot(60000, &espera, &QEventLoop::quit);
-        p.start(programa, {c.linea});
+        p.start(programa, c.opciones + QStringList{c.linea});
         ASSERT_TRUE(p.waitForStarted());
         espera.exec();  // the simulated meter answers meanwhile
         otro.reset();
@@ -921,6 +986,17 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
     EXPECT_EQ(registros["log file not written"], registros["every step done"]);
     EXPECT_EQ(registros["X display gone"], registros["every step done"]);
     EXPECT_EQ(registros["forwarded display that never answers"], registros["every step done"]);
+    EXPECT_EQ(registros["X named, no display"], registros["every step done"]);
+    for (const char* nombre :
+         {"X named, no display, window asked for", "X named, its display gone, window asked for",
+          "X then hidden named, its display gone, window asked for", "Wayland named, its display gone, window asked for",
+          "eglfs named, window asked for", "linuxfb named, window asked for",
+          "X named on the command line, its display gone, window asked for"})
+        EXPECT_EQ(registros[nombre], registros["window asked for"]) << nombre;
+    if (xvfb.ok()) {
+        // The window shown on the X display named, which answers: nothing hidden.
+        EXPECT_EQ(registros["X named, its display at work, window asked for"], registros["every step done"]);
+    }
     // Each display that answers in part or not at all was asked, and the run went
     // on as with no display at all: hidden, every step done.
     for (const char* nombre : {"X display that answers one byte", "X display port held by another protocol",
