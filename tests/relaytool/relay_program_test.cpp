@@ -510,6 +510,10 @@ TEST_F(ProgramaTest, SendChecksTheDataAndRefusesUnframeableAddresses)
 
 TEST_F(ProgramaTest, DuringARunTheControlsAreOffAndClosingStopsIt)
 {
+    // The run's end is timed against two answer waits: at the fixture's scale they
+    // last 200 ms of real time, which a loaded machine may spend before the close
+    // is even handled.
+    quelvo::platform::setTimeScale(1);
     const quint16 puerto = meter.listenTcpRtu();
     Programa p(dir.path());
     ASSERT_TRUE(p.Main({}));
