@@ -659,13 +659,13 @@ TEST_F(ProgramaTest, AnUnwritableLogFileDoesNotStopTheRunButIsTold)
     EXPECT_EQ(p.CodigoSalida(), 0);
 }
 
-// An X display number that no server answers on this machine: no socket file and
-// no abstract socket of that number.
-QString PantallaSinServidor()
+// An X display number that no server answers on this machine, the first from
+// `desde` on: no socket file and no abstract socket of that number.
+QString PantallaSinServidor(int desde = 4242)
 {
     QFile f(QStringLiteral("/proc/net/unix"));
     const QString sockets = f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
-    for (int n = 4242;; ++n) {
+    for (int n = desde;; ++n) {
         const QString ruta = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
         if (!QFileInfo::exists(ruta) && !sockets.contains(QChar('@') + ruta + QChar('\n')))
             return QStringLiteral(":%1").arg(n);
@@ -717,10 +717,19 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
     // Display servers that take connections and never answer (stopped or hung):
     // one on a local X socket (abstract, as the X library tries first), one on a
     // forwarded display's loopback port.
-    const QString pantallaMuda = PantallaSinServidor();
+    // Another program (another copy of this test) may take the number found
+    // free before this one listens on it: the next one is tried then.
+    QString pantallaMuda;
     QLocalServer localMudo;
     localMudo.setSocketOptions(QLocalServer::AbstractNamespaceOption);
-    ASSERT_TRUE(localMudo.listen(QStringLiteral("/tmp/.X11-unix/X") + pantallaMuda.mid(1)));
+    for (int desde = 4242; pantallaMuda.isEmpty() && desde < 4242 + 1000;) {
+        const QString libre = PantallaSinServidor(desde);
+        if (localMudo.listen(QStringLiteral("/tmp/.X11-unix/X") + libre.mid(1)))
+            pantallaMuda = libre;
+        else
+            desde = libre.mid(1).toInt() + 1;
+    }
+    ASSERT_FALSE(pantallaMuda.isEmpty()) << localMudo.errorString().toStdString();
     QTcpServer reenvioMudo;
     ASSERT_TRUE(reenvioMudo.listen(QHostAddress::LocalHost));
     ASSERT_GT(reenvioMudo.serverPort(), 6000);
