@@ -152,35 +152,9 @@ TEST(LineaDeComandos, JoinsArgumentsTrimsCapitalisesAndBlanksControlCharacters)
 // A start by hand keeps the window platform's own choice; only a command line of
 // 21 characters or more, counted once the window platform has taken its
 // -platform NAME, starts an unattended run whose platform the program checks.
-TEST(PlataformaDesatendida, OnlyALongCommandLineStartsUnattended)
-{
-    const QString linea = QStringLiteral("EQUIPMENT=1,CONNECTION=TCPIP,IP=127.0.0.1,PORT=502");
-    const QString plataforma = QStringLiteral("-platform");
-    struct Caso {
-        const char* nombre;
-        QStringList argumentos;
-        bool esperado;
-    };
-    const Caso casos[] = {
-        {"unattended", {linea}, true},
-        {"by hand", {}, false},
-        {"20 characters start by hand", {QStringLiteral("  EQUIPMENT=1,PORT=123  ")}, false},
-        {"21 characters run unattended", {QStringLiteral("EQUIPMENT=1,PORT=123,")}, true},
-        {"a platform named on an unattended command line", {plataforma, QStringLiteral("xcb"), linea}, true},
-        {"the same, after it, two dashes", {linea, QStringLiteral("--platform"), QStringLiteral("xcb")}, true},
-        // The option and its value are the window platform's, not the command line's.
-        {"a platform named by hand", {plataforma, QStringLiteral("offscreen;xcb"), QStringLiteral("EQUIPMENT=1")}, false},
-        {"a platform option without its value", {QStringLiteral("EQUIPMENT=1,PORT=123"), plataforma}, false},
-    };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.nombre);
-        EXPECT_EQ(ArranqueDesatendido(c.argumentos), c.esperado);
-    }
-}
-
-// The platform named as the window platform reads it: the last -platform value
-// wins over the environment's.
-TEST(PlataformaDesatendida, ThePlatformNamedIsTheLastArgumentsElseTheEnvironments)
+// The platform named is read as the window platform reads it: the last -platform
+// value wins over the environment's.
+TEST(PlataformaDesatendida, TheArgumentsTellAnUnattendedStartAndThePlatformNamed)
 {
     const QString linea = QStringLiteral("EQUIPMENT=1,CONNECTION=TCPIP,IP=127.0.0.1,PORT=502");
     const QString plataforma = QStringLiteral("-platform");
@@ -188,35 +162,49 @@ TEST(PlataformaDesatendida, ThePlatformNamedIsTheLastArgumentsElseTheEnvironment
         const char* nombre;
         QStringList argumentos;
         QStringList entorno;  // NAME=value
+        bool desatendido;
         std::optional<QString> lista;
         int valor;
     };
     const Caso casos[] = {
-        {"nothing named", {linea}, {QStringLiteral("DISPLAY=:0")}, std::nullopt, -1},
-        {"an empty variable names nothing", {linea}, {QStringLiteral("QT_QPA_PLATFORM=")}, std::nullopt, -1},
-        {"the environment", {linea}, {QStringLiteral("QT_QPA_PLATFORM=xcb")}, QStringLiteral("xcb"), -1},
-        {"a list in the environment", {linea}, {QStringLiteral("QT_QPA_PLATFORM=xcb;offscreen")},
+        {"unattended, nothing named", {linea}, {QStringLiteral("DISPLAY=:0")}, true, std::nullopt, -1},
+        {"by hand", {}, {}, false, std::nullopt, -1},
+        {"20 characters start by hand", {QStringLiteral("  EQUIPMENT=1,PORT=123  ")}, {}, false, std::nullopt, -1},
+        {"21 characters run unattended", {QStringLiteral("EQUIPMENT=1,PORT=123,")}, {}, true, std::nullopt, -1},
+        {"an empty variable names nothing", {linea}, {QStringLiteral("QT_QPA_PLATFORM=")}, true, std::nullopt, -1},
+        {"the environment", {linea}, {QStringLiteral("QT_QPA_PLATFORM=xcb")}, true, QStringLiteral("xcb"), -1},
+        {"a list in the environment", {linea}, {QStringLiteral("QT_QPA_PLATFORM=xcb;offscreen")}, true,
          QStringLiteral("xcb;offscreen"), -1},
-        {"the command line", {plataforma, QStringLiteral("vnc"), linea}, {}, QStringLiteral("vnc"), 1},
-        {"the command line over the environment",
+        {"the command line", {plataforma, QStringLiteral("vnc"), linea}, {}, true, QStringLiteral("vnc"), 1},
+        {"the command line over the environment, two dashes, after the line",
          {linea, QStringLiteral("--platform"), QStringLiteral("eglfs")},
          {QStringLiteral("QT_QPA_PLATFORM=xcb")},
+         true,
          QStringLiteral("eglfs"),
          2},
         {"the last of two",
          {plataforma, QStringLiteral("vnc"), linea, plataforma, QStringLiteral("xcb")},
          {},
+         true,
          QStringLiteral("xcb"),
          4},
-        {"an empty value names an empty list", {plataforma, QString(), linea}, {}, QString(), 1},
-        {"an option without its value", {linea, plataforma}, {QStringLiteral("QT_QPA_PLATFORM=wayland")},
-         QStringLiteral("wayland"), -1},
+        {"an empty value names an empty list", {plataforma, QString(), linea}, {}, true, QString(), 1},
+        // The option and its value are the window platform's, not the command line's.
+        {"a platform named by hand",
+         {plataforma, QStringLiteral("offscreen;xcb"), QStringLiteral("EQUIPMENT=1")},
+         {},
+         false,
+         QStringLiteral("offscreen;xcb"),
+         1},
+        {"an option without its value", {QStringLiteral("EQUIPMENT=1,PORT=123"), plataforma},
+         {QStringLiteral("QT_QPA_PLATFORM=wayland")}, false, QStringLiteral("wayland"), -1},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         QProcessEnvironment entorno;
         for (const QString& v : c.entorno)
             entorno.insert(v.section(QChar('='), 0, 0), v.section(QChar('='), 1));
+        EXPECT_EQ(ArranqueDesatendido(c.argumentos), c.desatendido);
         const PlataformaNombrada r = PlataformaDeArranque(c.argumentos, entorno);
         EXPECT_EQ(r.lista, c.lista);
         EXPECT_EQ(r.valor, c.valor);
