@@ -44,8 +44,8 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quelvorele"));
-    const bool sinPantalla =
-        desatendido && quelvo::relaytool::SinPantalla(nombrada.lista, QGuiApplication::platformName());
+    const bool sinPantalla = desatendido &&
+                             quelvo::relaytool::SinPantalla(nombrada.lista, QGuiApplication::platformName());
     // The window's unloading decides when the program ends, also while a run
     // inside the window still unwinds.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -764,13 +764,14 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
         std::function<void()> preparar;
         int estado;
         QString paso;              // a line the log holds (standard error, when the log cannot be written)
-        QStringList entorno = {};   // NAME=value added to the environment
+        QStringList entorno = {};  // NAME=value added to the environment
         QStringList opciones = {};  // arguments before the command line
     };
     // A run that asks for its window where none can be shown: every step done,
     // hidden, and the log says so.
     const QString conVentana = base + QString::number(puerto) + QStringLiteral(",DATA=L2:OFF,VISIBLE=SI");
-    const auto oculta = [&conVentana](const char* nombre, const QStringList& entorno, const QStringList& opciones = {}) {
+    const auto oculta = [&conVentana](const char* nombre, const QStringList& entorno,
+                                      const QStringList& opciones = {}) {
         return Caso{nombre, conVentana, [] {}, 0, kOcultaSinPantalla, entorno, opciones};
     };
     std::vector<Caso> casos = {
@@ -890,7 +891,8 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
          1, QStringLiteral("   ") + pty + QStringLiteral(": in use by another program (")},
         // A terminal program on the line, for an hour: its lock file keeps it, and
         // is left as it was.
-        {"port named by another program's lock file", QStringLiteral("EQUIPMENT=1,CONNECTION=SERIAL,PORT=3,DATA=L2:OFF"),
+        {"port named by another program's lock file",
+         QStringLiteral("EQUIPMENT=1,CONNECTION=SERIAL,PORT=3,DATA=L2:OFF"),
          [&] {
              puertoSerie();
              terminal = std::make_unique<quelvo::test::CerrojoAjeno>(pty);
@@ -977,9 +979,9 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
     EXPECT_EQ(registros["X named, no display"], registros["every step done"]);
     for (const char* nombre :
          {"X named, no display, window asked for", "X named, its display gone, window asked for",
-          "X then hidden named, its display gone, window asked for", "Wayland named, its display gone, window asked for",
-          "eglfs named, window asked for", "linuxfb named, window asked for",
-          "X named on the command line, its display gone, window asked for"})
+          "X then hidden named, its display gone, window asked for",
+          "Wayland named, its display gone, window asked for", "eglfs named, window asked for",
+          "linuxfb named, window asked for", "X named on the command line, its display gone, window asked for"})
         EXPECT_EQ(registros[nombre], registros["window asked for"]) << nombre;
     if (xvfb.ok()) {
         // The window shown on the X display named, which answers: nothing hidden.
