@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace quelvo::relaytool {
 namespace {
 
@@ -122,30 +124,97 @@ QString LineaDeComandos(const QStringList& argumentos)
     return SinControles(argumentos.join(QChar(' '))).trimmed().toUpper();
 }
 
-bool PlataformaPorElegir(const QStringList& argumentos, const QProcessEnvironment& entorno)
+namespace {
+
+bool OpcionPlataforma(const QString& argumento)
 {
-    if (LineaDeComandos(argumentos).size() < kLongitudMinimaComando)
-        return false;
-    if (!entorno.value(QStringLiteral("QT_QPA_PLATFORM")).isEmpty())
-        return false;
-    return !argumentos.contains(QStringLiteral("-platform")) && !argumentos.contains(QStringLiteral("--platform"));
+    return argumento == QStringLiteral("-platform") || argumento == QStringLiteral("--platform");
 }
 
-QString PlataformasDesatendidas(platform::DisplayReach x11, platform::DisplayReach wayland)
+// The platforms of a list, as the window platform reads it: entries separated by
+// ";", each a name (in any letter case) and its options after ":".
+QStringList Entradas(const QString& lista)
+{
+    return lista.split(QChar(';'), Qt::SkipEmptyParts);
+}
+
+QString NombreDe(const QString& entrada)
+{
+    return entrada.split(QChar(':'), Qt::SkipEmptyParts).value(0).toLower();
+}
+
+}  // namespace
+
+PlataformaNombrada PlataformaDeArranque(const QStringList& argumentos, const QProcessEnvironment& entorno)
+{
+    PlataformaNombrada r;
+    for (int i = 0; i < argumentos.size(); ++i) {
+        if (OpcionPlataforma(argumentos[i]) && i + 1 < argumentos.size()) {
+            r.valor = ++i;
+            r.lista = argumentos[i];
+        }
+    }
+    const QString variable = entorno.value(QStringLiteral("QT_QPA_PLATFORM"));
+    if (!r.lista && !variable.isEmpty())
+        r.lista = variable;
+    return r;
+}
+
+bool ArranqueDesatendido(const QStringList& argumentos)
+{
+    QStringList propios;
+    for (int i = 0; i < argumentos.size(); ++i) {
+        if (OpcionPlataforma(argumentos[i]))
+            ++i;  // the window platform takes the option and its value
+        else
+            propios << argumentos[i];
+    }
+    return LineaDeComandos(propios).size() >= kLongitudMinimaComando;
+}
+
+QString PlataformasDesatendidas(const std::optional<QString>& nombradas, const Pantallas& pantallas)
 {
     using platform::DisplayReach;
-    const bool conWayland = wayland == DisplayReach::Reachable;
-    const bool conX11 = x11 == DisplayReach::Reachable;
-    // Both may open: the window platform's own preference between them holds.
-    if (conWayland && conX11)
-        return {};
+    std::optional<bool> conX11, conWayland;
+    const auto x11 = [&] {
+        if (!conX11)
+            conX11 = pantallas.x11() == DisplayReach::Reachable;
+        return *conX11;
+    };
+    const auto wayland = [&] {
+        if (!conWayland)
+            conWayland = pantallas.wayland() == DisplayReach::Reachable;
+        return *conWayland;
+    };
     QStringList lista;
-    if (conWayland)
-        lista << QStringLiteral("wayland");
-    if (conX11)
-        lista << QStringLiteral("xcb");
-    lista << kPlataformaOculta;
+    if (!nombradas) {
+        // Both may open: the window platform's own preference between them holds.
+        if (wayland() && x11())
+            return {};
+        if (wayland())
+            lista << QStringLiteral("wayland");
+        if (x11())
+            lista << QStringLiteral("xcb");
+    } else {
+        for (const QString& entrada : Entradas(*nombradas)) {
+            const QString nombre = NombreDe(entrada);
+            const bool segura = nombre == kPlataformaOculta || nombre == QStringLiteral("minimal") ||
+                                nombre == QStringLiteral("vnc") || (nombre == QStringLiteral("xcb") && x11()) ||
+                                (nombre.startsWith(QStringLiteral("wayland")) && wayland());
+            if (segura)
+                lista << entrada;
+        }
+    }
+    if (std::none_of(lista.cbegin(), lista.cend(), [](const QString& e) { return NombreDe(e) == kPlataformaOculta; }))
+        lista << kPlataformaOculta;
     return lista.join(QChar(';'));
+}
+
+bool SinPantalla(const std::optional<QString>& nombradas, const QString& plataforma)
+{
+    if (plataforma != kPlataformaOculta)
+        return false;
+    return !nombradas || Entradas(*nombradas).isEmpty() || NombreDe(Entradas(*nombradas).first()) != kPlataformaOculta;
 }
 
 }  // namespace quelvo::relaytool

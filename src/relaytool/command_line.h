@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 namespace quelvo::relaytool {
@@ -53,18 +54,42 @@ QString LineaDeComandos(const QStringList& argumentos);
 // hidden, even with VISIBLE=SI.
 inline const QString kPlataformaOculta = QStringLiteral("offscreen");
 
-// True when the program's arguments (the program's name left out) start an
-// unattended run whose window platform the program chooses: none was chosen in
-// the environment (QT_QPA_PLATFORM) or on the command line (-platform). A start
-// by hand keeps the window platform's own choice.
-bool PlataformaPorElegir(const QStringList& argumentos, const QProcessEnvironment& entorno);
+// The window platforms named for the program, as the window platform reads them:
+// the value of the last -platform (or --platform) argument, else QT_QPA_PLATFORM;
+// a list of platforms separated by ";", each with its own options after ":".
+struct PlataformaNombrada {
+    std::optional<QString> lista;  // none when nothing names one
+    int valor = -1;                // index in the arguments of the -platform value that named it, -1 when none did
+};
+PlataformaNombrada PlataformaDeArranque(const QStringList& argumentos, const QProcessEnvironment& entorno);
 
-// The window platforms such a run tries, in order (the value of QT_QPA_PLATFORM),
-// given how the X display (DISPLAY) and the Wayland display (WAYLAND_DISPLAY)
-// answered: those that may open, then kPlataformaOculta, which takes over when
-// none of them does, so that a display that is missing or gone never ends the run.
-// Empty when both may open: the window platform then picks between them.
-QString PlataformasDesatendidas(platform::DisplayReach x11, platform::DisplayReach wayland);
+// True when the program's arguments (the program's name left out) start an
+// unattended run, once the window platform has taken its -platform NAME.
+bool ArranqueDesatendido(const QStringList& argumentos);
+
+// How the displays answer, asked only when a platform in question needs them:
+// the X display (DISPLAY) and the Wayland display (WAYLAND_DISPLAY).
+struct Pantallas {
+    std::function<platform::DisplayReach()> x11;
+    std::function<platform::DisplayReach()> wayland;
+};
+
+// The window platforms an unattended run tries, in order (the value for
+// QT_QPA_PLATFORM), ending on kPlataformaOculta, which takes over when none of the
+// others opens: a display that is missing or gone never ends the run, whatever the
+// environment or the command line named. With none named, the displays that may
+// open; empty when both may (the window platform then picks between them). With
+// platforms named, those of them sure to start: X (xcb) when its display answers,
+// Wayland (wayland...) when its display answers, and those that need no display
+// (offscreen, minimal, vnc). One that draws on the machine's own screen devices
+// (eglfs, linuxfb...) or that is unknown cannot be tried beforehand, and ends the
+// program when it fails: it gives way to the hidden one.
+QString PlataformasDesatendidas(const std::optional<QString>& nombradas, const Pantallas& pantallas);
+
+// Whether an unattended run that started on `plataforma` runs hidden for want of a
+// display: it is the hidden one, and the named list (none named: the window
+// platform's own choice) did not ask for it first.
+bool SinPantalla(const std::optional<QString>& nombradas, const QString& plataforma);
 
 // The log's word for a VISIBLE=SI that a run without a display (none named, or
 // none that answers) cannot honour.

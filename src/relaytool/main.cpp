@@ -16,26 +16,36 @@ int main(int argc, char** argv)
     // A calling script that stops reading its output early never cuts a run short.
     quelvo::platform::keepStandardStreamsHarmless();
     // An unattended run started from a scheduler or a remote shell may have no
-    // display, or one that has gone: the window platform, chosen before the
-    // application exists, then falls back to one that needs none.
+    // display, or one that has gone, and may inherit a window platform named by a
+    // desktop: the window platform, chosen before the application exists, then
+    // falls back to one that needs none, as the window platform would end the
+    // program on one that cannot start.
     QStringList dados;
     for (int i = 1; i < argc; ++i)
         dados << QString::fromLocal8Bit(argv[i]);
     const QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-    QString plataformas;
-    if (quelvo::relaytool::PlataformaPorElegir(dados, entorno)) {
-        plataformas = quelvo::relaytool::PlataformasDesatendidas(
-            quelvo::platform::x11DisplayReach(entorno.value(QStringLiteral("DISPLAY"))),
-            quelvo::platform::waylandDisplayReach(entorno.value(QStringLiteral("WAYLAND_DISPLAY")),
-                                                  entorno.value(QStringLiteral("XDG_RUNTIME_DIR"))));
-        if (!plataformas.isEmpty())
-            qputenv("QT_QPA_PLATFORM", plataformas.toLocal8Bit());
+    const bool desatendido = quelvo::relaytool::ArranqueDesatendido(dados);
+    const quelvo::relaytool::PlataformaNombrada nombrada = quelvo::relaytool::PlataformaDeArranque(dados, entorno);
+    QByteArray plataformas;  // also the -platform value handed to the window platform
+    if (desatendido) {
+        const quelvo::relaytool::Pantallas pantallas{
+            [&entorno] { return quelvo::platform::x11DisplayReach(entorno.value(QStringLiteral("DISPLAY"))); },
+            [&entorno] {
+                return quelvo::platform::waylandDisplayReach(entorno.value(QStringLiteral("WAYLAND_DISPLAY")),
+                                                             entorno.value(QStringLiteral("XDG_RUNTIME_DIR")));
+            }};
+        plataformas = quelvo::relaytool::PlataformasDesatendidas(nombrada.lista, pantallas).toLocal8Bit();
+        if (!plataformas.isEmpty()) {
+            qputenv("QT_QPA_PLATFORM", plataformas);
+            if (nombrada.valor >= 0)
+                argv[nombrada.valor + 1] = plataformas.data();
+        }
     }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quelvorele"));
-    const bool sinPantalla = !plataformas.isEmpty() &&
-                             QGuiApplication::platformName() == quelvo::relaytool::kPlataformaOculta;
+    const bool sinPantalla = desatendido &&
+                             quelvo::relaytool::SinPantalla(nombrada.lista, QGuiApplication::platformName());
     // The window's unloading decides when the program ends, also while a run
     // inside the window still unwinds.
     QApplication::setQuitOnLastWindowClosed(false);

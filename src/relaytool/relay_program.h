@@ -26,7 +26,8 @@ public:
     // Runs the start-up with the program's arguments. True when the program goes on
     // into its event loop, false when it has already ended. sinPantalla: an
     // unattended start on the platform that needs no display (no display named,
-    // or none that answers), whose window stays hidden.
+    // none that answers, or a window platform named that could not start there),
+    // whose window stays hidden.
     bool Main(const QStringList& argumentos, bool sinPantalla = false);
 
     bool Terminado() const { return terminado_; }

@@ -4,6 +4,7 @@
 #include "core/language.h"
 #include "platform/serial_device.h"
 #include "support/foreign_serial_lock.h"
+#include "support/wait_count.h"
 #include "scripted_dialogs.h"
 #include "sender_fixture.h"
 
@@ -250,10 +251,12 @@ TEST_F(Link, SerialPortOpensOnPseudoTerminalAndIsReused)
     platform::setTimeScale(1);  // the two 10 ms pauses tell a reopening apart
     ASSERT_TRUE(enlace.ABRE_PUERTO_Serie(kCom, "9600,N,8,1"));
     EXPECT_TRUE(enlace.SerieAbierta());
-    qint64 antes = platform::tickCount();
-    ASSERT_TRUE(enlace.ABRE_PUERTO_Serie(kCom, "9600,N,8,1"));
-    EXPECT_LT(platform::tickCount() - antes, 20);  // no close-and-reopen pauses
-    antes = platform::tickCount();
+    {
+        test::EsperasContadas esperas;
+        ASSERT_TRUE(enlace.ABRE_PUERTO_Serie(kCom, "9600,N,8,1"));
+        EXPECT_EQ(esperas.cuenta(), 0);  // no close-and-reopen pauses
+    }
+    const qint64 antes = platform::tickCount();
     ASSERT_TRUE(enlace.ABRE_PUERTO_Serie(kCom, "19200,N,8,1"));
     EXPECT_GE(platform::tickCount() - antes, 20);  // closed, 10 ms, reopened, 10 ms
     EXPECT_EQ(enlace.ConfigSerie(), "19200,N,8,1");
@@ -435,21 +438,25 @@ TEST_F(Link, TcpConnectionIsReusedForTheSameAddressAndPort)
     const quint16 otro = meter.listenModbusTcp();
     ASSERT_TRUE(enlace.ABRE_PUERTO_IP("127.0.0.1", puerto, true));
     EXPECT_EQ(enlace.EstadoSocket(), Enlace::kSocketConectado);
-    qint64 antes = platform::tickCount();
-    ASSERT_TRUE(enlace.ABRE_PUERTO_IP("127.0.0.1", puerto, true));
-    EXPECT_LT(platform::tickCount() - antes, 2000);
+    {
+        test::EsperasContadas esperas;
+        ASSERT_TRUE(enlace.ABRE_PUERTO_IP("127.0.0.1", puerto, true));
+        EXPECT_EQ(esperas.cuenta(), 0);  // neither the reconnection pause nor a connection wait
+    }
     platform::pause(100);
     EXPECT_EQ(meter.connectionsAccepted(), 1);
 
-    antes = platform::tickCount();
+    const qint64 antes = platform::tickCount();
     ASSERT_TRUE(enlace.ABRE_PUERTO_IP("127.0.0.1", otro, true));
     EXPECT_GE(platform::tickCount() - antes, 2000);
-    platform::pause(100);
+    // The meter takes the connection when its turn comes.
+    EXPECT_TRUE(platform::waitFor([&] { return meter.connectionsAccepted() >= 2; }, 5000));
     EXPECT_EQ(meter.connectionsAccepted(), 2);
 
     // A name never equals the peer's numeric address: reconnected every time.
     ASSERT_TRUE(enlace.ABRE_PUERTO_IP("localhost", otro, true));
     ASSERT_TRUE(enlace.ABRE_PUERTO_IP("localhost", otro, true));
+    EXPECT_TRUE(platform::waitFor([&] { return meter.connectionsAccepted() >= 4; }, 5000));
     platform::pause(100);
     EXPECT_EQ(meter.connectionsAccepted(), 4);
 

@@ -124,7 +124,9 @@ class LookupExchange : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        platform::setTimeScale(40);
+        // An answer wait stays 200 ms of real time, longer than a loaded
+        // machine's turn.
+        platform::setTimeScale(10);
         ASSERT_TRUE(server.start());
     }
     void TearDown() override { platform::setTimeScale(1); }

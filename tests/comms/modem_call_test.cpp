@@ -31,7 +31,9 @@ class LlamadaModem : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        platform::setTimeScale(20);
+        // The escape's guard times and the answer waits stay above a hundred
+        // milliseconds of real time, longer than a loaded machine's turn.
+        platform::setTimeScale(8);
         ASSERT_TRUE(dir.isValid());
         programa().FicheroIni = dir.filePath(QStringLiteral("quelvo.INI"));
         ASSERT_TRUE(modem.isOpen());

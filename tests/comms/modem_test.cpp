@@ -166,7 +166,9 @@ protected:
     // A fresh modem, link and settings (also for each row of a table).
     void Nuevo()
     {
-        platform::setTimeScale(20);
+        // The escape's guard times and the answer waits stay a few hundred
+        // milliseconds of real time, longer than a loaded machine's turn.
+        platform::setTimeScale(4);
         enlace.reset();
         modem = std::make_unique<FakeModem>();
         estados.clear();

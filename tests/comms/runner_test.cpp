@@ -668,8 +668,16 @@ TEST_F(RunnerMeterTest, ExactFramesAndPausesOnTheLine)
     std::vector<qint64> llegadas;
     QObject::connect(&meter, &test::SimulatedMeter::requestReceived,
                      [&](const QByteArray&) { llegadas.push_back(platform::tickCount()); });
+    // The pauses asked for, with the requests the meter had seen by then: a loaded
+    // machine may stretch any of them, so their lengths tell which was asked.
+    std::vector<std::pair<int, int>> pausas;
+    comms::ServiciosEnvio s = Servicios();
+    s.pausa = [&, pausa = s.pausa](int ms) {
+        pausas.emplace_back(meter.requestCount(), ms);
+        pausa(ms);
+    };
     comms::ParametrosEnvio p;
-    comms::EjecutorPeticiones e(p, *this, Servicios());
+    comms::EjecutorPeticiones e(p, *this, s);
     const TablaPeticiones tabla{comms::FilaLectura(528, 6, 1), comms::FilaEscritura(513, QByteArray("\x5A\x3C", 2)),
                                 comms::FilaLectura(544, 3, 2)};
     ASSERT_TRUE(e.Enviando(tabla));
@@ -682,7 +690,8 @@ TEST_F(RunnerMeterTest, ExactFramesAndPausesOnTheLine)
     ASSERT_EQ(llegadas.size(), 3u);
     EXPECT_GE(llegadas[1] - llegadas[0], 1000 - 1) << "the write waits its pause";
     EXPECT_GE(llegadas[2] - llegadas[1], 10 - 1);
-    EXPECT_LT(llegadas[2] - llegadas[1], 1000) << "a read after a write waits the read pause only";
+    const std::vector<std::pair<int, int>> pedidas{{1, 1000}, {2, 10}};
+    EXPECT_EQ(pausas, pedidas) << "a read after a write waits the read pause only";
     ASSERT_EQ(decodificadas.size(), 2u);
     EXPECT_EQ(decodificadas[0].second, QByteArray::fromHex("000100030000000400e60005"));
     EXPECT_EQ(decodificadas[1].second, QByteArray::fromHex("18030f0c1e00"));

@@ -149,68 +149,178 @@ TEST(LineaDeComandos, JoinsArgumentsTrimsCapitalisesAndBlanksControlCharacters)
     EXPECT_EQ(ProcesarComandos(caption).titulo, QStringLiteral("X Y Z"));
 }
 
-TEST(PlataformaDesatendida, OnlyAnUnattendedStartWithNoChosenPlatformIsChosenFor)
+// A start by hand keeps the window platform's own choice; only a command line of
+// 21 characters or more, counted once the window platform has taken its
+// -platform NAME, starts an unattended run whose platform the program checks.
+// The platform named is read as the window platform reads it: the last -platform
+// value wins over the environment's.
+TEST(PlataformaDesatendida, TheArgumentsTellAnUnattendedStartAndThePlatformNamed)
 {
     const QString linea = QStringLiteral("EQUIPMENT=1,CONNECTION=TCPIP,IP=127.0.0.1,PORT=502");
+    const QString plataforma = QStringLiteral("-platform");
     struct Caso {
         const char* nombre;
         QStringList argumentos;
         QStringList entorno;  // NAME=value
-        bool esperado;
+        bool desatendido;
+        std::optional<QString> lista;
+        int valor;
     };
     const Caso casos[] = {
-        {"unattended, nothing chosen", {linea}, {QStringLiteral("HOME=/root")}, true},
-        {"unattended with displays named",
+        {"unattended, nothing named", {linea}, {QStringLiteral("DISPLAY=:0")}, true, std::nullopt, -1},
+        {"by hand", {}, {}, false, std::nullopt, -1},
+        {"20 characters start by hand", {QStringLiteral("  EQUIPMENT=1,PORT=123  ")}, {}, false, std::nullopt, -1},
+        {"21 characters run unattended", {QStringLiteral("EQUIPMENT=1,PORT=123,")}, {}, true, std::nullopt, -1},
+        {"an empty variable names nothing", {linea}, {QStringLiteral("QT_QPA_PLATFORM=")}, true, std::nullopt, -1},
+        {"the environment", {linea}, {QStringLiteral("QT_QPA_PLATFORM=xcb")}, true, QStringLiteral("xcb"), -1},
+        {"a list in the environment",
          {linea},
-         {QStringLiteral("DISPLAY=:0"), QStringLiteral("WAYLAND_DISPLAY=w")},
-         true},
-        {"an empty platform variable chooses nothing", {linea}, {QStringLiteral("QT_QPA_PLATFORM=")}, true},
-        {"a platform chosen in the environment", {linea}, {QStringLiteral("QT_QPA_PLATFORM=vnc")}, false},
-        {"a platform chosen on the command line",
-         {QStringLiteral("-platform"), QStringLiteral("vnc"), linea},
+         {QStringLiteral("QT_QPA_PLATFORM=xcb;offscreen")},
+         true,
+         QStringLiteral("xcb;offscreen"),
+         -1},
+        {"the command line", {plataforma, QStringLiteral("vnc"), linea}, {}, true, QStringLiteral("vnc"), 1},
+        {"the command line over the environment, two dashes, after the line",
+         {linea, QStringLiteral("--platform"), QStringLiteral("eglfs")},
+         {QStringLiteral("QT_QPA_PLATFORM=xcb")},
+         true,
+         QStringLiteral("eglfs"),
+         2},
+        {"the last of two",
+         {plataforma, QStringLiteral("vnc"), linea, plataforma, QStringLiteral("xcb")},
          {},
-         false},
-        {"the same, two dashes", {QStringLiteral("--platform"), QStringLiteral("vnc"), linea}, {}, false},
-        // A start by hand needs its window: the window platform's own choice holds.
-        {"by hand", {}, {}, false},
-        {"20 characters start by hand", {QStringLiteral("  EQUIPMENT=1,PORT=123  ")}, {}, false},
-        {"21 characters run unattended", {QStringLiteral("EQUIPMENT=1,PORT=123,")}, {}, true},
+         true,
+         QStringLiteral("xcb"),
+         4},
+        {"an empty value names an empty list", {plataforma, QString(), linea}, {}, true, QString(), 1},
+        // The option and its value are the window platform's, not the command line's.
+        {"a platform named by hand",
+         {plataforma, QStringLiteral("offscreen;xcb"), QStringLiteral("EQUIPMENT=1")},
+         {},
+         false,
+         QStringLiteral("offscreen;xcb"),
+         1},
+        {"an option without its value",
+         {QStringLiteral("EQUIPMENT=1,PORT=123"), plataforma},
+         {QStringLiteral("QT_QPA_PLATFORM=wayland")},
+         false,
+         QStringLiteral("wayland"),
+         -1},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         QProcessEnvironment entorno;
         for (const QString& v : c.entorno)
             entorno.insert(v.section(QChar('='), 0, 0), v.section(QChar('='), 1));
-        EXPECT_EQ(PlataformaPorElegir(c.argumentos, entorno), c.esperado);
+        EXPECT_EQ(ArranqueDesatendido(c.argumentos), c.desatendido);
+        const PlataformaNombrada r = PlataformaDeArranque(c.argumentos, entorno);
+        EXPECT_EQ(r.lista, c.lista);
+        EXPECT_EQ(r.valor, c.valor);
     }
 }
 
-// Whatever the displays answer, the list ends on the platform that needs none, so a
-// display that is missing or gone never ends an unattended run.
-TEST(PlataformaDesatendida, DisplaysThatMayOpenAreTriedBeforeTheHiddenPlatform)
+// Whatever the displays answer and whatever was named, the list ends on the
+// platform that needs none, so a display that is missing or gone, or a platform
+// that cannot start, never ends an unattended run. A display is asked only when
+// a platform in question needs it.
+TEST(PlataformaDesatendida, OnlyPlatformsSureToStartAreTriedBeforeTheHiddenOne)
 {
     using quelvo::platform::DisplayReach;
+    const auto no = DisplayReach::None;
+    const auto ida = DisplayReach::Gone;
+    const auto si = DisplayReach::Reachable;
     struct Caso {
         const char* nombre;
+        std::optional<QString> nombradas;
         DisplayReach x11;
         DisplayReach wayland;
         QString esperado;
+        bool x11Preguntada;
+        bool waylandPreguntada;
     };
+    const QString oculta = QStringLiteral("offscreen");
     const Caso casos[] = {
-        {"no display named", DisplayReach::None, DisplayReach::None, QStringLiteral("offscreen")},
-        {"an X display gone", DisplayReach::Gone, DisplayReach::None, QStringLiteral("offscreen")},
-        {"a Wayland display gone", DisplayReach::None, DisplayReach::Gone, QStringLiteral("offscreen")},
-        {"both gone", DisplayReach::Gone, DisplayReach::Gone, QStringLiteral("offscreen")},
-        {"an X display that answers", DisplayReach::Reachable, DisplayReach::None, QStringLiteral("xcb;offscreen")},
-        {"the X display gone, Wayland answers", DisplayReach::Gone, DisplayReach::Reachable,
-         QStringLiteral("wayland;offscreen")},
-        {"Wayland gone, the X display answers", DisplayReach::Reachable, DisplayReach::Gone,
-         QStringLiteral("xcb;offscreen")},
+        // Nothing named: the displays that may open.
+        {"no display named", std::nullopt, no, no, oculta, true, true},
+        {"an X display gone", std::nullopt, ida, no, oculta, true, true},
+        {"a Wayland display gone", std::nullopt, no, ida, oculta, true, true},
+        {"both gone", std::nullopt, ida, ida, oculta, true, true},
+        {"an X display that answers", std::nullopt, si, no, QStringLiteral("xcb;offscreen"), true, true},
+        {"the X display gone, Wayland answers", std::nullopt, ida, si, QStringLiteral("wayland;offscreen"), true, true},
+        {"Wayland gone, the X display answers", std::nullopt, si, ida, QStringLiteral("xcb;offscreen"), true, true},
         // Both may open: the window platform's own preference between them holds.
-        {"both answer", DisplayReach::Reachable, DisplayReach::Reachable, QString()},
+        {"both answer", std::nullopt, si, si, QString(), true, true},
+        // Named by a desktop's environment or the command line.
+        {"X named, no display", QStringLiteral("xcb"), no, no, oculta, true, false},
+        {"X named, its display gone", QStringLiteral("xcb"), ida, si, oculta, true, false},
+        {"X named, its display answers", QStringLiteral("xcb"), si, no, QStringLiteral("xcb;offscreen"), true, false},
+        {"X named in capitals, with an option", QStringLiteral("XCB:nograb"), si, no,
+         QStringLiteral("XCB:nograb;offscreen"), true, false},
+        {"X then hidden, no display", QStringLiteral("xcb;offscreen"), no, no, oculta, true, false},
+        {"Wayland named, its display gone", QStringLiteral("wayland"), si, ida, oculta, false, true},
+        {"a Wayland variant, its display answers", QStringLiteral("wayland-egl"), no, si,
+         QStringLiteral("wayland-egl;offscreen"), false, true},
+        {"both named, only X answers", QStringLiteral("wayland;xcb"), si, ida, QStringLiteral("xcb;offscreen"), true,
+         true},
+        // The machine's own screen devices cannot be tried beforehand.
+        {"eglfs", QStringLiteral("eglfs"), si, si, oculta, false, false},
+        {"linuxfb with its device", QStringLiteral("linuxfb:fb=/dev/fb0"), no, no, oculta, false, false},
+        {"minimalegl", QStringLiteral("minimalegl"), no, no, oculta, false, false},
+        {"a platform not known here", QStringLiteral("cocoa"), no, no, oculta, false, false},
+        {"eglfs, then X that answers", QStringLiteral("eglfs;xcb"), si, no, QStringLiteral("xcb;offscreen"), true,
+         false},
+        // Those that need no display are kept, in their order.
+        {"minimal", QStringLiteral("minimal"), no, no, QStringLiteral("minimal;offscreen"), false, false},
+        {"vnc with its options", QStringLiteral("vnc:size=800x600"), no, no,
+         QStringLiteral("vnc:size=800x600;offscreen"), false, false},
+        {"the hidden one", QStringLiteral("offscreen"), ida, ida, oculta, false, false},
+        {"the hidden one first", QStringLiteral("Offscreen;xcb"), si, no, QStringLiteral("Offscreen;xcb"), true, false},
+        {"an empty list", QString(), si, si, oculta, false, false},
+        {"a list of separators", QStringLiteral(";;"), si, si, oculta, false, false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
-        EXPECT_EQ(PlataformasDesatendidas(c.x11, c.wayland), c.esperado);
+        int x11 = 0;
+        int wayland = 0;
+        const Pantallas pantallas{[&] {
+                                      ++x11;
+                                      return c.x11;
+                                  },
+                                  [&] {
+                                      ++wayland;
+                                      return c.wayland;
+                                  }};
+        EXPECT_EQ(PlataformasDesatendidas(c.nombradas, pantallas), c.esperado);
+        // Each display asked at most once: a silent one costs its whole wait.
+        EXPECT_EQ(x11, c.x11Preguntada ? 1 : 0);
+        EXPECT_EQ(wayland, c.waylandPreguntada ? 1 : 0);
+    }
+}
+
+// The run says it is hidden only when it ended on the hidden platform without
+// having asked for it first.
+TEST(PlataformaDesatendida, ARunIsHiddenForWantOfADisplayOnlyWhenItAskedForOne)
+{
+    struct Caso {
+        const char* nombre;
+        std::optional<QString> nombradas;
+        QString plataforma;
+        bool esperado;
+    };
+    const Caso casos[] = {
+        {"nothing named, hidden", std::nullopt, QStringLiteral("offscreen"), true},
+        {"nothing named, on X", std::nullopt, QStringLiteral("xcb"), false},
+        {"X named, hidden", QStringLiteral("xcb"), QStringLiteral("offscreen"), true},
+        {"X then hidden named, hidden", QStringLiteral("xcb;offscreen"), QStringLiteral("offscreen"), true},
+        {"eglfs named, hidden", QStringLiteral("eglfs"), QStringLiteral("offscreen"), true},
+        {"an empty list, hidden", QString(), QStringLiteral("offscreen"), true},
+        {"the hidden one named", QStringLiteral("offscreen"), QStringLiteral("offscreen"), false},
+        {"the hidden one named with an option", QStringLiteral("OFFSCREEN:x=1;xcb"), QStringLiteral("offscreen"),
+         false},
+        {"minimal named and started", QStringLiteral("minimal"), QStringLiteral("minimal"), false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        EXPECT_EQ(SinPantalla(c.nombradas, c.plataforma), c.esperado);
     }
 }

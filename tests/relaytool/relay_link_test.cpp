@@ -12,6 +12,7 @@
 #include "support/foreign_serial_lock.h"
 #include "support/reference_frames.h"
 #include "support/sender_faults.h"
+#include "support/wait_count.h"
 
 #include <QCoreApplication>
 #include <QSerialPort>
@@ -135,11 +136,11 @@ TEST_F(EnlaceTest, AddressesThatDoNotFitTheFrameAreRefusedBeforeSending)
         e.setConexion([conexion] { return conexion; });
         for (int eq : {0, 256, 1000, -1}) {
             SCOPED_TRACE(eq);
-            const qint64 inicio = quelvo::platform::tickCount();
+            const quelvo::test::EsperasContadas esperas;
             const Llamada l = Enviar(e, eq, 4, kLeerModelo);
             EXPECT_EQ(l.resultado, 1);
             EXPECT_TRUE(l.texto.startsWith(QStringLiteral("ERROR "))) << l.texto.toStdString();
-            EXPECT_LT(quelvo::platform::tickCount() - inicio, kTiempoRespuesta);  // no try was made
+            EXPECT_EQ(esperas.cuenta(), 0);  // no try was made: no answer wait, no pause between tries
         }
     }
     quelvo::platform::pause(50);
@@ -457,6 +458,8 @@ TEST_F(EnlaceTest, ConnectingToAClosedPortFailsAtTheDeadline)
     const quint16 bueno = meter.listenTcpRtu();
     ASSERT_TRUE(e.ABRE_PUERTO_IP(QStringLiteral("127.0.0.1"), bueno));
     ASSERT_TRUE(e.ABRE_PUERTO_IP(QStringLiteral("127.0.0.1"), bueno));
+    // The meter takes the connections when its turn comes.
+    EXPECT_TRUE(quelvo::platform::waitFor([&] { return meter.connectionsAccepted() >= 2; }, 5000));
     quelvo::platform::pause(50);
     EXPECT_EQ(meter.connectionsAccepted(), 2);
 }

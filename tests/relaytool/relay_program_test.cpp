@@ -535,6 +535,10 @@ TEST_F(ProgramaTest, SendChecksTheDataAndRefusesUnframeableAddresses)
 
 TEST_F(ProgramaTest, DuringARunTheControlsAreOffAndClosingStopsIt)
 {
+    // The run's end is timed against two answer waits: at the fixture's scale they
+    // last 200 ms of real time, which a loaded machine may spend before the close
+    // is even handled.
+    quelvo::platform::setTimeScale(1);
     const quint16 puerto = meter.listenTcpRtu();
     Programa p(dir.path());
     ASSERT_TRUE(p.Main({}));
@@ -680,13 +684,13 @@ TEST_F(ProgramaTest, AnUnwritableLogFileDoesNotStopTheRunButIsTold)
     EXPECT_EQ(p.CodigoSalida(), 0);
 }
 
-// An X display number that no server answers on this machine: no socket file and
-// no abstract socket of that number.
-QString PantallaSinServidor()
+// An X display number that no server answers on this machine, the first from
+// `desde` on: no socket file and no abstract socket of that number.
+QString PantallaSinServidor(int desde = 4242)
 {
     QFile f(QStringLiteral("/proc/net/unix"));
     const QString sockets = f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
-    for (int n = 4242;; ++n) {
+    for (int n = desde;; ++n) {
         const QString ruta = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
         if (!QFileInfo::exists(ruta) && !sockets.contains(QChar('@') + ruta + QChar('\n')))
             return QStringLiteral(":%1").arg(n);
@@ -738,10 +742,19 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
     // Display servers that take connections and never answer (stopped or hung):
     // one on a local X socket (abstract, as the X library tries first), one on a
     // forwarded display's loopback port.
-    const QString pantallaMuda = PantallaSinServidor();
+    // Another program (another copy of this test) may take the number found
+    // free before this one listens on it: the next one is tried then.
+    QString pantallaMuda;
     QLocalServer localMudo;
     localMudo.setSocketOptions(QLocalServer::AbstractNamespaceOption);
-    ASSERT_TRUE(localMudo.listen(QStringLiteral("/tmp/.X11-unix/X") + pantallaMuda.mid(1)));
+    for (int desde = 4242; pantallaMuda.isEmpty() && desde < 4242 + 1000;) {
+        const QString libre = PantallaSinServidor(desde);
+        if (localMudo.listen(QStringLiteral("/tmp/.X11-unix/X") + libre.mid(1)))
+            pantallaMuda = libre;
+        else
+            desde = libre.mid(1).toInt() + 1;
+    }
+    ASSERT_FALSE(pantallaMuda.isEmpty()) << localMudo.errorString().toStdString();
     QTcpServer reenvioMudo;
     ASSERT_TRUE(reenvioMudo.listen(QHostAddress::LocalHost));
     ASSERT_GT(reenvioMudo.serverPort(), 6000);
@@ -777,8 +790,16 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
         int estado;
         QString paso;              // a line the log holds (standard error, when the log cannot be written)
         QStringList entorno = {};  // NAME=value added to the environment
+        QStringList opciones = {};  // arguments before the command line
     };
-    const std::vector<Caso> casos = {
+    // A run that asks for its window where none can be shown: every step done,
+    // hidden, and the log says so.
+    const QString conVentana = base + QString::number(puerto) + QStringLiteral(",DATA=L2:OFF,VISIBLE=SI");
+    const auto oculta = [&conVentana](const char* nombre, const QStringList& entorno,
+                                      const QStringList& opciones = {}) {
+        return Caso{nombre, conVentana, [] {}, 0, kOcultaSinPantalla, entorno, opciones};
+    };
+    std::vector<Caso> casos = {
         {"refused command line", QStringLiteral("EQUIPMENT=1000,CONNECTION=TCPIP,IP=127.0.0.1,PORT=502"), [] {}, 1,
          QStringLiteral("   ** ERROR COMMANDS   EQUIPMENT ")},
         {"port that does not open", base + QString::number(cerrado), [] {}, 1,
@@ -853,6 +874,28 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
          0,
          kOcultaSinPantalla,
          {QStringLiteral("WAYLAND_DISPLAY=wayland-0"), QStringLiteral("XDG_RUNTIME_DIR=") + runtime.path()}},
+        // A window platform named by a desktop's environment (and inherited by a
+        // scheduled job) or on the command line that cannot start without its
+        // display, or on a machine without its screen device: as without a display.
+        {"X named, no display",
+         base + QString::number(puerto) + QStringLiteral(",DATA=L2:OFF"),
+         [] {},
+         0,
+         QStringLiteral("  OK Relay L2: OFF "),
+         {QStringLiteral("QT_QPA_PLATFORM=xcb")}},
+        oculta("X named, no display, window asked for", {QStringLiteral("QT_QPA_PLATFORM=xcb")}),
+        oculta("X named, its display gone, window asked for",
+               {QStringLiteral("QT_QPA_PLATFORM=xcb"), QStringLiteral("DISPLAY=") + PantallaSinServidor()}),
+        oculta("X then hidden named, its display gone, window asked for",
+               {QStringLiteral("QT_QPA_PLATFORM=xcb;offscreen"), QStringLiteral("DISPLAY=") + PantallaSinServidor()}),
+        oculta("Wayland named, its display gone, window asked for",
+               {QStringLiteral("QT_QPA_PLATFORM=wayland"), QStringLiteral("WAYLAND_DISPLAY=wayland-0"),
+                QStringLiteral("XDG_RUNTIME_DIR=") + runtime.path()}),
+        oculta("eglfs named, window asked for", {QStringLiteral("QT_QPA_PLATFORM=eglfs")}),
+        oculta("linuxfb named, window asked for", {QStringLiteral("QT_QPA_PLATFORM=linuxfb")}),
+        oculta("X named on the command line, its display gone, window asked for",
+               {QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("DISPLAY=") + PantallaSinServidor()},
+               {QStringLiteral("-platform"), QStringLiteral("xcb")}),
         // Every request answered, but the settings file cannot be replaced (a folder
         // in its place stops even root): the run has not done all it had to.
         {"settings file not written", base + QString::number(puerto) + QStringLiteral(",DATA=L2:OFF"),
@@ -873,7 +916,8 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
          1, QStringLiteral("   ") + pty + QStringLiteral(": in use by another program (")},
         // A terminal program on the line, for an hour: its lock file keeps it, and
         // is left as it was.
-        {"port named by another program's lock file", QStringLiteral("EQUIPMENT=1,CONNECTION=SERIAL,PORT=3,DATA=L2:OFF"),
+        {"port named by another program's lock file",
+         QStringLiteral("EQUIPMENT=1,CONNECTION=SERIAL,PORT=3,DATA=L2:OFF"),
          [&] {
              puertoSerie();
              terminal = std::make_unique<quelvo::test::CerrojoAjeno>(pty);
@@ -882,6 +926,17 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
          },
          1, QStringLiteral("   ") + pty + QStringLiteral(": in use by another program (")},
     };
+    // A real X server, where one is installed: the window platform named keeps it.
+    quelvo::test::PantallaVirtual xvfb;
+    if (xvfb.instalada()) {
+        ASSERT_TRUE(xvfb.ok()) << xvfb.errores().toStdString();
+        casos.push_back({"X named, its display at work, window asked for",
+                         base + QString::number(puerto) + QStringLiteral(",DATA=L2:OFF,VISIBLE=SI"),
+                         [] {},
+                         0,
+                         QStringLiteral("  OK Relay L2: OFF "),
+                         {QStringLiteral("QT_QPA_PLATFORM=xcb"), QStringLiteral("DISPLAY=") + xvfb.display()}});
+    }
     std::map<std::string, QStringList> registros;  // each case's entries, from the log or from standard error
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -898,7 +953,7 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
         QEventLoop espera;
         QObject::connect(&p, &QProcess::finished, &espera, &QEventLoop::quit);
         QTimer::singleShot(60000, &espera, &QEventLoop::quit);
-        p.start(programa, {c.linea});
+        p.start(programa, c.opciones + QStringList{c.linea});
         ASSERT_TRUE(p.waitForStarted());
         espera.exec();  // the simulated meter answers meanwhile
         otro.reset();
@@ -946,6 +1001,17 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
     EXPECT_EQ(registros["log file not written"], registros["every step done"]);
     EXPECT_EQ(registros["X display gone"], registros["every step done"]);
     EXPECT_EQ(registros["forwarded display that never answers"], registros["every step done"]);
+    EXPECT_EQ(registros["X named, no display"], registros["every step done"]);
+    for (const char* nombre :
+         {"X named, no display, window asked for", "X named, its display gone, window asked for",
+          "X then hidden named, its display gone, window asked for",
+          "Wayland named, its display gone, window asked for", "eglfs named, window asked for",
+          "linuxfb named, window asked for", "X named on the command line, its display gone, window asked for"})
+        EXPECT_EQ(registros[nombre], registros["window asked for"]) << nombre;
+    if (xvfb.ok()) {
+        // The window shown on the X display named, which answers: nothing hidden.
+        EXPECT_EQ(registros["X named, its display at work, window asked for"], registros["every step done"]);
+    }
     // Each display that answers in part or not at all was asked, and the run went
     // on as with no display at all: hidden, every step done.
     for (const char* nombre : {"X display that answers one byte", "X display port held by another protocol",

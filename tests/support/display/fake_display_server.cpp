@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 
 #include <arpa/inet.h>
+#include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <netinet/in.h>
@@ -56,7 +57,7 @@ PantallaFalsa::PantallaFalsa(Modo modo, Protocolo protocolo, const QString& ruta
     if (::pipe(parada_) != 0)
         return;
     if (ruta.isEmpty()) {
-        escucha_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        escucha_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -66,7 +67,7 @@ PantallaFalsa::PantallaFalsa(Modo modo, Protocolo protocolo, const QString& ruta
             return;
         puerto_ = ntohs(a.sin_port);
     } else {
-        escucha_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        escucha_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         sockaddr_un a{};
         a.sun_family = AF_UNIX;
         const QByteArray nombre = QFile::encodeName(ruta);
@@ -101,7 +102,7 @@ PantallaFalsa::PantallaFalsa(Modo modo, Protocolo protocolo, const QHostAddress&
         std::memcpy(&v6->sin6_addr, ip.c, sizeof(ip.c));
         l = sizeof(sockaddr_in6);
     }
-    escucha_ = ::socket(a.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    escucha_ = ::socket(a.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (escucha_ < 0 || ::bind(escucha_, reinterpret_cast<sockaddr*>(&a), l) != 0 ||
         ::getsockname(escucha_, reinterpret_cast<sockaddr*>(&a), &l) != 0)
         return;
@@ -130,14 +131,29 @@ PantallaFalsa::~PantallaFalsa()
             ::close(fd);
 }
 
+// A client that has given up (a probe that found no display) has closed its
+// connections before the test asks, but the server's thread may not have taken
+// or read them yet: the test waits until no connection waits to be taken (one
+// is taken only with the lock held) and every one taken has been read to its end.
+void PantallaFalsa::esperarClientes() const
+{
+    std::unique_lock<std::mutex> l(mutex_);
+    cambio_.wait_for(l, std::chrono::seconds(20), [this] {
+        pollfd p{escucha_, POLLIN, 0};
+        return abiertas_ == 0 && ::poll(&p, 1, 0) == 0;
+    });
+}
+
 QByteArray PantallaFalsa::peticion() const
 {
+    esperarClientes();
     const std::lock_guard<std::mutex> l(mutex_);
     return peticion_;
 }
 
 int PantallaFalsa::conexiones() const
 {
+    esperarClientes();
     const std::lock_guard<std::mutex> l(mutex_);
     return conexiones_;
 }
@@ -266,12 +282,15 @@ void PantallaFalsa::servir()
             continue;
         if (p[0].revents)
             break;
+        // Only the clients this poll watched: one taken below is read on the next turn.
+        const std::size_t vigilados = p.size() - 2;
         if (p[1].revents & POLLIN) {
+            // Taken with the lock held (the listener never blocks), so a test that
+            // waits sees a connection either waiting or taken.
+            const std::lock_guard<std::mutex> l(mutex_);
             const int c = ::accept4(escucha_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (c >= 0) {
-                const std::lock_guard<std::mutex> l(mutex_);
+            if (c >= 0)
                 ++conexiones_;
-            }
             if (c >= 0 && modo_ == Modo::Cierra) {
                 ::close(c);
             } else if (c >= 0) {
@@ -279,9 +298,11 @@ void PantallaFalsa::servir()
                     (void)!::send(c, "SSH-2.0-OpenSSH_9.2\r\n", 21, MSG_NOSIGNAL);
                 clientes.push_back(c);
                 recibido.emplace_back();
+                ++abiertas_;
             }
+            cambio_.notify_all();
         }
-        for (std::size_t i = 0; i < clientes.size(); ++i) {
+        for (std::size_t i = 0; i < vigilados; ++i) {
             if (clientes[i] < 0 || !(p[i + 2].revents & (POLLIN | POLLHUP | POLLERR)))
                 continue;
             char b[64];
@@ -289,6 +310,9 @@ void PantallaFalsa::servir()
             if (n <= 0) {
                 ::close(clientes[i]);
                 clientes[i] = -1;
+                const std::lock_guard<std::mutex> l(mutex_);
+                --abiertas_;
+                cambio_.notify_all();
                 continue;
             }
             const bool antes = completa(recibido[i]);

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QString>
 
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -45,6 +46,9 @@ public:
     QByteArray peticion() const;
     // Connections taken so far.
     int conexiones() const;
+    // Both are read once the server's thread has taken every connection made to
+    // it and read each to its end (its client has closed it), which it does on
+    // its own time, or after a bound of some seconds.
 
 private:
     void escuchar();
@@ -52,6 +56,7 @@ private:
     QByteArray respuesta(char orden) const;
     void contestar(int cliente, char orden) const;
     void servir();
+    void esperarClientes() const;
 
     Modo modo_;
     Protocolo protocolo_;
@@ -61,8 +66,10 @@ private:
     bool ok_ = false;
     std::thread hilo_;
     mutable std::mutex mutex_;
+    mutable std::condition_variable cambio_;  // a connection taken or ended
     QByteArray peticion_;
     int conexiones_ = 0;
+    int abiertas_ = 0;  // connections taken and not yet read to their end
 };
 
 // Xvfb on a display number it picks itself (-displayfd), on its local sockets
