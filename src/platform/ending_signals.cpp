@@ -18,8 +18,8 @@ namespace quelvo::platform {
 namespace {
 
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
-// How long a second request waits for the first to be handled before it ends the
-// program itself.
+// How long after the first request a second one is taken as part of it; past
+// that, it ends the program itself.
 constexpr std::uint64_t kGraciaUs = 2'000'000;
 
 int notePipe[2] = {-1, -1};  // written by the handler, read by the event loop
@@ -28,7 +28,6 @@ int notePipe[2] = {-1, -1};  // written by the handler, read by the event loop
 // byte, the signal in the low byte; 0 while none came.
 std::atomic<std::uint64_t> noted{0};
 static_assert(std::atomic<std::uint64_t>::is_always_lock_free, "read and written in a signal handler");
-std::atomic<bool> handled{false};
 // The ending signals that the program was started with ignored (one bit each).
 std::atomic<unsigned> ignoredAtStart{0};
 
@@ -43,9 +42,10 @@ extern "C" void noteSignal(int signal)
 {
     std::uint64_t first = 0;
     if (!noted.compare_exchange_strong(first, (monotonicUs() << 8) | static_cast<std::uint64_t>(signal & 0xFF))) {
-        // Asked again: the first request is on its way unless it was handled
-        // already or is stuck. Its time came with it, whichever thread noted it.
-        if (!handled.load() && monotonicUs() - (first >> 8) < kGraciaUs)
+        // Asked again: the first request is on its way, or the program is ending
+        // by it, unless it is stuck. Its time came with it, whichever thread
+        // noted it.
+        if (monotonicUs() - (first >> 8) < kGraciaUs)
             return;
         ::signal(signal, SIG_DFL);
         ::raise(signal);
@@ -97,7 +97,6 @@ void onEndingSignals(std::function<void(int)> ending)
         notifier->setEnabled(false);
         if (ending)
             ending(static_cast<unsigned char>(byte));
-        handled.store(true);
     });
     struct sigaction action {};
     action.sa_handler = noteSignal;

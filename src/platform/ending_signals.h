@@ -12,11 +12,11 @@ namespace quelvo::platform {
 
 // From now on those three signals call `ending` with the signal's number from the
 // event loop (a QApplication must exist). Another one that arrives while the
-// first is still waiting for its turn (the desktop sends two at logout, and the
+// first is still waiting for its turn or being acted on (the desktop sends two at
+// logout, the second sometimes only once the first has been handled, and the
 // system may hand them to two of the program's threads at once) is taken as part
-// of it; one that arrives once `ending` has run, or more than two seconds after
-// the first, kills the program at once, so a program that cannot end is still
-// ended. A signal that the program was started with ignored (`nohup`, a job a
+// of it; one that arrives more than two seconds after the first kills the
+// program at once, so a program that cannot end is still ended. A signal that the program was started with ignored (`nohup`, a job a
 // script runs in the background), as noted by noteSignalsIgnoredAtStart, or that
 // is ignored now, stays ignored.
 void onEndingSignals(std::function<void(int)> ending);
