@@ -54,7 +54,10 @@ protected:
         p.TextosIdioma = t;
         comms::enlace().setTraza([](const QByteArray&, int, int) {});
         comms::enlace().CerrarSerie();
-        platform::setTimeScale(50);
+        // Twenty times faster: the 9000 ms answer wait still lasts 450 ms of real
+        // time, so a loaded machine's slow answer is not taken for silence and
+        // asked again among the requests the tests count.
+        platform::setTimeScale(20);
 
         ahora = QDateTime(QDate(2024, 5, 6), QTime(10, 0, 0));
         equipo.IdEquipo = QStringLiteral("5");
