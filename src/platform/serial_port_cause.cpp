@@ -1,6 +1,7 @@
 #include "platform/serial_port_cause.h"
 
 #include "platform/serial_device.h"
+#include "platform/shell_words.h"
 
 #include <QDir>
 #include <QFile>
@@ -520,8 +521,7 @@ void findGroupStep(const QByteArray& path, SerialDiagnosis& d)
     f.owner = st.st_uid;
     f.uid = ::geteuid();
     f.gid = st.st_gid;
-    if (const group* gr = ::getgrgid(st.st_gid); gr && gr->gr_name)
-        f.groupName = QString::fromLocal8Bit(gr->gr_name);
+    f.groupName = groupName(st.st_gid);
     f.listedGroups = listedGroups();
     f.processGroups = processGroups();
     d.groupStep = deviceGroupStep(f, &d.group);
@@ -584,20 +584,6 @@ void removeLeftoverLock(const QString& device)
         ::unlink(QFile::encodeName(file).constData());
 }
 
-// `word` as a POSIX shell reads it back as one word: as it is when it holds only
-// letters, digits and _-.,:/@%+=, else in single quotes (a ' written '\'').
-QString shellQuoted(const QString& word)
-{
-    const auto llano = [](QChar c) {
-        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
-               (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || QStringLiteral("_-.,:/@%+=").contains(c);
-    };
-    if (!word.isEmpty() && std::all_of(word.begin(), word.end(), llano))
-        return word;
-    QString citado = word;
-    citado.replace(QLatin1String("'"), QLatin1String("'\\''"));
-    return QLatin1Char('\'') + citado + QLatin1Char('\'');
-}
 
 }  // namespace
 

@@ -1,41 +1,18 @@
 #include "platform/single_instance.h"
 
 #include "platform/files.h"
+#include "platform/shell_words.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <cerrno>
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace quelvo::platform {
-
-namespace {
-
-// A path as a shell reads it: between single quotes, a quote inside written '\''.
-QString enComillas(QString ruta)
-{
-    ruta.replace(QChar('\''), QStringLiteral("'\\''"));
-    return QChar('\'') + ruta + QChar('\'');
-}
-
-// The name of a group, or its number when it has none.
-QString nombreGrupo(gid_t gid)
-{
-    std::vector<char> buffer(16384);
-    group g {};
-    group* encontrado = nullptr;
-    if (::getgrgid_r(gid, &g, buffer.data(), buffer.size(), &encontrado) == 0 && encontrado && g.gr_name)
-        return QString::fromLocal8Bit(g.gr_name);
-    return QString::number(gid);
-}
-
-}  // namespace
 
 QString instanceRefusalText(const InstanceRefusal& refusal, const InstanceTexts& texts)
 {
@@ -52,9 +29,9 @@ QString instanceRefusalText(const InstanceRefusal& refusal, const InstanceTexts&
     QString texto = texts.unusable.arg(refusal.entry, refusal.system);
     if (refusal.group.isEmpty())
         return texto + salto + texts.mend;
-    texto += salto + texts.giveToGroup.arg(enComillas(refusal.entry), refusal.group);
+    texto += salto + texts.giveToGroup.arg(shellQuoted(refusal.entry), shellQuoted(refusal.group));
     if (refusal.setGroupIdMissing)
-        texto += salto + texts.setGroupId.arg(enComillas(refusal.folder));
+        texto += salto + texts.setGroupId.arg(shellQuoted(refusal.folder));
     return texto;
 }
 
@@ -111,7 +88,8 @@ bool SingleInstance::acquire()
             struct stat carpeta {};
             if (error == EACCES && ::stat(QFile::encodeName(folder_).constData(), &carpeta) == 0 &&
                 (carpeta.st_mode & S_IWGRP) != 0) {
-                refusal_.group = nombreGrupo(carpeta.st_gid);
+                const QString nombre = groupName(carpeta.st_gid);
+                refusal_.group = nombre.isEmpty() ? QString::number(carpeta.st_gid) : nombre;
                 refusal_.setGroupIdMissing = (carpeta.st_mode & S_ISGID) == 0;
             }
             return false;

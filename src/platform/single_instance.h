@@ -35,7 +35,7 @@ struct InstanceRefusal {
 struct InstanceTexts {
     QString notALockFile;  // %1 the entry
     QString unusable;      // %1 the lock file, %2 the system's words
-    QString giveToGroup;   // %1 the lock file quoted for a shell, %2 the group
+    QString giveToGroup;   // %1 the lock file, %2 the group, both quoted for a shell
     QString setGroupId;    // %1 the folder quoted for a shell
     QString mend;          // what to do about any other reason
 };

@@ -429,8 +429,8 @@ TEST_F(Startup, ALockAnotherUserLeftClosedIsToldWithWhatToDo)
     const QString esperado = QStringLiteral("Unusable 1: ") + cerrojo + QStringLiteral(" (") +
                              QString::fromLocal8Bit(std::strerror(EACCES)) + QStringLiteral(")") + kCrLf +
                              QStringLiteral("Give 1: ") + QString::fromLocal8Bit(::getgrgid(quelvo::test::kNoGroup)->gr_name) +
-                             QStringLiteral(" '") + cerrojo + QStringLiteral("'") + kCrLf +
-                             QStringLiteral("Set-group-ID 1: '") + dir_.path() + QStringLiteral("'");
+                             QStringLiteral(" ") + cerrojo + kCrLf +  // a shell reads such a path as it is
+                             QStringLiteral("Set-group-ID 1: ") + dir_.path();
     std::string dicho;
     const auto r = quelvo::test::runInChild(
         [] {
