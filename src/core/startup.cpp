@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
+#include "platform/ini_file.h"
 #include "platform/single_instance.h"
 
 #include <quelvo_deploy.h>
@@ -105,16 +106,22 @@ void avisarEscrituraFallida(const QString& motivo)
 
 // The text of the box that refuses a start on the folder: L048 when another
 // copy runs there; else what is wrong with the lock's entry, the system's
-// reason and what to do (L680 to L684).
+// reason and what to do (L680 to L684, L686 and L687).
 QString TextoInstanciaRechazada(const platform::InstanceRefusal& rechazo)
 {
     if (rechazo.fault == platform::InstanceFault::AnotherCopy)
         return TextoIdioma(48);
     return platform::instanceRefusalText(
-        rechazo, {TextoIdioma(680), TextoIdioma(681), TextoIdioma(682), TextoIdioma(683), TextoIdioma(684)});
+        rechazo, {TextoIdioma(680), TextoIdioma(681), TextoIdioma(682), TextoIdioma(683), TextoIdioma(684),
+                  TextoIdioma(686), TextoIdioma(687)});
 }
 
 }  // namespace
+
+QString TextoFicheroInutil(const QString& que, const QString& fichero, const QString& motivo)
+{
+    return que + QStringLiteral(" no utilizable ") + fichero + QStringLiteral(": ") + motivo;
+}
 
 const StartupHooks& HooksInicio()
 {
@@ -162,7 +169,9 @@ bool VerificarArchivos(const QString& codigoIdioma)
             lista += QStringLiteral("Falta Base de Datos ") + p.FicheroBD + kSaltoLinea;
         if (!ExisteFichero(p.FicheroIni))
             lista += QStringLiteral("Falta Fichero Inicio ") + p.FicheroIni + kSaltoLinea;
-        if (!ExisteFichero(p.FicheroIdioma))
+        if (const QString fallo = platform::iniFileFault(p.FicheroIdioma); !fallo.isEmpty())
+            lista += TextoFicheroInutil(QStringLiteral("Fichero Idioma"), p.FicheroIdioma, fallo) + kSaltoLinea;
+        else if (!ExisteFichero(p.FicheroIdioma))
             lista += QStringLiteral("Falta Fichero Idioma ") + p.FicheroIdioma + kSaltoLinea;
     } catch (const std::exception& e) {
         cajaCritica(QStringLiteral("Error al iniciar el programa") + kSaltoLinea + QStringLiteral("Error 0 ")
@@ -214,6 +223,14 @@ bool Main(const StartupHooks& entrada)
     const QString linea = h.lineaComando.trimmed();
 
     // 3-5. Settings and the language number (the display code table is constant).
+    // What stands at the settings file's name and cannot be read as one (another
+    // user's link or pipe in a shared folder, a file too large) stops the start,
+    // named: its keys would read as empty and be written over.
+    if (const QString fallo = platform::iniFileFault(p.FicheroIni); !fallo.isEmpty()) {
+        cajaCritica(QStringLiteral("Error al iniciar el programa") + kSaltoLinea +
+                    TextoFicheroInutil(QStringLiteral("Fichero Inicio"), p.FicheroIni, fallo));
+        return terminarInicio(h);
+    }
     LeerConfiguracion();
     QString codigo = CodigoIdiomaIni();
 

@@ -86,8 +86,13 @@ QString CodigoIdiomaIni();
 
 // Sets CodigoIdioma and FicheroIdioma, then checks the folders LANG/ and
 // server/images/, the database, the settings file and the language file; every
-// missing item adds one line to a single critical box. True when all are there.
+// missing item, and a language file that cannot be read (TextoFicheroInutil),
+// adds one line to a single critical box. True when all are there.
 bool VerificarArchivos(const QString& codigoIdioma);
+
+// The line that tells a file beside the program that cannot be read as one
+// (platform::iniFileFault): "<que> no utilizable <fichero>: <motivo>".
+QString TextoFicheroInutil(const QString& que, const QString& fichero, const QString& motivo);
 
 // Opens the database and loads its lists through the hooks; shows its own box on
 // failure. True on success.

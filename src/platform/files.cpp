@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -170,8 +171,11 @@ bool reemplazarSinSeguirEnlaces(const QString& carpeta, const QString& nombre, c
 bool othersMayWrite(const QString& folder)
 {
     struct stat st {};
-    return ::stat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
-           (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    // Another user's folder (a member of the group may have put his own in
+    // place of one of the program folder's) is his to fill.
+    return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 || (st.st_uid != ::geteuid() && st.st_uid != 0);
 }
 
 bool writeFileReplacing(const QString& path, const QByteArray& bytes, QString* reason)
@@ -227,6 +231,58 @@ bool appendToFile(const QString& path, const QByteArray& bytes, QString* reason)
     if (const int error = f.close())
         return fallo(error, reason);
     return true;
+}
+
+SmallFile readSmallFile(const QString& path, qint64 maxBytes)
+{
+    SmallFile r;
+    const auto falla = [&r](const QString& why) {
+        r.fault = why;
+        r.bytes.clear();
+        return r;
+    };
+    int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    if (othersMayWrite(QFileInfo(path).absolutePath()))
+        flags |= O_NOFOLLOW;
+    const Descriptor f(::open(QFile::encodeName(path).constData(), flags));
+    if (f.fd < 0) {
+        if (errno == ENOENT) {
+            r.missing = true;
+            return r;
+        }
+        return falla(qt_error_string(errno));
+    }
+    struct stat st {};
+    if (::fstat(f.fd, &st) != 0)
+        return falla(qt_error_string(errno));
+    if (S_ISDIR(st.st_mode))
+        return falla(qt_error_string(EISDIR));
+    if (!S_ISREG(st.st_mode))
+        return falla(QStringLiteral("not a regular file"));
+    if (st.st_size > maxBytes)
+        return falla(qt_error_string(EFBIG));
+    // The file may grow while it is read: never more than the bound.
+    r.bytes.resize(static_cast<qsizetype>(st.st_size) + 1);
+    qsizetype leidos = 0;
+    for (;;) {
+        if (leidos == r.bytes.size()) {
+            if (leidos > maxBytes)
+                return falla(qt_error_string(EFBIG));
+            r.bytes.resize(std::min<qsizetype>(leidos * 2 + 4096, maxBytes + 1));
+        }
+        const ssize_t n = ::read(f.fd, r.bytes.data() + leidos, static_cast<size_t>(r.bytes.size() - leidos));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return falla(qt_error_string(errno));
+        if (n == 0)
+            break;
+        leidos += n;
+    }
+    if (leidos > maxBytes)
+        return falla(qt_error_string(EFBIG));
+    r.bytes.truncate(leidos);
+    return r;
 }
 
 QString programFolder()

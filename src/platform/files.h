@@ -24,10 +24,33 @@ bool writeFileReplacing(const QString& path, const QByteArray& bytes, QString* r
 // followed, as for writeFileReplacing, and the write never waits on a pipe.
 bool appendToFile(const QString& path, const QByteArray& bytes, QString* reason = nullptr);
 
-// Whether users other than the folder's owner may write in it: its group or
-// everyone (a program folder shared by a group, /tmp). Whatever stands at a
-// file's name there may have been put by one of them. False for a folder that
-// cannot be looked at.
+// The most a file the programs read beside them (a settings file, a language
+// file or display catalogue) can sensibly hold; a larger one is not read.
+inline constexpr qint64 kSmallFileMax = 4 * 1024 * 1024;
+
+// A small file as read by readSmallFile: its bytes, or why it was not read.
+struct SmallFile {
+    QByteArray bytes;
+    bool missing = false;  // nothing at its name (reads as empty; no fault)
+    QString fault;         // why the entry at its name cannot be read; empty when read or missing
+    bool usable() const { return fault.isEmpty(); }
+};
+
+// Reads a small file whole without ever waiting: the open never blocks (a pipe
+// at the name has no writer to wait for), only a regular file is read, and no
+// more than `maxBytes` of it. In a folder others may write (othersMayWrite), a
+// link at the file's name is never followed: another user may have put it
+// there. Anything else at the name is a fault told in the system's words where
+// it has some ("Too many levels of symbolic links", "Permission denied", "Is a
+// directory", "File too large"), else "not a regular file".
+SmallFile readSmallFile(const QString& path, qint64 maxBytes = kSmallFileMax);
+
+// Whether users other than this one may write in the folder: its group or
+// everyone (a program folder shared by a group, /tmp), or its owner when that
+// is another user than this one and not root (a member of a group may have put
+// a folder of his own in place of one of the program folder's). Whatever stands
+// at a file's name there may have been put by one of them. False for a folder
+// that cannot be looked at.
 bool othersMayWrite(const QString& folder);
 
 // The folder of the running program, ending in '/'.

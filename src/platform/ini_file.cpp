@@ -3,7 +3,6 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 
-#include <QFile>
 #include <QList>
 #include <QStringDecoder>
 
@@ -74,12 +73,9 @@ QList<Linea> partirLineas(const QByteArray& cuerpo)
     return lineas;
 }
 
-// The bytes of a file; empty when it cannot be read.
-QByteArray leerBytes(const QString& path)
-{
-    QFile archivo(path);
-    return archivo.open(QIODevice::ReadOnly) ? archivo.readAll() : QByteArray();
-}
+// The bytes of a file; empty when it cannot be read (readSmallFile: never
+// waiting on what stands at its name, nor reading more than a settings file holds).
+QByteArray leerBytes(const QString& path) { return readSmallFile(path).bytes; }
 
 Fichero ficheroDeBytes(QByteArray cuerpo)
 {
@@ -92,8 +88,6 @@ Fichero ficheroDeBytes(QByteArray cuerpo)
     f.lineas = partirLineas(cuerpo);
     return f;
 }
-
-Fichero leerFichero(const QString& path) { return ficheroDeBytes(leerBytes(path)); }
 
 // The lines of a file as text. Catalogues and language files are read a key at
 // a time, each read reading the file again: the lines of the last bytes decoded
@@ -228,9 +222,19 @@ QStringList iniKeys(const QString& path, const QString& section)
     return keys;
 }
 
+QString iniFileFault(const QString& path) { return readSmallFile(path).fault; }
+
 bool iniWrite(const QString& path, const QString& section, const QString& key, const QString& value, QString* reason)
 {
-    Fichero f = leerFichero(path);
+    // A file that is there but cannot be read is never replaced by one that
+    // would hold only the key written: every other key would be lost.
+    const SmallFile leido = readSmallFile(path);
+    if (!leido.usable()) {
+        if (reason)
+            *reason = leido.fault;
+        return false;
+    }
+    Fichero f = ficheroDeBytes(leido.bytes);
     const QByteArray entrada = f.codificar(key.trimmed() + QChar('=') + value);
     const Lugar lugar = buscarClave(f, section, key);
     if (lugar.linea >= 0) {

@@ -20,11 +20,19 @@ namespace quelvo::platform {
 
 inline constexpr int kIniValueMax = 254;
 
-// Value of key in section of the file at path; empty when missing.
+// Value of key in section of the file at path; empty when missing, also when
+// the file cannot be read (iniFileFault tells why).
 QString iniRead(const QString& path, const QString& section, const QString& key);
 
+// Why the entry at the file's name cannot be read as a settings file
+// (readSmallFile: a link in a folder others may write, a pipe, a device, a
+// folder, a file too large or this user may not read); empty when it can, or
+// when nothing is there.
+QString iniFileFault(const QString& path);
+
 // Writes key=value in section; true on success. The old file is replaced only
-// once the new text is completely written. On a failure, reason (when given)
+// once the new text is completely written; a file that is there but cannot be
+// read (iniFileFault) is not written at all. On a failure, reason (when given)
 // receives the system's words for it.
 bool iniWrite(const QString& path, const QString& section, const QString& key, const QString& value,
               QString* reason = nullptr);

@@ -4,6 +4,7 @@
 #include "core/key_filter.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/ini_file.h"
 #include "platform/steady_slot.h"
 #include "quelvo_deploy.h"
 #include "relaytool/tool_settings.h"
@@ -272,6 +273,7 @@ FrmPrincipal::~FrmPrincipal() = default;
 
 void FrmPrincipal::CargarDeaultIni()
 {
+    falloAjustes_ = platform::iniFileFault(g_.FicheroIni);
     const AjustesRele a = CargarAjustes(g_.FicheroIni);
     TxtFichaEquipoDireccion->setText(QString::number(a.equipo));
     TxtFichaEquipoPuerto->setText(QString::number(a.puerto));
@@ -586,7 +588,8 @@ void FrmPrincipal::FinalizarPeticion()
 void FrmPrincipal::Descargar()
 {
     if (!descargada_) {
-        GrabarConfig();
+        if (falloAjustes_.isEmpty())
+            GrabarConfig();
         descargada_ = true;
     }
     // A run in progress stops at once, then ends as usual (log, link closed).

@@ -68,8 +68,11 @@ public:
 
     EnlaceRele& Enlace() { return enlace_; }
 
-    // Settings file.
+    // Settings file. Its values go into the fields; what stands at its name and
+    // cannot be read as a settings file (platform::iniFileFault) leaves the
+    // defaults there, FalloAjustes() says why, and nothing is saved over it.
     void CargarDeaultIni();
+    const QString& FalloAjustes() const { return falloAjustes_; }
     // Saves the connection fields; a failure is told (a box after a start by hand,
     // a log entry and a failed run after an unattended start). False when it failed.
     bool GrabarConfig();
@@ -134,6 +137,7 @@ private:
     int profundidad_ = 0;  // runs and end-of-run pauses in progress
     bool descargada_ = false;
     bool terminada_ = false;
+    QString falloAjustes_;        // why the settings file could not be read; empty when it could
     bool falloLogDicho_ = false;  // unattended: the log failure is on standard error
     QString falloLog_;            // by hand: why an entry of this run missed the file
 };

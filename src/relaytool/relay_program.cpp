@@ -22,9 +22,17 @@ const platform::InstanceTexts kTextosInstancia{
                    "users need: chmod g+s %1"),
     QStringLiteral("Mend that (room or free entries on the file system, the folder's permissions) and start "
                    "the tool again."),
+    QStringLiteral("The user %1 is not in the folder's group %2, whose users share this folder: add the user "
+                   "to it, then log in again: %3"),
+    QStringLiteral("The user %1 is in the folder's group %2, but this login is not yet: log out and in again."),
 };
 
 }  // namespace
+
+QString TextoAjustesIlegibles(const QString& fichero, const QString& motivo)
+{
+    return QStringLiteral("Error reading settings ") + fichero + QStringLiteral(": ") + motivo;
+}
 
 Programa::Programa(const QString& carpeta, QObject* parent)
     : QObject(parent), carpeta_(carpeta.isEmpty() ? platform::programFolder() : carpeta)
@@ -66,7 +74,15 @@ bool Programa::Main(const QStringList& argumentos, bool sinPantalla)
         }
         if (g_.MostrarVentana)
             ventana_->show();
-        if (!r.errores.isEmpty()) {
+        if (!ventana_->FalloAjustes().isEmpty()) {
+            // Without its settings the run could reach the wrong line (a COM
+            // number's device is named there): nothing is sent, the log says why
+            // and the run has failed, at once.
+            g_.FalloAutomatico = true;
+            ventana_->EscribirLog(SelloTiempo() + g_.TituloPeticion + kSalto + QStringLiteral("   ") +
+                                  TextoAjustesIlegibles(g_.FicheroIni, ventana_->FalloAjustes()));
+            ventana_->FinalizarPeticion();
+        } else if (!r.errores.isEmpty()) {
             g_.FalloAutomatico = true;
             ventana_->EscribirLog(SelloTiempo() + g_.TituloPeticion + kSalto + QStringLiteral("   ") + r.errores +
                                   kSalto + QStringLiteral("   ") + comando);
@@ -84,6 +100,14 @@ bool Programa::Main(const QStringList& argumentos, bool sinPantalla)
     g_.FinalizarAlTerminar = false;
     g_.PausaActiva = false;
     g_.TituloPeticion = kTituloManual;
+    if (!ventana_->FalloAjustes().isEmpty()) {
+        platform::showMessage(platform::BoxIcon::Critical, kNombrePrograma,
+                              QStringLiteral("The tool does not start: its settings file cannot be read. Remove "
+                                             "what stands at its name (as its owner or root), or mend it.") +
+                                  kSalto + TextoAjustesIlegibles(g_.FicheroIni, ventana_->FalloAjustes()));
+        terminado_ = true;  // ends without unloading the window: nothing is saved
+        return false;
+    }
     instancia_ = std::make_unique<platform::SingleInstance>(carpeta_, kNombrePrograma);
     if (!instancia_->acquire()) {
         if (instancia_->refusal().fault != platform::InstanceFault::AnotherCopy) {

@@ -16,6 +16,10 @@ class SingleInstance;
 
 namespace quelvo::relaytool {
 
+// How a settings file that cannot be read is told: "Error reading settings
+// <file>: <reason>".
+QString TextoAjustesIlegibles(const QString& fichero, const QString& motivo);
+
 class Programa : public QObject {
     Q_OBJECT
 public:

@@ -4,6 +4,7 @@
 #include "core/window_fit.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/files.h"
 
 #include <QBuffer>
 #include <QCloseEvent>
@@ -34,6 +35,9 @@
 
 namespace quelvo::web {
 namespace {
+
+// The most a local page or picture served from the program folder may hold.
+constexpr qint64 kPaginaMax = 64 * 1024 * 1024;
 
 // Serves the scheme "quelvo": files of the folder, read-only, and the XML requests.
 class ManejadorEsquema : public QWebEngineUrlSchemeHandler {
@@ -68,13 +72,15 @@ public:
             return;
         }
         const QString fichero = ResolverRutaWeb(carpeta_, ruta);
-        QFile f(fichero);
-        if (fichero.isEmpty() || !f.open(QIODevice::ReadOnly)) {
+        // Only a regular file is served, never waiting on what stands at its name
+        // (a pipe another user of a shared folder left there).
+        const platform::SmallFile f = fichero.isEmpty() ? platform::SmallFile{} : platform::readSmallFile(fichero, kPaginaMax);
+        if (fichero.isEmpty() || !f.usable() || f.missing) {
             job->fail(QWebEngineUrlRequestJob::UrlNotFound);
             return;
         }
         const QByteArray tipo = QMimeDatabase().mimeTypeForFile(fichero, QMimeDatabase::MatchExtension).name().toLatin1();
-        responder(job, f.readAll(), tipo);
+        responder(job, f.bytes, tipo);
     }
 
 private:

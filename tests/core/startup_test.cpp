@@ -451,28 +451,82 @@ TEST_F(Startup, ALockAnotherUserLeftClosedIsToldWithWhatToDo)
     EXPECT_EQ(dicho, esperado.toStdString());
 }
 
-// Another user of the group replaced the settings file of the group's folder by
-// a link to a file of this user's own: start-up reads it, but writes nothing
-// through it, and says so with the system's reason; the file keeps its bytes
-// and permissions.
-TEST_F(Startup, ASettingsFileLinkInTheGroupsFolderIsNotWrittenThrough)
+// What another user of the group put at the settings file's or the language
+// file's name in the group's folder (a link to a file of this user's own, a link
+// to an endless device, a pipe no one writes, a folder, a socket) is never read
+// through nor waited on: the start is refused at once with one box that names
+// the file and the system's reason, nothing is written, and a link's file keeps
+// its bytes and permissions. In a folder of this user's own, his own link to a
+// settings file is followed as before.
+TEST_F(Startup, WhatStandsAtASettingsOrLanguageFilesNameInTheGroupsFolderIsNeverReadThrough)
 {
+    // As a group's folder is set up: every folder in it the group's to write.
     ASSERT_TRUE(quelvo::test::HacerCarpetaDelGrupo(dir_.path()));
-    const quelvo::test::FicheroDelUsuario perfil(true);
-    const QString ini = root_ + QStringLiteral("quelvo.INI");
-    ASSERT_TRUE(QFile::remove(ini));
-    ASSERT_TRUE(QFile::link(perfil.ruta(), ini));
+    ASSERT_TRUE(quelvo::test::HacerCarpetaDelGrupo(root_ + QStringLiteral("LANG")));
     hooks_.lineaComando = QStringLiteral("x");
-    ASSERT_TRUE(Main(hooks_));
-    ASSERT_EQ(dialogs_.messages.size(), 1u);
-    EXPECT_EQ(dialogs_.messages[0].icon, BoxIcon::Warning);
-    EXPECT_EQ(dialogs_.messages[0].text.toStdString(),
-              (QStringLiteral("Cannot save") + kCrLf + ini + kCrLf + QString::fromLocal8Bit(std::strerror(ELOOP)))
-                  .toStdString());
+    for (const QString& nombre : {QStringLiteral("quelvo.INI"), QStringLiteral("LANG/IDIOMA01.TXT")}) {
+        SCOPED_TRACE(nombre.toStdString());
+        const QString ruta = root_ + nombre;
+        const QString que = nombre.endsWith(QStringLiteral(".INI")) ? QStringLiteral("Fichero Inicio")
+                                                                    : QStringLiteral("Fichero Idioma");
+        QFile::remove(ruta);
+        const auto caso = [&](const std::string& esperado) {
+            programa() = Programa{};
+            dialogs_.messages.clear();
+            steps_.clear();
+            exits_.clear();
+            EXPECT_FALSE(Main(hooks_));
+            EXPECT_EQ(exits_, QList<int>{1});
+            ASSERT_EQ(dialogs_.messages.size(), 1u);
+            EXPECT_EQ(dialogs_.messages[0].icon, BoxIcon::Critical);
+            const std::string texto = dialogs_.messages[0].text.toStdString();
+            EXPECT_NE(texto.find(que.toStdString() + " no utilizable " + ruta.toStdString() + ": " + esperado),
+                      std::string::npos)
+                << texto;
+            EXPECT_FALSE(steps_.contains(QStringLiteral("open quelvo.db")));
+        };
+        {
+            SCOPED_TRACE("a link to a file of the user's");
+            const quelvo::test::FicheroDelUsuario perfil(true);
+            ASSERT_TRUE(QFile::link(perfil.ruta(), ruta));
+            caso(std::strerror(ELOOP));
+            EXPECT_EQ(perfil.Cambio(), "");
+            EXPECT_EQ(QFile::symLinkTarget(ruta), perfil.ruta());
+            ASSERT_TRUE(QFile::remove(ruta));
+        }
+        {
+            SCOPED_TRACE("a link to an endless device");
+            ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), ruta));
+            caso(std::strerror(ELOOP));
+            ASSERT_TRUE(QFile::remove(ruta));
+        }
+        quelvo::test::ConCadaEntradaPlantada(ruta, [&](const quelvo::test::EntradaPlantada& e, const QString&) {
+            if (std::string(e.nombre).find("link") != std::string::npos)
+                caso(std::strerror(ELOOP));
+            else if (std::string(e.nombre) == "a folder")
+                caso(std::strerror(EISDIR));
+            else if (std::string(e.nombre) == "a socket")
+                caso(std::strerror(ENXIO));
+            else
+                caso("not a regular file");
+        });
+        writeFile(ruta, nombre.endsWith(QStringLiteral(".INI")) ? ini_ : languageFile("1"));
+    }
+
+    // The user's own folder: his link to his settings file is followed.
+    ASSERT_EQ(::chmod(QFile::encodeName(dir_.path()).constData(), 0700), 0);
+    QTemporaryDir otra;
+    ASSERT_TRUE(otra.isValid());
+    const QString ini = root_ + QStringLiteral("quelvo.INI");
+    const QString suyo = otra.filePath(QStringLiteral("quelvo.INI"));
+    ASSERT_TRUE(QFile::rename(ini, suyo));
+    ASSERT_TRUE(QFile::link(suyo, ini));
+    programa() = Programa{};
+    dialogs_.messages.clear();
+    EXPECT_TRUE(Main(hooks_));
+    EXPECT_TRUE(dialogs_.messages.empty()) << dialogs_.texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(programa().CodigoIdioma, QStringLiteral("01"));
     SalirPrograma();
-    EXPECT_EQ(dialogs_.messages.size(), 2u);
-    EXPECT_EQ(perfil.Cambio(), "");
-    EXPECT_EQ(QFile::symLinkTarget(ini), perfil.ruta());
 }
 
 TEST_F(Startup, LanguageFileThatFailsToLoad)

@@ -209,3 +209,90 @@ TEST(SharedFolder, OnlyTheFileAtItsNameInTheFolderIsOpenedToTheGroup)
     EXPECT_EQ(Permisos(destino), 0600u);
     EXPECT_EQ(Permisos(propio), 0660u);
 }
+
+// What the programs read beside them (settings, language files) is read only
+// when a regular file of sensible size stands at its name, never waiting: in a
+// folder others may write, a link there is not followed (another user may have
+// put it there, to an endless device or to a file of this user's); in a folder
+// of the user's own, his link to a regular file is. A pipe, a device, a folder
+// or a socket is never read nor waited on, wherever it is, and a file larger
+// than the bound is not read. Such a file is never written over either: a key
+// written to it is refused with the same reason, and the entry stays as it was.
+TEST(SharedFolder, OnlyASmallRegularFileIsReadAndNothingElseIsWaitedOn)
+{
+    QTemporaryDir fuera;
+    ASSERT_TRUE(fuera.isValid());
+    const QString suyo = fuera.filePath(QStringLiteral("suyo.INI"));
+    {
+        QFile f(suyo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("[I]\r\nN=03\r\n") > 0);
+    }
+    // A file within the bound is read whole, one byte more is not.
+    EXPECT_EQ(readSmallFile(suyo, 11).bytes, QByteArray("[I]\r\nN=03\r\n"));
+    EXPECT_EQ(readSmallFile(suyo, 10).fault.toStdString(), std::strerror(EFBIG));
+    const std::string enlace = std::strerror(ELOOP);
+    const std::string irregular = "not a regular file";
+    struct Entrada {
+        const char* nombre;
+        std::function<bool(const QString&)> plantar;
+        std::string enGrupo;  // the fault in a group's folder (empty: read)
+        std::string enPropia;  // in a folder of the user's own
+    };
+    const auto c = [](const QString& r) { return QFile::encodeName(r); };
+    const Entrada entradas[] = {
+        {"a regular file",
+         [](const QString& r) {
+             QFile f(r);
+             return f.open(QIODevice::WriteOnly) && f.write("[I]\r\nN=03\r\n") > 0;
+         },
+         "", ""},
+        {"a link to a regular file", [&](const QString& r) { return QFile::link(suyo, r); }, enlace, ""},
+        {"a link to an endless device", [](const QString& r) { return QFile::link(QStringLiteral("/dev/zero"), r); },
+         enlace, irregular},
+        {"a pipe", [c](const QString& r) { return ::mkfifo(c(r).constData(), 0666) == 0; }, irregular, irregular},
+        {"a folder", [c](const QString& r) { return ::mkdir(c(r).constData(), 0777) == 0; }, std::strerror(EISDIR),
+         std::strerror(EISDIR)},
+        {"a socket", [](const QString& r) { return quelvo::test::SocketAbandonado(r); }, std::strerror(ENXIO),
+         std::strerror(ENXIO)},
+        {"a file larger than a settings file holds",
+         [](const QString& r) {
+             QFile f(r);
+             return f.open(QIODevice::WriteOnly) && f.resize(kSmallFileMax + 1);
+         },
+         std::strerror(EFBIG), std::strerror(EFBIG)},
+    };
+    for (const auto& [carpeta, modo] : {std::pair{"the group's folder", 02770}, std::pair{"the user's own", 0700}}) {
+        for (const Entrada& e : entradas) {
+            SCOPED_TRACE(std::string(carpeta) + ", " + e.nombre);
+            QTemporaryDir dir;
+            ASSERT_TRUE(dir.isValid());
+            ASSERT_EQ(::chmod(c(dir.path()).constData(), static_cast<mode_t>(modo)), 0);
+            const QString ruta = dir.filePath(QStringLiteral("quelvo.INI"));
+            ASSERT_TRUE(e.plantar(ruta));
+            const std::string esperado = modo == 0700 ? e.enPropia : e.enGrupo;
+            const SmallFile leido = readSmallFile(ruta);
+            EXPECT_EQ(leido.fault.toStdString(), esperado);
+            EXPECT_FALSE(leido.missing);
+            EXPECT_EQ(iniFileFault(ruta).toStdString(), esperado);
+            EXPECT_EQ(iniRead(ruta, QStringLiteral("I"), QStringLiteral("N")),
+                      esperado.empty() ? QStringLiteral("03") : QString());
+            struct stat antes {};
+            ASSERT_EQ(::lstat(c(ruta).constData(), &antes), 0);
+            QString motivo;
+            const bool escrito = iniWrite(ruta, QStringLiteral("I"), QStringLiteral("N"), QStringLiteral("01"), &motivo);
+            EXPECT_EQ(escrito, esperado.empty());
+            if (!esperado.empty()) {
+                EXPECT_EQ(motivo.toStdString(), esperado);
+                struct stat despues {};
+                ASSERT_EQ(::lstat(c(ruta).constData(), &despues), 0);
+                EXPECT_EQ(despues.st_ino, antes.st_ino) << "the entry was replaced";
+                EXPECT_EQ(despues.st_size, antes.st_size);
+            }
+        }
+    }
+    // Nothing at the name: no fault, read as empty.
+    const SmallFile nada = readSmallFile(fuera.filePath(QStringLiteral("missing.INI")));
+    EXPECT_TRUE(nada.missing);
+    EXPECT_TRUE(nada.usable());
+    EXPECT_TRUE(nada.bytes.isEmpty());
+}

@@ -10,6 +10,7 @@
 #include "support/child_process.h"
 #include "support/combo_fit.h"
 #include "support/foreign_serial_lock.h"
+#include "support/immutable_file.h"
 #include "support/planted_entries.h"
 #include "support/reference_frames.h"
 #include "scripted_dialogs.h"
@@ -248,6 +249,28 @@ TEST_F(ProgramaTest, AnEntryAtTheLocksNameIsToldNotAskedAbout)
     });
 }
 
+// What stands at the settings file's name and cannot be read as one (put there
+// by another user of the group's folder): the tool started by hand tells the
+// file and the reason, and ends without saving anything over it.
+TEST_F(ProgramaTest, ASettingsFileThatCannotBeReadIsToldAndNothingIsSaved)
+{
+    ASSERT_TRUE(quelvo::test::HacerCarpetaDelGrupo(dir.path()));
+    quelvo::test::ConCadaEntradaPlantada(Ini(), [&](const quelvo::test::EntradaPlantada&, const QString& destino) {
+        dialogs.messages.clear();
+        Programa p(dir.path());
+        EXPECT_FALSE(p.Main({}));
+        EXPECT_TRUE(p.Terminado());
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].icon, quelvo::platform::BoxIcon::Critical);
+        EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("Error reading settings ") + Ini() +
+                                                      QStringLiteral(": ")))
+            << dialogs.messages[0].text.toStdString();
+        EXPECT_FALSE(p.Ventana()->isVisible());
+        EXPECT_EQ(QFileInfo(destino).size(), 0) << "written through the link";
+        EXPECT_FALSE(QFileInfo(Ini()).isFile() && !QFileInfo(Ini()).isSymLink()) << "replaced";
+    });
+}
+
 TEST_F(ProgramaTest, ListsShowTheirItemsWhole)
 {
     Programa p(dir.path());
@@ -262,9 +285,12 @@ TEST_F(ProgramaTest, ListsShowTheirItemsWhole)
 
 TEST_F(ProgramaTest, SettingsThatCannotBeSavedAreToldNotPassedOver)
 {
-    // A folder where the settings file should be: no one, root included, can
-    // replace it with a file.
-    ASSERT_TRUE(QDir().mkpath(Ini()));
+    // A settings file the file system keeps as it is: no one, root included, can
+    // replace it.
+    ASSERT_TRUE(quelvo::platform::iniWrite(Ini(), QStringLiteral("CONFIG"), QStringLiteral("EQ"), QStringLiteral("1")));
+    const quelvo::test::FicheroInmutable inmutable(Ini());
+    if (!inmutable.ok())
+        GTEST_SKIP() << "the file system here keeps no file immutable";
     Programa p(dir.path());
     ASSERT_TRUE(p.Main({}));
     FrmPrincipal* w = p.Ventana();
@@ -280,7 +306,7 @@ TEST_F(ProgramaTest, SettingsThatCannotBeSavedAreToldNotPassedOver)
     ComprobarCajaFalloFichero(
         dialogs.messages[0],
         QStringLiteral("The connection settings could not be saved; the next start loads the previous ones."), Ini());
-    EXPECT_TRUE(QFileInfo(Ini()).isDir());
+    EXPECT_EQ(quelvo::platform::iniRead(Ini(), QStringLiteral("CONFIG"), QStringLiteral("EQ")), QStringLiteral("1"));
     EXPECT_EQ(p.CodigoSalida(), 0);  // a start by hand has no caller to tell
 }
 
@@ -775,6 +801,7 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
     QString carpetaPrograma;            // the program folder of the case being run
     std::unique_ptr<QSerialPort> otro;  // another program holding the serial line
     std::unique_ptr<quelvo::test::CerrojoAjeno> terminal;  // a terminal program on it, through its lock file
+    std::unique_ptr<quelvo::test::FicheroInmutable> inmutable;  // a settings file that cannot be replaced
     const auto puertoSerie = [&] {
         ASSERT_TRUE(quelvo::platform::iniWrite(QDir(carpetaPrograma).filePath(QStringLiteral("quelvorele.INI")),
                                                QStringLiteral("PUERTOS"), QStringLiteral("COM3"), pty));
@@ -896,11 +923,18 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
         oculta("X named on the command line, its display gone, window asked for",
                {QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("DISPLAY=") + PantallaSinServidor()},
                {QStringLiteral("-platform"), QStringLiteral("xcb")}),
-        // Every request answered, but the settings file cannot be replaced (a folder
-        // in its place stops even root): the run has not done all it had to.
+        // Every request answered, but the settings file cannot be replaced (one the
+        // file system keeps as it is stops even root): the run has not done all it
+        // had to.
         {"settings file not written", base + QString::number(puerto) + QStringLiteral(",DATA=L2:OFF"),
-         [&] { ASSERT_TRUE(QDir(carpetaPrograma).mkdir(QStringLiteral("quelvorele.INI"))); }, 1,
-         QStringLiteral("  OK Relay L2: OFF ")},
+         [&] {
+             const QString ini = QDir(carpetaPrograma).filePath(QStringLiteral("quelvorele.INI"));
+             ASSERT_TRUE(quelvo::platform::iniWrite(ini, QStringLiteral("CONFIG"), QStringLiteral("EQ"),
+                                                    QStringLiteral("1")));
+             inmutable = std::make_unique<quelvo::test::FicheroInmutable>(ini);
+             ASSERT_TRUE(inmutable->ok()) << "the file system here keeps no file immutable";
+         },
+         1, QStringLiteral("  OK Relay L2: OFF ")},
         // Every request answered, but the log cannot be written: the run is not on
         // record, and standard error says so and holds its entries instead.
         {"log file not written", base + QString::number(puerto) + QStringLiteral(",DATA=L2:OFF"), logImposible, 1,
@@ -957,6 +991,8 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
         ASSERT_TRUE(p.waitForStarted());
         espera.exec();  // the simulated meter answers meanwhile
         otro.reset();
+        const bool guardables = !inmutable;
+        inmutable.reset();
         if (terminal) {
             EXPECT_TRUE(terminal->Intacto());
             terminal.reset();
@@ -991,7 +1027,7 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
             << lineas.join(QChar('|')).toStdString();
         // Whether the settings were saved is the log's last word.
         const QString ini = carpeta.filePath(QStringLiteral("quelvorele.INI"));
-        const bool guardados = QFileInfo(ini).isFile();
+        const bool guardados = guardables && QFileInfo(ini).isFile();
         EXPECT_EQ(lineas.filter(QStringLiteral("Error saving settings ") + ini + QStringLiteral(": ")).size(),
                   guardados ? 0 : 1)
             << lineas.join(QChar('|')).toStdString();
@@ -1023,11 +1059,11 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
 
 // Another user of the group's folder replaced the log and the settings file by
 // links to files of the user who runs the tool (his shell profile, or a file he
-// does not have yet). The unattended run writes through neither: it fails
-// (exit status 1), standard error tells the log it could not write with the
-// system's reason and holds the run's entries, the settings that could not be
-// saved among them; the files the links lead to keep their bytes and
-// permissions, or are not made.
+// does not have yet). The unattended run reads and writes through neither: it
+// fails at once (exit status 1) with nothing sent, standard error tells the log
+// it could not write with the system's reason and holds the run's entries, the
+// settings that could not be read among them; the files the links lead to keep
+// their bytes and permissions, or are not made.
 TEST(RelayToolProcess, LinksInTheGroupsFolderAreNeverWrittenThrough)
 {
     SimulatedMeter meter;
@@ -1061,15 +1097,82 @@ TEST(RelayToolProcess, LinksInTheGroupsFolderAreNeverWrittenThrough)
         EXPECT_TRUE(errores.contains(QStringLiteral("Error writing log ") + log + QStringLiteral(": ") + enlaceRechazado +
                                      QStringLiteral("; entries of this run are missing from it\n")))
             << errores.toStdString();
-        EXPECT_TRUE(errores.contains(QStringLiteral("  OK Relay L2: OFF "))) << errores.toStdString();
-        EXPECT_TRUE(errores.contains(QStringLiteral("Error saving settings ") + ini + QStringLiteral(": ") +
+        EXPECT_FALSE(errores.contains(QStringLiteral("Relay L2"))) << errores.toStdString();
+        EXPECT_TRUE(errores.contains(QStringLiteral("Error reading settings ") + ini + QStringLiteral(": ") +
                                      enlaceRechazado))
             << errores.toStdString();
+        EXPECT_EQ(meter.requestCount(), 0);
         EXPECT_EQ(perfil.Cambio(), "");
         EXPECT_EQ(otro.Cambio(), "");
         EXPECT_EQ(QFile::symLinkTarget(log), perfil.ruta());
         EXPECT_EQ(QFile::symLinkTarget(ini), otro.ruta());
     }
+}
+
+// What another user of the group's folder put at the settings file's name (a
+// pipe no one writes, a link to an endless device, a folder, a socket) stops no
+// scheduled run for good and fills no memory: the run ends within seconds with
+// exit status 1, nothing sent, and its log names the file and the reason. The
+// settings file is not replaced either.
+TEST(RelayToolProcess, WhatStandsAtTheSettingsFilesNameEndsTheRunAtOnce)
+{
+    SimulatedMeter meter;
+    meter.setRegister(537, 8421);
+    const quint16 puerto = meter.listenTcpRtu();
+    QTemporaryDir carpeta;
+    ASSERT_TRUE(carpeta.isValid());
+    ASSERT_TRUE(quelvo::test::HacerCarpetaDelGrupo(carpeta.path()));
+    const QString programa = carpeta.filePath(QStringLiteral("quelvorele"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVORELE_EXE), programa));
+    const QString ini = carpeta.filePath(QStringLiteral("quelvorele.INI"));
+    const QString log = carpeta.filePath(QStringLiteral("quelvorele Log.txt"));
+    const auto correr = [&](const std::string& motivo) {
+        QFile::remove(log);
+        QProcess p;
+        p.setProcessEnvironment(EntornoDesatendido());
+        QEventLoop espera;
+        QObject::connect(&p, &QProcess::finished, &espera, &QEventLoop::quit);
+        QTimer::singleShot(20000, &espera, &QEventLoop::quit);
+        p.start(programa, {QStringLiteral("EQUIPMENT=1,CONNECTION=TCPIP,IP=127.0.0.1,PORT=%1,DATA=L2:OFF").arg(puerto)});
+        ASSERT_TRUE(p.waitForStarted());
+        espera.exec();
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished();
+            FAIL() << "the run did not end within 20 s";
+        }
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 1);
+        QFile f(log);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString texto = QString::fromLatin1(f.readAll());
+        EXPECT_TRUE(texto.contains(QStringLiteral("Error reading settings ") + ini + QStringLiteral(": ") +
+                                   QString::fromLocal8Bit(motivo)))
+            << texto.toStdString();
+        EXPECT_FALSE(texto.contains(QStringLiteral("Relay L2"))) << texto.toStdString();
+        EXPECT_EQ(meter.requestCount(), 0);
+    };
+    {
+        SCOPED_TRACE("a link to an endless device");
+        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), ini));
+        correr(std::strerror(ELOOP));
+        EXPECT_EQ(QFile::symLinkTarget(ini), QStringLiteral("/dev/zero"));
+        ASSERT_TRUE(QFile::remove(ini));
+    }
+    quelvo::test::ConCadaEntradaPlantada(ini, [&](const quelvo::test::EntradaPlantada& e, const QString&) {
+        const std::string nombre = e.nombre;
+        if (nombre.find("link") != std::string::npos)
+            correr(std::strerror(ELOOP));
+        else if (nombre == "a folder")
+            correr(std::strerror(EISDIR));
+        else if (nombre == "a socket")
+            correr(std::strerror(ENXIO));
+        else
+            correr("not a regular file");
+        struct stat st {};
+        EXPECT_EQ(::lstat(QFile::encodeName(ini).constData(), &st), 0);
+        EXPECT_FALSE(S_ISREG(st.st_mode)) << "the entry was replaced";
+    });
 }
 
 // Ended from outside in the middle of a run over the serial line (a silent
