@@ -1,5 +1,6 @@
 #include "platform/dialogs.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -76,6 +77,18 @@ void showQtNotice(const MessageRequest& r, QWidget* parent)
     box->show();
 }
 
+void withdrawQtNotice(const QString& text, QWidget* parent)
+{
+    QList<QMessageBox*> shown = parent ? parent->findChildren<QMessageBox*>(Qt::FindDirectChildrenOnly)
+                                       : QList<QMessageBox*>{};
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* b = qobject_cast<QMessageBox*>(w); b && !shown.contains(b))
+            shown << b;
+    for (QMessageBox* b : shown)
+        if (b->isVisible() && b->property(kNoticeText).toString() == text)
+            b->close();
+}
+
 std::optional<FileChoice> showQtFile(const FileRequest& r, QWidget* parent)
 {
     QString start = r.directory;
@@ -120,7 +133,7 @@ QWidget* shownParent(QWidget* parent)
 
 DialogHandlers defaultDialogHandlers()
 {
-    return {showQtMessage, showQtFile, showQtPrompt, showQtNotice};
+    return {showQtMessage, showQtFile, showQtPrompt, showQtNotice, withdrawQtNotice};
 }
 
 DialogHandlers setDialogHandlers(DialogHandlers h)
@@ -155,6 +168,13 @@ void showNotice(BoxIcon icon, const QString& title, const QString& text, QWidget
         h.notice(r, shownParent(parent));
     else
         h.message(r, shownParent(parent));
+}
+
+void withdrawNotice(const QString& text, QWidget* parent)
+{
+    const DialogHandlers& h = handlers();
+    if (h.withdraw)
+        h.withdraw(text, parent);
 }
 
 bool askYesNo(const QString& title, const QString& text, QWidget* parent, BoxIcon icon)

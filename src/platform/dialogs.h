@@ -54,6 +54,8 @@ struct DialogHandlers {
     std::function<std::optional<QString>(const PromptRequest&, QWidget*)> prompt;  // nullopt = cancelled
     // A box that does not wait for its OK (showNotice); none: `message` takes it.
     std::function<void(const MessageRequest&, QWidget*)> notice;
+    // Takes down the notices with this text still shown (withdrawNotice); none: nothing to do.
+    std::function<void(const QString& text, QWidget*)> withdraw;
 };
 
 // A parent whose window is not shown (a window hidden while its run goes on) is
@@ -66,6 +68,9 @@ void showMessage(BoxIcon icon, const QString& title, const QString& text, QWidge
 // while it is up. The same text over the same parent, still shown, is brought to
 // the front instead of shown twice.
 void showNotice(BoxIcon icon, const QString& title, const QString& text, QWidget* parent = nullptr);
+// Takes down every notice with this text still shown (over `parent`, or on its
+// own), once what it told no longer holds.
+void withdrawNotice(const QString& text, QWidget* parent = nullptr);
 // Shorthand: a Yes/No question; true for Yes.
 bool askYesNo(const QString& title, const QString& text, QWidget* parent = nullptr, BoxIcon icon = BoxIcon::Question);
 // chosenFilter, when given, receives FileChoice::filterIndex.

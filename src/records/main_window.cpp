@@ -559,10 +559,7 @@ void FrmFichas::ListView1_ItemClick(QTreeWidgetItem* item)
     if (!item || ListView1->topLevelItemCount() == 0)
         return;
     if (core::programa().ModemConectado) {
-        platform::showMessage(platform::BoxIcon::Critical, tituloPrograma(),
-                              kModemConectado + core::kSaltoLinea +
-                                  QStringLiteral("Desconecte el modem antes de cambiar de equipo"),
-                              this);
+        AvisoModem(QStringLiteral("Desconecte el modem antes de cambiar de equipo"));
         return;
     }
     MostrarFicha(item->text(0));
@@ -616,7 +613,26 @@ bool FrmFichas::EnlaceLibre()
     // A box that does not wait: the run beneath this click goes on while it is up.
     platform::showNotice(platform::BoxIcon::Warning, core::programa().TituloPrograma,
                          core::TextoIdioma(kTextoEnlaceOcupado), this);
+    // Once the run is over, what it told no longer holds: it is taken down.
+    if (!std::exchange(avisoOcupadoPendiente_, true))
+        turno_->AlQuedarLibre([ventana = QPointer<FrmFichas>(this)] {
+            if (!ventana)
+                return;
+            ventana->avisoOcupadoPendiente_ = false;
+            platform::withdrawNotice(core::TextoIdioma(kTextoEnlaceOcupado), ventana);
+        });
     return false;
+}
+
+void FrmFichas::AvisoModem(const QString& accion)
+{
+    const QString texto = kModemConectado + core::kSaltoLinea + accion;
+    // During a closed window's run (a programming over the call) the box must
+    // not hold the run still: a long pause can drop the call mid-write.
+    if (turno_->Ocupado())
+        platform::showNotice(platform::BoxIcon::Critical, tituloPrograma(), texto, this);
+    else
+        platform::showMessage(platform::BoxIcon::Critical, tituloPrograma(), texto, this);
 }
 
 void FrmFichas::closeEvent(QCloseEvent* event)
@@ -626,10 +642,7 @@ void FrmFichas::closeEvent(QCloseEvent* event)
         return;
     }
     if (core::programa().ModemConectado) {
-        platform::showMessage(platform::BoxIcon::Critical, tituloPrograma(),
-                              kModemConectado + core::kSaltoLinea +
-                                  QStringLiteral("Desconecte el modem antes de cerrar la aplicación"),
-                              this);
+        AvisoModem(QStringLiteral("Desconecte el modem antes de cerrar la aplicación"));
         event->ignore();
         return;
     }

@@ -210,6 +210,9 @@ private:
     void seleccionar(QComboBox* combo, int indice);
     void habilitarBoton(int indice, bool habilitado);
     void ordenar();
+    // "EL MODEM ESTA CONECTADO" and what is refused with the modem on: a box
+    // that does not hold up a run going on (a closed window's), else one that waits.
+    void AvisoModem(const QString& accion);
 
     core::BaseDatosEquipos& base_;
     int columnaOrden_ = 0;
@@ -219,6 +222,8 @@ private:
     std::shared_ptr<comms::TurnoEnlace> turno_ = std::make_shared<comms::TurnoEnlace>();
     // The user's close waits for the turn to come free.
     bool cierreEsperando_ = false;
+    // The box that refused a command waits for the turn to come free, to go.
+    bool avisoOcupadoPendiente_ = false;
     QPointer<QWidget> web_;
     bool llenando_ = false;
     // A mouse button is down on the list: the press itself shows the row, so a

@@ -94,10 +94,7 @@ void FrmFichas::CmdFichaEquipo_Click(int index)
     if (!b)
         return;
     if (programa().ModemConectado && b->rechazadoConModem) {
-        platform::showMessage(platform::BoxIcon::Critical, NombrePrograma(),
-                              QStringLiteral("EL MODEM ESTA CONECTADO") + kSaltoLinea +
-                                  QStringLiteral("Acción no permitida con el MODEM ACTIVADO"),
-                              this);
+        AvisoModem(QStringLiteral("Acción no permitida con el MODEM ACTIVADO"));
         return;
     }
     if (!b->comando)

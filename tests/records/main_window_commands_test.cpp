@@ -12,6 +12,7 @@
 #include "support/sha256_hex.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -204,12 +205,72 @@ TEST_F(Comandos, NoCommandStartsWhileAClosedWindowsRunHoldsTheTurn)
     EXPECT_FALSE(Editor() && Editor()->isVisible());
     EXPECT_EQ(base.NumEquipos(), 1) << "nothing deleted";
 
+    // Once the run is over, the box that refused goes: it told of that run.
+    EXPECT_TRUE(dialogos.withdrawn.isEmpty());
     principal->Turno()->Dejar();
+    EXPECT_EQ(dialogos.withdrawn, QStringList{core::TextoIdioma(670)});
     dialogos.messages.clear();
     for (int i : {3, 5})
         principal->CmdFichaEquipo_Click(i);
     EXPECT_EQ(abiertas, (std::vector<std::string>{"configuration", "energies"}));
     EXPECT_TRUE(dialogos.messages.empty());
+}
+
+// The real box that refuses a command while a closed window's run holds the
+// turn stays up while the run goes on and is gone once it ends; a refusal in a
+// later run shows it again.
+TEST_F(Comandos, TheBoxThatRefusedACommandGoesWhenTheRunEnds)
+{
+    int aperturas = 0;
+    principal->AbrirConfiguracion = [&aperturas] { ++aperturas; };
+    const auto cajas = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible() && b->text() == core::TextoIdioma(670))
+                ++n;
+        return n;
+    };
+    for (int vuelta = 0; vuelta < 2; ++vuelta) {
+        SCOPED_TRACE(vuelta);
+        principal->Turno()->Tomar();
+        principal->CmdFichaEquipo_Click(3);
+        principal->CmdFichaEquipo_Click(5);
+        QApplication::processEvents();
+        EXPECT_EQ(cajas(), 1) << "shown once, while the run goes on";
+        principal->Turno()->Dejar();
+        QApplication::processEvents();
+        EXPECT_EQ(cajas(), 0);
+    }
+    EXPECT_EQ(aperturas, 0);
+}
+
+// With the modem connected, what is refused for it is told in a box that does
+// not hold up a run going on out of sight (a closed window's programming over
+// the call); with no run going on the box waits for its OK as before.
+TEST_F(Comandos, ModemBoxesDoNotHoldUpARunGoingOn)
+{
+    core::programa().ModemConectado = true;
+    const records::BotonFichas* rechazado = nullptr;
+    for (const records::BotonFichas& b : records::kBotonesFichas)
+        if (b.rechazadoConModem && !rechazado)
+            rechazado = &b;
+    ASSERT_NE(rechazado, nullptr);
+    for (const bool enCurso : {false, true}) {
+        SCOPED_TRACE(enCurso ? "a run going on" : "no run");
+        test::ScriptedDialogs dialogos;
+        if (enCurso)
+            principal->Turno()->Tomar();
+        principal->CmdFichaEquipo_Click(rechazado->indice);
+        principal->close();
+        ASSERT_EQ(dialogos.messages.size(), 2u) << dialogos.texts().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(dialogos.messages[0].text.startsWith(QStringLiteral("EL MODEM ESTA CONECTADO")));
+        EXPECT_TRUE(dialogos.messages[1].text.endsWith(QStringLiteral("Desconecte el modem antes de cerrar la aplicación")));
+        EXPECT_EQ(dialogos.notices.size(), enCurso ? 2 : 0);
+        EXPECT_TRUE(principal->isVisible()) << "the close is refused while the modem is connected";
+        if (enCurso)
+            principal->Turno()->Dejar();
+    }
+    core::programa().ModemConectado = false;
 }
 
 TEST_F(Comandos, NewRecordStartsWithTheShownConnection)

@@ -58,6 +58,7 @@ public:
                 parents.push_back(parent);
                 notices.push_back(r.text);
             },
+            [this](const QString& text, QWidget*) { withdrawn.push_back(text); },
         });
     }
     ~ScriptedDialogs() { platform::setDialogHandlers(old_); }
@@ -80,6 +81,8 @@ public:
     // The texts of the boxes among `messages` that did not wait for their OK
     // (platform::showNotice).
     QStringList notices;
+    // The texts of the notices taken down (platform::withdrawNotice), in order.
+    QStringList withdrawn;
     std::vector<platform::FileRequest> files;
     std::vector<platform::PromptRequest> prompts;
     std::deque<platform::BoxAnswer> answers;             // default: Yes for questions, else Ok
