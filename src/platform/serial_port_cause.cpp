@@ -473,43 +473,6 @@ SerialDiagnosis flockRefusal(const QString& device)
     return d;
 }
 
-// The user's groups as the group database lists them, and as this login has them.
-QList<unsigned> listedGroups()
-{
-    QList<unsigned> grupos;
-    const passwd* pw = ::getpwuid(::getuid());
-    if (!pw || !pw->pw_name)
-        return grupos;
-    const QByteArray nombre(pw->pw_name);
-    const gid_t base = pw->pw_gid;
-    int n = 64;
-    std::vector<gid_t> lista;
-    for (int intento = 0; intento < 4; ++intento) {
-        lista.assign(static_cast<size_t>(n), 0);
-        int cuantos = n;
-        if (::getgrouplist(nombre.constData(), base, lista.data(), &cuantos) >= 0) {
-            for (int i = 0; i < cuantos; ++i)
-                grupos << static_cast<unsigned>(lista[static_cast<size_t>(i)]);
-            return grupos;
-        }
-        n = cuantos > n ? cuantos : n * 2;
-    }
-    return grupos;
-}
-
-QList<unsigned> processGroups()
-{
-    QList<unsigned> grupos = {static_cast<unsigned>(::getegid())};
-    const int n = ::getgroups(0, nullptr);
-    if (n > 0) {
-        std::vector<gid_t> lista(static_cast<size_t>(n));
-        const int cuantos = ::getgroups(n, lista.data());
-        for (int i = 0; i < cuantos; ++i)
-            grupos << static_cast<unsigned>(lista[static_cast<size_t>(i)]);
-    }
-    return grupos;
-}
-
 // What joining the device's group would do for this user.
 void findGroupStep(const QByteArray& path, SerialDiagnosis& d)
 {

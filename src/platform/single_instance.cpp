@@ -27,6 +27,17 @@ QString instanceRefusalText(const InstanceRefusal& refusal, const InstanceTexts&
         break;
     }
     QString texto = texts.unusable.arg(refusal.entry, refusal.system);
+    switch (refusal.groupStep) {
+    case GroupStep::Join:
+        return texto + salto +
+               texts.joinGroup.arg(refusal.user, refusal.group,
+                                   QStringLiteral("sudo usermod -aG ") + shellQuoted(refusal.group) +
+                                       QLatin1Char(' ') + shellQuoted(refusal.user));
+    case GroupStep::LogInAgain:
+        return texto + salto + texts.logInAgain.arg(refusal.user, refusal.group);
+    case GroupStep::None:
+        break;
+    }
     if (refusal.group.isEmpty())
         return texto + salto + texts.mend;
     texto += salto + texts.giveToGroup.arg(shellQuoted(refusal.entry), shellQuoted(refusal.group));
@@ -88,6 +99,24 @@ bool SingleInstance::acquire()
             struct stat carpeta {};
             if (error == EACCES && ::stat(QFile::encodeName(folder_).constData(), &carpeta) == 0 &&
                 (carpeta.st_mode & S_IWGRP) != 0) {
+                // The file is the group's already, and the group may use it:
+                // the user is not in it (or this login is not yet).
+                struct stat fichero {};
+                if (::lstat(ruta.constData(), &fichero) == 0 && fichero.st_gid == carpeta.st_gid) {
+                    DeviceAccessFacts f;
+                    f.mode = fichero.st_mode;
+                    f.owner = fichero.st_uid;
+                    f.uid = ::geteuid();
+                    f.gid = fichero.st_gid;
+                    f.groupName = groupName(fichero.st_gid);
+                    f.listedGroups = listedGroups();
+                    f.processGroups = processGroups();
+                    refusal_.groupStep = deviceGroupStep(f, &refusal_.group);
+                    if (refusal_.groupStep != GroupStep::None) {
+                        refusal_.user = currentUserName();
+                        return false;
+                    }
+                }
                 const QString nombre = groupName(carpeta.st_gid);
                 refusal_.group = nombre.isEmpty() ? QString::number(carpeta.st_gid) : nombre;
                 refusal_.setGroupIdMissing = (carpeta.st_mode & S_ISGID) == 0;

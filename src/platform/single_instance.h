@@ -4,6 +4,8 @@
 // ".lock") until it ends, and the system lets it go at any end, so no lock is ever
 // left stale. The lock lives in the folder itself, where only those who may write
 // the folder's files can make it, never in a folder of one session or one user.
+#include "platform/serial_port_cause.h"
+
 #include <QString>
 
 namespace quelvo::platform {
@@ -29,6 +31,11 @@ struct InstanceRefusal {
     // The folder's group may write it but the folder lacks its set-group-ID bit,
     // so the files made there take their maker's group instead.
     bool setGroupIdMissing = false;
+    // The lock file is the folder's group's already, and the group may read and
+    // write it: the user (`user`) is to join `group` (Join), or to log in again
+    // to have it (LogInAgain). None: the advice above.
+    GroupStep groupStep = GroupStep::None;
+    QString user;
 };
 
 // The texts a refusal is told with, in the program's language.
@@ -38,6 +45,8 @@ struct InstanceTexts {
     QString giveToGroup;   // %1 the lock file, %2 the group, both quoted for a shell
     QString setGroupId;    // %1 the folder quoted for a shell
     QString mend;          // what to do about any other reason
+    QString joinGroup;     // %1 the user, %2 the group, %3 the command that adds the user to it
+    QString logInAgain;    // %1 the user, %2 the group
 };
 
 // What the user is told when a copy may not run for any fault but AnotherCopy:

@@ -23,6 +23,7 @@
 #include <functional>
 #include <grp.h>
 #include <memory>
+#include <pwd.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -36,7 +37,8 @@ namespace {
 // Texts that show which parts a refusal is told with.
 const platform::InstanceTexts kTextos{QStringLiteral("not a lock: %1"), QStringLiteral("unusable %1 (%2)"),
                                       QStringLiteral("give %2 %1"), QStringLiteral("set-group-ID %1"),
-                                      QStringLiteral("mend")};
+                                      QStringLiteral("mend"), QStringLiteral("join %1 %2: %3"),
+                                      QStringLiteral("again %1 %2")};
 
 // Another copy of the program on `folder`, in a process of its own made by
 // `prepare` (another session, another user), that an alarm ends should it hang:
@@ -229,6 +231,77 @@ TEST(SingleInstance, ALockThatCannotServeIsToldWithWhatToDo)
         poner("%F", citado(carpeta));
         std::string dicho;
         EXPECT_EQ(OtraCopia(carpeta, [&] { return c.otra(carpeta); }, &dicho), ChildResult::False);
+        EXPECT_EQ(dicho, esperado);
+    }
+}
+
+// A lock file that is the folder's group's already, open to that group, keeps
+// out only a user outside the group: the user is told to join it (the command
+// with the group and user as a shell reads them), or, listed in it since this
+// login began, to log in again; never to give the file a group it has.
+TEST(SingleInstance, AUserOutsideTheFoldersGroupIsToldToJoinIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can be another user";
+    const group* otro = ::getgrnam("daemon");
+    if (!otro)
+        GTEST_SKIP() << "no group daemon here to stand for a group user nobody is not in";
+    const gid_t ajeno = otro->gr_gid;
+    const std::string nombreAjeno = otro->gr_name;
+    const group* nadie = ::getgrgid(test::kNoGroup);
+    ASSERT_NE(nadie, nullptr);
+    const std::string nombreNadie = nadie->gr_name;
+    const passwd* pw = ::getpwuid(test::kNobody);
+    ASSERT_NE(pw, nullptr);
+    const std::string usuario = pw->pw_name;
+    struct Caso {
+        const char* nombre;
+        gid_t grupoCarpeta;
+        gid_t grupoSesion;  // the other copy's only group in its login
+        std::string esperado;  // %l the lock
+    };
+    const std::string denegado = std::strerror(EACCES);
+    const Caso casos[] = {
+        {"a user the group does not list", ajeno, test::kNoGroup,
+         "unusable %l (" + denegado + ")\r\njoin " + usuario + " " + nombreAjeno + ": sudo usermod -aG " +
+             nombreAjeno + " " + usuario},
+        {"a user the group lists, whose login lacks it", test::kNoGroup, ajeno,
+         "unusable %l (" + denegado + ")\r\nagain " + usuario + " " + nombreNadie},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        // Made where user nobody may reach, whatever TMPDIR is.
+        QTemporaryDir raiz(QStringLiteral("/tmp/quelvo-grupo-XXXXXX"));
+        ASSERT_TRUE(raiz.isValid());
+        ASSERT_EQ(::chmod(QFile::encodeName(raiz.path()).constData(), 0755), 0);
+        const QString carpeta = raiz.filePath(QStringLiteral("quelvo"));
+        const QByteArray c8 = QFile::encodeName(carpeta);
+        ASSERT_EQ(::mkdir(c8.constData(), 0700), 0);
+        ASSERT_EQ(::chown(c8.constData(), static_cast<uid_t>(-1), c.grupoCarpeta), 0);
+        ASSERT_EQ(::chmod(c8.constData(), 02775), 0);  // others may look in, not write
+        // The first copy, of a user whose umask keeps his files from everyone
+        // else, has ended, leaving its lock to the group.
+        platform::shareNewFilesWithFolderGroup(carpeta);
+        const mode_t antes = ::umask(077);
+        {
+            platform::SingleInstance primera(carpeta, QStringLiteral("quelvo"));
+            EXPECT_TRUE(primera.acquire());
+        }
+        ::umask(antes);
+        platform::shareNewFilesWithFolderGroup(QString());
+        const QString cerrojo = QDir(carpeta).filePath(QStringLiteral("quelvo.lock"));
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(cerrojo).constData(), &st), 0);
+        ASSERT_EQ(st.st_gid, c.grupoCarpeta);
+        ASSERT_EQ(st.st_mode & 0777, 0660u);
+        std::string esperado = c.esperado;
+        esperado.replace(esperado.find("%l"), 2, cerrojo.toStdString());
+        const auto sesion = [&c] {
+            const gid_t g = c.grupoSesion;
+            return ::setgroups(0, nullptr) == 0 && ::setgid(g) == 0 && ::setuid(test::kNobody) == 0;
+        };
+        std::string dicho;
+        EXPECT_EQ(OtraCopia(carpeta, sesion, &dicho), ChildResult::False);
         EXPECT_EQ(dicho, esperado);
     }
 }
