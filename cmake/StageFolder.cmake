@@ -22,42 +22,46 @@
 # copied only where DEST has none is not copied where an entry of any kind is at
 # its name, a link that leads nowhere included.
 
-# entry_kind(<path> <var>): what is at path itself, without following a link or
-# opening anything: "regular file", "directory", "symbolic link", "fifo",
-# "socket", ..., or "" where there is nothing.
-function(entry_kind path var)
-  execute_process(COMMAND env LC_ALL=C stat -c %F -- ${path} RESULT_VARIABLE rc OUTPUT_VARIABLE kind ERROR_QUIET
-                  OUTPUT_STRIP_TRAILING_WHITESPACE)
-  if(NOT rc EQUAL 0)
-    set(kind "")
-  elseif(kind STREQUAL "regular empty file")
-    set(kind "regular file")
-  endif()
-  set(${var} "${kind}" PARENT_SCOPE)
-endfunction()
-
-# real_folder(<folder below DEST>): that folder, and each one between DEST and it,
-# made a real folder where it is missing or a link (the link is removed, not what
-# it leads to).
-function(real_folder folder)
-  string(REPLACE "/" ";" parts "${folder}")
-  set(path ${DEST})
-  foreach(part ${parts})
-    set(path ${path}/${part})
-    entry_kind(${path} kind)
-    if(kind STREQUAL "symbolic link")
-      file(REMOVE ${path})
-      message(NOTICE "Replaced ${path}, which was a symbolic link, by a real folder.")
-      set(kind "")
-    endif()
-    if(kind STREQUAL "")
-      file(MAKE_DIRECTORY ${path})
-      entry_kind(${path} kind)
-    endif()
-    if(NOT kind STREQUAL "directory")
-      message(FATAL_ERROR "Cannot stage into ${path}: it is a ${kind}, not a folder.")
+# entry_kinds(<path>...): kind_<path> set, for each path, to what is at the path
+# itself, without following a link or opening anything: "regular file",
+# "directory", "symbolic link", "fifo", "socket", ..., or "" where there is
+# nothing. One look for all of them.
+function(entry_kinds)
+  execute_process(COMMAND env LC_ALL=C stat -c "%F|%n" -- ${ARGN} OUTPUT_VARIABLE lines ERROR_QUIET)
+  foreach(path ${ARGN})
+    set("kind_${path}" "" PARENT_SCOPE)
+  endforeach()
+  string(REPLACE "\n" ";" lines "${lines}")
+  foreach(line ${lines})
+    if(line MATCHES "^([^|]+)\\|(.+)$")
+      set(kind "${CMAKE_MATCH_1}")
+      if(kind STREQUAL "regular empty file")
+        set(kind "regular file")
+      endif()
+      set("kind_${CMAKE_MATCH_2}" "${kind}" PARENT_SCOPE)
     endif()
   endforeach()
+endfunction()
+
+# real_folder(<folder>): a folder below DEST, whose own folder is real already,
+# made a real folder where it is missing or a link (the link is removed, not what
+# it leads to).
+function(real_folder path)
+  entry_kinds(${path})
+  set(kind "${kind_${path}}")
+  if(kind STREQUAL "symbolic link")
+    file(REMOVE ${path})
+    message(NOTICE "Replaced ${path}, which was a symbolic link, by a real folder.")
+    set(kind "")
+  endif()
+  if(kind STREQUAL "")
+    file(MAKE_DIRECTORY ${path})
+    entry_kinds(${path})
+    set(kind "${kind_${path}}")
+  endif()
+  if(NOT kind STREQUAL "directory")
+    message(FATAL_ERROR "Cannot stage into ${path}: it is a ${kind}, not a folder.")
+  endif()
 endfunction()
 
 # temp_beside(<target> <var>): a new name in target's folder to write target under.
@@ -72,8 +76,9 @@ function(temp_beside target var)
   set(${var} ${temp} PARENT_SCOPE)
 endfunction()
 
-# replace_with(<temp> <target> <kind of target> <what temp is>): temp renamed over
-# target, replacing whatever non-folder entry is there without following it.
+# replace_with(<temp> <target> <what is at target> <what temp is>): temp renamed
+# over target, which replaces whatever non-folder entry is there without
+# following it.
 function(replace_with temp target kind what)
   if(kind STREQUAL "directory")
     file(REMOVE ${temp})
@@ -89,10 +94,10 @@ function(replace_with temp target kind what)
   endif()
 endfunction()
 
-# place_file(<source> <target>): a copy of source at target, unless a regular file
-# there holds the same bytes already (a running program is not replaced needlessly).
-function(place_file source target)
-  entry_kind(${target} kind)
+# place_file(<source> <target> <what is at target>): a copy of source at target,
+# unless a regular file there holds the same bytes already (a running program is
+# not replaced needlessly).
+function(place_file source target kind)
   if(kind STREQUAL "regular file")
     file(SHA256 ${source} wanted)
     file(SHA256 ${target} present)
@@ -105,10 +110,9 @@ function(place_file source target)
   replace_with(${temp} ${target} "${kind}" "the delivered file")
 endfunction()
 
-# users_entry(<target> <var>): whether an entry of any kind is at target; it is
-# the user's, and left as it is.
-function(users_entry target var)
-  entry_kind(${target} kind)
+# users_entry(<target> <what is at target> <var>): whether an entry of any kind
+# is at target; it is the user's, and left as it is.
+function(users_entry target kind var)
   if(kind STREQUAL "symbolic link" AND NOT EXISTS ${target})
     message(NOTICE "Left ${target} as it is: it is a link that leads nowhere, so nothing was copied to it.")
   endif()
@@ -136,30 +140,53 @@ if(NOT EXISTS ${versions_file})
 endif()
 set(record_file ${DEST}/delivered.sha256)
 
+file(MAKE_DIRECTORY ${DEST})
+file(GLOB_RECURSE delivered RELATIVE ${SRC}/data ${SRC}/data/*)
+list(REMOVE_ITEM delivered schema.sql seed.sql delivered-versions.sha256)
+string(REPLACE "|" ";" PROGRAMS "${PROGRAMS}")
+
+# The folders below DEST, each after the one it is in.
+set(folders "")
+foreach(rel ${delivered})
+  get_filename_component(folder "${rel}" DIRECTORY)
+  while(NOT folder STREQUAL "")
+    list(APPEND folders "${folder}")
+    get_filename_component(folder "${folder}" DIRECTORY)
+  endwhile()
+endforeach()
+list(REMOVE_DUPLICATES folders)
+list(SORT folders)
+foreach(folder ${folders})
+  real_folder(${DEST}/${folder})
+endforeach()
+
+# What is at each name staging writes.
+set(targets ${record_file} ${DEST}/quelvo.db)
+foreach(rel ${delivered})
+  list(APPEND targets ${DEST}/${rel})
+endforeach()
+foreach(p ${PROGRAMS})
+  get_filename_component(name ${p} NAME)
+  list(APPEND targets ${DEST}/${name})
+endforeach()
+entry_kinds(${targets})
+
 # "<sha256>  <path below data/>" lines: every delivered version, and what DEST got.
 file(STRINGS ${versions_file} delivered_versions)
 set(recorded "")
-entry_kind(${record_file} record_kind)
-if(record_kind STREQUAL "regular file")
+if(kind_${record_file} STREQUAL "regular file")
   file(STRINGS ${record_file} recorded)
-elseif(record_kind STREQUAL "directory")
+elseif(kind_${record_file} STREQUAL "directory")
   message(FATAL_ERROR "Cannot stage ${record_file}: a folder is at its name.")
 endif()
 
-file(MAKE_DIRECTORY ${DEST})
-file(GLOB_RECURSE delivered RELATIVE ${SRC}/data ${SRC}/data/*)
 set(record "")
 set(kept "")
 foreach(rel ${delivered})
-  if(rel STREQUAL "schema.sql" OR rel STREQUAL "seed.sql" OR rel STREQUAL "delivered-versions.sha256")
-    continue()
-  endif()
   set(target ${DEST}/${rel})
-  get_filename_component(folder "${rel}" DIRECTORY)
-  real_folder("${folder}")
+  set(kind "${kind_${target}}")
   if(rel MATCHES "^LANG/")
     file(SHA256 ${SRC}/data/${rel} current)
-    entry_kind(${target} kind)
     if(kind STREQUAL "regular file")
       file(SHA256 ${target} present)
       list(FIND delivered_versions "${present}  ${rel}" listed)
@@ -176,7 +203,7 @@ foreach(rel ${delivered})
     endif()
     list(APPEND record "${current}  ${rel}")
   elseif(rel MATCHES "\\.(INI|db)$")
-    users_entry(${target} present)
+    users_entry(${target} "${kind}" present)
     if(NOT present)
       temp_beside(${target} temp)
       file(COPY_FILE ${SRC}/data/${rel} ${temp})
@@ -184,26 +211,23 @@ foreach(rel ${delivered})
     endif()
     continue()
   endif()
-  place_file(${SRC}/data/${rel} ${target})
+  place_file(${SRC}/data/${rel} ${target} "${kind}")
 endforeach()
 list(JOIN record "\n" record_text)
 temp_beside(${record_file} temp)
 file(WRITE ${temp} "${record_text}\n")
-replace_with(${temp} ${record_file} "${record_kind}" "a new record")
+replace_with(${temp} ${record_file} "${kind_${record_file}}" "a new record")
 foreach(rel ${kept})
   message(NOTICE "Kept ${DEST}/${rel}: it was edited there, so the delivered version was not copied over it "
                  "(delete the file and stage again to take the delivered one).")
 endforeach()
 
-string(REPLACE "|" ";" PROGRAMS "${PROGRAMS}")
 foreach(p ${PROGRAMS})
-  if(p)
-    get_filename_component(name ${p} NAME)
-    place_file(${p} ${DEST}/${name})
-  endif()
+  get_filename_component(name ${p} NAME)
+  place_file(${p} ${DEST}/${name} "${kind_${DEST}/${name}}")
 endforeach()
 if(EXISTS ${SRC}/data/schema.sql)
-  users_entry(${DEST}/quelvo.db present)
+  users_entry(${DEST}/quelvo.db "${kind_${DEST}/quelvo.db}" present)
   if(NOT present)
     find_program(SQLITE3 sqlite3 REQUIRED)
     # Built under a new name, and given its own only where nothing took its name.
