@@ -12,31 +12,184 @@
 # SRC/data/delivered-versions.sha256 (scripts/delivered-versions) and not the one
 # this script last delivered to DEST, recorded in DEST/delivered.sha256. An
 # edited copy is kept, and the output says so.
+#
+# Other users may write in DEST (a group's program folder), so staging never
+# writes through a link there, nor into a folder reached through one: each file
+# is written under a new name beside it and renamed over its name, which replaces
+# a link (the link, never what it leads to) or a pipe there, and a folder below
+# DEST that is a link is made a real folder; the output names each entry so
+# replaced. Only regular files in DEST are read. A settings file or database
+# copied only where DEST has none is not copied where an entry of any kind is at
+# its name, a link that leads nowhere included.
+
+# entry_kinds(<path>...): kind_<path> set, for each path, to what is at the path
+# itself, without following a link or opening anything: "regular file",
+# "directory", "symbolic link", "fifo", "socket", ..., or "" where there is
+# nothing. One look for all of them.
+function(entry_kinds)
+  execute_process(COMMAND env LC_ALL=C stat -c "%F|%n" -- ${ARGN} OUTPUT_VARIABLE lines ERROR_QUIET)
+  foreach(path ${ARGN})
+    set("kind_${path}" "" PARENT_SCOPE)
+  endforeach()
+  string(REPLACE "\n" ";" lines "${lines}")
+  foreach(line ${lines})
+    if(line MATCHES "^([^|]+)\\|(.+)$")
+      set(kind "${CMAKE_MATCH_1}")
+      if(kind STREQUAL "regular empty file")
+        set(kind "regular file")
+      endif()
+      set("kind_${CMAKE_MATCH_2}" "${kind}" PARENT_SCOPE)
+    endif()
+  endforeach()
+endfunction()
+
+# real_folder(<folder>): a folder below DEST, whose own folder is real already,
+# made a real folder where it is missing or a link (the link is removed, not what
+# it leads to).
+function(real_folder path)
+  entry_kinds(${path})
+  set(kind "${kind_${path}}")
+  if(kind STREQUAL "symbolic link")
+    file(REMOVE ${path})
+    message(NOTICE "Replaced ${path}, which was a symbolic link, by a real folder.")
+    set(kind "")
+  endif()
+  if(kind STREQUAL "")
+    file(MAKE_DIRECTORY ${path})
+    entry_kinds(${path})
+    set(kind "${kind_${path}}")
+  endif()
+  if(NOT kind STREQUAL "directory")
+    message(FATAL_ERROR "Cannot stage into ${path}: it is a ${kind}, not a folder.")
+  endif()
+endfunction()
+
+# temp_beside(<target> <var>): a new name in target's folder to write target under.
+function(temp_beside target var)
+  get_filename_component(folder ${target} DIRECTORY)
+  get_filename_component(name ${target} NAME)
+  set(temp "")
+  while(temp STREQUAL "" OR EXISTS "${temp}" OR IS_SYMLINK "${temp}")
+    string(RANDOM LENGTH 16 random)
+    set(temp "${folder}/.${name}.${random}")
+  endwhile()
+  set(${var} ${temp} PARENT_SCOPE)
+endfunction()
+
+# replace_with(<temp> <target> <what is at target> <what temp is>): temp renamed
+# over target, which replaces whatever non-folder entry is there without
+# following it.
+function(replace_with temp target kind what)
+  if(kind STREQUAL "directory")
+    file(REMOVE ${temp})
+    message(FATAL_ERROR "Cannot stage ${target}: a folder is at its name.")
+  endif()
+  file(RENAME ${temp} ${target} RESULT rc)
+  if(NOT rc EQUAL 0)
+    file(REMOVE ${temp})
+    message(FATAL_ERROR "Cannot stage ${target}: ${rc}")
+  endif()
+  if(NOT kind STREQUAL "" AND NOT kind STREQUAL "regular file")
+    message(NOTICE "Replaced ${target}, which was a ${kind}, by ${what}.")
+  endif()
+endfunction()
+
+# place_file(<source> <target> <what is at target>): a copy of source at target,
+# unless a regular file there holds the same bytes already (a running program is
+# not replaced needlessly).
+function(place_file source target kind)
+  if(kind STREQUAL "regular file")
+    file(SHA256 ${source} wanted)
+    file(SHA256 ${target} present)
+    if(present STREQUAL wanted)
+      return()
+    endif()
+  endif()
+  temp_beside(${target} temp)
+  file(COPY_FILE ${source} ${temp})
+  replace_with(${temp} ${target} "${kind}" "the delivered file")
+endfunction()
+
+# users_entry(<target> <what is at target> <var>): whether an entry of any kind
+# is at target; it is the user's, and left as it is.
+function(users_entry target kind var)
+  if(kind STREQUAL "symbolic link" AND NOT EXISTS ${target})
+    message(NOTICE "Left ${target} as it is: it is a link that leads nowhere, so nothing was copied to it.")
+  endif()
+  if(kind STREQUAL "")
+    set(${var} FALSE PARENT_SCOPE)
+  else()
+    set(${var} TRUE PARENT_SCOPE)
+  endif()
+endfunction()
+
+# place_new(<temp> <target>): temp renamed to target only where nothing is at
+# target; else it is dropped.
+function(place_new temp target)
+  file(RENAME ${temp} ${target} NO_REPLACE RESULT rc)
+  # Renaming without replacing may link the new name and keep the old one.
+  file(REMOVE ${temp})
+  if(NOT rc EQUAL 0 AND NOT rc STREQUAL "NO_REPLACE")
+    message(FATAL_ERROR "Cannot stage ${target}: ${rc}")
+  endif()
+endfunction()
+
 set(versions_file ${SRC}/data/delivered-versions.sha256)
 if(NOT EXISTS ${versions_file})
   message(FATAL_ERROR "${versions_file} is missing: scripts/delivered-versions writes it")
 endif()
 set(record_file ${DEST}/delivered.sha256)
 
+file(MAKE_DIRECTORY ${DEST})
+file(GLOB_RECURSE delivered RELATIVE ${SRC}/data ${SRC}/data/*)
+list(REMOVE_ITEM delivered schema.sql seed.sql delivered-versions.sha256)
+string(REPLACE "|" ";" PROGRAMS "${PROGRAMS}")
+
+# The folders below DEST, each after the one it is in.
+set(folders "")
+foreach(rel ${delivered})
+  get_filename_component(folder "${rel}" DIRECTORY)
+  while(NOT folder STREQUAL "")
+    list(APPEND folders "${folder}")
+    get_filename_component(folder "${folder}" DIRECTORY)
+  endwhile()
+endforeach()
+list(REMOVE_DUPLICATES folders)
+list(SORT folders)
+foreach(folder ${folders})
+  real_folder(${DEST}/${folder})
+endforeach()
+
+# What is at each name staging writes.
+set(targets ${record_file} ${DEST}/quelvo.db)
+foreach(rel ${delivered})
+  list(APPEND targets ${DEST}/${rel})
+endforeach()
+foreach(p ${PROGRAMS})
+  if(p)
+    get_filename_component(name ${p} NAME)
+    list(APPEND targets ${DEST}/${name})
+  endif()
+endforeach()
+entry_kinds(${targets})
+
 # "<sha256>  <path below data/>" lines: every delivered version, and what DEST got.
 file(STRINGS ${versions_file} delivered_versions)
 set(recorded "")
-if(EXISTS ${record_file})
+if(kind_${record_file} STREQUAL "regular file")
   file(STRINGS ${record_file} recorded)
+elseif(kind_${record_file} STREQUAL "directory")
+  message(FATAL_ERROR "Cannot stage ${record_file}: a folder is at its name.")
 endif()
 
-file(MAKE_DIRECTORY ${DEST})
-file(GLOB_RECURSE delivered RELATIVE ${SRC}/data ${SRC}/data/*)
 set(record "")
 set(kept "")
 foreach(rel ${delivered})
-  if(rel STREQUAL "schema.sql" OR rel STREQUAL "seed.sql" OR rel STREQUAL "delivered-versions.sha256")
-    continue()
-  endif()
   set(target ${DEST}/${rel})
+  set(kind "${kind_${target}}")
   if(rel MATCHES "^LANG/")
     file(SHA256 ${SRC}/data/${rel} current)
-    if(EXISTS ${target})
+    if(kind STREQUAL "regular file")
       file(SHA256 ${target} present)
       list(FIND delivered_versions "${present}  ${rel}" listed)
       list(FIND recorded "${present}  ${rel}" last)
@@ -51,36 +204,47 @@ foreach(rel ${delivered})
       endif()
     endif()
     list(APPEND record "${current}  ${rel}")
-  elseif(rel MATCHES "\\.(INI|db)$" AND EXISTS ${target})
+  elseif(rel MATCHES "\\.(INI|db)$")
+    users_entry(${target} "${kind}" present)
+    if(NOT present)
+      temp_beside(${target} temp)
+      file(COPY_FILE ${SRC}/data/${rel} ${temp})
+      place_new(${temp} ${target})
+    endif()
     continue()
   endif()
-  get_filename_component(folder ${target} DIRECTORY)
-  file(MAKE_DIRECTORY ${folder})
-  file(COPY_FILE ${SRC}/data/${rel} ${target} ONLY_IF_DIFFERENT)
+  place_file(${SRC}/data/${rel} ${target} "${kind}")
 endforeach()
 list(JOIN record "\n" record_text)
-file(WRITE ${record_file} "${record_text}\n")
+temp_beside(${record_file} temp)
+file(WRITE ${temp} "${record_text}\n")
+replace_with(${temp} ${record_file} "${kind_${record_file}}" "a new record")
 foreach(rel ${kept})
   message(NOTICE "Kept ${DEST}/${rel}: it was edited there, so the delivered version was not copied over it "
                  "(delete the file and stage again to take the delivered one).")
 endforeach()
 
-string(REPLACE "|" ";" PROGRAMS "${PROGRAMS}")
 foreach(p ${PROGRAMS})
   if(p)
     get_filename_component(name ${p} NAME)
-    file(COPY_FILE ${p} ${DEST}/${name} ONLY_IF_DIFFERENT)
+    place_file(${p} ${DEST}/${name} "${kind_${DEST}/${name}}")
   endif()
 endforeach()
-if(EXISTS ${SRC}/data/schema.sql AND NOT EXISTS ${DEST}/quelvo.db)
-  find_program(SQLITE3 sqlite3 REQUIRED)
-  # The shell reads each file on its standard input: a path in one of its dot
-  # commands would be split at blanks and quotes.
-  foreach(sql schema.sql seed.sql)
-    execute_process(COMMAND ${SQLITE3} -bail ${DEST}/quelvo.db INPUT_FILE ${SRC}/data/${sql} RESULT_VARIABLE rc)
-    if(NOT rc EQUAL 0)
-      file(REMOVE ${DEST}/quelvo.db)
-      message(FATAL_ERROR "could not build quelvo.db from ${SRC}/data/${sql}")
-    endif()
-  endforeach()
+if(EXISTS ${SRC}/data/schema.sql)
+  users_entry(${DEST}/quelvo.db "${kind_${DEST}/quelvo.db}" present)
+  if(NOT present)
+    find_program(SQLITE3 sqlite3 REQUIRED)
+    # Built under a new name, and given its own only where nothing took its name.
+    temp_beside(${DEST}/quelvo.db db)
+    # The shell reads each file on its standard input: a path in one of its dot
+    # commands would be split at blanks and quotes.
+    foreach(sql schema.sql seed.sql)
+      execute_process(COMMAND ${SQLITE3} -bail ${db} INPUT_FILE ${SRC}/data/${sql} RESULT_VARIABLE rc)
+      if(NOT rc EQUAL 0)
+        file(REMOVE ${db} ${db}-journal)
+        message(FATAL_ERROR "could not build quelvo.db from ${SRC}/data/${sql}")
+      endif()
+    endforeach()
+    place_new(${db} ${DEST}/quelvo.db)
+  endif()
 endif()

@@ -1,7 +1,8 @@
 # Staging into one folder again and again: what the user changed there (settings,
 # an edited language file, database) is kept, programs, pictures and pages are
 # refreshed, and so are language files and display catalogues still as some
-# version delivered them.
+# version delivered them. A link or a pipe at a name staging writes is replaced,
+# never written through or read.
 # Both the delivered data and the program folder lie below a path with a blank
 # and a non-ASCII letter, as a clone in "~/Mis proyectos" does.
 # Run with -DSRC=<source tree> -DWORK=<scratch folder>.
@@ -14,6 +15,17 @@ set(source ${WORK}/src)
 file(COPY ${SRC}/data DESTINATION ${source})
 find_program(SQLITE3 sqlite3 REQUIRED)
 
+# run_staging(<program text> <source tree> <rc> <output>): one run of staging
+# into `dest`, with an executable program; one that hangs is ended, and fails.
+function(run_staging program_text source rc_var out_var)
+  file(WRITE ${WORK}/quelvo "${program_text}")
+  file(CHMOD ${WORK}/quelvo PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
+  execute_process(COMMAND ${CMAKE_COMMAND} -DSRC=${source} -DDEST=${dest} -DPROGRAMS=${WORK}/quelvo -P ${script}
+                  TIMEOUT 20 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  set(${rc_var} "${rc}" PARENT_SCOPE)
+  set(${out_var} "${out}" PARENT_SCOPE)
+endfunction()
+
 # stage(<program text> [<source tree>]): one run of staging into `dest`; its output
 # goes into `stage_output`.
 function(stage program_text)
@@ -21,13 +33,48 @@ function(stage program_text)
   if(ARGC GREATER 1)
     set(source ${ARGV1})
   endif()
-  file(WRITE ${WORK}/quelvo "${program_text}")
-  execute_process(COMMAND ${CMAKE_COMMAND} -DSRC=${source} -DDEST=${dest} -DPROGRAMS=${WORK}/quelvo -P ${script}
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  run_staging("${program_text}" ${source} rc out)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "staging failed: ${rc}\n${out}")
   endif()
   set(stage_output "${out}" PARENT_SCOPE)
+endfunction()
+
+# entry(<path> <var>): the kind and permissions of what is at path itself
+# ("regular file -rwxr-x---"), nothing opened; "" where there is nothing.
+function(entry path var)
+  execute_process(COMMAND env LC_ALL=C stat -c "%F %A" -- ${path} TIMEOUT 10 RESULT_VARIABLE rc
+                  OUTPUT_VARIABLE got OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(NOT rc EQUAL 0)
+    set(got "")
+  endif()
+  string(REPLACE "regular empty file" "regular file" got "${got}")
+  set(${var} "${got}" PARENT_SCOPE)
+endfunction()
+
+# expect_said(<line start>...): the last run's output has a line starting so for each.
+function(expect_said)
+  foreach(start ${ARGN})
+    string(FIND "\n${stage_output}" "\n${start}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "staging did not say [${start}...]; its output:\n${stage_output}")
+    endif()
+  endforeach()
+endfunction()
+
+# snapshot(<folder> <var>): every entry below folder, with the bytes of each file.
+function(snapshot folder var)
+  file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE ${folder} ${folder}/*)
+  set(got "")
+  foreach(rel ${entries})
+    if(IS_DIRECTORY ${folder}/${rel})
+      list(APPEND got "${rel}/")
+    else()
+      file(SHA256 ${folder}/${rel} h)
+      list(APPEND got "${h}  ${rel}")
+    endif()
+  endforeach()
+  set(${var} "${got}" PARENT_SCOPE)
 endfunction()
 
 function(expect_same a b what)
@@ -193,4 +240,134 @@ file(APPEND ${source}/data/LANG/DISPLAY03.TXT "; version 3\r\n")
 stage("program 6" ${source})
 expect_text(${dest}/LANG/DISPLAY03.TXT "${edited}" "an edited catalogue is kept")
 expect_kept_said(LANG/DISPLAY03.TXT LANG/IDIOMA01.TXT)
-message(STATUS "staging keeps the user's files and refreshes delivered program data")
+
+# A member of the folder's group may put a link or a pipe at any name in it.
+# Staging writes nothing through a link and reads no pipe: it replaces the entry
+# by the delivered file (a link to a folder by a real folder), says so, and what
+# a link led to is as it was. The settings file and database, the user's own, are
+# left where any entry is at their name, also a link that leads nowhere.
+file(REMOVE_RECURSE ${dest})
+stage("program 7")
+set(outside ${WORK}/outside)
+file(MAKE_DIRECTORY ${outside})
+file(WRITE ${outside}/passwd "root's file\n")
+file(WRITE ${outside}/quelvo "another program\n")
+file(WRITE ${outside}/IDIOMA02.TXT "[G]\r\nL000=not delivered\r\n")
+file(COPY_FILE ${SRC}/data/server/images/00.jpg ${outside}/00.jpg)  # the same bytes as delivered
+set(links "delivered.sha256=passwd" "quelvo=quelvo" "server/images/00.jpg=00.jpg" "LANG/IDIOMA02.TXT=IDIOMA02.TXT")
+foreach(link ${links})
+  string(REGEX MATCH "^([^=]+)=(.+)$" link "${link}")
+  file(REMOVE ${dest}/${CMAKE_MATCH_1})
+  file(CREATE_LINK ${outside}/${CMAKE_MATCH_2} ${dest}/${CMAKE_MATCH_1} SYMBOLIC)
+endforeach()
+foreach(f quelvorele.INI quelvo.db)
+  file(REMOVE ${dest}/${f})
+  file(CREATE_LINK ${outside}/none/${f} ${dest}/${f} SYMBOLIC)
+endforeach()
+snapshot(${outside} outside_before)
+stage("program 7")
+snapshot(${outside} outside_after)
+if(NOT outside_after STREQUAL outside_before)
+  message(FATAL_ERROR "staging wrote where a link led: [${outside_before}] became [${outside_after}]")
+endif()
+foreach(f quelvo server/images/00.jpg LANG/IDIOMA02.TXT delivered.sha256)
+  entry(${dest}/${f} got)
+  if(NOT got MATCHES "^regular file ")
+    message(FATAL_ERROR "the link at ${f} is now [${got}], not a regular file")
+  endif()
+  expect_said("Replaced ${dest}/${f}, which was a symbolic link,")
+endforeach()
+expect_text(${dest}/quelvo "program 7" "a link at a program's name")
+expect_same(${SRC}/data/server/images/00.jpg ${dest}/server/images/00.jpg "a link at a picture's name")
+expect_same(${SRC}/data/LANG/IDIOMA02.TXT ${dest}/LANG/IDIOMA02.TXT "a link at a language file's name")
+file(SHA256 ${SRC}/data/LANG/IDIOMA02.TXT h)
+file(STRINGS ${dest}/delivered.sha256 recorded)
+list(FIND recorded "${h}  LANG/IDIOMA02.TXT" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "the record written in place of a link lacks LANG/IDIOMA02.TXT: [${recorded}]")
+endif()
+entry(${dest}/quelvo got)
+if(NOT got MATCHES "^regular file -rwx")
+  message(FATAL_ERROR "the staged program is [${got}], not executable")
+endif()
+foreach(f quelvorele.INI quelvo.db)
+  file(READ_SYMLINK ${dest}/${f} led)
+  if(NOT led STREQUAL "${outside}/none/${f}" OR EXISTS ${outside}/none)
+    message(FATAL_ERROR "the user's link ${f} that leads nowhere was replaced or written through")
+  endif()
+  expect_said("Left ${dest}/${f} as it is:")
+endforeach()
+expect_kept_said()
+
+# Links to folders elsewhere, the language files' and the pages', holding a file
+# of each kind staging looks at: an edited language file, a delivered one, a page.
+file(MAKE_DIRECTORY ${outside}/LANG ${outside}/server/images)
+file(WRITE ${outside}/LANG/IDIOMA01.TXT "[G]\r\nL000=edited\r\n")
+file(COPY_FILE ${SRC}/data/LANG/IDIOMA00.TXT ${outside}/LANG/IDIOMA00.TXT)
+file(WRITE ${outside}/server/QuelvoBus.html "stale")
+foreach(folder LANG server)
+  file(REMOVE_RECURSE ${dest}/${folder})
+  file(CREATE_LINK ${outside}/${folder} ${dest}/${folder} SYMBOLIC)
+endforeach()
+snapshot(${outside} outside_before)
+stage("program 7")
+snapshot(${outside} outside_after)
+if(NOT outside_after STREQUAL outside_before)
+  message(FATAL_ERROR "staging wrote into a folder a link led to: [${outside_before}] became [${outside_after}]")
+endif()
+foreach(folder LANG server)
+  entry(${dest}/${folder} got)
+  if(NOT got MATCHES "^directory ")
+    message(FATAL_ERROR "the link at ${folder} is now [${got}], not a real folder")
+  endif()
+  expect_said("Replaced ${dest}/${folder}, which was a symbolic link, by a real folder.")
+endforeach()
+file(GLOB_RECURSE delivered RELATIVE ${SRC}/data ${SRC}/data/LANG/* ${SRC}/data/server/*)
+foreach(f ${delivered})
+  expect_same(${SRC}/data/${f} ${dest}/${f} "${f} below a folder that was a link")
+endforeach()
+expect_kept_said()
+
+# Pipes at a language file's name and at the record: never opened, replaced.
+foreach(f LANG/IDIOMA04.TXT delivered.sha256)
+  file(REMOVE ${dest}/${f})
+  execute_process(COMMAND mkfifo ${dest}/${f} RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "cannot make a pipe at ${dest}/${f}")
+  endif()
+endforeach()
+stage("program 7")
+foreach(f LANG/IDIOMA04.TXT delivered.sha256)
+  entry(${dest}/${f} got)
+  if(NOT got MATCHES "^regular file ")
+    message(FATAL_ERROR "the pipe at ${f} is now [${got}], not a regular file")
+  endif()
+  expect_said("Replaced ${dest}/${f}, which was a fifo,")
+endforeach()
+expect_same(${SRC}/data/LANG/IDIOMA04.TXT ${dest}/LANG/IDIOMA04.TXT "a pipe at a language file's name")
+file(SHA256 ${SRC}/data/LANG/IDIOMA04.TXT h)
+file(STRINGS ${dest}/delivered.sha256 recorded)
+list(FIND recorded "${h}  LANG/IDIOMA04.TXT" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "the record written in place of a pipe lacks LANG/IDIOMA04.TXT: [${recorded}]")
+endif()
+
+# A real folder where a file belongs is not removed: staging stops, naming it.
+file(REMOVE ${dest}/server/QuelvoBus.html)
+file(MAKE_DIRECTORY ${dest}/server/QuelvoBus.html/inside)
+run_staging("program 8" ${SRC} rc out)
+string(REGEX REPLACE "[ \n]+" " " out "${out}")  # an error's lines are wrapped at blanks
+string(REGEX REPLACE "[ \n]+" " " said "Cannot stage ${dest}/server/QuelvoBus.html: a folder is at its name.")
+string(FIND "${out}" "${said}" at)
+if(rc EQUAL 0 OR at EQUAL -1 OR NOT IS_DIRECTORY ${dest}/server/QuelvoBus.html/inside)
+  message(FATAL_ERROR "a folder at a page's name: staging ended with [${rc}]: ${out}")
+endif()
+file(REMOVE_RECURSE ${dest}/server/QuelvoBus.html)
+stage("program 8")
+expect_same(${SRC}/data/server/QuelvoBus.html ${dest}/server/QuelvoBus.html "the page once its name is free")
+file(GLOB_RECURSE left ${dest}/.* ${dest}/*/.*)
+if(left)
+  message(FATAL_ERROR "staging left files it wrote under other names: ${left}")
+endif()
+
+message(STATUS "staging keeps the user's files and refreshes delivered program data, and writes through no link")
