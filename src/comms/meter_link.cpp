@@ -26,8 +26,8 @@ namespace {
 // A serial device's refusal in the program's language: 620, 621 with 653 (the
 // group advice) or 624 (log in again), 654 with 655; a lock entry in the way 625
 // (of a program that has ended), 626 (naming no process, or too large), 627 (not
-// a file at all), 628 (naming a kernel thread) and 629 (maybe the line's, beyond
-// the names looked through).
+// a file at all), 628 (naming a kernel thread) and 629 (a running program's,
+// maybe the line's, beyond the names looked through).
 platform::SerialRefusalWords PalabrasSerie()
 {
     return {core::TextoIdioma(620), core::TextoIdioma(621), core::TextoIdioma(653), core::TextoIdioma(654),

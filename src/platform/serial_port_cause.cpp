@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSerialPort>
 #include <QStandardPaths>
 
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 #include <vector>
 
 namespace quelvo::platform {
@@ -185,19 +187,24 @@ bool linkStaysInside(int dfd, const char* name, const QByteArray& folder, const 
     return limpio.startsWith(root + '/');
 }
 
-// Whether a lock name is the device's: Unknown where it was not found and the
-// walk of the device folder stopped at its bound.
+// Whether a lock name is the device's: Unknown only where the walk of the
+// device folder stopped at its bound before it met an entry of that name.
 enum class Naming { Yes, No, Unknown };
 
 // The names a lock file may give a device: as named, as it really is, and every
 // name under the device folder that is or leads to the same device; each as the
 // last part of its path and as its path after the device folder with "/" made
 // "_". The device folder is walked once, when a name is not among the first:
-// its folder "serial" first (the stable names), then the rest, within
-// kSerialDeviceEntries entries.
+// its folder "serial" first (the stable names), then the rest, within `entries`
+// entries. Of the names `watched` (the lock entries' names, after "LCK.."), the
+// walk notes those it met as an entry's last part or path, so that a name met
+// and found to be no name of the device is not the device's even where the
+// walk stopped at its bound.
 class DeviceNames {
 public:
-    DeviceNames(const QString& device, const QString& devRoot) : root_(QDir::cleanPath(devRoot))
+    DeviceNames(const QString& device, const QString& devRoot, int entries = kSerialDeviceEntries,
+                QSet<QString> watched = {})
+        : root_(QDir::cleanPath(devRoot)), entries_(entries), watched_(std::move(watched))
     {
         const QString real = QFileInfo(device).canonicalFilePath();
         for (const QString& d : {device, real}) {
@@ -222,7 +229,7 @@ public:
             walk();
         if (suffixes_.contains(suffix))
             return Naming::Yes;
-        return complete_ ? Naming::No : Naming::Unknown;
+        return complete_ || met_.contains(suffix) ? Naming::No : Naming::Unknown;
     }
 
     QStringList all()
@@ -256,7 +263,7 @@ private:
         const QByteArray estables = QByteArrayLiteral("serial");
         std::vector<std::pair<QByteArray, int>> pendientes{{QByteArray(), 0}, {estables, 1}};
         while (!pendientes.empty()) {
-            if (entradas >= kSerialDeviceEntries) {
+            if (entradas >= entries_) {
                 complete_ = false;
                 return;
             }
@@ -273,7 +280,7 @@ private:
                 continue;
             }
             while (const dirent* e = ::readdir(dir)) {
-                if (++entradas > kSerialDeviceEntries) {
+                if (++entradas > entries_) {
                     complete_ = false;
                     break;
                 }
@@ -281,6 +288,8 @@ private:
                 if (std::strcmp(nombre, ".") == 0 || std::strcmp(nombre, "..") == 0)
                     continue;
                 const QByteArray ruta = relativa.isEmpty() ? QByteArray(nombre) : relativa + '/' + nombre;
+                if (!watched_.isEmpty())
+                    meet(ruta, nombre);
                 struct stat est {};
                 unsigned char tipo = e->d_type;
                 if (tipo == DT_UNKNOWN || tipo == DT_DIR || tipo == DT_CHR) {
@@ -304,7 +313,20 @@ private:
         }
     }
 
+    // An entry met by the walk, `path` relative to the device folder: its names
+    // that lock entries bear.
+    void meet(QByteArray path, const char* lastPart)
+    {
+        path.replace('/', '_');
+        for (const QString& n : {QFile::decodeName(path), QFile::decodeName(lastPart)})
+            if (watched_.contains(n))
+                met_.insert(n);
+    }
+
     QString root_;
+    int entries_;
+    QSet<QString> watched_;
+    QSet<QString> met_;  // the names of `watched_` the walk met
     QStringList suffixes_;
     bool device_ = false;
     dev_t rdev_ = 0;
@@ -360,14 +382,16 @@ void nameUnreadableHolder(SerialLock& l, const QString& device)
 
 // The first lock entry naming `device` whose process is alive and is not this
 // one; else the first that cannot be a lock file or cannot be read; else the
-// first of those kinds whose name the bounded walk of the device folder could
-// not tell (Unsure).
-SerialLock findLiveLock(const QString& device, const QStringList& lockFolders, const QString& devRoot)
+// first of a live process other than this one whose name the walk of the device
+// folder, stopped at its bound of `entries`, never met (Unsure). Any other entry
+// under such a name holds nothing.
+SerialLock findLiveLock(const QString& device, const QStringList& lockFolders, const QString& devRoot,
+                        int entries = kSerialDeviceEntries)
 {
-    DeviceNames nombres(device, devRoot);
-    const qint64 self = ::getpid();
-    SerialLock problema;
-    SerialLock dudoso;
+    // The lock entries of every folder (each folder once), and their names,
+    // which the walk of the device folder watches for.
+    std::vector<std::pair<QString, QString>> entradas;  // folder, name
+    QSet<QString> sufijos;
     QStringList seen;
     for (const QString& folder : lockFolders) {
         const QString real = QFileInfo(folder).canonicalFilePath();
@@ -375,42 +399,54 @@ SerialLock findLiveLock(const QString& device, const QStringList& lockFolders, c
             continue;
         seen << real;
         for (const QString& name : lockEntries(folder)) {
-            const Naming nombra = nombres.names(name.mid(5));
-            if (nombra == Naming::No)
-                continue;
-            const QString file = QDir(folder).filePath(name);
-            const LockEntry e = lookAtEntry(file);
-            if (!e.exists)
-                continue;
-            SerialLock l;
-            l.file = file;
-            l.kind = entryProblem(e);
-            if (l.kind == SerialLock::Kind::None) {
-                // First line the holder's process id, then, in the serial port
-                // class's own, its program name.
-                const qint64 pid = lockPid(e.text);
-                if (pid == self || processState(pid) != ProcessState::Alive)
-                    continue;
-                l.kind = SerialLock::Kind::Live;
-                l.pid = pid;
-                l.name = processName(pid);
-                if (l.name.isEmpty())
-                    l.name = QString::fromLocal8Bit(e.text.split('\n').value(1).trimmed());
-            } else if (l.kind == SerialLock::Kind::Unreadable) {
-                nameUnreadableHolder(l, device);
-            }
-            if (nombra == Naming::Unknown) {
-                if (dudoso.kind == SerialLock::Kind::None) {
-                    dudoso = l;
-                    dudoso.kind = SerialLock::Kind::Unsure;
-                }
-                continue;
-            }
-            if (l.kind == SerialLock::Kind::Live)
-                return l;
-            if (problema.kind == SerialLock::Kind::None)
-                problema = l;
+            entradas.emplace_back(folder, name);
+            sufijos.insert(name.mid(5));
         }
+    }
+    DeviceNames nombres(device, devRoot, entries, std::move(sufijos));
+    const qint64 self = ::getpid();
+    SerialLock problema;
+    SerialLock dudoso;
+    for (const auto& [folder, name] : entradas) {
+        const Naming nombra = nombres.names(name.mid(5));
+        if (nombra == Naming::No)
+            continue;
+        const QString file = QDir(folder).filePath(name);
+        const LockEntry e = lookAtEntry(file);
+        if (!e.exists)
+            continue;
+        SerialLock l;
+        l.file = file;
+        l.kind = entryProblem(e);
+        // Under a name the walk never met, only a live process's lock keeps
+        // the line.
+        if (nombra == Naming::Unknown && l.kind != SerialLock::Kind::None)
+            continue;
+        if (l.kind == SerialLock::Kind::None) {
+            // First line the holder's process id, then, in the serial port
+            // class's own, its program name.
+            const qint64 pid = lockPid(e.text);
+            if (pid == self || processState(pid) != ProcessState::Alive)
+                continue;
+            l.kind = SerialLock::Kind::Live;
+            l.pid = pid;
+            l.name = processName(pid);
+            if (l.name.isEmpty())
+                l.name = QString::fromLocal8Bit(e.text.split('\n').value(1).trimmed());
+        } else if (l.kind == SerialLock::Kind::Unreadable) {
+            nameUnreadableHolder(l, device);
+        }
+        if (nombra == Naming::Unknown) {
+            if (dudoso.kind == SerialLock::Kind::None) {
+                dudoso = l;
+                dudoso.kind = SerialLock::Kind::Unsure;
+            }
+            continue;
+        }
+        if (l.kind == SerialLock::Kind::Live)
+            return l;
+        if (problema.kind == SerialLock::Kind::None)
+            problema = l;
     }
     return problema.kind != SerialLock::Kind::None ? problema : dudoso;
 }
@@ -619,9 +655,10 @@ QStringList serialLockNames(const QString& device, const QString& devRoot)
     return names;
 }
 
-SerialLock liveSerialLock(const QString& device, const QStringList& lockFolders, const QString& devRoot)
+SerialLock liveSerialLock(const QString& device, const QStringList& lockFolders, const QString& devRoot,
+                          int deviceEntries)
 {
-    return findLiveLock(device, lockFolders, devRoot);
+    return findLiveLock(device, lockFolders, devRoot, deviceEntries);
 }
 
 SerialDiagnosis serialLockHolder(const QString& device, const QStringList& lockFolders)

@@ -25,7 +25,7 @@ enum class SerialRefusal {
                 // is, or its first line no process number
     NotALock,   // an entry where a lock file of the device belongs that is not a file (a pipe,
                 // a folder, a socket, a link, a device)
-    UnsureLock,  // a lock entry that keeps a line, and may name this one under a name of the
+    UnsureLock,  // a live process's lock file that may name this line under a name of the
                  // device folder beyond the entries looked through (kSerialDeviceEntries)
 };
 
@@ -71,10 +71,13 @@ QList<qint64> flockHolders(const QByteArray& locks, unsigned major, unsigned min
 QStringList serialLockFolders();
 
 // The most entries of the device folder looked through for the names of a line
-// (serialLockNames): more than a system's device folder holds, /dev/serial (the
-// stable names of USB adapters) first. A lock entry whose name is not found
-// within them may name the line all the same.
-inline constexpr int kSerialDeviceEntries = 20000;
+// (serialLockNames), /dev/serial (the stable names of USB adapters) first: far
+// more than a system's device folder holds (a host with thousands of disks has
+// tens of thousands of entries), at a few microseconds an entry, so that every
+// lock name is placed and only a lock of the line keeps it. A lock file whose
+// name the walk never met, where it stopped at this bound, may name the line
+// all the same: it keeps the line when a live process holds it.
+inline constexpr int kSerialDeviceEntries = 400000;
 
 // The most a lock file holds: a process id, a program name (at most 255 bytes),
 // a host name (at most 64) and two machine ids, one a line. A larger entry is
@@ -105,10 +108,13 @@ SerialDiagnosis diagnoseSerialDevice(const QString& device, const QString& fallb
 // (serialLockNames) and keeps the line: one of a live process other than this
 // one (a process that has gone, a zombie or a kernel thread holds nothing), or
 // else the first that cannot be a lock file or cannot be read; else, when the
-// walk of `devRoot` stopped at its bound, the first entry that would keep the
-// line and whose name was not found. Entries are only looked at: an entry that
-// is not a regular file is never opened, a regular one never read beyond
-// kSerialLockFileMax bytes.
+// walk of `devRoot` stopped at its bound of `deviceEntries` entries, the first
+// lock file of a live process other than this one under a name the walk never
+// met (a name it met as an entry that is not the device, or does not lead to
+// it, is another's). Under a name never met, an entry that names no live
+// process (empty, stale, unreadable, not a regular file, too large) holds
+// nothing. Entries are only looked at: an entry that is not a regular file is
+// never opened, a regular one never read beyond kSerialLockFileMax bytes.
 struct SerialLock {
     enum class Kind {
         None,        // no entry keeps the line
@@ -117,8 +123,9 @@ struct SerialLock {
         Unreadable,  // a file this user may not read: `pid` and `name` tell the process the
                      // system's lock list names as holding flock() on it, else on the device
         Bad,         // a file larger than a lock file, or whose first line is no process number
-        Unsure,      // an entry of one of the kinds above under a name not found within the
-                     // bound of the walk: it may be the line's (`pid` and `name` as above)
+        Unsure,      // a live process's lock under a name the walk of the device folder
+                     // never met within its bound: it may be the line's (`pid` and `name`
+                     // tell it, as for Live)
     };
     Kind kind = Kind::None;
     QString file;
@@ -126,7 +133,7 @@ struct SerialLock {
     QString name;
 };
 SerialLock liveSerialLock(const QString& device, const QStringList& lockFolders = serialLockFolders(),
-                          const QString& devRoot = QStringLiteral("/dev"));
+                          const QString& devRoot = QStringLiteral("/dev"), int deviceEntries = kSerialDeviceEntries);
 
 // Asked before a port is opened: a lock file that names `device` for a live
 // process other than this one means another program is using the line, whether
@@ -137,8 +144,9 @@ SerialLock liveSerialLock(const QString& device, const QStringList& lockFolders 
 // port class reads it whole or waits on it: NotALock for one that is not a
 // regular file, BadLock for a file too large or without a process number, InUse
 // for one this user may not read (with the holder the system's lock list names).
-// One that may name the line beyond the bound of the device folder's walk:
-// UnsureLock. Else cause Other, and the port may be opened.
+// A live process's lock file that may name the line under a name beyond the
+// bound of the device folder's walk: UnsureLock, with its holder. Else cause
+// Other, and the port may be opened.
 // Entries are only looked at, without blocking: another program's lock is never
 // removed, and one whose process has gone is no obstacle.
 SerialDiagnosis serialLockHolder(const QString& device, const QStringList& lockFolders = serialLockFolders());
@@ -176,7 +184,7 @@ struct SerialRefusalWords {
     QString badLock;      // "lock file %1 names no process or is too large ... remove it as its owner or root ..."
     QString notALock;     // "%1 is not a lock file ... remove it as its owner or root ..."
     QString kernelLock;   // "lock file %1 names no program but a kernel thread ... remove it as its owner or root ..."
-    QString unsureLock;   // "lock entry %1 may be this line's ... end that program, or name the port as it does"
+    QString unsureLock;   // "a running program holds lock file %1, which may be this line's ... end that program"
 };
 
 // Why the device refused, as the user is told it: missing; in use, with the

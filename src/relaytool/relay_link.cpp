@@ -53,9 +53,8 @@ QString TextoFalloPuerto(const QString& dispositivo, const platform::SerialDiagn
         QStringLiteral("the entry %1 is not a lock file: when no program uses the line, remove it as its owner or root"),
         QStringLiteral("the lock file %1 names no program (its process number is a kernel thread's), and this user "
                        "cannot remove it: when no program uses the line, remove it as its owner or root"),
-        QStringLiteral("the lock entry %1 may be this line's, under one of more names in /dev than are looked "
-                       "through: end the program that holds it, or give the port in section PUERTOS the name that "
-                       "program gives the line")};
+        QStringLiteral("a running program holds the lock file %1, which may be this line's under one of more names "
+                       "in /dev than are looked through: end that program to open the port")};
     return dispositivo + QStringLiteral(": ") + platform::serialRefusalReason(d, kPalabras);
 }
 

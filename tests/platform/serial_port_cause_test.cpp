@@ -216,7 +216,7 @@ const SerialRefusalWords kPalabras{QStringLiteral("no such device"),
                                    QStringLiteral("lock %1 names no process: remove it"),
                                    QStringLiteral("%1 is no lock: remove it"),
                                    QStringLiteral("lock %1 names a kernel thread: remove it"),
-                                   QStringLiteral("lock %1 may be the line's: end its program")};
+                                   QStringLiteral("a running program holds lock %1, maybe the line's: end it")};
 
 // Whether process 2 is kthreadd, a kernel thread (as this system shows it).
 bool KthreaddEsElDos()
@@ -822,21 +822,30 @@ TEST(SerialPortCause, EveryNameUnderTheDeviceFolderNamesTheLine)
     EXPECT_EQ(liveSerialLock(pty.path, {cerrojos.path()}, raiz.path()).kind, SerialLock::Kind::None);
 }
 
-// A device folder with more entries than are looked through (disk links by the
-// thousand, read before any folder under it): the stable names under its folder
-// "serial" are looked at first, so a live lock under one still keeps the line. A
-// lock that keeps a line under a name beyond the entries looked through may be
-// this line's: it keeps the line too, named with its holder, rather than be
-// missed; one of a process that has gone holds nothing either way.
-TEST(SerialPortCause, AFullDeviceFolderLooksAtTheStableNamesFirstAndRefusesWhatItCannotTell)
+// A device folder with far more entries than a host's usually has (disk links
+// by the tens of thousands, read before any folder under it): every lock name is
+// placed, so only a lock of the line keeps it; an empty lock entry of no device,
+// or another adapter's live lock under its stable names, leaves it free. Where
+// the walk stops at its bound (a small one given here), the stable names under
+// its folder "serial" have been looked at first: a lock under one of the line's
+// keeps it as ever, and another adapter's, met and found leading elsewhere,
+// does not. A live process's lock under a name the walk never met may be this
+// line's: it keeps the line, named with its holder, rather than be missed; an
+// entry under such a name that names no live process holds nothing.
+TEST(SerialPortCause, AFullDeviceFolderPlacesEveryLockNameAndRefusesOnlyALiveLockItCannotPlace)
 {
     CarpetaDev carpeta;
     ASSERT_TRUE(carpeta.valida());
     const QDir& dev = carpeta.dev;
     const QString dispositivo = dev.filePath(QStringLiteral("ttyUSB0"));
+    struct stat nulo {};
+    ASSERT_EQ(::stat("/dev/null", &nulo), 0);
     if (!carpeta.nodo(QStringLiteral("ttyUSB0"), carpeta.linea.st_rdev))
         GTEST_SKIP() << "no device node can be made here: " << std::strerror(errno);
-    for (int i = 0; i < kSerialDeviceEntries; ++i) {
+    ASSERT_TRUE(carpeta.nodo(QStringLiteral("ttyS0"), nulo.st_rdev));  // another adapter's
+    constexpr int kDeMas = 25000;
+    static_assert(kDeMas < kSerialDeviceEntries);
+    for (int i = 0; i < kDeMas; ++i) {
         const int fd = ::open(QFile::encodeName(dev.filePath(QStringLiteral("disk%1").arg(i))).constData(),
                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         ASSERT_GE(fd, 0) << std::strerror(errno);
@@ -844,58 +853,110 @@ TEST(SerialPortCause, AFullDeviceFolderLooksAtTheStableNamesFirstAndRefusesWhatI
     }
     ASSERT_TRUE(dev.mkpath(QStringLiteral("serial/by-id")) && dev.mkpath(QStringLiteral("char")));
     const QString usb = QStringLiteral("usb-FTDI_FT232R_USB_UART_A1-if00-port0");
+    const QString otroUsb = QStringLiteral("usb-Other_B2-if00-port0");
     const QString numeros = carpeta.numeros();
     ASSERT_TRUE(carpeta.enlace(QStringLiteral("../../ttyUSB0"), QStringLiteral("serial/by-id/") + usb));
+    ASSERT_TRUE(carpeta.enlace(QStringLiteral("../../ttyS0"), QStringLiteral("serial/by-id/") + otroUsb));
     ASSERT_TRUE(carpeta.enlace(QStringLiteral("../ttyUSB0"), QStringLiteral("char/") + numeros));
 
     const QStringList nombres = serialLockNames(dispositivo, carpeta.raiz.path());
-    EXPECT_TRUE(nombres.contains(QStringLiteral("LCK..serial_by-id_") + usb)) << nombres.join(' ').toStdString();
-    EXPECT_TRUE(nombres.contains(QStringLiteral("LCK..") + usb)) << nombres.join(' ').toStdString();
+    for (const QString& n : {QStringLiteral("serial_by-id_") + usb, usb, QStringLiteral("char_") + numeros})
+        EXPECT_TRUE(nombres.contains(QStringLiteral("LCK..") + n)) << n.toStdString() << ": "
+                                                                   << nombres.join(' ').toStdString();
 
     QTemporaryDir cerrojos;
     ASSERT_TRUE(cerrojos.isValid());
     Vivo titular;
     ASSERT_GT(titular.pid, 0);
     const qint64 ido = ProcesoIdo();
+    // Entries a walk this short leaves out: it stops within the folder itself,
+    // after the stable names, and never reaches "char" under it.
+    constexpr int kPocas = 64;
+    static_assert(kPocas < kDeMas);
+    enum class Entrada { Vivo, Ido, Vacia, Carpeta };
     struct Caso {
         const char* que;
+        int entradas;    // of the device folder looked through
         QString nombre;  // after "LCK.."
-        qint64 pid;
+        Entrada entrada;
         SerialLock::Kind kind;
     };
+    const QString estable = QStringLiteral("serial_by-id_") + usb;
+    const QString ajeno = QStringLiteral("serial_by-id_") + otroUsb;
+    const QString deCaracter = QStringLiteral("char_") + numeros;
+    const QString ninguno = QStringLiteral("ttyS9");  // no device's
     const Caso casos[] = {
-        {"a stable name's path", QStringLiteral("serial_by-id_") + usb, titular.pid, SerialLock::Kind::Live},
-        {"a stable name's last part", usb, titular.pid, SerialLock::Kind::Live},
-        {"a name of the line beyond the entries looked through", QStringLiteral("char_") + numeros, titular.pid,
+        {"an empty entry of no device", kSerialDeviceEntries, ninguno, Entrada::Vacia, SerialLock::Kind::None},
+        {"a stale lock of no device", kSerialDeviceEntries, ninguno, Entrada::Ido, SerialLock::Kind::None},
+        {"a live lock of no device", kSerialDeviceEntries, ninguno, Entrada::Vivo, SerialLock::Kind::None},
+        {"another adapter's live lock under its stable name's path", kSerialDeviceEntries, ajeno, Entrada::Vivo,
+         SerialLock::Kind::None},
+        {"another adapter's live lock under its stable name's last part", kSerialDeviceEntries, otroUsb,
+         Entrada::Vivo, SerialLock::Kind::None},
+        {"a live lock under the line's stable name", kSerialDeviceEntries, estable, Entrada::Vivo,
+         SerialLock::Kind::Live},
+        {"a live lock under a name of the line beyond the disks", kSerialDeviceEntries, deCaracter, Entrada::Vivo,
+         SerialLock::Kind::Live},
+        {"past the bound, a live lock under the line's stable name's path", kPocas, estable, Entrada::Vivo,
+         SerialLock::Kind::Live},
+        {"past the bound, a live lock under the line's stable name's last part", kPocas, usb, Entrada::Vivo,
+         SerialLock::Kind::Live},
+        {"past the bound, a folder under the line's stable name", kPocas, estable, Entrada::Carpeta,
+         SerialLock::Kind::Irregular},
+        {"past the bound, another adapter's live lock under its stable name", kPocas, ajeno, Entrada::Vivo,
+         SerialLock::Kind::None},
+        {"past the bound, a live lock under a name of the line never met", kPocas, deCaracter, Entrada::Vivo,
          SerialLock::Kind::Unsure},
-        {"a name beyond them that may be another line's", QStringLiteral("ttyS9"), titular.pid,
-         SerialLock::Kind::Unsure},
-        {"a name beyond them, its process gone", QStringLiteral("char_") + numeros, ido, SerialLock::Kind::None},
+        {"past the bound, a live lock under a name never met that may be another line's", kPocas, ninguno,
+         Entrada::Vivo, SerialLock::Kind::Unsure},
+        {"past the bound, a name never met, its process gone", kPocas, deCaracter, Entrada::Ido,
+         SerialLock::Kind::None},
+        {"past the bound, a name never met, empty", kPocas, deCaracter, Entrada::Vacia, SerialLock::Kind::None},
+        {"past the bound, a name never met, a folder", kPocas, deCaracter, Entrada::Carpeta,
+         SerialLock::Kind::None},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.que);
         const QString fichero = QDir(cerrojos.path()).filePath(QStringLiteral("LCK..") + c.nombre);
-        const QByteArray contenido = QByteArray::number(c.pid).rightJustified(10, ' ') + '\n';
-        EscribirCerrojo(fichero, contenido);
-        const SerialLock l = liveSerialLock(dispositivo, {cerrojos.path()}, carpeta.raiz.path());
+        QByteArray contenido;
+        switch (c.entrada) {
+        case Entrada::Vivo: contenido = QByteArray::number(titular.pid).rightJustified(10, ' ') + '\n'; break;
+        case Entrada::Ido: contenido = QByteArray::number(ido).rightJustified(10, ' ') + '\n'; break;
+        case Entrada::Vacia:
+        case Entrada::Carpeta: break;
+        }
+        if (c.entrada == Entrada::Carpeta) {
+            ASSERT_TRUE(QDir().mkdir(fichero));
+        } else {
+            EscribirCerrojo(fichero, contenido);
+        }
+        const SerialLock l = liveSerialLock(dispositivo, {cerrojos.path()}, carpeta.raiz.path(), c.entradas);
         EXPECT_EQ(l.kind, c.kind);
         if (c.kind != SerialLock::Kind::None) {
             EXPECT_EQ(l.file, fichero);
-            EXPECT_EQ(l.pid, c.pid);
+        }
+        if (c.kind == SerialLock::Kind::Live || c.kind == SerialLock::Kind::Unsure) {
+            EXPECT_EQ(l.pid, titular.pid);
             EXPECT_EQ(l.name, test::NombreDeEsteProceso());
         }
-        EXPECT_TRUE(Intacto(fichero, contenido));
-        ASSERT_TRUE(QFile::remove(fichero));
+        if (c.entrada == Entrada::Carpeta) {
+            ASSERT_TRUE(QDir().rmdir(fichero));
+        } else {
+            EXPECT_TRUE(Intacto(fichero, contenido));
+            ASSERT_TRUE(QFile::remove(fichero));
+        }
     }
 
-    // As the user is told it: the entry and its holder, and what to do.
+    // As the user is told it: the entry and the running program that holds it,
+    // and what to do.
     SerialDiagnosis d;
     d.cause = SerialRefusal::UnsureLock;
     d.system = QStringLiteral("/var/lock/LCK..char_188:0");
     d.holderPid = 4242;
     d.holderName = QStringLiteral("cu");
     EXPECT_EQ(serialRefusalReason(d, kPalabras),
-              QStringLiteral("lock /var/lock/LCK..char_188:0 (cu, process 4242) may be the line's: end its program"));
+              QStringLiteral("a running program holds lock /var/lock/LCK..char_188:0 (cu, process 4242), maybe the "
+                             "line's: end it"));
 }
 
 // A USB adapter named by its stable links under /dev/serial, as udev makes
