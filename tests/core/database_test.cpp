@@ -7,6 +7,7 @@
 #include "support/child_process.h"
 #include "support/fixtures/test_database.h"
 #include "support/planted_entries.h"
+#include "support/reachable_temp_dir.h"
 #include "support/scripted_dialogs.h"
 
 #include <QRegularExpression>
@@ -423,12 +424,17 @@ TEST(BaseDatosCompartida, AStoreThatAFileRefusesGivesTheSystemsReason)
         GTEST_SKIP() << "needs root, to be another user in a child process";
     BaseDatosPrueba bd;
     ASSERT_TRUE(bd.ok()) << bd.error().toStdString();
-    const QByteArray carpeta = QFile::encodeName(bd.carpeta());
-    const QByteArray fichero = QFile::encodeName(bd.fichero());
-    ASSERT_EQ(::chmod(carpeta.constData(), 0777), 0);
+    // The shared folder, which the other user may enter, with a copy of the database.
+    const quelvo::test::ReachableTempDir compartida(0777);
+    if (!compartida.reachable())
+        GTEST_SKIP() << compartida.why();
+    ASSERT_TRUE(compartida.isValid());
+    const QString ruta = compartida.filePath(QStringLiteral("quelvo.db"));
+    ASSERT_TRUE(QFile::copy(bd.fichero(), ruta));
+    const QByteArray fichero = QFile::encodeName(ruta);
     ASSERT_EQ(::chmod(fichero.constData(), 0666), 0);
     {
-        QFile diario(bd.fichero() + QStringLiteral("-journal"));
+        QFile diario(ruta + QStringLiteral("-journal"));
         ASSERT_TRUE(diario.open(QIODevice::WriteOnly));
     }
     ASSERT_EQ(::chmod((fichero + "-journal").constData(), 0644), 0);
@@ -436,9 +442,9 @@ TEST(BaseDatosCompartida, AStoreThatAFileRefusesGivesTheSystemsReason)
     std::string dicho;
     const quelvo::test::ChildResult r = quelvo::test::runInChild(
         [] { return ::setgid(65534) == 0 && ::setuid(65534) == 0; },
-        [&bd](std::string& texto) {
+        [&ruta](std::string& texto) {
             BaseDatosEquipos base(QStringLiteral("database_test_shared"));
-            if (!base.abrir(bd.fichero()))
+            if (!base.abrir(ruta))
                 return false;
             const quelvo::core::ResultadoEquipo ficha = base.GuardarEquipo(BaseDatosPrueba::equipo("Otro usuario"));
             const quelvo::core::ResultadoBaseDatos lectura = quelvo::core::GuardarAcumulados(
@@ -455,7 +461,7 @@ TEST(BaseDatosCompartida, AStoreThatAFileRefusesGivesTheSystemsReason)
     ASSERT_EQ(r, quelvo::test::ChildResult::True) << dicho;
     const QStringList textos = QString::fromStdString(dicho).split(QChar('\n'));
     ASSERT_EQ(textos.size(), 2) << dicho;
-    const QString motivo = QStringLiteral("(") + bd.fichero() + QStringLiteral("-journal: ") +
+    const QString motivo = QStringLiteral("(") + ruta + QStringLiteral("-journal: ") +
                            QString::fromLocal8Bit(std::strerror(EACCES)) + QStringLiteral(")");
     for (const QString& t : textos)
         EXPECT_TRUE(t.endsWith(motivo)) << t.toStdString();

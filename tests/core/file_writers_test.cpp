@@ -15,6 +15,7 @@
 #include "relaytool/tool_settings.h"
 #include "settings/settings_dialog.h"
 #include "support/file_size_limit.h"
+#include "support/reachable_temp_dir.h"
 #include "web/web_exports.h"
 
 #include <QDir>
@@ -213,6 +214,7 @@ TEST(FileWriters, AFileThatMayNotBeWrittenGivesTheSystemsReason)
     struct Caso {
         const char* nombre;
         int error;
+        bool otroUsuario;  // the child enters the folder as another user
         std::function<bool(const QString& carpeta, const QString& fichero)> preparar;
     };
     const auto crear = [&old](const QString& fichero) {
@@ -231,13 +233,13 @@ TEST(FileWriters, AFileThatMayNotBeWrittenGivesTheSystemsReason)
         };
     };
     const Caso casos[] = {
-        {"read-only file", EACCES, deOtroUsuario(0755)},
+        {"read-only file", EACCES, true, deOtroUsuario(0755)},
         // The same in a folder this user may write: the file is still not taken
         // over by a replacement.
-        {"read-only file in a folder everyone may write", EACCES, deOtroUsuario(0777)},
+        {"read-only file in a folder everyone may write", EACCES, true, deOtroUsuario(0777)},
         // A memory file system mounted read-only over the folder, in a mount
         // namespace of the child's own (root only; not everywhere allowed).
-        {"read-only file system", EROFS,
+        {"read-only file system", EROFS, false,
          [&crear](const QString& carpeta, const QString& fichero) {
              const QByteArray c = QFile::encodeName(carpeta);
              return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
@@ -248,7 +250,11 @@ TEST(FileWriters, AFileThatMayNotBeWrittenGivesTheSystemsReason)
     for (const Caso& c : casos) {
         for (const auto& [nombre, escribir] : escritores) {
             SCOPED_TRACE(std::string(c.nombre) + ", " + nombre);
-            QTemporaryDir dir;
+            const test::ReachableTempDir dir(0700);
+            if (c.otroUsuario && ::geteuid() == 0 && !dir.reachable()) {
+                std::cout << "[ SKIPPED ] " << c.nombre << ": " << dir.why() << "\n";
+                break;
+            }
             ASSERT_TRUE(dir.isValid());
             const QString fichero = dir.filePath(QStringLiteral("quelvo.INI"));
             const QString esperado = QString::fromLocal8Bit(std::strerror(c.error));

@@ -5,9 +5,10 @@
 # runs it as usermod with them as they are, and, as user nobody (the test runs as
 # root), the facts gathered from a device node of the test's own: a group without
 # a name told by its number, no advice to the device's owner.
-# Usage: run_serial_advice_test.sh <source tree>
+# Usage: run_serial_advice_test.sh <source tree> <quelvo_reachable_temp_dir>
 set -euo pipefail
 SRC="$1"
+REACHABLE_TEMP_DIR="$2"
 source "$SRC/scripts/common.sh"
 
 fail() {
@@ -16,7 +17,8 @@ fail() {
 }
 
 tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
+shared=""
+trap 'rm -rf "$tmp" ${shared:+"$shared"}' EXIT
 
 # serial_group_advice's words for: mode owner gid group login-groups listed-groups
 # (the user "ann", number 1000, device /dev/ttyUSB0).
@@ -66,30 +68,37 @@ done
 # The facts as scripts/run gathers them, seen by user nobody (who may read this
 # copy of the script), from a device node of the test's own.
 [ "$(id -u)" -eq 0 ] || { echo "scripts/run's advice is decided as the programs decide it (facts not gathered: not root)"; exit 0; }
-mkdir "$tmp/scripts"
-cp "$SRC/scripts/common.sh" "$tmp/scripts/"
-chmod -R a+rX "$tmp"
-mknod "$tmp/ttyQ" c 1 3 || fail "no device node can be made in $tmp"
+# A folder of the test's own that user nobody may reach (TMPDIR may be closed to
+# others): its path, or why there is none.
+status=0
+made="$("$REACHABLE_TEMP_DIR" 0755)" || status=$?
+[ "$status" -ne 2 ] || { echo "scripts/run's advice is decided as the programs decide it (facts not gathered: $made)"; exit 0; }
+[ "$status" -eq 0 ] || fail "no folder for user nobody could be made: $made"
+shared="$made"
+mkdir "$shared/scripts"
+cp "$SRC/scripts/common.sh" "$shared/scripts/"
+chmod -R a+rX "$shared"
+mknod "$shared/ttyQ" c 1 3 || fail "no device node can be made in $shared"
 gathered() {
   setpriv --reuid=nobody --regid=nogroup --clear-groups \
-    bash -c 'source "$1/scripts/common.sh"; warn_serial_access "$2"' _ "$tmp" "$tmp/ttyQ" 2>&1
+    bash -c 'source "$1/scripts/common.sh"; warn_serial_access "$2"' _ "$shared" "$shared/ttyQ" 2>&1
 }
 nameless=4321
 while getent group "$nameless" >/dev/null; do nameless=$((nameless + 1)); done
-chown root:"$nameless" "$tmp/ttyQ"
-chmod 660 "$tmp/ttyQ"
+chown root:"$nameless" "$shared/ttyQ"
+chmod 660 "$shared/ttyQ"
 got="$(gathered)"
 case "$got" in
   *"is not in group $nameless, "*"sudo usermod -aG $nameless nobody  (then"*) ;;
   *) fail "a group without a name: got [$got]" ;;
 esac
-chown nobody:"$nameless" "$tmp/ttyQ"
-chmod 060 "$tmp/ttyQ"
+chown nobody:"$nameless" "$shared/ttyQ"
+chmod 060 "$shared/ttyQ"
 got="$(gathered)"
 [ -z "$got" ] || fail "the device's owner was advised: [$got]"
 if getent group dialout >/dev/null; then
-  chown root:dialout "$tmp/ttyQ"
-  chmod 660 "$tmp/ttyQ"
+  chown root:dialout "$shared/ttyQ"
+  chmod 660 "$shared/ttyQ"
   got="$(gathered)"
   case "$got" in
     *"sudo usermod -aG dialout nobody  (then"*) ;;

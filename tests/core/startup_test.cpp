@@ -7,6 +7,7 @@
 #include "platform/single_instance.h"
 #include "support/child_process.h"
 #include "support/planted_entries.h"
+#include "support/reachable_temp_dir.h"
 #include "support/file_size_limit.h"
 #include "support/scripted_dialogs.h"
 
@@ -136,7 +137,8 @@ protected:
         return LeerIniFichero(section, key, root_ + QStringLiteral("quelvo.INI"));
     }
 
-    QTemporaryDir dir_;
+    // The program folder, which another user of its group may be let into.
+    quelvo::test::ReachableTempDir dir_{0700};
     QString root_;
     QByteArray ini_;
     StartupHooks hooks_;
@@ -315,6 +317,8 @@ TEST_F(Startup, SecondCopyIsRefusedAfterTheChooser)
 TEST_F(Startup, OneCopyPerProgramFolderWhoeverStartsIt)
 {
     const bool root = ::geteuid() == 0;
+    if (root && !dir_.reachable())
+        GTEST_SKIP() << dir_.why();
     if (root) {
         // The group's folder (here nobody's), which its other users may enter and
         // write; its files are readable for all.
@@ -417,6 +421,8 @@ TEST_F(Startup, ALockAnotherUserLeftClosedIsToldWithWhatToDo)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "only root can be another user";
+    if (!dir_.reachable())
+        GTEST_SKIP() << dir_.why();
     const QByteArray carpeta = QFile::encodeName(dir_.path());
     ASSERT_EQ(::chown(carpeta.constData(), static_cast<uid_t>(-1), quelvo::test::kNoGroup), 0);
     ASSERT_EQ(::chmod(carpeta.constData(), 0770), 0);

@@ -2,6 +2,7 @@
 #include "platform/single_instance.h"
 #include "support/child_process.h"
 #include "support/planted_entries.h"
+#include "support/reachable_temp_dir.h"
 #include "support/scripted_dialogs.h"
 
 #include <QAbstractButton>
@@ -76,10 +77,13 @@ mode_t Permisos(const QString& ruta)
 // other users' copies run once the first has ended.
 TEST(SingleInstance, OneCopyPerProgramFolderWhoeverRunsIt)
 {
-    QTemporaryDir dir, otra, tmp;
+    test::ReachableTempDir dir(0700);  // another user of the group enters it
+    QTemporaryDir otra, tmp;
     ASSERT_TRUE(dir.isValid() && otra.isValid() && tmp.isValid());
     const QByteArray carpeta = QFile::encodeName(dir.path());
     const bool root = ::geteuid() == 0;
+    if (root && !dir.reachable())
+        GTEST_SKIP() << dir.why();
     // A program folder shared by a group (here nobody's): its set-group-ID bit
     // gives the files made there the folder's group.
     if (root) {
@@ -196,9 +200,10 @@ TEST(SingleInstance, ALockThatCannotServeIsToldWithWhatToDo)
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
-        QTemporaryDir raiz;
+        const test::ReachableTempDir raiz(0755);
+        if (!raiz.reachable())
+            GTEST_SKIP() << raiz.why();
         ASSERT_TRUE(raiz.isValid());
-        ASSERT_EQ(::chmod(QFile::encodeName(raiz.path()).constData(), 0755), 0);
         // A folder name a shell reads only quoted.
         const QString carpeta = raiz.filePath(QStringLiteral("quelvo de Ana's"));
         const QByteArray c8 = QFile::encodeName(carpeta);
@@ -313,9 +318,10 @@ TEST(SingleInstance, AFolderThisUserCannotWriteLetsTheCopyRun)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "only root can be another user";
-    QTemporaryDir dir;
+    const test::ReachableTempDir dir(0755);
+    if (!dir.reachable())
+        GTEST_SKIP() << dir.why();
     ASSERT_TRUE(dir.isValid());
-    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
     EXPECT_EQ(OtraCopia(dir.path(), test::becomeNobody), ChildResult::True);
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("quelvo.lock"))));
 

@@ -10,6 +10,7 @@
 #include "support/cpu_time.h"
 #include "support/child_process.h"
 #include "support/foreign_serial_lock.h"
+#include "support/reachable_temp_dir.h"
 #include "support/reference_frames.h"
 #include "support/sender_faults.h"
 #include "support/wait_count.h"
@@ -63,7 +64,8 @@ protected:
         return pty;
     }
     QString Ini() const { return carpeta.filePath(QStringLiteral("quelvorele.INI")); }
-    QTemporaryDir carpeta;
+    // The settings file's folder, which user nobody may be let into.
+    quelvo::test::ReachableTempDir carpeta{0700};
 
     Llamada Enviar(EnlaceRele& e, int eq, int ord, const QByteArray& datos)
     {
@@ -356,6 +358,8 @@ TEST_F(EnlaceTest, ABusyLineNamesTheProgramHoldingIt)
 {
     if (::getuid() != 0)
         GTEST_SKIP() << "needs another user";
+    if (!carpeta.reachable())
+        GTEST_SKIP() << carpeta.why();
     EnlaceRele e;
     const QString pty = Com3EnPty(e);
     ASSERT_TRUE(quelvo::platform::iniWrite(Ini(), QStringLiteral("PUERTOS"), QStringLiteral("COM5"), pty.mid(5)));
