@@ -275,10 +275,10 @@ TEST(SingleInstance, AUserOutsideTheFoldersGroupIsToldToJoinIt)
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
-        // Made where user nobody may reach, whatever TMPDIR is.
-        QTemporaryDir raiz(QStringLiteral("/tmp/quelvo-grupo-XXXXXX"));
+        const test::ReachableTempDir raiz(0755);
         ASSERT_TRUE(raiz.isValid());
-        ASSERT_EQ(::chmod(QFile::encodeName(raiz.path()).constData(), 0755), 0);
+        if (!raiz.reachable())
+            GTEST_SKIP() << raiz.why();
         const QString carpeta = raiz.filePath(QStringLiteral("quelvo"));
         const QByteArray c8 = QFile::encodeName(carpeta);
         ASSERT_EQ(::mkdir(c8.constData(), 0700), 0);
