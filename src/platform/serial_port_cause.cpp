@@ -509,21 +509,50 @@ SerialDiagnosis flockRefusal(const QString& device)
     return d;
 }
 
+// The user's groups as the group database lists them, and as this login has them.
+QList<unsigned> listedGroups()
+{
+    QList<unsigned> grupos;
+    const passwd* pw = ::getpwuid(::getuid());
+    if (!pw || !pw->pw_name)
+        return grupos;
+    const QByteArray nombre(pw->pw_name);
+    const gid_t base = pw->pw_gid;
+    int n = 64;
+    std::vector<gid_t> lista;
+    for (int intento = 0; intento < 4; ++intento) {
+        lista.assign(static_cast<size_t>(n), 0);
+        int cuantos = n;
+        if (::getgrouplist(nombre.constData(), base, lista.data(), &cuantos) >= 0) {
+            for (int i = 0; i < cuantos; ++i)
+                grupos << static_cast<unsigned>(lista[static_cast<size_t>(i)]);
+            return grupos;
+        }
+        n = cuantos > n ? cuantos : n * 2;
+    }
+    return grupos;
+}
+
+QList<unsigned> processGroups()
+{
+    QList<unsigned> grupos = {static_cast<unsigned>(::getegid())};
+    const int n = ::getgroups(0, nullptr);
+    if (n > 0) {
+        std::vector<gid_t> lista(static_cast<size_t>(n));
+        const int cuantos = ::getgroups(n, lista.data());
+        for (int i = 0; i < cuantos; ++i)
+            grupos << static_cast<unsigned>(lista[static_cast<size_t>(i)]);
+    }
+    return grupos;
+}
+
 // What joining the device's group would do for this user.
 void findGroupStep(const QByteArray& path, SerialDiagnosis& d)
 {
     struct stat st {};
     if (path.isEmpty() || ::stat(path.constData(), &st) != 0)
         return;
-    DeviceAccessFacts f;
-    f.mode = st.st_mode;
-    f.owner = st.st_uid;
-    f.uid = ::geteuid();
-    f.gid = st.st_gid;
-    f.groupName = groupName(st.st_gid);
-    f.listedGroups = listedGroups();
-    f.processGroups = processGroups();
-    d.groupStep = deviceGroupStep(f, &d.group);
+    d.groupStep = groupStepForThisUser(st.st_mode, st.st_uid, st.st_gid, &d.group);
 }
 
 // Why the port's own lock file keeps the port from opening, when the device
@@ -594,6 +623,19 @@ GroupStep deviceGroupStep(const DeviceAccessFacts& f, QString* group)
     if (group)
         *group = f.groupName.isEmpty() ? QString::number(f.gid) : f.groupName;
     return f.listedGroups.contains(f.gid) ? GroupStep::LogInAgain : GroupStep::Join;
+}
+
+GroupStep groupStepForThisUser(unsigned mode, unsigned owner, unsigned gid, QString* group)
+{
+    DeviceAccessFacts f;
+    f.mode = mode;
+    f.owner = owner;
+    f.uid = ::geteuid();
+    f.gid = gid;
+    f.groupName = groupName(gid);
+    f.listedGroups = listedGroups();
+    f.processGroups = processGroups();
+    return deviceGroupStep(f, group);
 }
 
 QList<qint64> flockHolders(const QByteArray& locks, unsigned major, unsigned minor, quint64 inode)

@@ -62,6 +62,10 @@ struct DeviceAccessFacts {
 // again. `group` receives the group's name (or number) when there is a step.
 GroupStep deviceGroupStep(const DeviceAccessFacts& facts, QString* group = nullptr);
 
+// deviceGroupStep for the user this program runs as, and a file (a device, a
+// lock file) of permission bits `mode`, owner `owner` and group `gid`.
+GroupStep groupStepForThisUser(unsigned mode, unsigned owner, unsigned gid, QString* group = nullptr);
+
 // The processes /proc/locks (its text in `locks`) names as holding flock() on
 // the file with device number major:minor and inode `inode`.
 QList<qint64> flockHolders(const QByteArray& locks, unsigned major, unsigned minor, quint64 inode);

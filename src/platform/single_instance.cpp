@@ -103,15 +103,8 @@ bool SingleInstance::acquire()
                 // the user is not in it (or this login is not yet).
                 struct stat fichero {};
                 if (::lstat(ruta.constData(), &fichero) == 0 && fichero.st_gid == carpeta.st_gid) {
-                    DeviceAccessFacts f;
-                    f.mode = fichero.st_mode;
-                    f.owner = fichero.st_uid;
-                    f.uid = ::geteuid();
-                    f.gid = fichero.st_gid;
-                    f.groupName = groupName(fichero.st_gid);
-                    f.listedGroups = listedGroups();
-                    f.processGroups = processGroups();
-                    refusal_.groupStep = deviceGroupStep(f, &refusal_.group);
+                    refusal_.groupStep =
+                        groupStepForThisUser(fichero.st_mode, fichero.st_uid, fichero.st_gid, &refusal_.group);
                     if (refusal_.groupStep != GroupStep::None) {
                         refusal_.user = currentUserName();
                         return false;
