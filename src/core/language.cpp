@@ -58,6 +58,10 @@ QString LeerTextoIdioma(const QString& section, const QString& key)
 bool CargarIdioma()
 {
     auto& p = programa();
+    // What stands at the file's name and cannot be read as a file (a pipe,
+    // another user's link in a shared folder) is told, not loaded as placeholders.
+    if (!platform::iniFileFault(p.FicheroIdioma).isEmpty())
+        return false;
     QStringList textos;
     textos.reserve(kUltimoTextoIdioma + 1);
     for (int n = 0; n <= kUltimoTextoIdioma; ++n)

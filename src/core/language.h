@@ -19,7 +19,9 @@ QString PlaceholderIdioma(const QString& key);
 // One key of the current language file, or its placeholder.
 QString LeerTextoIdioma(const QString& section, const QString& key);
 
-// Loads TextosIdioma and TextosWeb; false when text L000 holds 1 or 2 characters.
+// Loads TextosIdioma and TextosWeb (a missing file: placeholders); false when
+// the language file cannot be read (platform::iniFileFault) or text L000 holds
+// 1 or 2 characters.
 bool CargarIdioma();
 
 // Entry n of a list of program texts (TextosIdioma, section G) or of web texts

@@ -259,7 +259,11 @@ bool Main(const StartupHooks& entrada)
 
     // 10. Language texts.
     if (!CargarIdioma()) {
-        cajaCritica(QStringLiteral("Error al cargar Fichero Idioma ") + p.CodigoIdioma);
+        // The chooser may have named a file that cannot be read: why, too.
+        QString texto = QStringLiteral("Error al cargar Fichero Idioma ") + p.CodigoIdioma;
+        if (const QString fallo = platform::iniFileFault(p.FicheroIdioma); !fallo.isEmpty())
+            texto += kSaltoLinea + TextoFicheroInutil(QStringLiteral("Fichero Idioma"), p.FicheroIdioma, fallo);
+        cajaCritica(texto);
         cerrarSelector();
         return terminarInicio(h);
     }

@@ -545,6 +545,25 @@ TEST_F(Startup, LanguageFileThatFailsToLoad)
     EXPECT_EQ(exits_.size(), 1);
 }
 
+// The language picked in the chooser has a pipe at its file's name, left there
+// by another user of the group's folder: the start ends at once, telling the
+// file and why, never waiting on the pipe.
+TEST_F(Startup, ALanguagePickedWhoseFileCannotBeReadIsToldWithWhy)
+{
+    ASSERT_TRUE(quelvo::test::HacerCarpetaDelGrupo(dir_.path()));
+    ASSERT_TRUE(quelvo::test::HacerCarpetaDelGrupo(root_ + QStringLiteral("LANG")));
+    const QString fichero = root_ + QStringLiteral("LANG/IDIOMA03.TXT");
+    ASSERT_TRUE(QFile::remove(fichero));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fichero).constData(), 0666), 0);
+    answerChooser(3);
+    EXPECT_FALSE(Main(hooks_));
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].text, QStringLiteral("Error al cargar Fichero Idioma 03") + kCrLf +
+                                             QStringLiteral("Fichero Idioma no utilizable ") + fichero +
+                                             QStringLiteral(": not a regular file"));
+    EXPECT_EQ(exits_.size(), 1);
+}
+
 TEST_F(Startup, DatabaseFailures)
 {
     hooks_.lineaComando = QStringLiteral("x");
