@@ -55,13 +55,16 @@ QString LeerTextoIdioma(const QString& section, const QString& key)
     return valor.isEmpty() ? PlaceholderIdioma(key) : valor;
 }
 
-bool CargarIdioma()
+bool CargarIdioma(QString* motivo)
 {
     auto& p = programa();
     // What stands at the file's name and cannot be read as a file (a pipe,
     // another user's link in a shared folder) is told, not loaded as placeholders.
-    if (!platform::iniFileFault(p.FicheroIdioma).isEmpty())
+    if (const QString fallo = platform::iniFileFault(p.FicheroIdioma); !fallo.isEmpty()) {
+        if (motivo)
+            *motivo = fallo;
         return false;
+    }
     QStringList textos;
     textos.reserve(kUltimoTextoIdioma + 1);
     for (int n = 0; n <= kUltimoTextoIdioma; ++n)

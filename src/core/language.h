@@ -20,9 +20,9 @@ QString PlaceholderIdioma(const QString& key);
 QString LeerTextoIdioma(const QString& section, const QString& key);
 
 // Loads TextosIdioma and TextosWeb (a missing file: placeholders); false when
-// the language file cannot be read (platform::iniFileFault) or text L000 holds
-// 1 or 2 characters.
-bool CargarIdioma();
+// the language file cannot be read (platform::iniFileFault: `motivo`, when
+// given, receives why) or text L000 holds 1 or 2 characters.
+bool CargarIdioma(QString* motivo = nullptr);
 
 // Entry n of a list of program texts (TextosIdioma, section G) or of web texts
 // (TextosWeb, section F), or the placeholder of key Lnnn when the list has none.

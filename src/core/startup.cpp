@@ -258,10 +258,10 @@ bool Main(const StartupHooks& entrada)
     }
 
     // 10. Language texts.
-    if (!CargarIdioma()) {
+    if (QString fallo; !CargarIdioma(&fallo)) {
         // The chooser may have named a file that cannot be read: why, too.
         QString texto = QStringLiteral("Error al cargar Fichero Idioma ") + p.CodigoIdioma;
-        if (const QString fallo = platform::iniFileFault(p.FicheroIdioma); !fallo.isEmpty())
+        if (!fallo.isEmpty())
             texto += kSaltoLinea + TextoFicheroInutil(QStringLiteral("Fichero Idioma"), p.FicheroIdioma, fallo);
         cajaCritica(texto);
         cerrarSelector();

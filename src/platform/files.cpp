@@ -7,7 +7,6 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 
-#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -262,26 +261,17 @@ SmallFile readSmallFile(const QString& path, qint64 maxBytes)
     if (st.st_size > maxBytes)
         return falla(qt_error_string(EFBIG));
     // The file may grow while it is read: never more than the bound.
-    r.bytes.resize(static_cast<qsizetype>(st.st_size) + 1);
-    qsizetype leidos = 0;
-    for (;;) {
-        if (leidos == r.bytes.size()) {
-            if (leidos > maxBytes)
-                return falla(qt_error_string(EFBIG));
-            r.bytes.resize(std::min<qsizetype>(leidos * 2 + 4096, maxBytes + 1));
-        }
-        const ssize_t n = ::read(f.fd, r.bytes.data() + leidos, static_cast<size_t>(r.bytes.size() - leidos));
+    r.bytes.reserve(static_cast<qsizetype>(st.st_size));
+    char trozo[16384];
+    for (ssize_t n; (n = ::read(f.fd, trozo, sizeof(trozo))) != 0;) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             return falla(qt_error_string(errno));
-        if (n == 0)
-            break;
-        leidos += n;
+        r.bytes.append(trozo, n);
+        if (r.bytes.size() > maxBytes)
+            return falla(qt_error_string(EFBIG));
     }
-    if (leidos > maxBytes)
-        return falla(qt_error_string(EFBIG));
-    r.bytes.truncate(leidos);
     return r;
 }
 

@@ -819,9 +819,8 @@ QString serialRefusalReason(const SerialDiagnosis& d, const SerialRefusalWords& 
             QString reason = words.denied + QLatin1Char(' ') + user;
             switch (d.groupStep) {
                 case GroupStep::Join:
-                    return reason + QStringLiteral(": ") + naming(words.groupAdvice, d.group) +
-                           QStringLiteral(" (sudo usermod -aG ") + shellQuoted(d.group) + QLatin1Char(' ') +
-                           shellQuoted(user) + QLatin1Char(')');
+                    return reason + QStringLiteral(": ") + naming(words.groupAdvice, d.group) + QStringLiteral(" (") +
+                           groupJoinCommand(d.group, user) + QLatin1Char(')');
                 case GroupStep::LogInAgain:
                     return reason + QStringLiteral(": ") + naming(words.logInAgain, d.group);
                 case GroupStep::None:

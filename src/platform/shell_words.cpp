@@ -29,4 +29,9 @@ QString groupName(gid_t gid)
     return {};
 }
 
+QString groupJoinCommand(const QString& group, const QString& user)
+{
+    return QStringLiteral("sudo usermod -aG ") + shellQuoted(group) + QLatin1Char(' ') + shellQuoted(user);
+}
+
 }  // namespace quelvo::platform

@@ -14,4 +14,8 @@ QString shellQuoted(const QString& word);
 // The name of group `gid`; empty when the system knows none.
 QString groupName(gid_t gid);
 
+// The command that adds `user` to `group` ("sudo usermod -aG <group> <user>"),
+// both as a shell reads them.
+QString groupJoinCommand(const QString& group, const QString& user);
+
 }  // namespace quelvo::platform

@@ -30,9 +30,7 @@ QString instanceRefusalText(const InstanceRefusal& refusal, const InstanceTexts&
     switch (refusal.groupStep) {
     case GroupStep::Join:
         return texto + salto +
-               texts.joinGroup.arg(refusal.user, refusal.group,
-                                   QStringLiteral("sudo usermod -aG ") + shellQuoted(refusal.group) +
-                                       QLatin1Char(' ') + shellQuoted(refusal.user));
+               texts.joinGroup.arg(refusal.user, refusal.group, groupJoinCommand(refusal.group, refusal.user));
     case GroupStep::LogInAgain:
         return texto + salto + texts.logInAgain.arg(refusal.user, refusal.group);
     case GroupStep::None:

@@ -55,6 +55,8 @@ bool Programa::Main(const QStringList& argumentos, bool sinPantalla)
         terminado_ = true;
         emit terminado();
     });
+    // Why the settings file could not be read as the window loaded; empty when it could.
+    const QString falloAjustes = ventana_->FalloAjustes();
 
     if (comando.size() >= kLongitudMinimaComando) {
         g_.ModoAutomatico = true;
@@ -74,13 +76,13 @@ bool Programa::Main(const QStringList& argumentos, bool sinPantalla)
         }
         if (g_.MostrarVentana)
             ventana_->show();
-        if (!ventana_->FalloAjustes().isEmpty()) {
+        if (!falloAjustes.isEmpty()) {
             // Without its settings the run could reach the wrong line (a COM
             // number's device is named there): nothing is sent, the log says why
             // and the run has failed, at once.
             g_.FalloAutomatico = true;
             ventana_->EscribirLog(SelloTiempo() + g_.TituloPeticion + kSalto + QStringLiteral("   ") +
-                                  TextoAjustesIlegibles(g_.FicheroIni, ventana_->FalloAjustes()));
+                                  TextoAjustesIlegibles(g_.FicheroIni, falloAjustes));
             ventana_->FinalizarPeticion();
         } else if (!r.errores.isEmpty()) {
             g_.FalloAutomatico = true;
@@ -100,11 +102,11 @@ bool Programa::Main(const QStringList& argumentos, bool sinPantalla)
     g_.FinalizarAlTerminar = false;
     g_.PausaActiva = false;
     g_.TituloPeticion = kTituloManual;
-    if (!ventana_->FalloAjustes().isEmpty()) {
+    if (!falloAjustes.isEmpty()) {
         platform::showMessage(platform::BoxIcon::Critical, kNombrePrograma,
                               QStringLiteral("The tool does not start: its settings file cannot be read. Remove "
                                              "what stands at its name (as its owner or root), or mend it.") +
-                                  kSalto + TextoAjustesIlegibles(g_.FicheroIni, ventana_->FalloAjustes()));
+                                  kSalto + TextoAjustesIlegibles(g_.FicheroIni, falloAjustes));
         terminado_ = true;  // ends without unloading the window: nothing is saved
         return false;
     }

@@ -10,7 +10,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QGroupBox>
@@ -74,8 +73,10 @@ public:
         const QString fichero = ResolverRutaWeb(carpeta_, ruta);
         // Only a regular file is served, never waiting on what stands at its name
         // (a pipe another user of a shared folder left there).
-        const platform::SmallFile f = fichero.isEmpty() ? platform::SmallFile{} : platform::readSmallFile(fichero, kPaginaMax);
-        if (fichero.isEmpty() || !f.usable() || f.missing) {
+        platform::SmallFile f;
+        if (!fichero.isEmpty())
+            f = platform::readSmallFile(fichero, kPaginaMax);
+        if (fichero.isEmpty() || f.missing || !f.usable()) {
             job->fail(QWebEngineUrlRequestJob::UrlNotFound);
             return;
         }
