@@ -1,6 +1,7 @@
 // The real main program, staged into a program folder of its own as the README's
 // steps make one, started as a user starts it: without the variables that the
 // scripts set, and as root, as in containers and under service accounts.
+#include "support/process_run.h"
 #include "support/fixtures/test_database.h"
 #include "support/made_locale.h"
 
@@ -18,26 +19,9 @@
 
 #include <unistd.h>
 
-namespace {
+using quelvo::test::Ejecutar;
 
-// Runs a program to its end (at most `limite` ms, the event loop kept running);
-// false when it was still running and had to be killed.
-bool Ejecutar(QProcess& p, const QString& programa, const QStringList& argumentos, int limite)
-{
-    QEventLoop espera;
-    QObject::connect(&p, &QProcess::finished, &espera, &QEventLoop::quit);
-    QTimer::singleShot(limite, &espera, &QEventLoop::quit);
-    p.start(programa, argumentos);
-    if (!p.waitForStarted())
-        return false;
-    if (p.state() != QProcess::NotRunning)
-        espera.exec();
-    if (p.state() == QProcess::NotRunning)
-        return true;
-    p.kill();
-    p.waitForFinished();
-    return false;
-}
+namespace {
 
 // The program's local service port: taken by another copy of the program, it
 // would answer with a box that nobody closes here.

@@ -506,16 +506,8 @@ TEST_F(Startup, WhatStandsAtASettingsOrLanguageFilesNameInTheGroupsFolderIsNever
             caso(std::strerror(ELOOP));
             ASSERT_TRUE(QFile::remove(ruta));
         }
-        quelvo::test::ConCadaEntradaPlantada(ruta, [&](const quelvo::test::EntradaPlantada& e, const QString&) {
-            if (std::string(e.nombre).find("link") != std::string::npos)
-                caso(std::strerror(ELOOP));
-            else if (std::string(e.nombre) == "a folder")
-                caso(std::strerror(EISDIR));
-            else if (std::string(e.nombre) == "a socket")
-                caso(std::strerror(ENXIO));
-            else
-                caso("not a regular file");
-        });
+        quelvo::test::ConCadaEntradaPlantada(
+            ruta, [&](const quelvo::test::EntradaPlantada& e, const QString&) { caso(e.motivoAlLeer); });
         writeFile(ruta, nombre.endsWith(QStringLiteral(".INI")) ? ini_ : languageFile("1"));
     }
 

@@ -161,7 +161,11 @@ TEST(SingleInstance, AnEntryThatIsNoLockFileIsRefusedWithoutWaiting)
 // to himself, in a folder without its set-group-ID bit, takes his own group
 // (the folder's group is then to be given the file, and the folder its bit); a
 // lock closed to the group in a folder with the bit needs only the first; a file
-// system with no free entry needs room.
+// system with no free entry needs room. A lock that is the folder's group's
+// already, open to that group, keeps out only a user outside the group: he is
+// told to join it (the command with the group and user as a shell reads them),
+// or, listed in it since this login began, to log in again; never to give the
+// file a group it has.
 TEST(SingleInstance, ALockThatCannotServeIsToldWithWhatToDo)
 {
     if (::geteuid() != 0)
@@ -169,14 +173,27 @@ TEST(SingleInstance, ALockThatCannotServeIsToldWithWhatToDo)
     const group* g = ::getgrgid(test::kNoGroup);
     ASSERT_NE(g, nullptr);
     const std::string grupo = g->gr_name;
+    // A group user nobody is not in.
+    const group* otro = ::getgrnam("daemon");
+    ASSERT_NE(otro, nullptr);
+    const gid_t ajeno = otro->gr_gid;
+    const std::string grupoAjeno = otro->gr_name;
+    const passwd* pw = ::getpwuid(test::kNobody);
+    ASSERT_NE(pw, nullptr);
+    const std::string nadie = pw->pw_name;
     struct Caso {
         const char* nombre;
+        gid_t grupo;     // the folder's group
         mode_t carpeta;
-        bool cerrojoCerrado;                     // a first copy leaves a lock open to no one else
+        mode_t cerrojo;  // a first copy, of a user whose umask is 077, leaves its lock so (0: none)
         std::function<bool(const QString&)> otra;  // prepares the other copy's process on the folder
-        std::string esperado;                    // %L the lock, %F the folder, both quoted for a shell
+        std::string esperado;                      // %L the lock, %F the folder, both quoted for a shell
     };
     const auto nadieMas = [](const QString&) { return test::becomeNobody(); };
+    // User nobody in a login whose only group is `ajeno`.
+    const auto nadieEnOtroGrupo = [ajeno](const QString&) {
+        return ::setgroups(0, nullptr) == 0 && ::setgid(ajeno) == 0 && ::setuid(test::kNobody) == 0;
+    };
     const auto sinEntradas = [](const QString& carpeta) {
         const QByteArray c = QFile::encodeName(carpeta);
         if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
@@ -191,27 +208,33 @@ TEST(SingleInstance, ALockThatCannotServeIsToldWithWhatToDo)
     };
     const std::string denegado = std::strerror(EACCES);
     const Caso casos[] = {
-        {"another user's lock, in a folder without its set-group-ID bit", 0770, true, nadieMas,
+        {"another user's lock, in a folder without its set-group-ID bit", test::kNoGroup, 0770, 0600, nadieMas,
          "unusable %l (" + denegado + ")\r\ngive " + grupo + " %L\r\nset-group-ID %F"},
-        {"another user's lock closed to the group, in a folder with its set-group-ID bit", 02770, true, nadieMas,
-         "unusable %l (" + denegado + ")\r\ngive " + grupo + " %L"},
-        {"a file system with no free entry", 02770, false, sinEntradas,
+        {"another user's lock closed to the group, in a folder with its set-group-ID bit", test::kNoGroup, 02770,
+         0600, nadieMas, "unusable %l (" + denegado + ")\r\ngive " + grupo + " %L"},
+        {"a file system with no free entry", test::kNoGroup, 02770, 0, sinEntradas,
          "unusable %l (" + std::string(std::strerror(ENOSPC)) + ")\r\nmend"},
+        // Others may look in the folder, not write it.
+        {"the group's lock, for a user the group does not list", ajeno, 02775, 0660, nadieMas,
+         "unusable %l (" + denegado + ")\r\njoin " + nadie + " " + grupoAjeno + ": sudo usermod -aG " + grupoAjeno +
+             " " + nadie},
+        {"the group's lock, for a user the group lists whose login lacks it", test::kNoGroup, 02775, 0660,
+         nadieEnOtroGrupo, "unusable %l (" + denegado + ")\r\nagain " + nadie + " " + grupo},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         const test::ReachableTempDir raiz(0755);
+        ASSERT_TRUE(raiz.isValid());
         if (!raiz.reachable())
             GTEST_SKIP() << raiz.why();
-        ASSERT_TRUE(raiz.isValid());
         // A folder name a shell reads only quoted.
         const QString carpeta = raiz.filePath(QStringLiteral("quelvo de Ana's"));
         const QByteArray c8 = QFile::encodeName(carpeta);
         ASSERT_EQ(::mkdir(c8.constData(), 0700), 0);
-        ASSERT_EQ(::chown(c8.constData(), static_cast<uid_t>(-1), test::kNoGroup), 0);
+        ASSERT_EQ(::chown(c8.constData(), static_cast<uid_t>(-1), c.grupo), 0);
         ASSERT_EQ(::chmod(c8.constData(), c.carpeta), 0);
         const QString cerrojo = QDir(carpeta).filePath(QStringLiteral("quelvo.lock"));
-        if (c.cerrojoCerrado) {
+        if (c.cerrojo != 0) {
             // The first copy, of a user whose umask is 077, has ended.
             platform::shareNewFilesWithFolderGroup(carpeta);
             const mode_t antes = ::umask(077);
@@ -221,7 +244,7 @@ TEST(SingleInstance, ALockThatCannotServeIsToldWithWhatToDo)
             }
             ::umask(antes);
             platform::shareNewFilesWithFolderGroup(QString());
-            ASSERT_EQ(::chmod(QFile::encodeName(cerrojo).constData(), 0600), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(cerrojo).constData(), c.cerrojo), 0);
         }
         std::string esperado = c.esperado;
         const auto poner = [&esperado](const std::string& marca, const std::string& valor) {
@@ -236,77 +259,6 @@ TEST(SingleInstance, ALockThatCannotServeIsToldWithWhatToDo)
         poner("%F", citado(carpeta));
         std::string dicho;
         EXPECT_EQ(OtraCopia(carpeta, [&] { return c.otra(carpeta); }, &dicho), ChildResult::False);
-        EXPECT_EQ(dicho, esperado);
-    }
-}
-
-// A lock file that is the folder's group's already, open to that group, keeps
-// out only a user outside the group: the user is told to join it (the command
-// with the group and user as a shell reads them), or, listed in it since this
-// login began, to log in again; never to give the file a group it has.
-TEST(SingleInstance, AUserOutsideTheFoldersGroupIsToldToJoinIt)
-{
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "only root can be another user";
-    const group* otro = ::getgrnam("daemon");
-    if (!otro)
-        GTEST_SKIP() << "no group daemon here to stand for a group user nobody is not in";
-    const gid_t ajeno = otro->gr_gid;
-    const std::string nombreAjeno = otro->gr_name;
-    const group* nadie = ::getgrgid(test::kNoGroup);
-    ASSERT_NE(nadie, nullptr);
-    const std::string nombreNadie = nadie->gr_name;
-    const passwd* pw = ::getpwuid(test::kNobody);
-    ASSERT_NE(pw, nullptr);
-    const std::string usuario = pw->pw_name;
-    struct Caso {
-        const char* nombre;
-        gid_t grupoCarpeta;
-        gid_t grupoSesion;  // the other copy's only group in its login
-        std::string esperado;  // %l the lock
-    };
-    const std::string denegado = std::strerror(EACCES);
-    const Caso casos[] = {
-        {"a user the group does not list", ajeno, test::kNoGroup,
-         "unusable %l (" + denegado + ")\r\njoin " + usuario + " " + nombreAjeno + ": sudo usermod -aG " +
-             nombreAjeno + " " + usuario},
-        {"a user the group lists, whose login lacks it", test::kNoGroup, ajeno,
-         "unusable %l (" + denegado + ")\r\nagain " + usuario + " " + nombreNadie},
-    };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.nombre);
-        const test::ReachableTempDir raiz(0755);
-        ASSERT_TRUE(raiz.isValid());
-        if (!raiz.reachable())
-            GTEST_SKIP() << raiz.why();
-        const QString carpeta = raiz.filePath(QStringLiteral("quelvo"));
-        const QByteArray c8 = QFile::encodeName(carpeta);
-        ASSERT_EQ(::mkdir(c8.constData(), 0700), 0);
-        ASSERT_EQ(::chown(c8.constData(), static_cast<uid_t>(-1), c.grupoCarpeta), 0);
-        ASSERT_EQ(::chmod(c8.constData(), 02775), 0);  // others may look in, not write
-        // The first copy, of a user whose umask keeps his files from everyone
-        // else, has ended, leaving its lock to the group.
-        platform::shareNewFilesWithFolderGroup(carpeta);
-        const mode_t antes = ::umask(077);
-        {
-            platform::SingleInstance primera(carpeta, QStringLiteral("quelvo"));
-            EXPECT_TRUE(primera.acquire());
-        }
-        ::umask(antes);
-        platform::shareNewFilesWithFolderGroup(QString());
-        const QString cerrojo = QDir(carpeta).filePath(QStringLiteral("quelvo.lock"));
-        struct stat st {};
-        ASSERT_EQ(::stat(QFile::encodeName(cerrojo).constData(), &st), 0);
-        ASSERT_EQ(st.st_gid, c.grupoCarpeta);
-        ASSERT_EQ(st.st_mode & 0777, 0660u);
-        std::string esperado = c.esperado;
-        esperado.replace(esperado.find("%l"), 2, cerrojo.toStdString());
-        const auto sesion = [&c] {
-            const gid_t g = c.grupoSesion;
-            return ::setgroups(0, nullptr) == 0 && ::setgid(g) == 0 && ::setuid(test::kNobody) == 0;
-        };
-        std::string dicho;
-        EXPECT_EQ(OtraCopia(carpeta, sesion, &dicho), ChildResult::False);
         EXPECT_EQ(dicho, esperado);
     }
 }

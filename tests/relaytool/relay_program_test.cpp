@@ -11,6 +11,7 @@
 #include "support/combo_fit.h"
 #include "support/foreign_serial_lock.h"
 #include "support/immutable_file.h"
+#include "support/process_run.h"
 #include "support/planted_entries.h"
 #include "support/reference_frames.h"
 #include "scripted_dialogs.h"
@@ -255,15 +256,15 @@ TEST_F(ProgramaTest, AnEntryAtTheLocksNameIsToldNotAskedAbout)
 TEST_F(ProgramaTest, ASettingsFileThatCannotBeReadIsToldAndNothingIsSaved)
 {
     ASSERT_TRUE(quelvo::test::HacerCarpetaDelGrupo(dir.path()));
-    quelvo::test::ConCadaEntradaPlantada(Ini(), [&](const quelvo::test::EntradaPlantada&, const QString& destino) {
+    quelvo::test::ConCadaEntradaPlantada(Ini(), [&](const quelvo::test::EntradaPlantada& e, const QString& destino) {
         dialogs.messages.clear();
         Programa p(dir.path());
         EXPECT_FALSE(p.Main({}));
         EXPECT_TRUE(p.Terminado());
         ASSERT_EQ(dialogs.messages.size(), 1u);
         EXPECT_EQ(dialogs.messages[0].icon, quelvo::platform::BoxIcon::Critical);
-        EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("Error reading settings ") + Ini() +
-                                                      QStringLiteral(": ")))
+        EXPECT_TRUE(dialogs.messages[0].text.endsWith(QStringLiteral("Error reading settings ") + Ini() +
+                                                      QStringLiteral(": ") + QString::fromStdString(e.motivoAlLeer)))
             << dialogs.messages[0].text.toStdString();
         EXPECT_FALSE(p.Ventana()->isVisible());
         EXPECT_EQ(QFileInfo(destino).size(), 0) << "written through the link";
@@ -984,12 +985,7 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
         ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVORELE_EXE), programa));
         QProcess p;
         p.setProcessEnvironment(EntornoDesatendido(c.entorno));
-        QEventLoop espera;
-        QObject::connect(&p, &QProcess::finished, &espera, &QEventLoop::quit);
-        QTimer::singleShot(60000, &espera, &QEventLoop::quit);
-        p.start(programa, c.opciones + QStringList{c.linea});
-        ASSERT_TRUE(p.waitForStarted());
-        espera.exec();  // the simulated meter answers meanwhile
+        const bool terminado = quelvo::test::Ejecutar(p, programa, c.opciones + QStringList{c.linea}, 60000);
         otro.reset();
         const bool guardables = !inmutable;
         inmutable.reset();
@@ -997,7 +993,7 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
             EXPECT_TRUE(terminal->Intacto());
             terminal.reset();
         }
-        ASSERT_EQ(p.state(), QProcess::NotRunning);
+        ASSERT_TRUE(terminado) << "still running after 60 s";
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), c.estado);
         // Standard error tells of the log, once, only when it was not written, and
@@ -1084,13 +1080,10 @@ TEST(RelayToolProcess, LinksInTheGroupsFolderAreNeverWrittenThrough)
         ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVORELE_EXE), programa));
         QProcess p;
         p.setProcessEnvironment(EntornoDesatendido());
-        QEventLoop espera;
-        QObject::connect(&p, &QProcess::finished, &espera, &QEventLoop::quit);
-        QTimer::singleShot(60000, &espera, &QEventLoop::quit);
-        p.start(programa, {QStringLiteral("EQUIPMENT=1,CONNECTION=TCPIP,IP=127.0.0.1,PORT=%1,DATA=L2:OFF").arg(puerto)});
-        ASSERT_TRUE(p.waitForStarted());
-        espera.exec();  // the simulated meter answers meanwhile
-        ASSERT_EQ(p.state(), QProcess::NotRunning);
+        ASSERT_TRUE(quelvo::test::Ejecutar(
+            p, programa, {QStringLiteral("EQUIPMENT=1,CONNECTION=TCPIP,IP=127.0.0.1,PORT=%1,DATA=L2:OFF").arg(puerto)},
+            60000))
+            << "still running after 60 s";
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), 1);
         const QString errores = QString::fromLocal8Bit(p.readAllStandardError());
@@ -1130,17 +1123,10 @@ TEST(RelayToolProcess, WhatStandsAtTheSettingsFilesNameEndsTheRunAtOnce)
         QFile::remove(log);
         QProcess p;
         p.setProcessEnvironment(EntornoDesatendido());
-        QEventLoop espera;
-        QObject::connect(&p, &QProcess::finished, &espera, &QEventLoop::quit);
-        QTimer::singleShot(20000, &espera, &QEventLoop::quit);
-        p.start(programa, {QStringLiteral("EQUIPMENT=1,CONNECTION=TCPIP,IP=127.0.0.1,PORT=%1,DATA=L2:OFF").arg(puerto)});
-        ASSERT_TRUE(p.waitForStarted());
-        espera.exec();
-        if (p.state() != QProcess::NotRunning) {
-            p.kill();
-            p.waitForFinished();
-            FAIL() << "the run did not end within 20 s";
-        }
+        ASSERT_TRUE(quelvo::test::Ejecutar(
+            p, programa, {QStringLiteral("EQUIPMENT=1,CONNECTION=TCPIP,IP=127.0.0.1,PORT=%1,DATA=L2:OFF").arg(puerto)},
+            20000))
+            << "the run did not end within 20 s";
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), 1);
         QFile f(log);
@@ -1160,15 +1146,7 @@ TEST(RelayToolProcess, WhatStandsAtTheSettingsFilesNameEndsTheRunAtOnce)
         ASSERT_TRUE(QFile::remove(ini));
     }
     quelvo::test::ConCadaEntradaPlantada(ini, [&](const quelvo::test::EntradaPlantada& e, const QString&) {
-        const std::string nombre = e.nombre;
-        if (nombre.find("link") != std::string::npos)
-            correr(std::strerror(ELOOP));
-        else if (nombre == "a folder")
-            correr(std::strerror(EISDIR));
-        else if (nombre == "a socket")
-            correr(std::strerror(ENXIO));
-        else
-            correr("not a regular file");
+        correr(e.motivoAlLeer);
         struct stat st {};
         EXPECT_EQ(::lstat(QFile::encodeName(ini).constData(), &st), 0);
         EXPECT_FALSE(S_ISREG(st.st_mode)) << "the entry was replaced";

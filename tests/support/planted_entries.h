@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -43,24 +44,32 @@ struct EntradaPlantada {
     // Puts the entry at `ruta`; a link leads to `destino` (which the link to a
     // file makes, empty). True when done.
     std::function<bool(const QString& ruta, const QString& destino)> plantar;
+    // Why a settings or language file is not read with this entry at its name in
+    // a folder others may write, in the system's words (or the programs' own).
+    std::string motivoAlLeer;
 };
 
 inline std::vector<EntradaPlantada> EntradasPlantadas()
 {
     const auto c = [](const QString& ruta) { return QFile::encodeName(ruta); };
+    const std::string enlace = std::strerror(ELOOP);
     return {
-        {"a pipe", [c](const QString& ruta, const QString&) { return ::mkfifo(c(ruta).constData(), 0666) == 0; }},
+        {"a pipe", [c](const QString& ruta, const QString&) { return ::mkfifo(c(ruta).constData(), 0666) == 0; },
+         "not a regular file"},
         {"a link to a file",
          [c](const QString& ruta, const QString& destino) {
              QFile f(destino);
              return f.open(QIODevice::WriteOnly) && ::symlink(c(destino).constData(), c(ruta).constData()) == 0;
-         }},
+         },
+         enlace},
         {"a link to nothing",
          [c](const QString& ruta, const QString& destino) {
              return ::symlink(c(destino).constData(), c(ruta).constData()) == 0;
-         }},
-        {"a folder", [c](const QString& ruta, const QString&) { return ::mkdir(c(ruta).constData(), 0777) == 0; }},
-        {"a socket", [](const QString& ruta, const QString&) { return SocketAbandonado(ruta); }},
+         },
+         enlace},
+        {"a folder", [c](const QString& ruta, const QString&) { return ::mkdir(c(ruta).constData(), 0777) == 0; },
+         std::strerror(EISDIR)},
+        {"a socket", [](const QString& ruta, const QString&) { return SocketAbandonado(ruta); }, std::strerror(ENXIO)},
     };
 }
 
