@@ -21,6 +21,14 @@
 # replaced. Only regular files in DEST are read. A settings file or database
 # copied only where DEST has none is not copied where an entry of any kind is at
 # its name, a link that leads nowhere included.
+#
+# The user's files staging delivers (settings, database) take the permissions of
+# the umask; in a folder its group may write, they are also readable and writable
+# by that group where they are in the folder's group (as its set-group-ID bit
+# makes them), as the programs make their own files there. Programs and program
+# data keep the permissions of the files delivered. A staging cut short leaves
+# a file under a name of the shape staging writes under (".<name>.<16 letters or
+# digits>"): the next one removes it, or a link there (never what it leads to).
 
 # entry_kinds(<path>...): kind_<path> set, for each path, to what is at the path
 # itself, without following a link or opening anything: "regular file",
@@ -110,6 +118,52 @@ function(place_file source target kind)
   replace_with(${temp} ${target} "${kind}" "the delivered file")
 endfunction()
 
+# folder_of_group(<folder> <var>): the number of the group of folder where that
+# group may write it, else "".
+function(folder_of_group folder var)
+  execute_process(COMMAND env LC_ALL=C stat -L -c "%A|%g" -- ${folder} OUTPUT_VARIABLE got ERROR_QUIET)
+  if(got MATCHES "^d....w....\\|([0-9]+)")
+    set(${var} ${CMAKE_MATCH_1} PARENT_SCOPE)
+  else()
+    set(${var} "" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# users_copy(<source> <target> <var>): a new file beside target holding source's
+# bytes, its name in var. The shell makes it only where nothing is at its name
+# (noclobber: never through a link), with the user's umask. In a folder its group
+# may write, the group's read and write are let through the umask too, and kept
+# only where the file took the folder's group; else it is made again without.
+# Nothing is changed on the file once made, so nothing can be changed through a
+# link put at its name meanwhile.
+function(users_copy source target var)
+  get_filename_component(folder ${target} DIRECTORY)
+  folder_of_group(${folder} group)
+  set(tries own)
+  if(NOT group STREQUAL "")
+    set(tries group own)
+  endif()
+  foreach(share ${tries})
+    temp_beside(${target} temp)
+    execute_process(COMMAND sh -c [[set -C; if [ "$3" = group ]; then umask g+rw; fi; cat -- "$1" > "$2"]]
+                            sh ${source} ${temp} ${share}
+                    RESULT_VARIABLE rc ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0)
+      file(REMOVE ${temp})
+      message(FATAL_ERROR "Cannot stage ${target}: ${err}")
+    endif()
+    if(share STREQUAL "own")
+      break()
+    endif()
+    execute_process(COMMAND env LC_ALL=C stat -c "%g" -- ${temp} OUTPUT_VARIABLE got OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(got STREQUAL "${group}")
+      break()
+    endif()
+    file(REMOVE ${temp})
+  endforeach()
+  set(${var} ${temp} PARENT_SCOPE)
+endfunction()
+
 # users_entry(<target> <what is at target> <var>): whether an entry of any kind
 # is at target; it is the user's, and left as it is.
 function(users_entry target kind var)
@@ -132,6 +186,47 @@ function(place_new temp target)
   if(NOT rc EQUAL 0 AND NOT rc STREQUAL "NO_REPLACE")
     message(FATAL_ERROR "Cannot stage ${target}: ${rc}")
   endif()
+endfunction()
+
+# remove_leftovers(<target>...): what a staging cut short left beside each target
+# under a name temp_beside gives (".<name>.<random>", and the journal of a
+# database being built) is removed where it is a regular file or a link (the
+# link, never what it leads to); anything else there, or under another name, is
+# left. The output names each entry removed.
+function(remove_leftovers)
+  string(REPEAT "[A-Za-z0-9]" 16 random)
+  set(found "")
+  foreach(target ${ARGN})
+    get_filename_component(folder ${target} DIRECTORY)
+    get_filename_component(name ${target} NAME)
+    if(NOT DEFINED "beside_${folder}")
+      file(GLOB "beside_${folder}" LIST_DIRECTORIES true "${folder}/.*")
+    endif()
+    set(shape "^${random}$")
+    if(name STREQUAL "quelvo.db")
+      set(shape "^${random}(-journal)?$")
+    endif()
+    string(LENGTH ".${name}." length)
+    foreach(path ${beside_${folder}})
+      get_filename_component(entry ${path} NAME)
+      string(FIND "${entry}" ".${name}." at)
+      if(at EQUAL 0)
+        string(SUBSTRING "${entry}" ${length} -1 tail)
+        if(tail MATCHES "${shape}")
+          list(APPEND found ${folder}/${entry})
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  if(found)
+    entry_kinds(${found})
+  endif()
+  foreach(path ${found})
+    if("${kind_${path}}" STREQUAL "regular file" OR "${kind_${path}}" STREQUAL "symbolic link")
+      file(REMOVE ${path})
+      message(NOTICE "Removed ${path}, left by a staging cut short.")
+    endif()
+  endforeach()
 endfunction()
 
 set(versions_file ${SRC}/data/delivered-versions.sha256)
@@ -171,6 +266,7 @@ foreach(p ${PROGRAMS})
     list(APPEND targets ${DEST}/${name})
   endif()
 endforeach()
+remove_leftovers(${targets})
 entry_kinds(${targets})
 
 # "<sha256>  <path below data/>" lines: every delivered version, and what DEST got.
@@ -207,8 +303,7 @@ foreach(rel ${delivered})
   elseif(rel MATCHES "\\.(INI|db)$")
     users_entry(${target} "${kind}" present)
     if(NOT present)
-      temp_beside(${target} temp)
-      file(COPY_FILE ${SRC}/data/${rel} ${temp})
+      users_copy(${SRC}/data/${rel} ${target} temp)
       place_new(${temp} ${target})
     endif()
     continue()
@@ -234,8 +329,10 @@ if(EXISTS ${SRC}/data/schema.sql)
   users_entry(${DEST}/quelvo.db "${kind_${DEST}/quelvo.db}" present)
   if(NOT present)
     find_program(SQLITE3 sqlite3 REQUIRED)
-    # Built under a new name, and given its own only where nothing took its name.
-    temp_beside(${DEST}/quelvo.db db)
+    # Built under a new name, and given its own only where nothing took its name;
+    # built into an empty file made as the user's (sqlite3 would make its own
+    # with no more than read for the group).
+    users_copy(/dev/null ${DEST}/quelvo.db db)
     # The shell reads each file on its standard input: a path in one of its dot
     # commands would be split at blanks and quotes.
     foreach(sql schema.sql seed.sql)

@@ -16,12 +16,16 @@ file(COPY ${SRC}/data DESTINATION ${source})
 find_program(SQLITE3 sqlite3 REQUIRED)
 
 # run_staging(<program text> <source tree> <rc> <output>): one run of staging
-# into `dest`, with an executable program; one that hangs is ended, and fails.
+# into `dest`, with an executable program, under the umask `staging_umask` where
+# that is set; one that hangs is ended, and fails.
 function(run_staging program_text source rc_var out_var)
   file(WRITE ${WORK}/quelvo "${program_text}")
   file(CHMOD ${WORK}/quelvo PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
-  execute_process(COMMAND ${CMAKE_COMMAND} -DSRC=${source} -DDEST=${dest} -DPROGRAMS=${WORK}/quelvo -P ${script}
-                  TIMEOUT 20 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  set(command ${CMAKE_COMMAND} -DSRC=${source} -DDEST=${dest} -DPROGRAMS=${WORK}/quelvo -P ${script})
+  if(DEFINED staging_umask)
+    set(command sh -c [[umask "$1" && shift && exec "$@"]] sh ${staging_umask} ${command})
+  endif()
+  execute_process(COMMAND ${command} TIMEOUT 20 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
   set(${rc_var} "${rc}" PARENT_SCOPE)
   set(${out_var} "${out}" PARENT_SCOPE)
 endfunction()
@@ -371,4 +375,141 @@ if(left)
   message(FATAL_ERROR "staging left files it wrote under other names: ${left}")
 endif()
 
-message(STATUS "staging keeps the user's files and refreshes delivered program data, and writes through no link")
+# A staging cut short leaves what it wrote under a new name beside a name it
+# writes (".<name>.<16 letters or digits>", and the journal of a database being
+# built): the next one removes such a file or link (the link, not what it leads
+# to), and says so. Anything else stays: a folder of that shape, and the user's
+# files of any other shape.
+string(RANDOM LENGTH 16 r)
+string(RANDOM LENGTH 15 short)
+set(leftovers .quelvo.INI.${r} .quelvo.db.${r} .quelvo.db.${r}-journal .delivered.sha256.${r} .quelvo.${r}
+              LANG/.IDIOMA00.TXT.${r} server/images/.00.jpg.${r} curva/.FlexGrafica.html.${r})
+set(users .quelvo.INI.${short} .quelvo.INI.${r}x .quelvo.INI.${r}-journal quelvo.INI.${r} .quelvo.INI.${r}.bak
+          .notes.${r} .IDIOMA00.TXT.${r} LANG/.quelvo.INI.${r})
+foreach(f ${leftovers} ${users})
+  file(WRITE ${dest}/${f} "cut short\n")
+endforeach()
+file(REMOVE ${dest}/LANG/.IDIOMA00.TXT.${r} ${dest}/server/images/.00.jpg.${r})
+file(CREATE_LINK ${outside}/passwd ${dest}/LANG/.IDIOMA00.TXT.${r} SYMBOLIC)
+file(CREATE_LINK ${outside}/none ${dest}/server/images/.00.jpg.${r} SYMBOLIC)
+file(MAKE_DIRECTORY ${dest}/.quelvorele.INI.${r})
+stage_keeping(${outside} "where a leftover link led")
+foreach(f ${leftovers})
+  entry(${dest}/${f} got)
+  if(NOT got STREQUAL "")
+    message(FATAL_ERROR "a staging cut short left ${f}, still there: [${got}]")
+  endif()
+  expect_said("Removed ${dest}/${f}, left by a staging cut short.")
+endforeach()
+foreach(f ${users})
+  expect_text(${dest}/${f} "cut short\n" "a file of another shape than staging's")
+endforeach()
+if(NOT IS_DIRECTORY ${dest}/.quelvorele.INI.${r})
+  message(FATAL_ERROR "staging removed a folder named as it names its files")
+endif()
+string(REGEX MATCHALL "\nRemoved " removed "\n${stage_output}")
+list(LENGTH leftovers expected)
+list(LENGTH removed said)
+if(NOT said EQUAL expected)
+  message(FATAL_ERROR "staging removed other entries than those it left; its output:\n${stage_output}")
+endif()
+
+# users_modes(<mode> <group>): the user's files delivered last are regular files
+# of that mode ("-rw-rw-r--") and group (its number), and the settings files hold
+# the delivered bytes and the database its tables.
+function(users_modes mode group)
+  foreach(f quelvo.INI quelvorele.INI quelvo.db)
+    execute_process(COMMAND env LC_ALL=C stat -c "%F %A %g" -- ${dest}/${f} OUTPUT_VARIABLE got
+                    OUTPUT_STRIP_TRAILING_WHITESPACE)
+    string(REPLACE "regular empty file" "regular file" got "${got}")
+    if(NOT got STREQUAL "regular file ${mode} ${group}")
+      message(FATAL_ERROR "${dest}: staging delivered ${f} as [${got}], not [regular file ${mode} ${group}]")
+    endif()
+  endforeach()
+  expect_same(${SRC}/data/quelvo.INI ${dest}/quelvo.INI "the settings delivered again")
+  expect_same(${SRC}/data/quelvorele.INI ${dest}/quelvorele.INI "the relay tool's settings delivered again")
+  query("SELECT count(*) FROM modelosequipos" models)
+  if(NOT models STREQUAL "7")
+    message(FATAL_ERROR "${dest}: the database delivered again holds ${models} models")
+  endif()
+endfunction()
+
+# A folder of one's own that its group may not write: the user's files as the
+# umask makes new files.
+set(dest ${WORK}/own)
+set(staging_umask 027)
+stage("program 1")
+entry(${dest} got)
+if(NOT got STREQUAL "directory drwxr-x---")
+  message(FATAL_ERROR "under umask 027 the folder is [${got}]")
+endif()
+execute_process(COMMAND id -g OUTPUT_VARIABLE own_group OUTPUT_STRIP_TRAILING_WHITESPACE)
+users_modes(-rw-r----- ${own_group})
+
+# A program folder shared by a group, made as the README does, whose user
+# deleted the settings files and the database to get the delivered ones back:
+# staged again, whatever the umask, they are writable by the folder's group and
+# in it (the set-group-ID bit gives it), as the programs make their files there.
+# The programs, language files and pictures keep their own permissions. Where the
+# bit is missing a new file keeps the group of the user who stages, and with it
+# the umask's permissions. Root shares the folder with a group of others (users,
+# 100 on most systems), a normal user with his own primary group, and without the
+# bit with another group of his if he has one.
+execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+execute_process(COMMAND id -G OUTPUT_VARIABLE groups OUTPUT_STRIP_TRAILING_WHITESPACE)
+string(REPLACE " " ";" groups "${groups}")
+list(REMOVE_ITEM groups ${own_group})
+if(uid EQUAL 0)
+  set(shared_group 100)
+  set(other_group 100)
+else()
+  set(shared_group ${own_group})
+  set(other_group none)
+  if(groups)
+    list(GET groups 0 other_group)
+  endif()
+endif()
+set(cases "g+s|022|-rw-rw-r--|${shared_group}|${shared_group}"
+          "g+s|077|-rw-rw----|${shared_group}|${shared_group}"
+          "g-s|022|-rw-r--r--|${other_group}|${own_group}")
+foreach(case ${cases})
+  string(REPLACE "|" ";" case "${case}")
+  list(GET case 0 bit)
+  list(GET case 1 staging_umask)
+  list(GET case 2 mode)
+  list(GET case 3 folder_group)
+  list(GET case 4 file_group)
+  if(NOT folder_group MATCHES "^[0-9]+$")
+    message(STATUS "a group folder without the set-group-ID bit not tried: this user has no group "
+                   "besides his primary one to give it")
+    continue()
+  endif()
+  set(dest "${WORK}/group ${bit} ${staging_umask}")
+  stage("program 1")
+  foreach(command "chgrp;-R;${folder_group};${dest}" "chmod;-R;g+rwX,o-rwx;${dest}" "chmod;g-w;${dest}/quelvo")
+    execute_process(COMMAND ${command} RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "${command} failed")
+    endif()
+  endforeach()
+  if(bit STREQUAL "g+s")
+    execute_process(COMMAND find ${dest} -type d -exec chmod g+s {} + RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "cannot set the set-group-ID bit below ${dest}")
+    endif()
+  endif()
+  file(REMOVE ${dest}/quelvo.INI ${dest}/quelvorele.INI ${dest}/quelvo.db ${dest}/LANG/IDIOMA00.TXT)
+  stage("program 2")
+  users_modes(${mode} ${file_group})
+  foreach(f quelvo LANG/IDIOMA00.TXT)
+    entry(${dest}/${f} got)
+    if(NOT got MATCHES "^regular file -....-")
+      message(FATAL_ERROR "${dest}: staging made ${f} writable by the group: [${got}]")
+    endif()
+  endforeach()
+  expect_text(${dest}/quelvo "program 2" "the program refreshed in a group's folder")
+endforeach()
+unset(staging_umask)
+
+message(STATUS "staging keeps the user's files and refreshes delivered program data, writes through no link, "
+               "delivers the user's files to a group's folder for the group, and removes what it left")
