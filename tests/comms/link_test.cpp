@@ -4,6 +4,7 @@
 #include "core/language.h"
 #include "platform/serial_device.h"
 #include "support/foreign_serial_lock.h"
+#include "support/refusing_port.h"
 #include "support/wait_count.h"
 #include "scripted_dialogs.h"
 #include "sender_fixture.h"
@@ -386,8 +387,10 @@ TEST_F(Link, SerialPortHeldWithFlockIsNotTakenAndOursIsHeldSo)
     ASSERT_TRUE(otro.ok());
     ASSERT_TRUE(enlace.ABRE_PUERTO_Serie(kCom, "9600,N,8,1")) << enlace.DetalleApertura().toStdString();
     EXPECT_TRUE(otro.FlockFalla());
+    EXPECT_TRUE(otro.Exclusivo());
     enlace.CerrarSerie();
     EXPECT_FALSE(otro.FlockFalla());
+    EXPECT_FALSE(otro.Exclusivo());
 }
 
 TEST(OpeningFailure, RefusedToThisUserNamesTheUserAndTheGroup)
@@ -468,10 +471,9 @@ TEST_F(Link, TcpConnectionIsReusedForTheSameAddressAndPort)
 TEST_F(Link, TcpConnectionThatFailsWaitsAndShowsNoBox)
 {
     test::ScriptedDialogs cuadros;
-    QTcpServer cerrado;
-    ASSERT_TRUE(cerrado.listen(QHostAddress::LocalHost, 0));
-    const quint16 puerto = cerrado.serverPort();
-    cerrado.close();
+    const quelvo::test::PuertoQueRechaza cerrado;
+    ASSERT_NE(cerrado.puerto(), 0);
+    const quint16 puerto = cerrado.puerto();
     ajustes.esperaConexion = 5 * 864;
     const qint64 antes = platform::tickCount();
     EXPECT_FALSE(enlace.ABRE_PUERTO_IP("127.0.0.1", puerto, true));

@@ -9,9 +9,9 @@
 #include "core/language.h"
 #include "sender_fixture.h"
 #include "support/cpu_time.h"
+#include "support/refusing_port.h"
 #include "support/sender_faults.h"
 
-#include <QTcpServer>
 #include <QTimer>
 
 #include <cerrno>
@@ -122,10 +122,9 @@ TEST_F(SenderRtu, PortThatCannotOpenGives100WithoutTrace)
 
 TEST_F(SenderRtu, ConnectionThatCannotOpenGives100WithoutTrace)
 {
-    QTcpServer cerrado;
-    ASSERT_TRUE(cerrado.listen(QHostAddress::LocalHost, 0));
-    const quint16 puerto = cerrado.serverPort();
-    cerrado.close();
+    const quelvo::test::PuertoQueRechaza cerrado;
+    ASSERT_NE(cerrado.puerto(), 0);
+    const quint16 puerto = cerrado.puerto();
     for (TipoConexion tipo : {TipoConexion::Tcp, TipoConexion::Pasarela}) {
         SCOPED_TRACE(core::NumeroConexion(tipo));
         const ResultadoEnvio r = Enviar(1, kFuncionLectura, DatosLectura(537, 1), tipo, puerto, "127.0.0.1");

@@ -29,7 +29,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -114,6 +116,9 @@ struct ProgramaAparte {
     test::BaseDatosPrueba bd;
     std::unique_ptr<test::CarpetaPrograma> carpeta;
     QString pty;
+    // The line opened by the test before the program takes it: whether the
+    // program holds it in exclusive mode is read through it.
+    std::unique_ptr<test::DescriptorAjeno> testigo;
     QProcess p;
     int ignorada = 0;  // a signal the program is started with ignored (0: none)
 
@@ -134,6 +139,9 @@ struct ProgramaAparte {
         if (!carpeta->ok())
             return ::testing::AssertionFailure() << carpeta->error().toStdString();
         pty = meter.openPty();
+        testigo = std::make_unique<test::DescriptorAjeno>(pty);
+        if (!testigo->ok())
+            return ::testing::AssertionFailure() << "line not opened by the test: " << std::strerror(errno);
         if (!carpeta->AjustesConMedidor(pty, 7) ||
             !platform::iniWrite(carpeta->ini(), QStringLiteral("TARIFASP"), QStringLiteral("T1"),
                                 QStringLiteral("0.125")))
@@ -171,7 +179,7 @@ struct ProgramaAparte {
     // the settings kept as its own exit keeps them.
     void ComprobarFinal()
     {
-        EXPECT_FALSE(test::DispositivoExclusivo(pty));  // exclusive mode and lock let go
+        EXPECT_FALSE(testigo->Exclusivo());  // exclusive mode and lock let go
         EXPECT_EQ(platform::liveSerialLock(pty).pid, 0);
         EXPECT_TRUE(OtroAbre(pty));
         EXPECT_EQ(platform::iniRead(carpeta->ini(), QStringLiteral("TARIFASP"), QStringLiteral("T1")),
@@ -202,7 +210,7 @@ TEST(ProgramLink, AProgramEndedByASignalLetsThePortGo)
         if (respuesta)
             a.meter.setStandingFault(test::Fault::silence());
         ASSERT_TRUE(a.Arrancar(c.modo));
-        EXPECT_TRUE(test::DispositivoExclusivo(a.pty));  // the program holds the line
+        EXPECT_TRUE(a.testigo->Exclusivo());  // the program holds the line
         EXPECT_FALSE(OtroAbre(a.pty));
         if (respuesta) {
             // The request is out; its answer never comes.
@@ -305,7 +313,7 @@ TEST(ProgramLink, AProgramWhoseDisplayGoesAwayLetsThePortGo)
     entorno.remove(QStringLiteral("WAYLAND_DISPLAY"));
     ProgramaAparte a;
     ASSERT_TRUE(a.Arrancar("rest", entorno));
-    EXPECT_TRUE(test::DispositivoExclusivo(a.pty));
+    EXPECT_TRUE(a.testigo->Exclusivo());
 
     xvfb.parar();
     ASSERT_TRUE(a.p.waitForFinished(30000));

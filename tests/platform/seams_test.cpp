@@ -265,21 +265,32 @@ TEST(SingleInstance, ALockThatCannotServeIsToldWithWhatToDo)
 
 // A program folder this user may read but not write, with no lock file in it: the
 // copy can write none of the folder's files and runs; a lock file there that a
-// running copy holds still refuses it.
+// running copy holds still refuses it. The copy runs as user nobody on root's
+// folder when the test runs as root (whom no folder's permissions stop); any
+// other user runs it on his own folder made read-only while the copy starts.
 TEST(SingleInstance, AFolderThisUserCannotWriteLetsTheCopyRun)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "only root can be another user";
+    const bool root = ::geteuid() == 0;
     const test::ReachableTempDir dir(0755);
-    if (!dir.reachable())
+    if (root && !dir.reachable())
         GTEST_SKIP() << dir.why();
     ASSERT_TRUE(dir.isValid());
-    EXPECT_EQ(OtraCopia(dir.path(), test::becomeNobody), ChildResult::True);
+    const QByteArray carpeta = QFile::encodeName(dir.path());
+    struct Escribible {
+        QByteArray carpeta;
+        ~Escribible() { ::chmod(carpeta.constData(), 0755); }  // for the folder to go
+    } alFinal{carpeta};
+    const auto soloLectura = [&](bool si) { return root || ::chmod(carpeta.constData(), si ? 0555 : 0755) == 0; };
+    const std::function<bool()> copia = root ? std::function<bool()>(test::becomeNobody) : MismaSesion;
+    ASSERT_TRUE(soloLectura(true));
+    EXPECT_EQ(OtraCopia(dir.path(), copia), ChildResult::True);
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("quelvo.lock"))));
 
+    ASSERT_TRUE(soloLectura(false));
     platform::SingleInstance primera(dir.path(), QStringLiteral("quelvo"));
     ASSERT_TRUE(primera.acquire());
-    EXPECT_EQ(OtraCopia(dir.path(), test::becomeNobody), ChildResult::False);
+    ASSERT_TRUE(soloLectura(true));
+    EXPECT_EQ(OtraCopia(dir.path(), copia), ChildResult::False);
 }
 
 TEST(DialogSeam, ScriptAnswersAndRecords)

@@ -479,6 +479,10 @@ TEST(SerialPortCause, FlockOnTheDeviceKeepsThePortAndIsHeldWhileOpen)
 {
     Pty pty;
     ASSERT_FALSE(pty.path.isEmpty());
+    // Another opener of the line, before any port: no flock(), so it keeps no
+    // one off; through it the line's exclusive mode is read.
+    test::DescriptorAjeno otro(pty.path);
+    ASSERT_TRUE(otro.ok());
     {
         test::FlockAjeno ajeno(pty.path);
         ASSERT_TRUE(ajeno.ok());
@@ -493,25 +497,25 @@ TEST(SerialPortCause, FlockOnTheDeviceKeepsThePortAndIsHeldWhileOpen)
                   QStringLiteral("in use (") + test::NombreDeEsteProceso() + QStringLiteral(", process ") +
                       QString::number(ajeno.pid()) + QStringLiteral(")"));
         // The device is not left in exclusive mode, and no lock file stays behind.
-        EXPECT_FALSE(test::DispositivoExclusivo(pty.path));
+        EXPECT_FALSE(otro.Exclusivo());
         EXPECT_FALSE(QFileInfo::exists(serialPortLockFile(pty.path)));
         // Asked after a refusal, the diagnosis tells the same holder.
         const SerialDiagnosis visto = diagnoseSerialDevice(pty.path, QStringLiteral("fallback"), {});
         EXPECT_EQ(visto.cause, SerialRefusal::InUse);
         EXPECT_EQ(visto.holderPid, ajeno.pid());
     }
-    test::DescriptorAjeno otro(pty.path);
-    ASSERT_TRUE(otro.ok());
     QSerialPort port;
     SerialDiagnosis d;
     ASSERT_TRUE(openSerialPort(port, pty.path, &d)) << serialRefusalReason(d, kPalabras).toStdString();
     EXPECT_TRUE(otro.FlockFalla());
+    EXPECT_TRUE(otro.Exclusivo());
     {
         test::FlockAjeno tarde(pty.path);
         EXPECT_FALSE(tarde.ok());
     }  // ended: a child holds what it inherited
     port.close();
     EXPECT_FALSE(otro.FlockFalla());
+    EXPECT_FALSE(otro.Exclusivo());
 }
 
 // A live process's lock under another name of the device: the last part of its
@@ -1077,11 +1081,12 @@ TEST(SerialPortCause, AnEntryLargerThanALockFileIsRefusedUnread)
 // named; where the serial port class keeps its lock and under another name of
 // the line. The holder is named where the system's lock list names one: with
 // flock() on the lock file (as the serial port class holds its own), else on the
-// device (as both programs hold a port). Seen as user nobody.
+// device (as both programs hold a port). Seen as user nobody when the test runs
+// as root; any other user sees his own lock file shut to him too (mode 0).
 TEST(SerialPortCause, ALockFileThisUserMayNotReadIsInUse)
 {
-    if (::getuid() != 0)
-        GTEST_SKIP() << "needs another user";
+    const bool root = ::getuid() == 0;
+    const mode_t sinLeer = root ? 0600 : 0;
     Pty pty;
     ASSERT_FALSE(pty.path.isEmpty());
     enum class Toma { Nada, Dispositivo, Cerrojo };
@@ -1115,8 +1120,9 @@ TEST(SerialPortCause, ALockFileThisUserMayNotReadIsInUse)
             ASSERT_GT(pid, 0);
             const QByteArray contenido = QByteArray::number(pid).rightJustified(10, ' ') + '\n';
             EscribirCerrojo(fichero, contenido);
-            ASSERT_EQ(::chmod(QFile::encodeName(fichero).constData(), 0600), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(fichero).constData(), sinLeer), 0);
             const auto visto = ComoNadie(pty.path, [&] { return AbrirYContar(pty.path); });
+            ASSERT_EQ(::chmod(QFile::encodeName(fichero).constData(), 0600), 0);  // for the test to read it back
             ASSERT_TRUE(visto.has_value());
             EXPECT_EQ(*visto, QByteArray::number(static_cast<int>(SerialRefusal::InUse)) + '\n' +
                                   QByteArray::number(c.toma == Toma::Nada ? 0 : pid) + '\n' +
@@ -1138,6 +1144,9 @@ TEST(SerialPortCause, ALockFileThisUserMayNotReadIsInUse)
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(fichero).constData(), &st), 0);
     ASSERT_EQ(st.st_mode & 077, 0u);
+    if (!root) {
+        ASSERT_EQ(::chmod(QFile::encodeName(fichero).constData(), sinLeer), 0);
+    }
     const auto visto = ComoNadie(pty.path, [&] {
         QSerialPort port;
         SerialDiagnosis d;
@@ -1151,12 +1160,11 @@ TEST(SerialPortCause, ALockFileThisUserMayNotReadIsInUse)
 // A line held as a port of either program holds it (exclusive mode and
 // flock()), its lock file where this user does not see it: the device is busy,
 // and the holder is named as the system's lock list tells it; so too where the
-// port is named without "/dev/" (never told missing). Seen as user nobody (root
-// passes the exclusive mode).
+// port is named without "/dev/" (never told missing). Seen by a user who is not
+// root (root passes the exclusive mode): the test's own, or user nobody when the
+// test runs as root.
 TEST(SerialPortCause, ABusyLineNamesTheProcessHoldingItsFlock)
 {
-    if (::getuid() != 0)
-        GTEST_SKIP() << "needs another user";
     Pty pty;
     ASSERT_FALSE(pty.path.isEmpty());
     test::FlockAjeno titular(pty.path, true);

@@ -7,17 +7,17 @@
 #include "meter/simulated_meter.h"
 #include "platform/clock.h"
 #include "platform/ini_file.h"
-#include "support/cpu_time.h"
 #include "support/child_process.h"
+#include "support/cpu_time.h"
 #include "support/foreign_serial_lock.h"
 #include "support/reachable_temp_dir.h"
 #include "support/reference_frames.h"
+#include "support/refusing_port.h"
 #include "support/sender_faults.h"
 #include "support/wait_count.h"
 
 #include <QCoreApplication>
 #include <QSerialPort>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QFile>
@@ -352,20 +352,22 @@ TEST_F(EnlaceTest, SerialPortHeldUnderItsStableNameIsNotTaken)
 // The line held as a port of the main program holds it (exclusive mode and
 // flock()), its lock file where the tool's user does not see it: the tool,
 // refused with a busy device, names the holder as the system's lock list tells
-// it, whether the line is named with "/dev/" (COM 3) or without (COM 5). Run as
-// user nobody (root passes the exclusive mode).
+// it, whether the line is named with "/dev/" (COM 3) or without (COM 5). Run by
+// a user who is not root (root passes the exclusive mode): the test's own, or
+// user nobody when the test runs as root.
 TEST_F(EnlaceTest, ABusyLineNamesTheProgramHoldingIt)
 {
-    if (::getuid() != 0)
-        GTEST_SKIP() << "needs another user";
-    if (!carpeta.reachable())
+    const bool root = ::getuid() == 0;
+    if (root && !carpeta.reachable())
         GTEST_SKIP() << carpeta.why();
     EnlaceRele e;
     const QString pty = Com3EnPty(e);
     ASSERT_TRUE(quelvo::platform::iniWrite(Ini(), QStringLiteral("PUERTOS"), QStringLiteral("COM5"), pty.mid(5)));
-    ASSERT_EQ(::chmod(QFile::encodeName(pty).constData(), 0666), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(carpeta.path()).constData(), 0755), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(Ini()).constData(), 0644), 0);
+    if (root) {
+        ASSERT_EQ(::chmod(QFile::encodeName(pty).constData(), 0666), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(carpeta.path()).constData(), 0755), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(Ini()).constData(), 0644), 0);
+    }
     quelvo::test::FlockAjeno principal(pty, true);
     ASSERT_TRUE(principal.ok());
     const QString programa = quelvo::test::NombreDeEsteProceso();
@@ -373,9 +375,9 @@ TEST_F(EnlaceTest, ABusyLineNamesTheProgramHoldingIt)
         SCOPED_TRACE(com);
         std::string dicho;
         const quelvo::test::ChildResult r = quelvo::test::runInChild(
-            [] {
+            [root] {
                 ::alarm(10);
-                return ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
+                return !root || (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0);
             },
             [&](std::string& texto) {
                 EnlaceRele nadie;
@@ -414,8 +416,10 @@ TEST_F(EnlaceTest, SerialPortHeldWithFlockIsNotTaken)
     ASSERT_TRUE(otro.ok());
     ASSERT_TRUE(e.ABRE_PUERTO_Serie(3)) << e.RazonApertura().toStdString();
     EXPECT_TRUE(otro.FlockFalla());
+    EXPECT_TRUE(otro.Exclusivo());
     e.Cerrar();
     EXPECT_FALSE(otro.FlockFalla());
+    EXPECT_FALSE(otro.Exclusivo());
 }
 
 // A terminal program on the line (no exclusive mode, the classic lock file):
@@ -449,10 +453,9 @@ TEST_F(EnlaceTest, SerialPortNamedByAnotherProgramsLockFileIsNotTaken)
 
 TEST_F(EnlaceTest, ConnectingToAClosedPortFailsAtTheDeadline)
 {
-    QTcpServer libre;
-    ASSERT_TRUE(libre.listen(QHostAddress::LocalHost, 0));
-    const quint16 puerto = libre.serverPort();
-    libre.close();
+    const quelvo::test::PuertoQueRechaza libre;
+    ASSERT_NE(libre.puerto(), 0);
+    const quint16 puerto = libre.puerto();
     EnlaceRele e;
     const qint64 inicio = quelvo::platform::tickCount();
     EXPECT_FALSE(e.ABRE_PUERTO_IP(QStringLiteral("127.0.0.1"), puerto));

@@ -34,19 +34,6 @@ inline QString NombreDeEsteProceso()
     return comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.readAll()).trimmed() : QString();
 }
 
-// True while the device is in exclusive mode, as a program that opened it left
-// it (root passes that mode, so it is asked of the device itself).
-inline bool DispositivoExclusivo(const QString& dispositivo)
-{
-    const int fd = ::open(dispositivo.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    int exclusivo = 0;
-    const bool ok = ::ioctl(fd, TIOCGEXCL, &exclusivo) == 0;
-    ::close(fd);
-    return ok && exclusivo != 0;
-}
-
 // Ends a holder child of the test, once: killed and reaped.
 inline void TerminarHijo(pid_t& hijo)
 {
@@ -179,7 +166,12 @@ public:
 
 // Another program's descriptor of the device, opened before a port takes it
 // (a port's exclusive mode would keep a later opener out as any user but
-// root): whether its flock() on the device fails now, someone holding it.
+// root): whether its flock() on the device fails now, someone holding it, and
+// whether the line is in exclusive mode now. That mode belongs to the line, not
+// to a descriptor, so this one reads it as the program that opened the line
+// later left it; a new opening to ask would be refused by that very mode to
+// any user but root, and a refusal tells nothing. Holding this descriptor (no
+// flock(), no lock file, no exclusive mode) keeps neither program off the line.
 class DescriptorAjeno {
 public:
     explicit DescriptorAjeno(const QString& dispositivo)
@@ -202,6 +194,11 @@ public:
             return false;
         }
         return errno == EWOULDBLOCK;
+    }
+    bool Exclusivo() const
+    {
+        int exclusivo = 0;
+        return ::ioctl(fd_, TIOCGEXCL, &exclusivo) == 0 && exclusivo != 0;
     }
 
 private:
