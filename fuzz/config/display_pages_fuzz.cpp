@@ -58,11 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     const QStringList cargadas =
-        LeerFicheroDisplay(quelvo::fuzz::EscribirTemporal(QStringLiteral("program.ini"), in.resto()), catalogo, modelo);
+        LeerFicheroDisplay(quelvo::fuzz::EscribirTemporal(QStringLiteral("program.ini"), in.resto()), catalogo, modelo)
+            .paginas;
     Paginas(cargadas, catalogo, limite, que);
     const QString copia = quelvo::fuzz::RutaTemporal(QStringLiteral("copy.ini"));
     FUZZ_CHECK(GrabarFicheroDisplay(copia, cargadas), copia);
     FUZZ_CHECK(quelvo::platform::iniKeys(copia, QStringLiteral("DISPLAY")).size() == cargadas.size(), que);
-    FUZZ_CHECK(LeerFicheroDisplay(copia, catalogo, modelo) == cargadas, que);
+    FUZZ_CHECK(LeerFicheroDisplay(copia, catalogo, modelo).paginas == cargadas, que);
     return 0;
 }

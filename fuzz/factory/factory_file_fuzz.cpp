@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     l.LstCambiosFecha = kSinTocar;
     l.LstDisplayProgramados = kSinTocar;
     const QString ruta = quelvo::fuzz::EscribirTemporal(QStringLiteral("fabrica.ini"), bytes);
-    FUZZ_CHECK(LeerFicheroFabrica(ruta, p, catalogo, limite, l), que);
+    FUZZ_CHECK(LeerFicheroFabrica(ruta, p, catalogo, limite, l).leido, que);
     Reglas(l, p, catalogo, limite, que);
 
     // Saved and read again.
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     again.LstTou = {kSinTocar, kSinTocar};
     again.LstCambiosFecha = kSinTocar;
     again.LstDisplayProgramados = kSinTocar;
-    FUZZ_CHECK(LeerFicheroFabrica(otra, p, catalogo, limite, again), que);
+    FUZZ_CHECK(LeerFicheroFabrica(otra, p, catalogo, limite, again).leido, que);
     FUZZ_CHECK(again.LstTou == l.LstTou && again.LstCambiosFecha == l.LstCambiosFecha, que);
     FUZZ_CHECK(
         again.LstDisplayProgramados == l.LstDisplayProgramados,

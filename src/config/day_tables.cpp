@@ -237,13 +237,13 @@ QString TextoRechazadas(const std::vector<EntradaRechazada>& rechazadas)
 LecturaTablas LeerFicheroTablas(const QString& ruta)
 {
     LecturaTablas l;
-    l.leido = core::PuedeAbrirseFichero(ruta);
-    if (!l.leido)
+    const auto fichero = platform::readPickedIni(ruta, l.leido, l.motivo);
+    if (!fichero)
         return l;
     auto esEntrada = [](const QString& v) { return !v.isEmpty() && v != kSinPeriodo; };
     for (int t = 0; t < core::kNumTablasDia; ++t) {
         for (int i = 0; i < core::kPeriodosPorTabla; ++i) {
-            const QString v = platform::iniRead(ruta, seccionTabla(t), clavePeriodo(i)).trimmed();
+            const QString v = fichero->read(seccionTabla(t), clavePeriodo(i)).trimmed();
             if (!esEntrada(v))
                 continue;
             const bool tomado = FormaPeriodo(v) && AnadirPeriodo(l.contenido.tablas[static_cast<size_t>(t)], v.left(5),
@@ -252,11 +252,11 @@ LecturaTablas LeerFicheroTablas(const QString& ruta)
                 l.rechazadas.push_back({seccionTabla(t), clavePeriodo(i), v, kTextoPeriodoNoValido});
         }
     }
-    int n = entero(platform::iniRead(ruta, kSeccionFestivos, kClaveNumero));
+    int n = entero(fichero->read(kSeccionFestivos, kClaveNumero));
     if (n < 0 || n > kMaxFestivosFichero)
         n = kMaxFestivosFichero;
     for (int k = 0; k < n; ++k) {
-        const QString v = platform::iniRead(ruta, kSeccionFestivos, claveFestivoFichero(k)).trimmed();
+        const QString v = fichero->read(kSeccionFestivos, claveFestivoFichero(k)).trimmed();
         if (v.isEmpty())
             continue;
         if (const auto f = FestivoTecleado(v))

@@ -112,6 +112,7 @@ QString TextoRechazadas(const std::vector<EntradaRechazada>& rechazadas);
 
 struct LecturaTablas {
     bool leido = false;  // false: the file could not be read
+    QString motivo;      // why it could not be read (platform::readPickedIni); empty when read or missing
     ContenidoTablas contenido;
     std::vector<EntradaRechazada> rechazadas;
 };
@@ -120,7 +121,9 @@ struct LecturaTablas {
 // (a repeated start time replaces the earlier period, holidays come in key order
 // under the wildcard rule); "-" and missing keys are no entries; anything else
 // that breaks a rule is listed in rechazadas and left out. N outside 0..300
-// counts as 300.
+// counts as 300. The file is the one the user picked: read once, through his
+// links, never waited on (platform::readPickedIni); one that cannot be read
+// gives no entries.
 LecturaTablas LeerFicheroTablas(const QString& ruta);
 
 // Writes the whole file at once (an old file's other keys do not survive);

@@ -312,7 +312,7 @@ void FrmTablasDias::LeerFicheroTablas()
         return;
     const LecturaTablas l = config::LeerFicheroTablas(ruta);
     if (!l.leido) {
-        error(texto(78) + QChar(' ') + ruta);
+        error(TextoFicheroNoLeido(texto(78), ruta, l.motivo));
         return;
     }
     MostrarContenido(l.contenido);

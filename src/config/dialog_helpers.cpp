@@ -114,6 +114,12 @@ void InformarLectura(const core::ServiciosVentana& programa, const QString& rech
         platform::showMessage(platform::BoxIcon::Warning, programa.titulo, programa.textos(79) + rechazos, padre);
 }
 
+QString TextoFicheroNoLeido(const QString& aviso, const QString& ruta, const QString& motivo)
+{
+    const QString texto = aviso + QChar(' ') + ruta;
+    return motivo.isEmpty() ? texto : texto + core::kSaltoLinea + motivo;
+}
+
 void InformarGrabacion(const core::ServiciosVentana& programa, bool grabado, const QString& ruta, QWidget* padre)
 {
     if (grabado)

@@ -59,6 +59,11 @@ bool PreguntarSi(const QString& titulo, const QString& texto, QWidget* padre);
 // The end of a file load: text 79 alone, or, when some entries were refused,
 // text 79 followed by the refusals (each starting with a line break) as a warning.
 void InformarLectura(const core::ServiciosVentana& programa, const QString& rechazos, QWidget* padre);
+// What the error box of a file load that could not read the file says: `aviso`
+// (text 78), a blank and the path, then, when something stands at that name that
+// could not be read, the reason on a line of its own (a folder, a pipe, a file
+// too large or this user may not read).
+QString TextoFicheroNoLeido(const QString& aviso, const QString& ruta, const QString& motivo);
 // The end of a file save: text 82, or text 81, a blank, the path and a line break
 // as an error.
 void InformarGrabacion(const core::ServiciosVentana& programa, bool grabado, const QString& ruta, QWidget* padre);

@@ -67,6 +67,14 @@ bool FormaCodigoPagina(const QString& texto)
     return texto.size() == 4 && empiezaPorCodigo(texto);
 }
 
+QString AvisoCatalogoIlegible(const QString& fichero, const std::function<QString(int)>& textos)
+{
+    const QString fallo = platform::iniFileFault(fichero);
+    if (fallo.isEmpty())
+        return {};
+    return textos(kTextoCatalogoIlegible) + QStringLiteral("\r\n") + fichero + QStringLiteral(": ") + fallo;
+}
+
 QStringList CargarCatalogo(const QString& fichero, int indiceModelo)
 {
     const FormatoDisplay formato = FormatoDisplayModelo(indiceModelo);
@@ -136,18 +144,20 @@ std::optional<QByteArray> BytesDePaginas(const QStringList& programadas, int ind
     return bytes;
 }
 
-QStringList LeerFicheroDisplay(const QString& fichero, const QStringList& catalogo, int indiceModelo)
+LecturaDisplay LeerFicheroDisplay(const QString& fichero, const QStringList& catalogo, int indiceModelo)
 {
+    LecturaDisplay l;
+    const auto texto = platform::readPickedIni(fichero, l.leido, l.motivo);
+    if (!texto)
+        return l;
     const int limite = FormatoDisplayModelo(indiceModelo).MaxRegistrosDisplay;
-    QStringList programadas;
     for (int k = 0; k < limite; ++k) {
-        const QString codigo =
-            core::LeerIniFichero(kSeccionFichero, QStringLiteral("D%1").arg(k), fichero).trimmed();
+        const QString codigo = texto->read(kSeccionFichero, QStringLiteral("D%1").arg(k)).trimmed();
         const QString pagina = FormaCodigoPagina(codigo) ? PaginaDeCodigo(catalogo, codigo) : QString();
         if (!pagina.isNull())
-            programadas.append(pagina);
+            l.paginas.append(pagina);
     }
-    return programadas;
+    return l;
 }
 
 bool GrabarFicheroDisplay(const QString& fichero, const QStringList& programadas)

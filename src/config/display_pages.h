@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace quelvo::config {
@@ -27,6 +28,7 @@ inline constexpr int kTextoPaginaSinCodigo = 419;  // followed by the page that 
 inline constexpr int kTextoLimitePaginas = 319;    // followed by a blank and the page limit
 inline constexpr int kTextoSinSeleccion = 320;
 inline constexpr int kTextoListaVacia = 321;
+inline constexpr int kTextoCatalogoIlegible = 688;  // the catalogue cannot be read: its lists stay empty
 
 // Where a model's catalogue stands and how many pages its meter keeps.
 struct FormatoDisplay {
@@ -52,6 +54,13 @@ bool FormaCodigoPagina(const QString& texto);
 // first one that is missing or malformed.
 QStringList CargarCatalogo(const QString& fichero, int indiceModelo);
 
+// What a window that lists a catalogue tells when the catalogue file cannot be
+// read (platform::iniFileFault: a pipe, another user's link in the group's
+// folder, a file too large), which would show its lists empty without a word:
+// text kTextoCatalogoIlegible, then on a line of its own the file and why
+// ("<file>: <reason>"). Empty when the file can be read (or is not there).
+QString AvisoCatalogoIlegible(const QString& fichero, const std::function<QString(int)>& textos);
+
 // The page of a code: the first catalogue item of that code, or a null string
 // when the catalogue lacks it. A code is one page wherever it is read (a meter's
 // byte, a key of a program file), also where a hand-edited catalogue lists it
@@ -74,8 +83,15 @@ std::optional<QByteArray> BytesDePaginas(const QStringList& programadas, int ind
 
 // Display-program file: section DISPLAY, keys D0, D1... each holding a page code.
 // Loading reads at most the page limit's keys and keeps the page of each
-// well-formed code; a code the catalogue lacks adds nothing.
-QStringList LeerFicheroDisplay(const QString& fichero, const QStringList& catalogo, int indiceModelo);
+// well-formed code; a code the catalogue lacks adds nothing. The file is the one
+// the user picked: read once, through his links, never waited on
+// (platform::readPickedIni); one that cannot be read gives no pages.
+struct LecturaDisplay {
+    bool leido = false;   // false: the file could not be read
+    QString motivo;       // why it could not be read; empty when read or missing
+    QStringList paginas;  // the pages loaded, in key order
+};
+LecturaDisplay LeerFicheroDisplay(const QString& fichero, const QStringList& catalogo, int indiceModelo);
 // Writes the codes of the programmed list (the file is replaced); false on a
 // failed write.
 bool GrabarFicheroDisplay(const QString& fichero, const QStringList& programadas);

@@ -185,6 +185,10 @@ void FrmRegDisplay::CargarRegistros()
 {
     LstDisplayTodos->clear();
     MaxRegistrosDisplay = FormatoDisplayModelo(indiceModelo_).MaxRegistrosDisplay;
+    // A catalogue that cannot be read leaves the list empty: said once, as the
+    // window loads.
+    if (const QString aviso = AvisoCatalogoIlegible(ficheroCatalogo_, programa_.textos); !aviso.isEmpty())
+        error(aviso);
     catalogo_ = CargarCatalogo(ficheroCatalogo_, indiceModelo_);
     LstDisplayTodos->addItems(catalogo_);
 }
@@ -225,12 +229,13 @@ void FrmRegDisplay::LeerGrabarFicheroDisplay(int modo)
         const QString ruta = core::DialogoFichero(core::kDialogoAbrirDisplay, filtro, programa_.textos, this);
         if (ruta.isEmpty())
             return;
-        LstDisplayProgramados->clear();
-        if (!core::PuedeAbrirseFichero(ruta)) {
-            error(texto(kTextoErrorLeerFichero) + QChar(' ') + ruta);
+        const LecturaDisplay l = LeerFicheroDisplay(ruta, catalogo_, indiceModelo_);
+        if (!l.leido) {
+            // The list stays as it was.
+            error(TextoFicheroNoLeido(texto(kTextoErrorLeerFichero), ruta, l.motivo));
             return;
         }
-        PonerTextosLista(LstDisplayProgramados, LeerFicheroDisplay(ruta, catalogo_, indiceModelo_));
+        PonerTextosLista(LstDisplayProgramados, l.paginas);
         InformarLectura(programa_, QString(), this);
         return;
     }

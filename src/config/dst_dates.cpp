@@ -226,11 +226,11 @@ ResultadoTramasCambio CrearTramasFechasCambio(const std::vector<FechaCambio>& fi
 LecturaCambios LeerFicheroCambios(const QString& ruta)
 {
     LecturaCambios l;
-    l.leido = core::PuedeAbrirseFichero(ruta);
-    if (!l.leido)
+    const auto fichero = platform::readPickedIni(ruta, l.leido, l.motivo);
+    if (!fichero)
         return l;
     for (int i = 0; i < kFilasCambio; ++i) {
-        const QString v = platform::iniRead(ruta, kSeccionCambios, claveFila(i)).trimmed();
+        const QString v = fichero->read(kSeccionCambios, claveFila(i)).trimmed();
         if (v.isEmpty() || v == kSinFila)
             continue;
         const auto f = LeerFilaDialogo(v);

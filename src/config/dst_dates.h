@@ -113,12 +113,15 @@ inline const QString kSeccionCambios = QStringLiteral("CAMBIOS_F");
 
 struct LecturaCambios {
     bool leido = false;         // false: the file could not be read
+    QString motivo;             // why it could not be read (platform::readPickedIni); empty when read or missing
     QStringList filas;          // the rows taken, in key order
     QStringList rechazadas;     // "Rnn=value" of each row not taken
 };
 // Reads the dialog's rows: a row of the dialog's shape whose values pass the
 // typed-row ranges is taken; "-" and missing keys are no rows; anything else is
-// listed as refused.
+// listed as refused. The file is the one the user picked: read once, through
+// his links, never waited on (platform::readPickedIni); one that cannot be read
+// gives no rows.
 LecturaCambios LeerFicheroCambios(const QString& ruta);
 // Writes rows 0..24 (later rows are not kept; "-" for a row not present) as the
 // whole file; false when it could not be written (an old file is left as it was).

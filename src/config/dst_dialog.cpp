@@ -257,7 +257,7 @@ void FrmCambioFechas::leerFichero()
         rechazos += core::kSaltoLinea + texto(kTextoFilaNoValida) + QStringLiteral(": ") + r;
     if (!l.leido || l.filas.isEmpty()) {
         // Nothing usable: the list stays as it was.
-        error(texto(78) + QChar(' ') + ruta + rechazos);
+        error(TextoFicheroNoLeido(texto(78), ruta, l.motivo) + rechazos);
         return;
     }
     PonerTextosLista(LstCambiosFecha, l.filas);

@@ -41,13 +41,18 @@ bool entradaValida(const QString& e)
 LecturaDosTablas LeerFicheroDosTablas(const QString& ruta)
 {
     LecturaDosTablas l;
-    l.leido = core::PuedeAbrirseFichero(ruta);
-    if (!l.leido)
-        return l;
+    const auto fichero = platform::readPickedIni(ruta, l.leido, l.motivo);
+    return fichero ? DosTablasDeFichero(*fichero) : l;
+}
+
+LecturaDosTablas DosTablasDeFichero(const platform::IniText& fichero)
+{
+    LecturaDosTablas l;
+    l.leido = true;
     for (int t = 0; t < kNumDosTablas; ++t) {
         QStringList& tabla = l.tablas[static_cast<size_t>(t)];
         for (int j = 0; j < core::kPeriodosPorTabla; ++j) {
-            const QString v = platform::iniRead(ruta, seccion(t), clave(j)).trimmed();
+            const QString v = fichero.read(seccion(t), clave(j)).trimmed();
             if (v.isEmpty() || v == kSinEntrada)
                 continue;
             const bool tomado = entradaValida(v) && AnadirPeriodo(tabla, v.left(5), v.mid(9, 1)) == ResultadoPeriodo::Anadido;

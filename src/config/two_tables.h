@@ -17,6 +17,10 @@
 #include <functional>
 #include <vector>
 
+namespace quelvo::platform {
+class IniText;
+}
+
 namespace quelvo::config {
 
 inline constexpr int kNumDosTablas = 2;
@@ -36,6 +40,7 @@ inline constexpr int kTextoTemporadaNoValida = 229;
 
 struct LecturaDosTablas {
     bool leido = false;  // false: the file could not be read
+    QString motivo;      // why it could not be read (platform::readPickedIni); empty when read or missing
     DosTablas tablas;    // the entries taken, in time order
     std::vector<EntradaRechazada> rechazadas;
 };
@@ -43,8 +48,12 @@ struct LecturaDosTablas {
 // Reads a two-table file: an entry is taken by the rules of a typed one (a
 // repeated time replaces the earlier entry; a ninth time does not fit); "-" and
 // missing keys are no entries; any other value is listed in rechazadas and never
-// reaches a table.
+// reaches a table. The file is the one the user picked: read once, through his
+// links, never waited on (platform::readPickedIni); one that cannot be read
+// gives no entries.
 LecturaDosTablas LeerFicheroDosTablas(const QString& ruta);
+// The same entries of a file already read (leido is true).
+LecturaDosTablas DosTablasDeFichero(const platform::IniText& fichero);
 
 // Writes the sixteen keys as the whole file (an old file's other keys do not
 // survive); false when it could not be written, and then an old file is left as

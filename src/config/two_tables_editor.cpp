@@ -99,7 +99,8 @@ void EditorDosTablas::leer()
         return;
     const LecturaDosTablas l = LeerFicheroDosTablas(ruta);
     if (!l.leido) {
-        platform::showMessage(platform::BoxIcon::Critical, programa_.titulo, texto(78) + QChar(' ') + ruta, padre_);
+        platform::showMessage(platform::BoxIcon::Critical, programa_.titulo,
+                              TextoFicheroNoLeido(texto(78), ruta, l.motivo), padre_);
         return;
     }
     for (size_t k = 0; k < c_.LstTou.size(); ++k)

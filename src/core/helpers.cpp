@@ -7,6 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace quelvo::core {
 
 void Pausa(int ms)
@@ -21,11 +25,15 @@ bool PuedeAbrirseFichero(const QString& ruta)
 {
     if (ruta.isEmpty())
         return false;
-    QFile f(ruta);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+    // Never waiting: a pipe at the name opens at once, whether or not anything
+    // writes to it.
+    const int fd = ::open(QFile::encodeName(ruta).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    f.close();
-    return true;
+    struct stat st {};
+    const bool abierto = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+    ::close(fd);
+    return abierto;
 }
 
 namespace {

@@ -12,7 +12,9 @@ namespace quelvo::core {
 // window, serial, socket and timer events go on. A negative ms returns at once.
 void Pausa(int ms);
 
-// True when the file opens for reading (it is closed again at once).
+// True when the file opens for reading (it is closed again at once); a folder
+// does not. The open never waits: a pipe at the name without a writer opens at
+// once (true), as the file a save would replace.
 bool PuedeAbrirseFichero(const QString& ruta);
 
 // True when the path names an ordinary file (not a folder, not a hidden file).

@@ -1,6 +1,7 @@
 #include "factory/factory_file.h"
 
 #include "config/day_tables.h"
+#include "config/dialog_helpers.h"
 #include "config/display_pages.h"
 #include "config/dst_dates.h"
 #include "config/two_tables.h"
@@ -82,16 +83,17 @@ GrabacionFabrica GrabarFicheroFabrica(const QString& ruta, const ListasFabrica& 
     return g;
 }
 
-bool LeerFicheroFabrica(const QString& ruta, PartesFichero partes, const QStringList& catalogo, int limitePaginas,
-                        ListasFabrica& listas)
+LecturaFabrica LeerFicheroFabrica(const QString& ruta, PartesFichero partes, const QStringList& catalogo,
+                                  int limitePaginas, ListasFabrica& listas)
 {
-    const bool leido = core::PuedeAbrirseFichero(ruta);
-    auto valor = [&](const QString& seccion, const QString& clave) {
-        return leido ? platform::iniRead(ruta, seccion, clave).trimmed() : QString();
-    };
+    LecturaFabrica l;
+    const auto fichero = platform::readPickedIni(ruta, l.leido, l.motivo);
+    if (!fichero)
+        return l;
+    auto valor = [&](const QString& seccion, const QString& clave) { return fichero->read(seccion, clave).trimmed(); };
     if (partes.tablas) {
         // The sections and keys of the two-table file, read by the same rules.
-        const config::LecturaDosTablas tablas = config::LeerFicheroDosTablas(ruta);
+        const config::LecturaDosTablas tablas = config::DosTablasDeFichero(*fichero);
         for (std::size_t t = 0; t < listas.LstTou.size() && t < tablas.tablas.size(); ++t)
             listas.LstTou[t] = tablas.tablas[t];
     }
@@ -113,7 +115,7 @@ bool LeerFicheroFabrica(const QString& ruta, PartesFichero partes, const QString
                 listas.LstDisplayProgramados << pagina;
         }
     }
-    return leido;
+    return l;
 }
 
 MensajeFichero MensajeGrabacion(const GrabacionFabrica& g, const QString& ruta, const config::Textos& textos)
@@ -124,11 +126,11 @@ MensajeFichero MensajeGrabacion(const GrabacionFabrica& g, const QString& ruta, 
     return {true, textos(kTextoErrorGrabar) + QChar(' ') + ruta + core::kSaltoLinea + nota};
 }
 
-MensajeFichero MensajeLectura(bool leido, const QString& ruta, const config::Textos& textos)
+MensajeFichero MensajeLectura(const LecturaFabrica& l, const QString& ruta, const config::Textos& textos)
 {
-    if (leido)
+    if (l.leido)
         return {false, textos(kTextoLeido)};
-    return {true, textos(kTextoErrorLeer) + QChar(' ') + ruta};
+    return {true, config::TextoFicheroNoLeido(textos(kTextoErrorLeer), ruta, l.motivo)};
 }
 
 }  // namespace quelvo::factory

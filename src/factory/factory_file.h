@@ -42,13 +42,19 @@ struct GrabacionFabrica {
 // page writes no key and says so; the other parts are written all the same.
 GrabacionFabrica GrabarFicheroFabrica(const QString& ruta, const ListasFabrica& listas, PartesFichero partes);
 
+struct LecturaFabrica {
+    bool leido = false;  // false: the file could not be read
+    QString motivo;      // why it could not be read (platform::readPickedIni); empty when read or missing
+};
+
 // Reads the chosen parts into `listas`: each chosen list is emptied first, also
 // when the file lacks its section; lists not chosen are left as they are.
 // Display codes are read from D0 up to the page limit's key (none for a limit of
-// 0) and each adds the first catalogue item starting with it.
-// False when the file could not be read (the chosen lists are then empty).
-bool LeerFicheroFabrica(const QString& ruta, PartesFichero partes, const QStringList& catalogo, int limitePaginas,
-                        ListasFabrica& listas);
+// 0) and each adds the first catalogue item starting with it. The file is the
+// one the user picked: read once, through his links, never waited on
+// (platform::readPickedIni); when it cannot be read, every list is left as it was.
+LecturaFabrica LeerFicheroFabrica(const QString& ruta, PartesFichero partes, const QStringList& catalogo,
+                                  int limitePaginas, ListasFabrica& listas);
 
 // The box that ends a save or a load: whether it is an error box, and its text.
 struct MensajeFichero {
@@ -58,7 +64,9 @@ struct MensajeFichero {
 // Save: text 81, a blank, the path, a line break and, with no programmed page,
 // text 321 and " Display"; else text 82.
 MensajeFichero MensajeGrabacion(const GrabacionFabrica& g, const QString& ruta, const config::Textos& textos);
-// Load: text 78, a blank and the path; else text 79.
-MensajeFichero MensajeLectura(bool leido, const QString& ruta, const config::Textos& textos);
+// Load: a file not read is text 78, a blank and the path, and the reason on the
+// next line when something stands at that name (config::TextoFicheroNoLeido);
+// else text 79.
+MensajeFichero MensajeLectura(const LecturaFabrica& l, const QString& ruta, const config::Textos& textos);
 
 }  // namespace quelvo::factory

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace quelvo::platform {
 
@@ -232,7 +233,36 @@ bool appendToFile(const QString& path, const QByteArray& bytes, QString* reason)
     return true;
 }
 
-SmallFile readSmallFile(const QString& path, qint64 maxBytes)
+namespace {
+
+// Opens the entry at `path` with `flags` (never blocking) when it is a regular
+// file: its descriptor, with its status in `st`. Else -1, and `r` tells why:
+// nothing at its name is `missing`, with no fault; anything else is a fault in
+// the system's words where it has some, else "not a regular file".
+int abrirRegular(const QString& path, int flags, struct stat& st, SmallFile& r)
+{
+    Descriptor f(::open(QFile::encodeName(path).constData(), flags));
+    if (f.fd < 0) {
+        if (errno == ENOENT)
+            r.missing = true;
+        else
+            r.fault = qt_error_string(errno);
+        return -1;
+    }
+    if (::fstat(f.fd, &st) != 0)
+        r.fault = qt_error_string(errno);
+    else if (S_ISDIR(st.st_mode))
+        r.fault = qt_error_string(EISDIR);
+    else if (!S_ISREG(st.st_mode))
+        r.fault = QStringLiteral("not a regular file");
+    if (!r.fault.isEmpty())
+        return -1;
+    return std::exchange(f.fd, -1);
+}
+
+// Reads the file at `path` whole, opened as abrirRegular opens it, and no more
+// than `maxBytes` of it.
+SmallFile leerAcotado(const QString& path, int flags, qint64 maxBytes)
 {
     SmallFile r;
     const auto falla = [&r](const QString& why) {
@@ -240,24 +270,10 @@ SmallFile readSmallFile(const QString& path, qint64 maxBytes)
         r.bytes.clear();
         return r;
     };
-    int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    if (othersMayWrite(QFileInfo(path).absolutePath()))
-        flags |= O_NOFOLLOW;
-    const Descriptor f(::open(QFile::encodeName(path).constData(), flags));
-    if (f.fd < 0) {
-        if (errno == ENOENT) {
-            r.missing = true;
-            return r;
-        }
-        return falla(qt_error_string(errno));
-    }
     struct stat st {};
-    if (::fstat(f.fd, &st) != 0)
-        return falla(qt_error_string(errno));
-    if (S_ISDIR(st.st_mode))
-        return falla(qt_error_string(EISDIR));
-    if (!S_ISREG(st.st_mode))
-        return falla(QStringLiteral("not a regular file"));
+    const Descriptor f(abrirRegular(path, flags, st, r));
+    if (f.fd < 0)
+        return r;
     if (st.st_size > maxBytes)
         return falla(qt_error_string(EFBIG));
     // The file may grow while it is read: never more than the bound.
@@ -272,6 +288,44 @@ SmallFile readSmallFile(const QString& path, qint64 maxBytes)
         if (r.bytes.size() > maxBytes)
             return falla(qt_error_string(EFBIG));
     }
+    return r;
+}
+
+constexpr int kAbrirSinEsperar = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+// How a file beside the programs is opened: never waiting, and in a folder
+// others may write never through a link at its name.
+int banderasJuntoAlPrograma(const QString& path)
+{
+    int flags = kAbrirSinEsperar;
+    if (othersMayWrite(QFileInfo(path).absolutePath()))
+        flags |= O_NOFOLLOW;
+    return flags;
+}
+
+}  // namespace
+
+SmallFile readSmallFile(const QString& path, qint64 maxBytes)
+{
+    return leerAcotado(path, banderasJuntoAlPrograma(path), maxBytes);
+}
+
+QString regularFileFault(const QString& path)
+{
+    SmallFile r;
+    struct stat st {};
+    const Descriptor f(abrirRegular(path, banderasJuntoAlPrograma(path), st, r));
+    return r.fault;
+}
+
+PickedFile readPickedFile(const QString& path, qint64 maxBytes)
+{
+    // The user's own choice: his links are followed wherever the file lies.
+    const SmallFile leido = leerAcotado(path, kAbrirSinEsperar, maxBytes);
+    PickedFile r;
+    r.bytes = leido.bytes;
+    r.missing = leido.missing;
+    r.fault = leido.missing ? qt_error_string(ENOENT) : leido.fault;
     return r;
 }
 

@@ -25,7 +25,8 @@ bool writeFileReplacing(const QString& path, const QByteArray& bytes, QString* r
 bool appendToFile(const QString& path, const QByteArray& bytes, QString* reason = nullptr);
 
 // The most a file the programs read beside them (a settings file, a language
-// file or display catalogue) can sensibly hold; a larger one is not read.
+// file or display catalogue), or a file the user picks to load, can sensibly
+// hold; a larger one is not read.
 inline constexpr qint64 kSmallFileMax = 4 * 1024 * 1024;
 
 // A small file as read by readSmallFile: its bytes, or why it was not read.
@@ -44,6 +45,32 @@ struct SmallFile {
 // it has some ("Too many levels of symbolic links", "Permission denied", "Is a
 // directory", "File too large"), else "not a regular file".
 SmallFile readSmallFile(const QString& path, qint64 maxBytes = kSmallFileMax);
+
+// Why the entry at `path` is not a regular file that can be opened for reading,
+// looked at as readSmallFile looks (never waiting, never through a link in a
+// folder others may write), whatever its size and without reading it: the
+// system's words, or "not a regular file". Empty for a regular file, and when
+// nothing is there. The file is opened and closed again: not for one this
+// process holds locks on (an open database).
+QString regularFileFault(const QString& path);
+
+// A file the user picked in a dialog, as read by readPickedFile: its bytes, or
+// why it was not read.
+struct PickedFile {
+    QByteArray bytes;
+    bool missing = false;  // nothing at its name (fault: "No such file or directory")
+    QString fault;         // why it was not read; empty when read
+    bool read() const { return fault.isEmpty(); }
+};
+
+// Reads a file the user picked (a file to load chosen in a dialog) whole, by
+// the rules of readSmallFile but for links: the user's choice is followed
+// through his links wherever it lies, also in a folder others may write. The
+// open never waits on a pipe, only a regular file is read and no more than
+// `maxBytes` of it; anything else is a fault in the system's words where it has
+// some ("No such file or directory", "Is a directory", "File too large",
+// "Permission denied"), else "not a regular file".
+PickedFile readPickedFile(const QString& path, qint64 maxBytes = kSmallFileMax);
 
 // Whether users other than this one may write in the folder: its group or
 // everyone (a program folder shared by a group, /tmp), or its owner when that

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QStringDecoder>
 
+#include <cerrno>
+
 namespace quelvo::platform {
 namespace {
 
@@ -89,6 +91,17 @@ Fichero ficheroDeBytes(QByteArray cuerpo)
     return f;
 }
 
+// The lines of a file's bytes as text.
+QStringList lineasDeBytes(const QByteArray& bytes)
+{
+    const Fichero f = ficheroDeBytes(bytes);
+    QStringList lines;
+    lines.reserve(f.lineas.size());
+    for (qsizetype i = 0; i < f.lineas.size(); ++i)
+        lines << f.texto(i);
+    return lines;
+}
+
 // The lines of a file as text. Catalogues and language files are read a key at
 // a time, each read reading the file again: the lines of the last bytes decoded
 // are kept with those bytes, and bytes equal to them are not decoded again (the
@@ -105,11 +118,7 @@ QStringList readLines(const QString& path)
         return {};
     if (bytes == ultimo.bytes)
         return ultimo.lines;
-    const Fichero f = ficheroDeBytes(bytes);
-    QStringList lines;
-    lines.reserve(f.lineas.size());
-    for (qsizetype i = 0; i < f.lineas.size(); ++i)
-        lines << f.texto(i);
+    const QStringList lines = lineasDeBytes(bytes);
     ultimo = {bytes, lines};
     return lines;
 }
@@ -186,11 +195,27 @@ void insertarLinea(Fichero& f, qsizetype despues, const QByteArray& texto)
     f.lineas.insert(despues + 1, {texto, kFinLinea});
 }
 
+// Writes a settings file's bytes (writeFileReplacing), but never bytes the
+// reader would refuse (readSmallFile's bound): such a write is refused with the
+// system's words for it and the file stays as it was.
+bool escribirLegible(const QString& path, const QByteArray& bytes, QString* reason)
+{
+    if (bytes.size() > kSmallFileMax) {
+        if (reason)
+            *reason = qt_error_string(EFBIG);
+        return false;
+    }
+    return writeFileReplacing(path, bytes, reason);
+}
+
 }  // namespace
 
-QString iniRead(const QString& path, const QString& section, const QString& key)
+namespace {
+
+// The value of a key among the lines of a file: the first line of the key in
+// any of the section's places.
+QString valorEnLineas(const QStringList& lines, const QString& section, const QString& key)
 {
-    const QStringList lines = readLines(path);
     bool inSection = false;
     for (const QString& line : lines) {
         const QString s = sectionOf(line);
@@ -205,11 +230,11 @@ QString iniRead(const QString& path, const QString& section, const QString& key)
     return {};
 }
 
-QStringList iniKeys(const QString& path, const QString& section)
+QStringList clavesEnLineas(const QStringList& lines, const QString& section)
 {
     QStringList keys;
     bool inSection = false;
-    for (const QString& line : readLines(path)) {
+    for (const QString& line : lines) {
         const QString s = sectionOf(line);
         if (!s.isNull()) {
             inSection = s.compare(section.trimmed(), Qt::CaseInsensitive) == 0;
@@ -220,6 +245,40 @@ QStringList iniKeys(const QString& path, const QString& section)
             keys << line.left(eq).trimmed();
     }
     return keys;
+}
+
+}  // namespace
+
+QString iniRead(const QString& path, const QString& section, const QString& key)
+{
+    return valorEnLineas(readLines(path), section, key);
+}
+
+QStringList iniKeys(const QString& path, const QString& section)
+{
+    return clavesEnLineas(readLines(path), section);
+}
+
+IniText::IniText(const QByteArray& bytes) : lines_(lineasDeBytes(bytes)) {}
+
+QString IniText::read(const QString& section, const QString& key) const
+{
+    return valorEnLineas(lines_, section, key);
+}
+
+QStringList IniText::keys(const QString& section) const
+{
+    return clavesEnLineas(lines_, section);
+}
+
+std::optional<IniText> readPickedIni(const QString& path, bool& read, QString& reason)
+{
+    const PickedFile leido = readPickedFile(path);
+    read = leido.read();
+    reason = leido.missing ? QString() : leido.fault;
+    if (!read)
+        return std::nullopt;
+    return IniText(leido.bytes);
 }
 
 QString iniFileFault(const QString& path) { return readSmallFile(path).fault; }
@@ -254,10 +313,10 @@ bool iniWrite(const QString& path, const QString& section, const QString& key, c
             l.texto = fromCp1252(l.texto).toUtf8();
         f.utf8 = true;
     }
-    return writeFileReplacing(path, f.bytes(), reason);
+    return escribirLegible(path, f.bytes(), reason);
 }
 
-bool iniWriteFile(const QString& path, const std::vector<IniSection>& sections)
+bool iniWriteFile(const QString& path, const std::vector<IniSection>& sections, QString* reason)
 {
     QString text;
     for (const IniSection& section : sections) {
@@ -265,7 +324,7 @@ bool iniWriteFile(const QString& path, const std::vector<IniSection>& sections)
         for (const auto& [key, value] : section.entries)
             text += key.trimmed() + QChar('=') + value + QStringLiteral("\r\n");
     }
-    return writeFileReplacing(path, toCp1252(text));
+    return escribirLegible(path, toCp1252(text), reason);
 }
 
 }  // namespace quelvo::platform

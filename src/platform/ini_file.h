@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -32,8 +33,9 @@ QString iniFileFault(const QString& path);
 
 // Writes key=value in section; true on success. The old file is replaced only
 // once the new text is completely written; a file that is there but cannot be
-// read (iniFileFault) is not written at all. On a failure, reason (when given)
-// receives the system's words for it.
+// read (iniFileFault) is not written at all, nor one that the write would make
+// too large to read (over kSmallFileMax: "File too large"). On a failure,
+// reason (when given) receives the system's words for it.
 bool iniWrite(const QString& path, const QString& section, const QString& key, const QString& value,
               QString* reason = nullptr);
 
@@ -45,10 +47,33 @@ struct IniSection {
 
 // Replaces the whole file by these sections in one write, so no key of the old
 // file survives and a failed write leaves the old file as it was; written as a new
-// file is, in Windows-1252. True on success.
-bool iniWriteFile(const QString& path, const std::vector<IniSection>& sections);
+// file is, in Windows-1252. Sections too large to read back (over
+// kSmallFileMax) are not written: "File too large". True on success; on a
+// failure, reason (when given) receives the system's words for it.
+bool iniWriteFile(const QString& path, const std::vector<IniSection>& sections, QString* reason = nullptr);
 
 // Keys of a section in file order (empty when the section is missing).
 QStringList iniKeys(const QString& path, const QString& section);
+
+// A settings text already read whole (a file the user picked, read once with
+// readPickedFile): its keys read by the rules of iniRead and iniKeys, from the
+// bytes given, without reading any file again.
+class IniText {
+public:
+    explicit IniText(const QByteArray& bytes);
+    // As iniRead: the value, or empty when the section or key is missing.
+    QString read(const QString& section, const QString& key) const;
+    // As iniKeys.
+    QStringList keys(const QString& section) const;
+
+private:
+    QStringList lines_;
+};
+
+// A file the user picked, read once (readPickedFile) as a settings text: the
+// text, or nothing when it was not read. `read` tells whether it was, `reason`
+// why not (empty where nothing is at its name: a missing file is told in the
+// caller's own words).
+std::optional<IniText> readPickedIni(const QString& path, bool& read, QString& reason);
 
 }  // namespace quelvo::platform

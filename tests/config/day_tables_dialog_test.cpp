@@ -3,6 +3,7 @@
 #include "config/day_tables_dialog.h"
 
 #include "config/config_test_support.h"
+#include "support/picked_entries.h"
 #include "support/scripted_dialogs.h"
 
 #include <QApplication>
@@ -15,6 +16,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <sys/stat.h>
+#include <vector>
 
 using namespace quelvo;
 using namespace quelvo::config;
@@ -277,6 +282,71 @@ TEST_F(DayTablesDialog, LoadNamesTheEntriesItRefused)
     dlg.Cmd[0]->click();
     EXPECT_EQ(dialogs.messages.back().text, "L078 " + dir.filePath("missing.ini"));
     EXPECT_EQ(test::Textos(dlg.LstTou[0]), QStringList{"06:00 - T1"});
+}
+
+// The file the user picks is his choice: one he picks through his own link, in a
+// folder others may write too, loads its periods and holidays.
+TEST_F(DayTablesDialog, AFilePickedThroughALinkInAFolderOthersMayWriteLoads)
+{
+    QTemporaryDir suya;
+    ASSERT_TRUE(suya.isValid());
+    const QString fichero = suya.filePath("tablas.ini");
+    ASSERT_TRUE(test::EscribirFichero(fichero, "[T0]\r\nC0=06:00 - T1\r\nC1=22:00 - T3\r\n[T5]\r\nC0=00:00 - T2\r\n"
+                                               "[F]\r\nN=1\r\nF000=01/05/**\r\n"));
+    const std::pair<const char*, mode_t> carpetas[] = {
+        {"a folder everyone may write", 01777}, {"a folder its group may write", 02770}, {"an open folder", 0777}};
+    for (const auto& [nombre, modo] : carpetas) {
+        SCOPED_TRACE(nombre);
+        QTemporaryDir compartida;
+        ASSERT_TRUE(compartida.isValid());
+        ASSERT_EQ(::chmod(QFile::encodeName(compartida.path()).constData(), modo), 0);
+        const QString enlace = compartida.filePath("tablas.ini");
+        ASSERT_TRUE(QFile::link(fichero, enlace));
+        dlg.ResetList();
+        dialogs.messages.clear();
+        dialogs.filePaths = {enlace};
+        dlg.Cmd[0]->click();
+        EXPECT_EQ(dialogs.texts(), QStringList{"L079"});
+        EXPECT_EQ(test::Textos(dlg.LstTou[0]), (QStringList{"06:00 - T1", "22:00 - T3"}));
+        EXPECT_EQ(test::Textos(dlg.LstTou[5]), QStringList{"00:00 - T2"});
+        EXPECT_TRUE(test::Textos(dlg.LstTou[1]).isEmpty());
+        EXPECT_EQ(test::Textos(dlg.LstTouI), QStringList{"01/05/**"});
+    }
+}
+
+// What stands at the picked name and cannot be read as a file (a pipe nobody
+// writes to, a folder, a file too large, also through a link) is told at once
+// with the reason, in a folder others may write or not, and no list changes.
+TEST_F(DayTablesDialog, WhatCannotBeReadAtThePickedNameIsToldWithTheReasonAndLeavesTheLists)
+{
+    std::vector<QStringList> antes;
+    for (auto* l : dlg.LstTou)
+        antes.push_back(test::Textos(l));
+    antes.push_back(test::Textos(dlg.LstTouI));
+    for (const mode_t modo : {01777, 0700}) {
+        for (const test::EntradaElegida& e : test::EntradasNoLegibles()) {
+            SCOPED_TRACE(std::string(e.nombre) + (modo == 0700 ? ", a folder of the user's own" : ", a shared folder"));
+            QTemporaryDir dir, fuera;
+            ASSERT_TRUE(dir.isValid() && fuera.isValid());
+            ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), modo), 0);
+            const QString ruta = dir.filePath("tablas.ini");
+            ASSERT_TRUE(e.plantar(ruta, fuera.filePath("destino.ini")));
+            dialogs.messages.clear();
+            dialogs.filePaths = {ruta};
+            test::TuberiaVigilada vigilada(ruta);
+            dlg.Cmd[0]->click();
+            EXPECT_FALSE(vigilada.Soltada()) << "the load waited on a pipe";
+            ASSERT_EQ(dialogs.messages.size(), 1u);
+            EXPECT_EQ(dialogs.messages[0].icon, BoxIcon::Critical);
+            EXPECT_EQ(dialogs.messages[0].text.toStdString(),
+                      "L078 " + ruta.toStdString() + "\r\n" + e.motivo);
+            std::vector<QStringList> despues;
+            for (auto* l : dlg.LstTou)
+                despues.push_back(test::Textos(l));
+            despues.push_back(test::Textos(dlg.LstTouI));
+            EXPECT_EQ(despues, antes);
+        }
+    }
 }
 
 }  // namespace

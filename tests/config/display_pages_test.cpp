@@ -7,12 +7,15 @@
 #include "core/display_codes.h"
 #include "core/meter_kinds.h"
 #include "platform/ini_file.h"
+#include "support/picked_entries.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace quelvo;
 using namespace quelvo::config;
@@ -183,11 +186,11 @@ TEST_F(DisplayPages, FileRoundTripWritesOnlyItsPages)
     EXPECT_TRUE(platform::iniKeys(f, QStringLiteral("OTHER")).isEmpty());
     // The code 2100 stands twice in the catalogue: its key still loads one page,
     // the first item, so the program loads back as it was saved.
-    EXPECT_EQ(LeerFicheroDisplay(f, catalogo, kTri), programa);
+    EXPECT_EQ(LeerFicheroDisplay(f, catalogo, kTri).paginas, programa);
     // Also a program that fills the page limit.
     const QStringList lleno(14, QStringLiteral("2100 - Import"));
     ASSERT_TRUE(GrabarFicheroDisplay(f, lleno));
-    EXPECT_EQ(LeerFicheroDisplay(f, catalogo, kMono), lleno);
+    EXPECT_EQ(LeerFicheroDisplay(f, catalogo, kMono).paginas, lleno);
 }
 
 TEST_F(DisplayPages, FileLoadReadsUpToTheLimitAndSkipsBadCodes)
@@ -200,9 +203,44 @@ TEST_F(DisplayPages, FileLoadReadsUpToTheLimitAndSkipsBadCodes)
     const QString f = escribir(QStringLiteral("l.ini"), texto);
     const QStringList catalogo{"0210 - Date"};
     // D0..D13 only; D1 is malformed and D2 is not in the catalogue.
-    EXPECT_EQ(LeerFicheroDisplay(f, catalogo, kMono).size(), 12);
-    EXPECT_EQ(LeerFicheroDisplay(f, catalogo, kTri).size(), 18);
-    EXPECT_TRUE(LeerFicheroDisplay(dir.filePath(QStringLiteral("none.ini")), catalogo, kTri).isEmpty());
+    EXPECT_EQ(LeerFicheroDisplay(f, catalogo, kMono).paginas.size(), 12);
+    EXPECT_EQ(LeerFicheroDisplay(f, catalogo, kTri).paginas.size(), 18);
+    const LecturaDisplay ninguno = LeerFicheroDisplay(dir.filePath(QStringLiteral("none.ini")), catalogo, kTri);
+    EXPECT_FALSE(ninguno.leido);
+    EXPECT_TRUE(ninguno.motivo.isEmpty());
+    EXPECT_TRUE(ninguno.paginas.isEmpty());
+}
+
+// A program file the user picks loads through his link in a folder others may
+// write; what stands at the picked name and cannot be read gives no pages and
+// the reason, at once.
+TEST_F(DisplayPages, APickedProgramFileIsReadThroughHisLinkAndWhatCannotBeReadGivesTheReason)
+{
+    const QString f = escribir(QStringLiteral("p.ini"), "[DISPLAY]\r\nD0=0210\r\nD1=2200\r\n");
+    const QStringList catalogo{"0210 - Date", "2200 - Export"};
+    QTemporaryDir compartida;
+    ASSERT_TRUE(compartida.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(compartida.path()).constData(), 01777), 0);
+    const QString enlace = compartida.filePath(QStringLiteral("p.ini"));
+    ASSERT_TRUE(QFile::link(f, enlace));
+    const LecturaDisplay l = LeerFicheroDisplay(enlace, catalogo, kTri);
+    EXPECT_TRUE(l.leido);
+    EXPECT_EQ(l.paginas, catalogo);
+
+    for (const test::EntradaElegida& e : test::EntradasNoLegibles()) {
+        SCOPED_TRACE(e.nombre);
+        QTemporaryDir fuera;
+        ASSERT_TRUE(fuera.isValid());
+        const QString otra = compartida.filePath(QStringLiteral("otra.ini"));
+        ASSERT_TRUE(e.plantar(otra, fuera.filePath(QStringLiteral("destino.ini"))));
+        test::TuberiaVigilada vigilada(otra);
+        const LecturaDisplay fallida = LeerFicheroDisplay(otra, catalogo, kTri);
+        EXPECT_FALSE(vigilada.Soltada()) << "the load waited on a pipe";
+        EXPECT_FALSE(fallida.leido);
+        EXPECT_EQ(fallida.motivo.toStdString(), e.motivo);
+        EXPECT_TRUE(fallida.paginas.isEmpty());
+        ASSERT_TRUE(QFile::remove(otra) || QDir(otra).removeRecursively());
+    }
 }
 
 TEST_F(DisplayPages, ReadAndProgramTables)

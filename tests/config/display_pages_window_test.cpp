@@ -12,13 +12,16 @@
 #include "config/display_pages.h"
 #include "config/programming.h"
 #include "core/meter_kinds.h"
+#include "platform/files.h"
 #include "platform/ini_file.h"
+#include "support/planted_entries.h"
 #include "support/scripted_dialogs.h"
 
 #include <quelvo_deploy.h>
 
 #include <QDropEvent>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMimeData>
@@ -28,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 using namespace quelvo;
@@ -47,7 +52,8 @@ protected:
         test::TextosQueSeNombran();
     }
 
-    std::unique_ptr<FrmRegDisplay> Abrir(int modelo)
+    // The window of a meter of that model, with the delivered catalogue or `catalogo`.
+    std::unique_ptr<FrmRegDisplay> Abrir(int modelo, QString catalogo = QString())
     {
         comms::ServiciosEnvio s = comms::ServiciosEnvio::Programa();
         s.enviar = EnvioFixture();
@@ -55,8 +61,8 @@ protected:
             return comms::ConexionMedidor{modelo, 1, kCom, 1, QString(), QStringLiteral("9600,N,8,1")};
         };
         s.titulo = QStringLiteral("Quelvo ");
-        const QString catalogo =
-            QString::fromLocal8Bit(qgetenv("QUELVO_SOURCE_DIR")) + QStringLiteral("/data/LANG/DISPLAY01.TXT");
+        if (catalogo.isEmpty())
+            catalogo = QString::fromLocal8Bit(qgetenv("QUELVO_SOURCE_DIR")) + QStringLiteral("/data/LANG/DISPLAY01.TXT");
         auto w = std::make_unique<FrmRegDisplay>(test::ProgramaNombrado(), s, catalogo, modelo, [this] { ++cierres; });
         w->Cargar();
         return w;
@@ -179,6 +185,38 @@ TEST_F(DisplayPagesWindow, ProgrammingThreePagesWritesThirtyBytesAfterTheEnableR
     EXPECT_EQ(meter.bytes(kRegistroDisplay, 15), esperado);
     EXPECT_EQ(meter.requestCount(), 2);
     EXPECT_TRUE(w->CmdDisplay[FrmRegDisplay::kProgramar]->isEnabled());
+}
+
+// A catalogue file that cannot be read (what another user of the group's folder
+// put at its name, a file too large) would leave the page list empty without a
+// word: the window tells it once as it loads, naming the file and why, and
+// still reads the meter's program.
+TEST_F(DisplayPagesWindow, ACatalogueThatCannotBeReadIsToldAsTheWindowLoads)
+{
+    QTemporaryDir carpeta;
+    ASSERT_TRUE(carpeta.isValid());
+    ASSERT_TRUE(test::HacerCarpetaDelGrupo(carpeta.path()));
+    const QString catalogo = carpeta.filePath(QStringLiteral("DISPLAY01.TXT"));
+    const auto caso = [&](const std::string& motivo) {
+        dialogos.messages.clear();
+        const int antes = meter.requestCount();
+        auto w = Abrir(kTri, catalogo);
+        ASSERT_EQ(dialogos.messages.size(), 1u) << dialogos.texts().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(dialogos.messages[0].icon, platform::BoxIcon::Critical);
+        EXPECT_EQ(dialogos.messages[0].text.toStdString(), "L688\r\n" + catalogo.toStdString() + ": " + motivo);
+        EXPECT_EQ(w->LstDisplayTodos->count(), 0);
+        EXPECT_EQ(meter.requestCount(), antes + 1);
+    };
+    test::ConCadaEntradaPlantada(catalogo,
+                                 [&](const test::EntradaPlantada& e, const QString&) { caso(e.motivoAlLeer); });
+    {
+        SCOPED_TRACE("a file too large");
+        QFile f(catalogo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(platform::kSmallFileMax + 1));
+        f.close();
+        caso(std::strerror(EFBIG));
+    }
 }
 
 TEST_F(DisplayPagesWindow, RefusalsComeBeforeTheQuestionAndSendNothing)

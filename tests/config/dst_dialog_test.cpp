@@ -3,9 +3,11 @@
 #include "config/dst_dialog.h"
 
 #include "config/config_test_support.h"
+#include "support/picked_entries.h"
 #include "support/scripted_dialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QStyle>
 #include <QLabel>
@@ -16,6 +18,8 @@
 #include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace quelvo;
 using namespace quelvo::config;
@@ -213,6 +217,47 @@ TEST_F(DstDialog, FileSaveAndLoad)
     EXPECT_EQ(dialogs.messages.back().icon, BoxIcon::Information);
     ASSERT_EQ(dlg.LstCambiosFecha->count(), 25);
     EXPECT_EQ(dlg.LstCambiosFecha->item(0)->text(), "30/03/2025  02:00   -   26/10/2025  03:00");
+}
+
+// The file the user picks is his choice: read through his link in a folder
+// others may write. What stands at the picked name and cannot be read as a file
+// is told at once with the reason, and the list stays as it was.
+TEST_F(DstDialog, APickedFileIsReadThroughHisLinkAndWhatCannotBeReadIsToldWithTheReason)
+{
+    QTemporaryDir suya, compartida;
+    ASSERT_TRUE(suya.isValid() && compartida.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(compartida.path()).constData(), 01777), 0);
+    const QString fichero = suya.filePath("cambios.ini");
+    ASSERT_TRUE(test::EscribirFichero(fichero, "[CAMBIOS_F]\r\nR00=05/04/2026  02:00   -   01/11/2026  03:00\r\n"));
+    const QString enlace = compartida.filePath("cambios.ini");
+    ASSERT_TRUE(QFile::link(fichero, enlace));
+    autoFill("2025");
+    dialogs.messages.clear();
+    dialogs.filePaths = {enlace};
+    boton(Dlg::kLeer)->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{"L079"});
+    const QStringList leidas{"05/04/2026  02:00   -   01/11/2026  03:00"};
+    ASSERT_EQ(test::Textos(dlg.LstCambiosFecha), leidas);
+
+    for (const test::EntradaElegida& e : test::EntradasNoLegibles()) {
+        SCOPED_TRACE(e.nombre);
+        QTemporaryDir fuera;
+        ASSERT_TRUE(fuera.isValid());
+        const QString ruta = compartida.filePath("otro.ini");
+        ASSERT_TRUE(e.plantar(ruta, fuera.filePath("destino.ini")));
+        dialogs.messages.clear();
+        dialogs.filePaths = {ruta};
+        {
+            test::TuberiaVigilada vigilada(ruta);
+            boton(Dlg::kLeer)->click();
+            EXPECT_FALSE(vigilada.Soltada()) << "the load waited on a pipe";
+        }
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].icon, BoxIcon::Critical);
+        EXPECT_EQ(dialogs.messages[0].text.toStdString(), "L078 " + ruta.toStdString() + "\r\n" + e.motivo);
+        EXPECT_EQ(test::Textos(dlg.LstCambiosFecha), leidas);
+        ASSERT_TRUE(QFile::remove(ruta) || QDir(ruta).removeRecursively());
+    }
 }
 
 TEST_F(DstDialog, LoadWithoutUsableRowsKeepsTheList)

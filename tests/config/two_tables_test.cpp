@@ -8,13 +8,17 @@
 #include "config/two_tables_editor.h"
 #include "config/dialog_helpers.h"
 #include "platform/files.h"
+#include "support/picked_entries.h"
 
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace quelvo;
 using config::FrmConfig;
@@ -182,6 +186,40 @@ TEST_F(DosTablas, EntriesOfAFileAreCheckedLikeTypedOnes)
                                        QStringLiteral("TABLA0 R5=24:01 - T1"), QStringLiteral("TABLA1 R1=6:15  - T4"),
                                        QStringLiteral("TABLA1 R7=23:00 - T0")}));
     EXPECT_FALSE(config::LeerFicheroDosTablas(ruta("no-existe.ini")).leido);
+}
+
+// A two-table file the user picks is read through his link in a folder others
+// may write; what stands at the picked name and cannot be read gives no entries
+// and the reason, at once.
+TEST_F(DosTablas, APickedFileIsReadThroughHisLinkAndWhatCannotBeReadGivesTheReason)
+{
+    const QString f = ruta("tablas.ini");
+    ASSERT_TRUE(
+        platform::writeFileReplacing(f, QByteArray("[TABLA0]\r\nR0=08:00 - T1\r\n[TABLA1]\r\nR0=10:00 - T2\r\n")));
+    QTemporaryDir compartida;
+    ASSERT_TRUE(compartida.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(compartida.path()).constData(), 0777), 0);
+    const QString enlace = compartida.filePath(QStringLiteral("tablas.ini"));
+    ASSERT_TRUE(QFile::link(f, enlace));
+    const config::LecturaDosTablas l = config::LeerFicheroDosTablas(enlace);
+    EXPECT_TRUE(l.leido);
+    EXPECT_EQ(l.tablas, (config::DosTablas{QStringList{QStringLiteral("08:00 - T1")},
+                                           QStringList{QStringLiteral("10:00 - T2")}}));
+
+    for (const test::EntradaElegida& e : test::EntradasNoLegibles()) {
+        SCOPED_TRACE(e.nombre);
+        QTemporaryDir fuera;
+        ASSERT_TRUE(fuera.isValid());
+        const QString otra = compartida.filePath(QStringLiteral("otra.ini"));
+        ASSERT_TRUE(e.plantar(otra, fuera.filePath(QStringLiteral("destino.ini"))));
+        test::TuberiaVigilada vigilada(otra);
+        const config::LecturaDosTablas fallida = config::LeerFicheroDosTablas(otra);
+        EXPECT_FALSE(vigilada.Soltada()) << "the load waited on a pipe";
+        EXPECT_FALSE(fallida.leido);
+        EXPECT_EQ(fallida.motivo.toStdString(), e.motivo);
+        EXPECT_EQ(fallida.tablas, config::DosTablas{});
+        ASSERT_TRUE(QFile::remove(otra) || QDir(otra).removeRecursively());
+    }
 }
 
 TEST_F(DosTablas, LoadAndSaveFromTheWindow)

@@ -3,6 +3,7 @@
 #include "core/numbers.h"
 #include "platform/clock.h"
 #include "support/made_locale.h"
+#include "support/picked_entries.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -18,6 +19,7 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -228,6 +230,41 @@ TEST(Helpers, FileAndFolderTests)
 
     EXPECT_TRUE(PuedeAbrirseFichero(root + QStringLiteral("full/a.txt")));
     EXPECT_FALSE(PuedeAbrirseFichero(root + QStringLiteral("missing.txt")));
+}
+
+// Whether a file a save would replace is there (the question before writing over
+// it) never waits: a pipe nobody writes to at the name is there, and answers at
+// once; a folder is no file.
+TEST(Helpers, WhetherAFileOpensNeverWaitsOnAPipe)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto c = [](const QString& r) { return QFile::encodeName(r); };
+    const QString fichero = dir.filePath(QStringLiteral("a.csv"));
+    {
+        QFile f(fichero);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("x") == 1);
+    }
+    struct Caso {
+        const char* nombre;
+        std::function<bool(const QString&)> plantar;
+        bool abre;
+    };
+    const Caso casos[] = {
+        {"a regular file", [&](const QString& r) { return QFile::copy(fichero, r); }, true},
+        {"a link to a regular file", [&](const QString& r) { return QFile::link(fichero, r); }, true},
+        {"a pipe nobody writes to", [c](const QString& r) { return ::mkfifo(c(r).constData(), 0666) == 0; }, true},
+        {"a folder", [c](const QString& r) { return ::mkdir(c(r).constData(), 0777) == 0; }, false},
+        {"nothing", [](const QString&) { return true; }, false},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        const QString ruta = dir.filePath(QString::fromLatin1(caso.nombre));
+        ASSERT_TRUE(caso.plantar(ruta));
+        quelvo::test::TuberiaVigilada vigilada(ruta);
+        EXPECT_EQ(PuedeAbrirseFichero(ruta), caso.abre);
+        EXPECT_FALSE(vigilada.Soltada()) << "the open waited on a pipe";
+    }
 }
 
 TEST(Helpers, PauseKeepsEventsRunning)

@@ -3,10 +3,14 @@
 #include "platform/ini_file.h"
 
 #include "factory/factory_test_support.h"
+#include "support/picked_entries.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace quelvo;
 using namespace quelvo::factory;
@@ -72,7 +76,7 @@ TEST_F(FicheroFabrica, WholeFileRoundTripsEverySection)
     EXPECT_EQ(platform::iniRead(ruta(), "DISPLAY", "D0"), "0004");
 
     ListasFabrica leidas;
-    ASSERT_TRUE(LeerFicheroFabrica(ruta(), kFicheroCompleto, kCatalogo, 30, leidas));
+    ASSERT_TRUE(LeerFicheroFabrica(ruta(), kFicheroCompleto, kCatalogo, 30, leidas).leido);
     EXPECT_EQ(leidas.LstTou, l.LstTou);
     EXPECT_EQ(leidas.LstCambiosFecha, l.LstCambiosFecha);
     EXPECT_EQ(leidas.LstDisplayProgramados, l.LstDisplayProgramados);
@@ -98,7 +102,7 @@ TEST_F(FicheroFabrica, EachPartSavedAloneReplacesTheWholeFileAndLoadsAlone)
         // Loading the whole file fills the part it holds and empties the others;
         // loading one part leaves the other lists as they were.
         ListasFabrica todas = listasLlenas();
-        ASSERT_TRUE(LeerFicheroFabrica(ruta(), kFicheroCompleto, kCatalogo, 30, todas));
+        ASSERT_TRUE(LeerFicheroFabrica(ruta(), kFicheroCompleto, kCatalogo, 30, todas).leido);
         EXPECT_EQ(todas.LstTou[0].isEmpty(), !c.partes.tablas);
         EXPECT_EQ(todas.LstCambiosFecha.isEmpty(), !c.partes.cambios);
         EXPECT_EQ(todas.LstDisplayProgramados.isEmpty(), !c.partes.display);
@@ -108,7 +112,7 @@ TEST_F(FicheroFabrica, EachPartSavedAloneReplacesTheWholeFileAndLoadsAlone)
         previas.LstCambiosFecha = QStringList{"x"};
         previas.LstDisplayProgramados = QStringList{"y"};
         ListasFabrica una = previas;
-        ASSERT_TRUE(LeerFicheroFabrica(ruta(), c.partes, kCatalogo, 30, una));
+        ASSERT_TRUE(LeerFicheroFabrica(ruta(), c.partes, kCatalogo, 30, una).leido);
         EXPECT_EQ(una.LstTou[1], c.partes.tablas ? listasLlenas().LstTou[1] : previas.LstTou[1]);
         EXPECT_EQ(una.LstCambiosFecha, c.partes.cambios ? filasCambio() : previas.LstCambiosFecha);
         EXPECT_EQ(una.LstDisplayProgramados,
@@ -167,7 +171,7 @@ TEST_F(FicheroFabrica, HandEditedFileKeepsOnlyWellFormedRows)
              "D4=00002\r\n"
              "D5= 0004 \r\n");
     ListasFabrica l;
-    ASSERT_TRUE(LeerFicheroFabrica(ruta(), kFicheroCompleto, kCatalogo, 30, l));
+    ASSERT_TRUE(LeerFicheroFabrica(ruta(), kFicheroCompleto, kCatalogo, 30, l).leido);
     EXPECT_EQ(l.LstTou[0], (QStringList{"08:00 - T2", "22:00 - T3"}));
     EXPECT_TRUE(l.LstTou[1].isEmpty());
     EXPECT_EQ(l.LstCambiosFecha, (QStringList{"30/03/2025 02:00 - 26/10/2025 03:00",
@@ -194,12 +198,12 @@ TEST_F(FicheroFabrica, AProgramFillingThePageLimitLoadsBackAsSaved)
         EXPECT_EQ(platform::iniKeys(ruta(), "DISPLAY").size(), c.limite);
 
         ListasFabrica leidas;
-        ASSERT_TRUE(LeerFicheroFabrica(ruta(), display, kCatalogo, c.limite, leidas));
+        ASSERT_TRUE(LeerFicheroFabrica(ruta(), display, kCatalogo, c.limite, leidas).leido);
         EXPECT_EQ(leidas.LstDisplayProgramados, l.LstDisplayProgramados);
         // Saved and loaded once more: still the same program.
         ASSERT_FALSE(GrabarFicheroFabrica(ruta(), leidas, display).fallo);
         ListasFabrica otra;
-        ASSERT_TRUE(LeerFicheroFabrica(ruta(), display, kCatalogo, c.limite, otra));
+        ASSERT_TRUE(LeerFicheroFabrica(ruta(), display, kCatalogo, c.limite, otra).leido);
         EXPECT_EQ(otra.LstDisplayProgramados, l.LstDisplayProgramados);
     }
 
@@ -209,7 +213,7 @@ TEST_F(FicheroFabrica, AProgramFillingThePageLimitLoadsBackAsSaved)
     segunda.LstDisplayProgramados = QStringList{"2102 - Date (again)", "0002 - Total import"};
     ASSERT_FALSE(GrabarFicheroFabrica(ruta(), segunda, display).fallo);
     ListasFabrica leida;
-    ASSERT_TRUE(LeerFicheroFabrica(ruta(), display, kCatalogo, 30, leida));
+    ASSERT_TRUE(LeerFicheroFabrica(ruta(), display, kCatalogo, 30, leida).leido);
     EXPECT_EQ(leida.LstDisplayProgramados, (QStringList{"2102 - Date", "0002 - Total import"}));
 }
 
@@ -228,7 +232,7 @@ TEST_F(FicheroFabrica, DisplayCodesAreReadUpToThePageLimit)
     for (const auto& c : casos) {
         SCOPED_TRACE(c.limite);
         ListasFabrica l;
-        ASSERT_TRUE(LeerFicheroFabrica(ruta(), display, kCatalogo, c.limite, l));
+        ASSERT_TRUE(LeerFicheroFabrica(ruta(), display, kCatalogo, c.limite, l).leido);
         EXPECT_EQ(l.LstDisplayProgramados.size(), c.paginas);
         EXPECT_EQ(l.LstDisplayProgramados.count("0004 - Total export"), c.ultimas);
     }
@@ -238,23 +242,67 @@ TEST_F(FicheroFabrica, ATablesFileOfTheConfigurationWindowLoads)
 {
     escribir(ruta(), "[TABLA0]\r\nR0=00:00 - T1\r\nR1=-\r\n[TABLA1]\r\nR0=07:30 - T2\r\nR1=00:00 - T3\r\n");
     ListasFabrica l;
-    ASSERT_TRUE(LeerFicheroFabrica(ruta(), {true, false, false}, kCatalogo, 30, l));
+    ASSERT_TRUE(LeerFicheroFabrica(ruta(), {true, false, false}, kCatalogo, 30, l).leido);
     EXPECT_EQ(l.LstTou[0], QStringList{"00:00 - T1"});
     EXPECT_EQ(l.LstTou[1], (QStringList{"00:00 - T3", "07:30 - T2"}));
 }
 
-TEST_F(FicheroFabrica, AFileThatCannotBeReadEmptiesTheChosenListsAndSaysSo)
+TEST_F(FicheroFabrica, AMissingFileLeavesTheListsAndSaysSo)
 {
     ListasFabrica l = listasLlenas();
     const QString falta = ruta("missing.ini");
-    EXPECT_FALSE(LeerFicheroFabrica(falta, {true, true, false}, kCatalogo, 30, l));
-    EXPECT_TRUE(l.LstTou[0].isEmpty());
-    EXPECT_TRUE(l.LstCambiosFecha.isEmpty());
+    const LecturaFabrica leida = LeerFicheroFabrica(falta, kFicheroCompleto, kCatalogo, 30, l);
+    EXPECT_FALSE(leida.leido);
+    EXPECT_TRUE(leida.motivo.isEmpty());
+    EXPECT_EQ(l.LstTou, listasLlenas().LstTou);
+    EXPECT_EQ(l.LstCambiosFecha, listasLlenas().LstCambiosFecha);
     EXPECT_EQ(l.LstDisplayProgramados, listasLlenas().LstDisplayProgramados);
-    const MensajeFichero m = MensajeLectura(false, falta, marcado);
+    const MensajeFichero m = MensajeLectura(leida, falta, marcado);
     EXPECT_TRUE(m.error);
     EXPECT_EQ(m.texto, "L078 " + falta);
-    EXPECT_EQ(MensajeLectura(true, falta, marcado).texto, "L079");
+    EXPECT_EQ(MensajeLectura({true, {}}, falta, marcado).texto, "L079");
+}
+
+// The file the user picks is his choice: one saved in a folder of his own loads
+// through his link in a folder others may write. What stands at the picked name
+// and cannot be read as a file is told at once with the reason, and no list
+// changes.
+TEST_F(FicheroFabrica, APickedFileLoadsThroughHisLinkAndWhatCannotBeReadIsToldWithTheReason)
+{
+    ASSERT_FALSE(GrabarFicheroFabrica(ruta(), listasLlenas(), kFicheroCompleto).fallo);
+    QTemporaryDir compartida;
+    ASSERT_TRUE(compartida.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(compartida.path()).constData(), 02770), 0);
+    const QString enlace = compartida.filePath("fabrica.ini");
+    ASSERT_TRUE(QFile::link(ruta(), enlace));
+    ListasFabrica leidas;
+    const LecturaFabrica l = LeerFicheroFabrica(enlace, kFicheroCompleto, kCatalogo, 30, leidas);
+    ASSERT_TRUE(l.leido);
+    EXPECT_EQ(leidas.LstTou, listasLlenas().LstTou);
+    EXPECT_EQ(leidas.LstCambiosFecha, listasLlenas().LstCambiosFecha);
+    EXPECT_EQ(leidas.LstDisplayProgramados, listasLlenas().LstDisplayProgramados);
+    EXPECT_EQ(MensajeLectura(l, enlace, marcado).texto, "L079");
+
+    for (const test::EntradaElegida& e : test::EntradasNoLegibles()) {
+        SCOPED_TRACE(e.nombre);
+        QTemporaryDir fuera;
+        ASSERT_TRUE(fuera.isValid());
+        const QString otra = compartida.filePath("otra.ini");
+        ASSERT_TRUE(e.plantar(otra, fuera.filePath("destino.ini")));
+        ListasFabrica listas = listasLlenas();
+        test::TuberiaVigilada vigilada(otra);
+        const LecturaFabrica fallida = LeerFicheroFabrica(otra, kFicheroCompleto, kCatalogo, 30, listas);
+        EXPECT_FALSE(vigilada.Soltada()) << "the load waited on a pipe";
+        EXPECT_FALSE(fallida.leido);
+        EXPECT_EQ(fallida.motivo.toStdString(), e.motivo);
+        EXPECT_EQ(listas.LstTou, listasLlenas().LstTou);
+        EXPECT_EQ(listas.LstCambiosFecha, listasLlenas().LstCambiosFecha);
+        EXPECT_EQ(listas.LstDisplayProgramados, listasLlenas().LstDisplayProgramados);
+        const MensajeFichero m = MensajeLectura(fallida, otra, marcado);
+        EXPECT_TRUE(m.error);
+        EXPECT_EQ(m.texto.toStdString(), "L078 " + otra.toStdString() + "\r\n" + e.motivo);
+        ASSERT_TRUE(QFile::remove(otra) || QDir(otra).removeRecursively());
+    }
 }
 
 TEST_F(FicheroFabrica, AFailedSaveLeavesTheOldFile)

@@ -1,9 +1,16 @@
 #include "platform/codepage.h"
+#include "platform/files.h"
 #include "platform/ini_file.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
 
 using namespace quelvo::platform;
 
@@ -100,6 +107,66 @@ TEST(IniFile, WholeFileWriteReplacesEveryOldLine)
 TEST(IniFile, WriteFailureIsReported)
 {
     EXPECT_FALSE(iniWrite("/nonexistent-folder/x/y.ini", "A", "B", "C"));
+}
+
+// A settings file close to the most the reader takes (kSmallFileMax), 10 bytes
+// short of it: a write that would carry it past that bound is refused with the
+// system's words for it and leaves the file byte for byte as it was, so every
+// key still reads and the next start takes it; a write that brings it to the
+// bound exactly is made and reads back.
+TEST(IniFile, NeverWritesASettingsFileTooLargeToReadBack)
+{
+    QTemporaryDir dir;
+    const QString p = dir.filePath("big.ini");
+    const QByteArray cabeza = "[A]\r\nK=1\r\n[B]\r\nPAD=";
+    const QByteArray antes = cabeza + QByteArray(kSmallFileMax - 10 - cabeza.size() - 2, 'x') + "\r\n";
+    ASSERT_EQ(antes.size(), kSmallFileMax - 10);
+    const std::string demasiado = std::strerror(EFBIG);
+    struct Caso {
+        const char* nombre;
+        const char* seccion;
+        const char* clave;
+        QString valor;
+        bool cabe;
+    };
+    const Caso casos[] = {
+        {"a new key to the last byte", "A", "Z", "123456", true},         // "Z=123456\r\n": 10 bytes
+        {"a new key one byte past", "A", "Z", "1234567", false},
+        {"a longer value to the last byte", "A", "K", "12345678901", true},  // 10 bytes more than "1"
+        {"a longer value one byte past", "A", "K", "123456789012", false},
+        {"a new section to the last byte", "C", "Z", "1", true},           // "[C]\r\nZ=1\r\n"
+        {"a new section one byte past", "C", "Z", "12", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        writeAll(p, antes);
+        QString motivo;
+        EXPECT_EQ(iniWrite(p, c.seccion, c.clave, c.valor, &motivo), c.cabe) << motivo.toStdString();
+        if (c.cabe) {
+            EXPECT_EQ(QFileInfo(p).size(), kSmallFileMax);
+            EXPECT_EQ(iniFileFault(p), QString());
+            EXPECT_EQ(iniRead(p, c.seccion, c.clave), c.valor);
+        } else {
+            EXPECT_EQ(motivo.toStdString(), demasiado);
+            EXPECT_EQ(readAll(p), antes);
+            EXPECT_EQ(iniRead(p, "A", "K"), "1");
+        }
+        EXPECT_EQ(iniRead(p, "B", "PAD"), QString(kIniValueMax, 'x'));
+    }
+
+    // A whole file: the same bound, the old file kept when past it.
+    const auto secciones = [](qsizetype largo) {
+        // "[S]\r\nK=" and "\r\n" around the value: 9 bytes.
+        return std::vector<IniSection>{{"S", {{"K", QString(largo - 9, 'y')}}}};
+    };
+    writeAll(p, antes);
+    QString motivo;
+    EXPECT_FALSE(iniWriteFile(p, secciones(kSmallFileMax + 1), &motivo));
+    EXPECT_EQ(motivo.toStdString(), demasiado);
+    EXPECT_EQ(readAll(p), antes);
+    ASSERT_TRUE(iniWriteFile(p, secciones(kSmallFileMax), &motivo)) << motivo.toStdString();
+    EXPECT_EQ(QFileInfo(p).size(), kSmallFileMax);
+    EXPECT_EQ(iniRead(p, "S", "K"), QString(kIniValueMax, 'y'));
 }
 
 TEST(IniFile, Windows1252AndUtf8ReadAlike)

@@ -274,6 +274,9 @@ TEST(SharedFolder, OnlyASmallRegularFileIsReadAndNothingElseIsWaitedOn)
             EXPECT_EQ(leido.fault.toStdString(), esperado);
             EXPECT_FALSE(leido.missing);
             EXPECT_EQ(iniFileFault(ruta).toStdString(), esperado);
+            // Looked at without reading it (as the database's files are): the
+            // same verdict, but a file of any size passes.
+            EXPECT_EQ(regularFileFault(ruta).toStdString(), esperado == std::strerror(EFBIG) ? "" : esperado);
             EXPECT_EQ(iniRead(ruta, QStringLiteral("I"), QStringLiteral("N")),
                       esperado.empty() ? QStringLiteral("03") : QString());
             struct stat antes {};
@@ -295,4 +298,5 @@ TEST(SharedFolder, OnlyASmallRegularFileIsReadAndNothingElseIsWaitedOn)
     EXPECT_TRUE(nada.missing);
     EXPECT_TRUE(nada.usable());
     EXPECT_TRUE(nada.bytes.isEmpty());
+    EXPECT_EQ(regularFileFault(fuera.filePath(QStringLiteral("missing.INI"))), QString());
 }
