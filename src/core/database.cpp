@@ -107,11 +107,27 @@ bool ErrorDeFichero(const ErrorBaseDatos& e)
                   primario == SQLITE_PERM || primario == SQLITE_FULL);
 }
 
-// The files the engine writes for the database `base`: the database itself and
-// the journals it keeps beside it.
+// The files the engine opens for the database `base`: the database itself and
+// the journals it keeps beside it (the rollback journal; the write-ahead log and
+// its index, which a database file left in WAL mode makes it open).
 QStringList FicherosDelMotor(const QString& base)
 {
-    return {base, base + QStringLiteral("-journal"), base + QStringLiteral("-wal")};
+    return {base, base + QStringLiteral("-journal"), base + QStringLiteral("-wal"), base + QStringLiteral("-shm")};
+}
+
+// What stands at the name of one of the engine's files and is not a regular
+// file it can open (a pipe, which would hold the engine's open waiting for a
+// writer; a folder; a socket; in a folder others may write, a link another user
+// put there): the first such entry named, with why, in brackets. Looked at
+// before the engine opens anything, never waiting; empty when each is a regular
+// file or missing.
+QString EntradaNoUtilizable(const QString& base)
+{
+    for (const QString& f : FicherosDelMotor(base)) {
+        if (const QString fallo = platform::regularFileFault(f); !fallo.isEmpty())
+            return QStringLiteral(" (") + f + QStringLiteral(": ") + fallo + QLatin1Char(')');
+    }
+    return {};
 }
 
 // In a folder others may write, a link at the name of one of the engine's files
@@ -281,10 +297,10 @@ BaseDatosEquipos::~BaseDatosEquipos()
 ResultadoBaseDatos BaseDatosEquipos::abrir(const QString& fichero)
 {
     cerrar();
+    if (const QString entrada = EntradaNoUtilizable(fichero); !entrada.isEmpty())
+        return {ErrorBaseDatos{QString::number(SQLITE_CANTOPEN), QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)) + entrada}};
     if (!QFileInfo(fichero).isFile())
         return {motivo(QStringLiteral("no existe el fichero ") + fichero)};
-    if (const QString enlace = EnlaceEnCarpetaAjena(fichero); !enlace.isEmpty())
-        return {ErrorBaseDatos{QString::number(SQLITE_CANTOPEN), QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)) + enlace}};
     ErrorBaseDatos error;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nombreConexion_);

@@ -174,7 +174,11 @@ public:
 
     // Opens the database file (closing one opened before). The file must exist:
     // nothing is created. A failure carries the engine's number and text (no
-    // number for a missing file).
+    // number for a missing file). What stands at the name of the database or of
+    // a journal beside it and is not a regular file (platform::regularFileFault:
+    // a pipe, a folder, a socket, a link in a folder others may write) is refused
+    // before the engine opens anything, never waited on: the text names it, with
+    // why, in brackets.
     ResultadoBaseDatos abrir(const QString& fichero);
     void cerrar();
     bool abierta() const;

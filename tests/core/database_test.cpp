@@ -424,8 +424,11 @@ TEST(BaseDatosCompartida, AStoreThatAFileRefusesGivesTheSystemsReason)
         GTEST_SKIP() << "needs root, to be another user in a child process";
     BaseDatosPrueba bd;
     ASSERT_TRUE(bd.ok()) << bd.error().toStdString();
-    // The shared folder, which the other user may enter, with a copy of the database.
-    const quelvo::test::ReachableTempDir compartida(0777);
+    // The shared folder, which the other user may enter, with a copy of the
+    // database: its files are made while it is still this user's alone, then it
+    // is opened to all as /tmp is, sticky, so no other user may take away or
+    // replace what this one put there.
+    const quelvo::test::ReachableTempDir compartida(0700);
     if (!compartida.reachable())
         GTEST_SKIP() << compartida.why();
     ASSERT_TRUE(compartida.isValid());
@@ -438,6 +441,7 @@ TEST(BaseDatosCompartida, AStoreThatAFileRefusesGivesTheSystemsReason)
         ASSERT_TRUE(diario.open(QIODevice::WriteOnly));
     }
     ASSERT_EQ(::chmod((fichero + "-journal").constData(), 0644), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(compartida.path()).constData(), 01777), 0);
 
     std::string dicho;
     const quelvo::test::ChildResult r = quelvo::test::runInChild(
