@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <cerrno>
 #include <exception>
 #include <memory>
 
@@ -116,6 +117,27 @@ QString TextoInstanciaRechazada(const platform::InstanceRefusal& rechazo)
                   TextoIdioma(686), TextoIdioma(687)});
 }
 
+// What lets a user outside the folder's group into a settings file there that
+// the system refuses him (L686 join the group, L687 log in again), where that
+// is what keeps him out (platform::folderGroupStepForThisUser). No language is
+// loaded yet: the words are those of the language a start without its settings
+// takes (file 00). Empty where the group would not let him in, or where that
+// file words none.
+QString consejoGrupoFichero(const QString& fichero)
+{
+    QString grupo;
+    const platform::GroupStep paso = platform::folderGroupStepForThisUser(fichero, &grupo);
+    if (paso == platform::GroupStep::None)
+        return {};
+    const QString idioma = programa().RutaIdiomas + QStringLiteral("IDIOMA00.TXT");
+    platform::InstanceTexts textos;
+    textos.joinGroup = platform::iniRead(idioma, QStringLiteral("G"), QStringLiteral("L686"));
+    textos.logInAgain = platform::iniRead(idioma, QStringLiteral("G"), QStringLiteral("L687"));
+    if ((paso == platform::GroupStep::Join ? textos.joinGroup : textos.logInAgain).isEmpty())
+        return {};
+    return platform::groupStepAdvice(paso, platform::currentUserName(), grupo, textos);
+}
+
 }  // namespace
 
 QString TextoFicheroInutil(const QString& que, const QString& fichero, const QString& motivo)
@@ -165,7 +187,11 @@ bool VerificarArchivos(const QString& codigoIdioma)
             lista += QStringLiteral("Falta carpeta") + p.RutaIdiomas + kSaltoLinea;
         if (!ExisteCarpeta(p.RutaImagenes))
             lista += QStringLiteral("Falta carpeta") + p.RutaImagenes + kSaltoLinea;
-        if (!ExisteFichero(p.FicheroBD))
+        // What stands at the database's name and is no regular file (a pipe, a
+        // folder, another user's link in a shared folder) is told as such.
+        if (const QString fallo = platform::regularFileFault(p.FicheroBD); !fallo.isEmpty())
+            lista += TextoFicheroInutil(QStringLiteral("Base de Datos"), p.FicheroBD, fallo) + kSaltoLinea;
+        else if (!ExisteFichero(p.FicheroBD))
             lista += QStringLiteral("Falta Base de Datos ") + p.FicheroBD + kSaltoLinea;
         if (!ExisteFichero(p.FicheroIni))
             lista += QStringLiteral("Falta Fichero Inicio ") + p.FicheroIni + kSaltoLinea;
@@ -226,9 +252,14 @@ bool Main(const StartupHooks& entrada)
     // What stands at the settings file's name and cannot be read as one (another
     // user's link or pipe in a shared folder, a file too large) stops the start,
     // named: its keys would read as empty and be written over.
+    // A file closed to a user outside the folder's group holds the group's
+    // settings: he is told what lets him in, where joining the group does.
     if (const QString fallo = platform::iniFileFault(p.FicheroIni); !fallo.isEmpty()) {
-        cajaCritica(QStringLiteral("Error al iniciar el programa") + kSaltoLinea +
-                    TextoFicheroInutil(QStringLiteral("Fichero Inicio"), p.FicheroIni, fallo));
+        QString texto = QStringLiteral("Error al iniciar el programa") + kSaltoLinea +
+                        TextoFicheroInutil(QStringLiteral("Fichero Inicio"), p.FicheroIni, fallo);
+        if (const QString consejo = consejoGrupoFichero(p.FicheroIni); !consejo.isEmpty())
+            texto += kSaltoLinea + consejo;
+        cajaCritica(texto);
         return terminarInicio(h);
     }
     LeerConfiguracion();
@@ -257,9 +288,14 @@ bool Main(const StartupHooks& entrada)
         platform::waitFor([s] { return !s || s->Tag == QStringLiteral("1"); }, -1);
     }
 
-    // 10. Language texts.
-    if (QString fallo; !CargarIdioma(&fallo)) {
-        // The chooser may have named a file that cannot be read: why, too.
+    // 10. Language texts. The chooser may have named a file that cannot be read,
+    // or none at all (not there, a link leading nowhere), which would load as
+    // placeholders and be kept for a next start that refuses it: why, too, and
+    // nothing kept.
+    QString fallo;
+    if (platform::readSmallFile(p.FicheroIdioma).missing)
+        fallo = qt_error_string(ENOENT);
+    if (!fallo.isEmpty() || !CargarIdioma(&fallo)) {
         QString texto = QStringLiteral("Error al cargar Fichero Idioma ") + p.CodigoIdioma;
         if (!fallo.isEmpty())
             texto += kSaltoLinea + TextoFicheroInutil(QStringLiteral("Fichero Idioma"), p.FicheroIdioma, fallo);

@@ -86,8 +86,9 @@ QString CodigoIdiomaIni();
 
 // Sets CodigoIdioma and FicheroIdioma, then checks the folders LANG/ and
 // server/images/, the database, the settings file and the language file; every
-// missing item, and a language file that cannot be read (TextoFicheroInutil),
-// adds one line to a single critical box. True when all are there.
+// missing item, a database whose name holds no regular file and a language file
+// that cannot be read (TextoFicheroInutil), adds one line to a single critical
+// box. True when all are there.
 bool VerificarArchivos(const QString& codigoIdioma);
 
 // The line that tells a file beside the program that cannot be read as one

@@ -2,6 +2,7 @@
 
 #include "config/day_tables_dialog.h"
 #include "config/dialog_helpers.h"
+#include "config/display_pages.h"
 #include "core/file_dialog.h"
 #include "core/helpers.h"
 #include "core/key_filter.h"
@@ -140,7 +141,17 @@ void FrmFabrica::ResetFechaDispositivo()
 void FrmFabrica::CboFichaEquipoModelos_Click()
 {
     const int modelo = std::max(0, CboFichaEquipoModelos->currentIndex());
-    displayPanel_->CargarTodosRegistrosDisplay(modelo, enlace_.ficheroCatalogo ? enlace_.ficheroCatalogo() : QString());
+    const QString catalogo = enlace_.ficheroCatalogo ? enlace_.ficheroCatalogo() : QString();
+    displayPanel_->CargarTodosRegistrosDisplay(modelo, catalogo);
+    // A catalogue that cannot be read leaves the page list of every model
+    // empty: said once in the window, the first time a model's list is loaded
+    // from it, not at each model picked.
+    if (!catalogoAvisado_ && core::ModeloPorIndice(modelo)) {
+        if (const QString aviso = config::AvisoCatalogoIlegible(catalogo, enlace_.programa.textos); !aviso.isEmpty()) {
+            catalogoAvisado_ = true;
+            platform::showMessage(platform::BoxIcon::Critical, enlace_.programa.titulo, aviso, this);
+        }
+    }
     // The 3x1 meter without a load curve: no period, no curve clear or capacity.
     const bool curva = !core::EsModelo(modelo, core::Modelo::TresPorUno8422);
     LblC[13]->setVisible(curva);
@@ -300,10 +311,12 @@ void FrmFabrica::ficheroFabrica(bool grabar, int tipoDialogo, PartesFichero part
         m = MensajeGrabacion(GrabarFicheroFabrica(ruta, Listas(), partes), ruta, enlace_.programa.textos);
     } else {
         ListasFabrica l = Listas();
-        const bool leido =
+        const LecturaFabrica leida =
             LeerFicheroFabrica(ruta, partes, displayPanel_->Catalogo(), displayPanel_->MaxRegistrosDisplay(), l);
-        PonerListas(l, partes);
-        m = MensajeLectura(leido, ruta, enlace_.programa.textos);
+        // A file that could not be read leaves every list as it was.
+        if (leida.leido)
+            PonerListas(l, partes);
+        m = MensajeLectura(leida, ruta, enlace_.programa.textos);
     }
     platform::showMessage(m.error ? platform::BoxIcon::Critical : platform::BoxIcon::Information,
                           enlace_.programa.titulo, m.texto, this);

@@ -190,6 +190,7 @@ private:
     comms::OperacionVentana operacion_;  // the read or programming in progress; a close waits for it
     bool ocupado_ = false;
     unsigned colorFecha_ = kColorFechaNormal;
+    bool catalogoAvisado_ = false;  // a catalogue file that cannot be read has been told in this window
 };
 
 }  // namespace quelvo::factory

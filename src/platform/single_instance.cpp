@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -13,6 +14,43 @@
 #include <unistd.h>
 
 namespace quelvo::platform {
+
+GroupStep folderGroupStepForThisUser(const QString& path, QString* group, bool* denied)
+{
+    const QByteArray ruta = QFile::encodeName(path);
+    // Only a refusal the folder's group may lift: the entry itself, never
+    // waited on, opened as a settings file is read.
+    const int fd = ::open(ruta.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const bool negado = fd < 0 && errno == EACCES;
+    if (fd >= 0)
+        ::close(fd);
+    if (denied)
+        *denied = negado;
+    if (!negado)
+        return GroupStep::None;
+    struct stat carpeta {};
+    struct stat fichero {};
+    if (::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &carpeta) != 0 ||
+        (carpeta.st_mode & S_IWGRP) == 0 || ::lstat(ruta.constData(), &fichero) != 0 ||
+        !S_ISREG(fichero.st_mode) || fichero.st_gid != carpeta.st_gid)
+        return GroupStep::None;
+    // The file is the group's already, and the group may use it: the user is
+    // not in it (or this login is not yet).
+    return groupStepForThisUser(fichero.st_mode, fichero.st_uid, fichero.st_gid, group);
+}
+
+QString groupStepAdvice(GroupStep step, const QString& user, const QString& group, const InstanceTexts& texts)
+{
+    switch (step) {
+    case GroupStep::Join:
+        return texts.joinGroup.arg(user, group, groupJoinCommand(group, user));
+    case GroupStep::LogInAgain:
+        return texts.logInAgain.arg(user, group);
+    case GroupStep::None:
+        break;
+    }
+    return {};
+}
 
 QString instanceRefusalText(const InstanceRefusal& refusal, const InstanceTexts& texts)
 {
@@ -27,15 +65,8 @@ QString instanceRefusalText(const InstanceRefusal& refusal, const InstanceTexts&
         break;
     }
     QString texto = texts.unusable.arg(refusal.entry, refusal.system);
-    switch (refusal.groupStep) {
-    case GroupStep::Join:
-        return texto + salto +
-               texts.joinGroup.arg(refusal.user, refusal.group, groupJoinCommand(refusal.group, refusal.user));
-    case GroupStep::LogInAgain:
-        return texto + salto + texts.logInAgain.arg(refusal.user, refusal.group);
-    case GroupStep::None:
-        break;
-    }
+    if (refusal.groupStep != GroupStep::None)
+        return texto + salto + groupStepAdvice(refusal.groupStep, refusal.user, refusal.group, texts);
     if (refusal.group.isEmpty())
         return texto + salto + texts.mend;
     texto += salto + texts.giveToGroup.arg(shellQuoted(refusal.entry), shellQuoted(refusal.group));
@@ -99,14 +130,10 @@ bool SingleInstance::acquire()
                 (carpeta.st_mode & S_IWGRP) != 0) {
                 // The file is the group's already, and the group may use it:
                 // the user is not in it (or this login is not yet).
-                struct stat fichero {};
-                if (::lstat(ruta.constData(), &fichero) == 0 && fichero.st_gid == carpeta.st_gid) {
-                    refusal_.groupStep =
-                        groupStepForThisUser(fichero.st_mode, fichero.st_uid, fichero.st_gid, &refusal_.group);
-                    if (refusal_.groupStep != GroupStep::None) {
-                        refusal_.user = currentUserName();
-                        return false;
-                    }
+                refusal_.groupStep = folderGroupStepForThisUser(path_, &refusal_.group);
+                if (refusal_.groupStep != GroupStep::None) {
+                    refusal_.user = currentUserName();
+                    return false;
                 }
                 const QString nombre = groupName(carpeta.st_gid);
                 refusal_.group = nombre.isEmpty() ? QString::number(carpeta.st_gid) : nombre;

@@ -49,6 +49,22 @@ struct InstanceTexts {
     QString logInAgain;    // %1 the user, %2 the group
 };
 
+// For a file in a program folder that the system refuses this user (EACCES on
+// opening it for reading): whether joining the folder's group (Join), or
+// logging in again (LogInAgain), would let him in. Only where the folder's group
+// may write the folder, the file is that group's already and
+// groupStepForThisUser finds the group is what keeps him out; `group` then
+// receives the group's name (or number). None for a file he may open, for
+// anything but a regular file at `path` (a link is not followed) and wherever
+// a group would not help: the file is to be mended by its owner or root.
+// `denied` (when given) receives whether the system refuses him the file.
+GroupStep folderGroupStepForThisUser(const QString& path, QString* group = nullptr, bool* denied = nullptr);
+
+// What a user kept out of a file is to do about his groups, in the words of
+// `texts` (joinGroup with the command that adds him, logInAgain); empty for
+// GroupStep::None.
+QString groupStepAdvice(GroupStep step, const QString& user, const QString& group, const InstanceTexts& texts);
+
 // What the user is told when a copy may not run for any fault but AnotherCopy:
 // what is wrong with the entry and what to do, one part a line (CR LF). Empty
 // for None and AnotherCopy.

@@ -34,6 +34,22 @@ QString TextoAjustesIlegibles(const QString& fichero, const QString& motivo)
     return QStringLiteral("Error reading settings ") + fichero + QStringLiteral(": ") + motivo;
 }
 
+QString TextoInicioSinAjustes(const QString& fichero, const QString& motivo)
+{
+    QString grupo;
+    bool negado = false;
+    const platform::GroupStep paso = platform::folderGroupStepForThisUser(fichero, &grupo, &negado);
+    QString texto = QStringLiteral("The tool does not start: its settings file cannot be read.");
+    // A file the system keeps from this user holds the settings of the
+    // folder's other users: never to be removed for him.
+    if (!negado)
+        texto += QStringLiteral(" Remove what stands at its name (as its owner or root), or mend it.");
+    texto += kSalto + TextoAjustesIlegibles(fichero, motivo);
+    if (paso != platform::GroupStep::None)
+        texto += kSalto + platform::groupStepAdvice(paso, platform::currentUserName(), grupo, kTextosInstancia);
+    return texto;
+}
+
 Programa::Programa(const QString& carpeta, QObject* parent)
     : QObject(parent), carpeta_(carpeta.isEmpty() ? platform::programFolder() : carpeta)
 {
@@ -104,9 +120,7 @@ bool Programa::Main(const QStringList& argumentos, bool sinPantalla)
     g_.TituloPeticion = kTituloManual;
     if (!falloAjustes.isEmpty()) {
         platform::showMessage(platform::BoxIcon::Critical, kNombrePrograma,
-                              QStringLiteral("The tool does not start: its settings file cannot be read. Remove "
-                                             "what stands at its name (as its owner or root), or mend it.") +
-                                  kSalto + TextoAjustesIlegibles(g_.FicheroIni, falloAjustes));
+                              TextoInicioSinAjustes(g_.FicheroIni, falloAjustes));
         terminado_ = true;  // ends without unloading the window: nothing is saved
         return false;
     }

@@ -20,6 +20,14 @@ namespace quelvo::relaytool {
 // <file>: <reason>".
 QString TextoAjustesIlegibles(const QString& fichero, const QString& motivo);
 
+// The box of a start by hand whose settings file cannot be read: the tool does
+// not start, TextoAjustesIlegibles, and what to do. What stands at the file's
+// name is to be removed or mended, but for a file the system refuses this user
+// (it holds the settings of the folder's other users): he is told to join the
+// folder's group, or to log in again, where that lets him in
+// (platform::folderGroupStepForThisUser), and nothing more where it does not.
+QString TextoInicioSinAjustes(const QString& fichero, const QString& motivo);
+
 class Programa : public QObject {
     Q_OBJECT
 public:

@@ -29,6 +29,7 @@
 #include <cstring>
 #include <functional>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,7 +61,7 @@ QByteArray languageFile(const QByteArray& name)
            "[G]\r\nL000=Records " + name + "\r\nL017=Opening\r\nL018=No database\r\nL048=Already running " + name
            + "\r\nL586=Cannot save\r\nL680=Not a lock " + name + ": %1\r\nL681=Unusable " + name +
            ": %1 (%2)\r\nL682=Give " + name + ": %2 %1\r\nL683=Set-group-ID " + name + ": %1\r\nL684=Mend " + name +
-           "\r\n[F]\r\nL000=Web\r\n";
+           "\r\nL686=Join " + name + ": %1 %2 %3\r\nL687=Again " + name + ": %1 %2\r\n[F]\r\nL000=Web\r\n";
 }
 
 frmLogin* findChooser()
@@ -527,6 +528,99 @@ TEST_F(Startup, WhatStandsAtASettingsOrLanguageFilesNameInTheGroupsFolderIsNever
     SalirPrograma();
 }
 
+// A settings file the system refuses the user who starts the program holds the
+// settings of the folder's other users. Where it is the folder's group's, open
+// to that group, and he is kept out only for not being in it, the box tells him
+// to join the group (the command with it) or, listed in it since this login
+// began, to log in again, in the words of the language a start without its
+// settings takes (file 00); where the group would not let him in either, only
+// what is wrong. The start ends before anything is written.
+TEST_F(Startup, ASettingsFileClosedToAUserOutsideTheGroupIsToldWhatLetsHimIn)
+{
+    const bool root = ::geteuid() == 0;
+    if (root && !dir_.reachable())
+        GTEST_SKIP() << dir_.why();
+    const group* g = ::getgrgid(quelvo::test::kNoGroup);
+    const group* otro = ::getgrnam("daemon");  // a group user nobody is not in
+    ASSERT_TRUE(g && otro);
+    const QString grupo = QString::fromLocal8Bit(g->gr_name);
+    const QString grupoAjeno = QString::fromLocal8Bit(otro->gr_name);
+    const gid_t ajeno = otro->gr_gid;
+    const passwd* pw = ::getpwuid(root ? quelvo::test::kNobody : ::geteuid());
+    ASSERT_NE(pw, nullptr);
+    const QString usuario = QString::fromLocal8Bit(pw->pw_name);
+    struct Caso {
+        const char* nombre;
+        bool otroUsuario;  // the file is root's, the program run as user nobody
+        gid_t carpeta;     // the folder's group (root's case; else the user's own)
+        gid_t fichero;     // the file's group (root's case)
+        mode_t modo;
+        std::function<bool()> preparar;
+        QString consejo;  // the box's last line; empty: none
+    };
+    const auto nadie = [] { return quelvo::test::becomeNobody(); };
+    // User nobody in a login whose only group is `ajeno`.
+    const auto nadieEnOtroGrupo = [ajeno] {
+        return ::setgroups(0, nullptr) == 0 && ::setgid(ajeno) == 0 && ::setuid(quelvo::test::kNobody) == 0;
+    };
+    const Caso casos[] = {
+        {"the group's file, for a user the group does not list", true, ajeno, ajeno, 0660, nadie,
+         QStringLiteral("Join 0: ") + usuario + QChar(' ') + grupoAjeno + QStringLiteral(" sudo usermod -aG ") +
+             grupoAjeno + QChar(' ') + usuario},
+        {"the group's file, for a user the group lists whose login lacks it", true, quelvo::test::kNoGroup,
+         quelvo::test::kNoGroup, 0660, nadieEnOtroGrupo, QStringLiteral("Again 0: ") + usuario + QChar(' ') + grupo},
+        {"a file closed to the group too", true, quelvo::test::kNoGroup, quelvo::test::kNoGroup, 0600, nadie, {}},
+        {"a file of another group than the folder's", true, quelvo::test::kNoGroup, ajeno, 0660, nadie, {}},
+        // The one case a user without privileges can make: his own file.
+        {"the user's own file closed to him", false, 0, 0, 0, [] { return true; }, {}},
+    };
+    const QString ini = root_ + QStringLiteral("quelvo.INI");
+    const QByteArray c8 = QFile::encodeName(dir_.path());
+    const QByteArray i8 = QFile::encodeName(ini);
+    // The language files, for any user.
+    ASSERT_EQ(::chmod(QFile::encodeName(root_ + QStringLiteral("LANG")).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(root_ + QStringLiteral("LANG/IDIOMA00.TXT")).constData(), 0644), 0);
+    hooks_.lineaComando = QStringLiteral("x");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        if (c.otroUsuario != root)
+            continue;  // only root can be another user; root is refused no file of his own
+        if (c.otroUsuario) {
+            ASSERT_EQ(::chown(c8.constData(), static_cast<uid_t>(-1), c.carpeta), 0);
+            ASSERT_EQ(::chown(i8.constData(), static_cast<uid_t>(-1), c.fichero), 0);
+        }
+        ASSERT_EQ(::chmod(c8.constData(), 02775), 0);
+        ASSERT_EQ(::chmod(i8.constData(), c.modo), 0);
+        QString esperado = QStringLiteral("Error al iniciar el programa") + kCrLf +
+                           QStringLiteral("Fichero Inicio no utilizable ") + ini + QStringLiteral(": ") +
+                           QString::fromLocal8Bit(std::strerror(EACCES));
+        if (!c.consejo.isEmpty())
+            esperado += kCrLf + c.consejo;
+        std::string dicho;
+        const auto r = quelvo::test::runInChild(
+            [&c] {
+                ::alarm(20);
+                return c.preparar();
+            },
+            [this](std::string& texto) {
+                programa() = Programa{};
+                dialogs_.messages.clear();
+                steps_.clear();
+                exits_.clear();
+                const bool corre = Main(hooks_);
+                texto = dialogs_.texts().join(QStringLiteral(" | ")).toStdString();
+                return !corre && exits_ == QList<int>{1} && dialogs_.messages.size() == 1 &&
+                       dialogs_.messages[0].icon == BoxIcon::Critical && steps_.isEmpty();
+            },
+            &dicho);
+        EXPECT_EQ(r, quelvo::test::ChildResult::True) << dicho;
+        EXPECT_EQ(dicho, esperado.toStdString());
+        ASSERT_EQ(::chmod(i8.constData(), 0600), 0);
+        EXPECT_EQ(readFile(ini), ini_);
+        EXPECT_FALSE(QFile::exists(root_ + QStringLiteral("quelvo.lock")));
+    }
+}
+
 TEST_F(Startup, LanguageFileThatFailsToLoad)
 {
     writeFile(root_ + QStringLiteral("LANG/IDIOMA01.TXT"), "[G]\r\nL000=ab\r\n");
@@ -554,6 +648,45 @@ TEST_F(Startup, ALanguagePickedWhoseFileCannotBeReadIsToldWithWhy)
                                              QStringLiteral("Fichero Idioma no utilizable ") + fichero +
                                              QStringLiteral(": not a regular file"));
     EXPECT_EQ(exits_.size(), 1);
+}
+
+// The language picked in the chooser has no file (none at its name, or a link
+// leading nowhere): the start ends telling the file and why, as for a file that
+// cannot be read, instead of running with placeholders for every text; nothing
+// is kept, so the next start offers the chooser as before.
+TEST_F(Startup, ALanguagePickedWithoutAFileIsToldAndNothingIsKept)
+{
+    const QString fichero = root_ + QStringLiteral("LANG/IDIOMA03.TXT");
+    QTemporaryDir fuera;
+    ASSERT_TRUE(fuera.isValid());
+    const std::pair<const char*, std::function<bool()>> casos[] = {
+        {"no file", [] { return true; }},
+        {"a link leading nowhere",
+         [&] { return QFile::link(fuera.filePath(QStringLiteral("gone.TXT")), fichero); }},
+    };
+    for (const auto& [nombre, plantar] : casos) {
+        SCOPED_TRACE(nombre);
+        programa() = Programa{};
+        dialogs_.messages.clear();
+        steps_.clear();
+        exits_.clear();
+        QFile::remove(fichero);
+        ASSERT_FALSE(QFileInfo(fichero).exists() || QFileInfo(fichero).isSymLink());
+        ASSERT_TRUE(plantar());
+        answerChooser(3);
+        EXPECT_FALSE(Main(hooks_));
+        ASSERT_EQ(dialogs_.messages.size(), 1u);
+        EXPECT_EQ(dialogs_.messages[0].icon, BoxIcon::Critical);
+        EXPECT_EQ(dialogs_.messages[0].text, QStringLiteral("Error al cargar Fichero Idioma 03") + kCrLf +
+                                                 QStringLiteral("Fichero Idioma no utilizable ") + fichero +
+                                                 QStringLiteral(": ") +
+                                                 QString::fromLocal8Bit(std::strerror(ENOENT)));
+        EXPECT_EQ(exits_, QList<int>{1});
+        EXPECT_EQ(findChooser(), nullptr);
+        EXPECT_FALSE(steps_.contains(QStringLiteral("open quelvo.db")));
+        EXPECT_EQ(readFile(root_ + QStringLiteral("quelvo.INI")), ini_);
+        QFile::remove(fichero);
+    }
 }
 
 TEST_F(Startup, DatabaseFailures)
@@ -599,13 +732,25 @@ TEST_F(Startup, ChooserListsNamedLanguagesAndFallsBackToSpanish)
     writeFile(root_ + QStringLiteral("quelvo.INI"), "[I]\r\nN=7\r\nL0=Catala\r\nL3=Eus\r\nL5=Nederlands\r\n");
     writeFile(root_ + QStringLiteral("LANG/IDIOMA07.TXT"), languageFile("7"));
     answerChooser(6);
-    ASSERT_TRUE(Main(hooks_));
+    EXPECT_FALSE(Main(hooks_));
     EXPECT_EQ(chooserItems_, 8);      // six, then Catala and Nederlands
     EXPECT_EQ(chooserSelected_, 7);   // N=7 names Nederlands
     EXPECT_EQ(programa().CodigoIdioma, QStringLiteral("06"));
-    // Catala has no language file: every text is its placeholder, and start-up goes on.
-    EXPECT_EQ(TextoIdioma(0), QStringLiteral("[%-L000-?]"));
-    EXPECT_EQ(iniValue(QStringLiteral("I"), QStringLiteral("N")), QStringLiteral("06"));
+    // Catala has no language file: told, never run with placeholders for every
+    // text, and the language number kept as it was.
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_TRUE(dialogs_.messages[0].text.startsWith(QStringLiteral("Error al cargar Fichero Idioma 06") + kCrLf))
+        << dialogs_.messages[0].text.toStdString();
+    EXPECT_EQ(iniValue(QStringLiteral("I"), QStringLiteral("N")), QStringLiteral("7"));
+    // Nederlands has one: start-up goes on in it, and keeps it.
+    programa() = Programa{};
+    dialogs_.messages.clear();
+    answerChooser(7);
+    ASSERT_TRUE(Main(hooks_));
+    EXPECT_TRUE(dialogs_.messages.empty()) << dialogs_.texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(programa().CodigoIdioma, QStringLiteral("07"));
+    EXPECT_EQ(TextoIdioma(0), QStringLiteral("Records 7"));
+    EXPECT_EQ(iniValue(QStringLiteral("I"), QStringLiteral("N")), QStringLiteral("07"));
 
     // Without named languages a stored 6 selects Spanish.
     programa() = Programa{};

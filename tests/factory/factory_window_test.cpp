@@ -7,6 +7,7 @@
 #include "factory/factory_display_panel.h"
 #include "factory/factory_dst_panel.h"
 #include "factory/factory_tables_panel.h"
+#include "support/planted_entries.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,7 +19,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 using namespace quelvo;
 using namespace quelvo::test;
@@ -307,6 +311,29 @@ TEST_F(Fabrica, TheWholeFileIsSavedAndLoadedThroughTheWindowsButtons)
     v.PanelTablas().CmdDiscriminaHorariaLeeGraba[1]->click();
     EXPECT_EQ(dialogos.messages.size(), 1u);
     EXPECT_EQ(core::LeerIniFichero("TABLA0", "R0", ruta), "");
+}
+
+// A catalogue file that cannot be read (a pipe another user of the group's
+// folder put at its name) leaves the page list of every model empty: the window
+// tells it once, naming the file and why, not again at each model picked.
+TEST_F(Fabrica, ACatalogueThatCannotBeReadIsToldOnceInTheWindow)
+{
+    QTemporaryDir carpeta;
+    ASSERT_TRUE(carpeta.isValid());
+    ASSERT_TRUE(HacerCarpetaDelGrupo(carpeta.path()));
+    const QString catalogo = carpeta.filePath(QStringLiteral("DISPLAY01.TXT"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(catalogo).constData(), 0666), 0);
+    factory::EnlaceFabrica e = enlace();
+    e.ficheroCatalogo = [catalogo] { return catalogo; };
+    ventana = new FrmFabrica(std::move(e));
+    ventana->show();
+    for (core::Modelo m : {core::Modelo::Trifasico8423, core::Modelo::Monofasico7315, core::Modelo::Trifasico8423}) {
+        conectar(m);
+        EXPECT_TRUE(ventana->PanelDisplay().Catalogo().isEmpty());
+    }
+    ASSERT_EQ(dialogos.messages.size(), 1u) << dialogos.texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(dialogos.messages[0].icon, platform::BoxIcon::Critical);
+    EXPECT_EQ(dialogos.messages[0].text, T(688) + QStringLiteral("\r\n") + catalogo + QStringLiteral(": not a regular file"));
 }
 
 TEST_F(Fabrica, FileAndStopButtonsShowPictures)

@@ -13,6 +13,7 @@
 #include "support/immutable_file.h"
 #include "support/process_run.h"
 #include "support/planted_entries.h"
+#include "support/reachable_temp_dir.h"
 #include "support/reference_frames.h"
 #include "scripted_dialogs.h"
 
@@ -39,13 +40,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <grp.h>
 #include <memory>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace quelvo::relaytool;
 using quelvo::test::Bytes;
@@ -272,6 +277,108 @@ TEST_F(ProgramaTest, ASettingsFileThatCannotBeReadIsToldAndNothingIsSaved)
     });
 }
 
+// A settings file the system refuses the user holds the settings of the
+// folder's other users: the box never tells him to remove it. Where the file
+// is the folder's group's, open to that group, and he is kept out only for not
+// being in it, he is told to join the group (with the command) or, listed in
+// it since this login began, to log in again; where the group would not let
+// him in either, only what is wrong. The file is left as it was.
+TEST_F(ProgramaTest, ASettingsFileClosedToTheUserIsToldWithoutRemovingIt)
+{
+    const bool root = ::geteuid() == 0;
+    const group* g = ::getgrgid(quelvo::test::kNoGroup);
+    const group* otro = ::getgrnam("daemon");  // a group user nobody is not in
+    ASSERT_TRUE(g && otro);
+    const QString grupo = QString::fromLocal8Bit(g->gr_name);
+    const QString grupoAjeno = QString::fromLocal8Bit(otro->gr_name);
+    const gid_t ajeno = otro->gr_gid;
+    const passwd* pw = ::getpwuid(root ? quelvo::test::kNobody : ::geteuid());
+    ASSERT_NE(pw, nullptr);
+    const QString usuario = QString::fromLocal8Bit(pw->pw_name);
+    const QString primera = QStringLiteral("The tool does not start: its settings file cannot be read.");
+    const QString denegado = QString::fromLocal8Bit(std::strerror(EACCES));
+    struct Caso {
+        const char* nombre;
+        bool otroUsuario;  // the file is root's, the tool run as user nobody
+        gid_t carpeta;     // the folder's group (root's case; else the user's own)
+        gid_t fichero;     // the file's group (root's case)
+        mode_t modo;
+        std::function<bool()> preparar;
+        QString consejo;  // the last line; empty: none
+    };
+    const auto nadie = [] { return quelvo::test::becomeNobody(); };
+    // User nobody in a login whose only group is `ajeno`.
+    const auto nadieEnOtroGrupo = [ajeno] {
+        return ::setgroups(0, nullptr) == 0 && ::setgid(ajeno) == 0 && ::setuid(quelvo::test::kNobody) == 0;
+    };
+    const Caso casos[] = {
+        {"the group's file, for a user the group does not list", true, ajeno, ajeno, 0660, nadie,
+         QStringLiteral("The user ") + usuario + QStringLiteral(" is not in the folder's group ") + grupoAjeno +
+             QStringLiteral(", whose users share this folder: add the user to it, then log in again: sudo usermod "
+                            "-aG ") +
+             grupoAjeno + QChar(' ') + usuario},
+        {"the group's file, for a user the group lists whose login lacks it", true, quelvo::test::kNoGroup,
+         quelvo::test::kNoGroup, 0660, nadieEnOtroGrupo,
+         QStringLiteral("The user ") + usuario + QStringLiteral(" is in the folder's group ") + grupo +
+             QStringLiteral(", but this login is not yet: log out and in again.")},
+        {"a file closed to the group too", true, quelvo::test::kNoGroup, quelvo::test::kNoGroup, 0600, nadie, {}},
+        {"a file of another group than the folder's", true, quelvo::test::kNoGroup, ajeno, 0660, nadie, {}},
+        // The one case a user without privileges can make: his own file.
+        {"the user's own file closed to him", false, 0, 0, 0, [] { return true; }, {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        if (c.otroUsuario != root)
+            continue;  // only root can be another user; root is refused no file of his own
+        const quelvo::test::ReachableTempDir raiz(0755);
+        ASSERT_TRUE(raiz.isValid());
+        if (c.otroUsuario && !raiz.reachable())
+            GTEST_SKIP() << raiz.why();
+        const QString carpeta = raiz.filePath(QStringLiteral("rele"));
+        const QString ini = QDir(carpeta).filePath(QStringLiteral("quelvorele.INI"));
+        const QByteArray c8 = QFile::encodeName(carpeta);
+        const QByteArray i8 = QFile::encodeName(ini);
+        const QByteArray ajustes = "[CONFIG]\r\nIP=10.1.2.3\r\n";
+        ASSERT_EQ(::mkdir(c8.constData(), 0700), 0);
+        {
+            QFile f(ini);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(ajustes), ajustes.size());
+        }
+        if (c.otroUsuario) {
+            ASSERT_EQ(::chown(c8.constData(), static_cast<uid_t>(-1), c.carpeta), 0);
+            ASSERT_EQ(::chown(i8.constData(), static_cast<uid_t>(-1), c.fichero), 0);
+        }
+        ASSERT_EQ(::chmod(c8.constData(), 02775), 0);
+        ASSERT_EQ(::chmod(i8.constData(), c.modo), 0);
+        QString esperado = primera + QStringLiteral("\r\nError reading settings ") + ini + QStringLiteral(": ") +
+                           denegado;
+        if (!c.consejo.isEmpty())
+            esperado += QStringLiteral("\r\n") + c.consejo;
+        std::string dicho;
+        const auto r = quelvo::test::runInChild(
+            [&c] {
+                ::alarm(20);
+                return c.preparar();
+            },
+            [this, &carpeta](std::string& texto) {
+                dialogs.messages.clear();
+                Programa p(carpeta);
+                const bool corre = p.Main({});
+                texto = dialogs.texts().join(QStringLiteral(" | ")).toStdString();
+                return !corre && p.Terminado() && dialogs.messages.size() == 1 &&
+                       dialogs.messages[0].icon == quelvo::platform::BoxIcon::Critical;
+            },
+            &dicho);
+        EXPECT_EQ(r, quelvo::test::ChildResult::True) << dicho;
+        EXPECT_EQ(dicho, esperado.toStdString());
+        ASSERT_EQ(::chmod(i8.constData(), 0600), 0);
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), ajustes);
+    }
+}
+
 TEST_F(ProgramaTest, ListsShowTheirItemsWhole)
 {
     Programa p(dir.path());
@@ -286,12 +393,13 @@ TEST_F(ProgramaTest, ListsShowTheirItemsWhole)
 
 TEST_F(ProgramaTest, SettingsThatCannotBeSavedAreToldNotPassedOver)
 {
-    // A settings file the file system keeps as it is: no one, root included, can
-    // replace it.
+    // A settings file this user cannot replace: read-only in a folder he may not
+    // write, or (root, whom permissions do not bind) one the file system keeps
+    // as it is.
     ASSERT_TRUE(quelvo::platform::iniWrite(Ini(), QStringLiteral("CONFIG"), QStringLiteral("EQ"), QStringLiteral("1")));
-    const quelvo::test::FicheroInmutable inmutable(Ini());
-    if (!inmutable.ok())
-        GTEST_SKIP() << "the file system here keeps no file immutable";
+    const quelvo::test::FicheroIrreemplazable fijo(Ini());
+    if (!fijo.ok())
+        GTEST_SKIP() << fijo.why();
     Programa p(dir.path());
     ASSERT_TRUE(p.Main({}));
     FrmPrincipal* w = p.Ventana();
@@ -802,7 +910,7 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
     QString carpetaPrograma;            // the program folder of the case being run
     std::unique_ptr<QSerialPort> otro;  // another program holding the serial line
     std::unique_ptr<quelvo::test::CerrojoAjeno> terminal;  // a terminal program on it, through its lock file
-    std::unique_ptr<quelvo::test::FicheroInmutable> inmutable;  // a settings file that cannot be replaced
+    std::unique_ptr<quelvo::test::FicheroIrreemplazable> irreemplazable;  // a settings file that cannot be replaced
     const auto puertoSerie = [&] {
         ASSERT_TRUE(quelvo::platform::iniWrite(QDir(carpetaPrograma).filePath(QStringLiteral("quelvorele.INI")),
                                                QStringLiteral("PUERTOS"), QStringLiteral("COM3"), pty));
@@ -924,16 +1032,20 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
         oculta("X named on the command line, its display gone, window asked for",
                {QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("DISPLAY=") + PantallaSinServidor()},
                {QStringLiteral("-platform"), QStringLiteral("xcb")}),
-        // Every request answered, but the settings file cannot be replaced (one the
-        // file system keeps as it is stops even root): the run has not done all it
-        // had to.
+        // Every request answered, but the settings file cannot be replaced
+        // (read-only in a folder the user may not write; for root, whom that does
+        // not stop, one the file system keeps as it is): the run has not done all
+        // it had to. Its log, there already, takes the run.
         {"settings file not written", base + QString::number(puerto) + QStringLiteral(",DATA=L2:OFF"),
          [&] {
              const QString ini = QDir(carpetaPrograma).filePath(QStringLiteral("quelvorele.INI"));
              ASSERT_TRUE(quelvo::platform::iniWrite(ini, QStringLiteral("CONFIG"), QStringLiteral("EQ"),
                                                     QStringLiteral("1")));
-             inmutable = std::make_unique<quelvo::test::FicheroInmutable>(ini);
-             ASSERT_TRUE(inmutable->ok()) << "the file system here keeps no file immutable";
+             QFile log(QDir(carpetaPrograma).filePath(QStringLiteral("quelvorele Log.txt")));
+             ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+             log.close();
+             irreemplazable = std::make_unique<quelvo::test::FicheroIrreemplazable>(ini);
+             ASSERT_TRUE(irreemplazable->ok()) << irreemplazable->why();
          },
          1, QStringLiteral("  OK Relay L2: OFF ")},
         // Every request answered, but the log cannot be written: the run is not on
@@ -980,15 +1092,15 @@ TEST(RelayToolProcess, ExitStatusTellsWhetherTheUnattendedRunSucceeded)
         QTemporaryDir carpeta;
         ASSERT_TRUE(carpeta.isValid());
         carpetaPrograma = carpeta.path();
-        c.preparar();
         const QString programa = carpeta.filePath(QStringLiteral("quelvorele"));
         ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVORELE_EXE), programa));
+        c.preparar();
         QProcess p;
         p.setProcessEnvironment(EntornoDesatendido(c.entorno));
         const bool terminado = quelvo::test::Ejecutar(p, programa, c.opciones + QStringList{c.linea}, 60000);
         otro.reset();
-        const bool guardables = !inmutable;
-        inmutable.reset();
+        const bool guardables = !irreemplazable;
+        irreemplazable.reset();
         if (terminal) {
             EXPECT_TRUE(terminal->Intacto());
             terminal.reset();
@@ -1171,6 +1283,10 @@ TEST(RelayToolProcess, ARunEndedByASignalLetsThePortGo)
         SCOPED_TRACE(c.nombre);
         SimulatedMeter meter;
         const QString pty = meter.openPty();
+        // The line opened by the test before the tool takes it: whether the tool
+        // holds it in exclusive mode is read through it.
+        const quelvo::test::DescriptorAjeno testigo(pty);
+        ASSERT_TRUE(testigo.ok()) << std::strerror(errno);
         if (c.ignorada == 0) {
             meter.setStandingFault(Fault::silence());
         } else {
@@ -1196,7 +1312,7 @@ TEST(RelayToolProcess, ARunEndedByASignalLetsThePortGo)
         while (meter.requestCount() == 0 && reloj.elapsed() < 30000)
             quelvo::platform::pause(20);
         ASSERT_GT(meter.requestCount(), 0);
-        EXPECT_TRUE(quelvo::test::DispositivoExclusivo(pty));
+        EXPECT_TRUE(testigo.Exclusivo());
         for (const int senal : c.senales) {
             if (const auto pid = static_cast<pid_t>(p.processId()); pid > 0)
                 ::kill(pid, senal);
@@ -1220,7 +1336,7 @@ TEST(RelayToolProcess, ARunEndedByASignalLetsThePortGo)
             const QString lineas = QString::fromLatin1(log.readAll());
             EXPECT_TRUE(lineas.contains(QStringLiteral("  OK Relay L3: ON "))) << lineas.toStdString();
         }
-        EXPECT_FALSE(quelvo::test::DispositivoExclusivo(pty));
+        EXPECT_FALSE(testigo.Exclusivo());
         QSerialPort siguiente(pty);
         EXPECT_TRUE(siguiente.open(QIODevice::ReadWrite)) << siguiente.errorString().toStdString();
     }
@@ -1234,6 +1350,8 @@ TEST(RelayToolProcess, AReaderThatStopsEarlyDoesNotCutTheRunShort)
 {
     SimulatedMeter meter;
     const QString pty = meter.openPty();
+    const quelvo::test::DescriptorAjeno testigo(pty);  // the line as the test sees it, opened before the tool's
+    ASSERT_TRUE(testigo.ok()) << std::strerror(errno);
     const QString linea = QStringLiteral("EQUIPMENT=1,CONNECTION=SERIAL,PORT=3,DATA=L1:ON L2:ON L3:ON");
     struct Corrida {
         int estado = -1;
@@ -1282,7 +1400,7 @@ TEST(RelayToolProcess, AReaderThatStopsEarlyDoesNotCutTheRunShort)
     EXPECT_EQ(cortada.fin, QProcess::NormalExit);
     EXPECT_EQ(cortada.estado, 1);  // its log was not written
     EXPECT_EQ(cortada.peticiones, entera.peticiones);  // the whole plan, read-back included
-    EXPECT_FALSE(quelvo::test::DispositivoExclusivo(pty));
+    EXPECT_FALSE(testigo.Exclusivo());
 
     const Corrida siguiente = correr(false, false);
     EXPECT_EQ(siguiente.fin, QProcess::NormalExit);
