@@ -10,6 +10,7 @@
 #include "support/fixtures/program_folder.h"
 #include "support/fixtures/test_database.h"
 #include "support/planted_entries.h"
+#include "support/program_run.h"
 #include "support/scripted_dialogs.h"
 
 #include <QApplication>
@@ -63,12 +64,7 @@ test::ChildResult ArrancarEnHijo(const QString& raiz,
         },
         [&](std::string& texto) {
             test::ScriptedDialogs dialogs;
-            core::programa() = core::Programa{};
-            app::OpcionesPrograma opciones;
-            opciones.puertoXml = 0;
-            opciones.conNavegador = false;
-            core::StartupHooks hooks = app::HooksPrograma({QStringLiteral("quelvo"), QStringLiteral("x")}, opciones);
-            hooks.rutaApp = raiz;
+            core::StartupHooks hooks = test::HooksDePrueba(raiz);
             QList<int> salidas;
             hooks.terminar = [&salidas](int code) { salidas << code; };
             const bool corre = core::Main(hooks);
@@ -210,13 +206,8 @@ TEST(ProgramStartup, MainWindowUpThenClosingItEndsTheProgram)
                                          root + QStringLiteral("quelvo.INI")));
 
     test::ScriptedDialogs dialogs;
-    core::programa() = core::Programa{};
-    app::OpcionesPrograma opciones;
-    opciones.puertoXml = 0;
-    opciones.conNavegador = false;
-    core::StartupHooks hooks = app::HooksPrograma({QStringLiteral("quelvo"), QStringLiteral("x")}, opciones);
+    core::StartupHooks hooks = test::HooksDePrueba(root);
     EXPECT_EQ(hooks.lineaComando, QStringLiteral("x"));
-    hooks.rutaApp = root;
     QList<int> exits;
     hooks.terminar = [&exits](int code) { exits << code; };
 

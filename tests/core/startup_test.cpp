@@ -6,6 +6,7 @@
 #include "core/startup.h"
 #include "platform/single_instance.h"
 #include "support/child_process.h"
+#include "support/other_user.h"
 #include "support/planted_entries.h"
 #include "support/reachable_temp_dir.h"
 #include "support/file_size_limit.h"
@@ -540,15 +541,12 @@ TEST_F(Startup, ASettingsFileClosedToAUserOutsideTheGroupIsToldWhatLetsHimIn)
     const bool root = ::geteuid() == 0;
     if (root && !dir_.reachable())
         GTEST_SKIP() << dir_.why();
-    const group* g = ::getgrgid(quelvo::test::kNoGroup);
-    const group* otro = ::getgrnam("daemon");  // a group user nobody is not in
-    ASSERT_TRUE(g && otro);
-    const QString grupo = QString::fromLocal8Bit(g->gr_name);
-    const QString grupoAjeno = QString::fromLocal8Bit(otro->gr_name);
-    const gid_t ajeno = otro->gr_gid;
-    const passwd* pw = ::getpwuid(root ? quelvo::test::kNobody : ::geteuid());
-    ASSERT_NE(pw, nullptr);
-    const QString usuario = QString::fromLocal8Bit(pw->pw_name);
+    const quelvo::test::UsuarioDePrueba quien;
+    ASSERT_TRUE(quien.ok);
+    const QString& usuario = quien.usuario;
+    const QString& grupo = quien.grupo;
+    const QString& grupoAjeno = quien.grupoAjeno;
+    const gid_t ajeno = quien.ajeno;
     struct Caso {
         const char* nombre;
         bool otroUsuario;  // the file is root's, the program run as user nobody

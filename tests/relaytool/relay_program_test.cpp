@@ -11,8 +11,9 @@
 #include "support/combo_fit.h"
 #include "support/foreign_serial_lock.h"
 #include "support/immutable_file.h"
-#include "support/process_run.h"
+#include "support/other_user.h"
 #include "support/planted_entries.h"
+#include "support/process_run.h"
 #include "support/reachable_temp_dir.h"
 #include "support/reference_frames.h"
 #include "scripted_dialogs.h"
@@ -286,15 +287,12 @@ TEST_F(ProgramaTest, ASettingsFileThatCannotBeReadIsToldAndNothingIsSaved)
 TEST_F(ProgramaTest, ASettingsFileClosedToTheUserIsToldWithoutRemovingIt)
 {
     const bool root = ::geteuid() == 0;
-    const group* g = ::getgrgid(quelvo::test::kNoGroup);
-    const group* otro = ::getgrnam("daemon");  // a group user nobody is not in
-    ASSERT_TRUE(g && otro);
-    const QString grupo = QString::fromLocal8Bit(g->gr_name);
-    const QString grupoAjeno = QString::fromLocal8Bit(otro->gr_name);
-    const gid_t ajeno = otro->gr_gid;
-    const passwd* pw = ::getpwuid(root ? quelvo::test::kNobody : ::geteuid());
-    ASSERT_NE(pw, nullptr);
-    const QString usuario = QString::fromLocal8Bit(pw->pw_name);
+    const quelvo::test::UsuarioDePrueba quien;
+    ASSERT_TRUE(quien.ok);
+    const QString& usuario = quien.usuario;
+    const QString& grupo = quien.grupo;
+    const QString& grupoAjeno = quien.grupoAjeno;
+    const gid_t ajeno = quien.ajeno;
     const QString primera = QStringLiteral("The tool does not start: its settings file cannot be read.");
     const QString denegado = QString::fromLocal8Bit(std::strerror(EACCES));
     struct Caso {

@@ -27,9 +27,10 @@ T* VentanaAbierta()
     return nullptr;
 }
 
-// Starts the program on the folder `raiz`; true when start-up got through.
-// Frames are traced nowhere and the serial port starts closed.
-inline bool ArrancarPrograma(const QString& raiz)
+// The program's start-up on the folder `raiz` with the command line "x" (no
+// chooser), no browser and the XML service on a free port, its state made new;
+// an exit it asks for ends nothing (the caller may note it).
+inline core::StartupHooks HooksDePrueba(const QString& raiz)
 {
     core::programa() = core::Programa{};
     app::OpcionesPrograma opciones;
@@ -38,7 +39,14 @@ inline bool ArrancarPrograma(const QString& raiz)
     core::StartupHooks hooks = app::HooksPrograma({QStringLiteral("quelvo"), QStringLiteral("x")}, opciones);
     hooks.rutaApp = raiz;
     hooks.terminar = [](int) {};
-    if (!core::Main(hooks))
+    return hooks;
+}
+
+// Starts the program on the folder `raiz`; true when start-up got through.
+// Frames are traced nowhere and the serial port starts closed.
+inline bool ArrancarPrograma(const QString& raiz)
+{
+    if (!core::Main(HooksDePrueba(raiz)))
         return false;
     comms::enlace().setTraza([](const QByteArray&, int, int) {});
     comms::enlace().CerrarSerie();
