@@ -125,17 +125,11 @@ QString TextoInstanciaRechazada(const platform::InstanceRefusal& rechazo)
 // file words none.
 QString consejoGrupoFichero(const QString& fichero)
 {
-    QString grupo;
-    const platform::GroupStep paso = platform::folderGroupStepForThisUser(fichero, &grupo);
-    if (paso == platform::GroupStep::None)
-        return {};
     const QString idioma = programa().RutaIdiomas + QStringLiteral("IDIOMA00.TXT");
     platform::InstanceTexts textos;
     textos.joinGroup = platform::iniRead(idioma, QStringLiteral("G"), QStringLiteral("L686"));
     textos.logInAgain = platform::iniRead(idioma, QStringLiteral("G"), QStringLiteral("L687"));
-    if ((paso == platform::GroupStep::Join ? textos.joinGroup : textos.logInAgain).isEmpty())
-        return {};
-    return platform::groupStepAdvice(paso, platform::currentUserName(), grupo, textos);
+    return platform::folderGroupAdviceForThisUser(fichero, textos);
 }
 
 }  // namespace

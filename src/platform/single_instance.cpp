@@ -43,13 +43,20 @@ QString groupStepAdvice(GroupStep step, const QString& user, const QString& grou
 {
     switch (step) {
     case GroupStep::Join:
-        return texts.joinGroup.arg(user, group, groupJoinCommand(group, user));
+        return texts.joinGroup.isEmpty() ? QString() : texts.joinGroup.arg(user, group, groupJoinCommand(group, user));
     case GroupStep::LogInAgain:
-        return texts.logInAgain.arg(user, group);
+        return texts.logInAgain.isEmpty() ? QString() : texts.logInAgain.arg(user, group);
     case GroupStep::None:
         break;
     }
     return {};
+}
+
+QString folderGroupAdviceForThisUser(const QString& path, const InstanceTexts& texts, bool* denied)
+{
+    QString group;
+    const GroupStep step = folderGroupStepForThisUser(path, &group, denied);
+    return step == GroupStep::None ? QString() : groupStepAdvice(step, currentUserName(), group, texts);
 }
 
 QString instanceRefusalText(const InstanceRefusal& refusal, const InstanceTexts& texts)

@@ -62,8 +62,13 @@ GroupStep folderGroupStepForThisUser(const QString& path, QString* group = nullp
 
 // What a user kept out of a file is to do about his groups, in the words of
 // `texts` (joinGroup with the command that adds him, logInAgain); empty for
-// GroupStep::None.
+// GroupStep::None, and where `texts` has no words for the step.
 QString groupStepAdvice(GroupStep step, const QString& user, const QString& group, const InstanceTexts& texts);
+
+// groupStepAdvice for this user and a file in a program folder that the system
+// refuses him (folderGroupStepForThisUser, which `denied` is given as): empty
+// where joining the folder's group or logging in again would not let him in.
+QString folderGroupAdviceForThisUser(const QString& path, const InstanceTexts& texts, bool* denied = nullptr);
 
 // What the user is told when a copy may not run for any fault but AnotherCopy:
 // what is wrong with the entry and what to do, one part a line (CR LF). Empty

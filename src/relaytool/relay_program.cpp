@@ -36,17 +36,16 @@ QString TextoAjustesIlegibles(const QString& fichero, const QString& motivo)
 
 QString TextoInicioSinAjustes(const QString& fichero, const QString& motivo)
 {
-    QString grupo;
     bool negado = false;
-    const platform::GroupStep paso = platform::folderGroupStepForThisUser(fichero, &grupo, &negado);
+    const QString consejo = platform::folderGroupAdviceForThisUser(fichero, kTextosInstancia, &negado);
     QString texto = QStringLiteral("The tool does not start: its settings file cannot be read.");
     // A file the system keeps from this user holds the settings of the
     // folder's other users: never to be removed for him.
     if (!negado)
         texto += QStringLiteral(" Remove what stands at its name (as its owner or root), or mend it.");
     texto += kSalto + TextoAjustesIlegibles(fichero, motivo);
-    if (paso != platform::GroupStep::None)
-        texto += kSalto + platform::groupStepAdvice(paso, platform::currentUserName(), grupo, kTextosInstancia);
+    if (!consejo.isEmpty())
+        texto += kSalto + consejo;
     return texto;
 }
 

@@ -17,7 +17,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <string>
 #include <sys/stat.h>
 #include <vector>
 
@@ -324,18 +323,15 @@ TEST_F(DayTablesDialog, WhatCannotBeReadAtThePickedNameIsToldWithTheReasonAndLea
         antes.push_back(test::Textos(l));
     antes.push_back(test::Textos(dlg.LstTouI));
     for (const mode_t modo : {01777, 0700}) {
-        for (const test::EntradaElegida& e : test::EntradasNoLegibles()) {
-            SCOPED_TRACE(std::string(e.nombre) + (modo == 0700 ? ", a folder of the user's own" : ", a shared folder"));
-            QTemporaryDir dir, fuera;
-            ASSERT_TRUE(dir.isValid() && fuera.isValid());
-            ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), modo), 0);
-            const QString ruta = dir.filePath("tablas.ini");
-            ASSERT_TRUE(e.plantar(ruta, fuera.filePath("destino.ini")));
+        SCOPED_TRACE(modo == 0700 ? "a folder of the user's own" : "a shared folder");
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), modo), 0);
+        const QString ruta = dir.filePath("tablas.ini");
+        test::ConCadaEntradaNoLegible(ruta, [&](const test::EntradaElegida& e) {
             dialogs.messages.clear();
             dialogs.filePaths = {ruta};
-            test::TuberiaVigilada vigilada(ruta);
             dlg.Cmd[0]->click();
-            EXPECT_FALSE(vigilada.Soltada()) << "the load waited on a pipe";
             ASSERT_EQ(dialogs.messages.size(), 1u);
             EXPECT_EQ(dialogs.messages[0].icon, BoxIcon::Critical);
             EXPECT_EQ(dialogs.messages[0].text.toStdString(),
@@ -345,7 +341,7 @@ TEST_F(DayTablesDialog, WhatCannotBeReadAtThePickedNameIsToldWithTheReasonAndLea
                 despues.push_back(test::Textos(l));
             despues.push_back(test::Textos(dlg.LstTouI));
             EXPECT_EQ(despues, antes);
-        }
+        });
     }
 }
 

@@ -227,20 +227,13 @@ TEST_F(DisplayPages, APickedProgramFileIsReadThroughHisLinkAndWhatCannotBeReadGi
     EXPECT_TRUE(l.leido);
     EXPECT_EQ(l.paginas, catalogo);
 
-    for (const test::EntradaElegida& e : test::EntradasNoLegibles()) {
-        SCOPED_TRACE(e.nombre);
-        QTemporaryDir fuera;
-        ASSERT_TRUE(fuera.isValid());
-        const QString otra = compartida.filePath(QStringLiteral("otra.ini"));
-        ASSERT_TRUE(e.plantar(otra, fuera.filePath(QStringLiteral("destino.ini"))));
-        test::TuberiaVigilada vigilada(otra);
+    const QString otra = compartida.filePath(QStringLiteral("otra.ini"));
+    test::ConCadaEntradaNoLegible(otra, [&](const test::EntradaElegida& e) {
         const LecturaDisplay fallida = LeerFicheroDisplay(otra, catalogo, kTri);
-        EXPECT_FALSE(vigilada.Soltada()) << "the load waited on a pipe";
         EXPECT_FALSE(fallida.leido);
         EXPECT_EQ(fallida.motivo.toStdString(), e.motivo);
         EXPECT_TRUE(fallida.paginas.isEmpty());
-        ASSERT_TRUE(QFile::remove(otra) || QDir(otra).removeRecursively());
-    }
+    });
 }
 
 TEST_F(DisplayPages, ReadAndProgramTables)

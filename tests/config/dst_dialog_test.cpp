@@ -7,7 +7,6 @@
 #include "support/scripted_dialogs.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QStyle>
 #include <QLabel>
@@ -239,25 +238,16 @@ TEST_F(DstDialog, APickedFileIsReadThroughHisLinkAndWhatCannotBeReadIsToldWithTh
     const QStringList leidas{"05/04/2026  02:00   -   01/11/2026  03:00"};
     ASSERT_EQ(test::Textos(dlg.LstCambiosFecha), leidas);
 
-    for (const test::EntradaElegida& e : test::EntradasNoLegibles()) {
-        SCOPED_TRACE(e.nombre);
-        QTemporaryDir fuera;
-        ASSERT_TRUE(fuera.isValid());
-        const QString ruta = compartida.filePath("otro.ini");
-        ASSERT_TRUE(e.plantar(ruta, fuera.filePath("destino.ini")));
+    const QString ruta = compartida.filePath("otro.ini");
+    test::ConCadaEntradaNoLegible(ruta, [&](const test::EntradaElegida& e) {
         dialogs.messages.clear();
         dialogs.filePaths = {ruta};
-        {
-            test::TuberiaVigilada vigilada(ruta);
-            boton(Dlg::kLeer)->click();
-            EXPECT_FALSE(vigilada.Soltada()) << "the load waited on a pipe";
-        }
+        boton(Dlg::kLeer)->click();
         ASSERT_EQ(dialogs.messages.size(), 1u);
         EXPECT_EQ(dialogs.messages[0].icon, BoxIcon::Critical);
         EXPECT_EQ(dialogs.messages[0].text.toStdString(), "L078 " + ruta.toStdString() + "\r\n" + e.motivo);
         EXPECT_EQ(test::Textos(dlg.LstCambiosFecha), leidas);
-        ASSERT_TRUE(QFile::remove(ruta) || QDir(ruta).removeRecursively());
-    }
+    });
 }
 
 TEST_F(DstDialog, LoadWithoutUsableRowsKeepsTheList)

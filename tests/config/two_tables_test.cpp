@@ -10,7 +10,6 @@
 #include "platform/files.h"
 #include "support/picked_entries.h"
 
-#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -206,20 +205,13 @@ TEST_F(DosTablas, APickedFileIsReadThroughHisLinkAndWhatCannotBeReadGivesTheReas
     EXPECT_EQ(l.tablas, (config::DosTablas{QStringList{QStringLiteral("08:00 - T1")},
                                            QStringList{QStringLiteral("10:00 - T2")}}));
 
-    for (const test::EntradaElegida& e : test::EntradasNoLegibles()) {
-        SCOPED_TRACE(e.nombre);
-        QTemporaryDir fuera;
-        ASSERT_TRUE(fuera.isValid());
-        const QString otra = compartida.filePath(QStringLiteral("otra.ini"));
-        ASSERT_TRUE(e.plantar(otra, fuera.filePath(QStringLiteral("destino.ini"))));
-        test::TuberiaVigilada vigilada(otra);
+    const QString otra = compartida.filePath(QStringLiteral("otra.ini"));
+    test::ConCadaEntradaNoLegible(otra, [&](const test::EntradaElegida& e) {
         const config::LecturaDosTablas fallida = config::LeerFicheroDosTablas(otra);
-        EXPECT_FALSE(vigilada.Soltada()) << "the load waited on a pipe";
         EXPECT_FALSE(fallida.leido);
         EXPECT_EQ(fallida.motivo.toStdString(), e.motivo);
         EXPECT_EQ(fallida.tablas, config::DosTablas{});
-        ASSERT_TRUE(QFile::remove(otra) || QDir(otra).removeRecursively());
-    }
+    });
 }
 
 TEST_F(DosTablas, LoadAndSaveFromTheWindow)

@@ -5,7 +5,6 @@
 #include "factory/factory_test_support.h"
 #include "support/picked_entries.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -283,16 +282,10 @@ TEST_F(FicheroFabrica, APickedFileLoadsThroughHisLinkAndWhatCannotBeReadIsToldWi
     EXPECT_EQ(leidas.LstDisplayProgramados, listasLlenas().LstDisplayProgramados);
     EXPECT_EQ(MensajeLectura(l, enlace, marcado).texto, "L079");
 
-    for (const test::EntradaElegida& e : test::EntradasNoLegibles()) {
-        SCOPED_TRACE(e.nombre);
-        QTemporaryDir fuera;
-        ASSERT_TRUE(fuera.isValid());
-        const QString otra = compartida.filePath("otra.ini");
-        ASSERT_TRUE(e.plantar(otra, fuera.filePath("destino.ini")));
+    const QString otra = compartida.filePath("otra.ini");
+    test::ConCadaEntradaNoLegible(otra, [&](const test::EntradaElegida& e) {
         ListasFabrica listas = listasLlenas();
-        test::TuberiaVigilada vigilada(otra);
         const LecturaFabrica fallida = LeerFicheroFabrica(otra, kFicheroCompleto, kCatalogo, 30, listas);
-        EXPECT_FALSE(vigilada.Soltada()) << "the load waited on a pipe";
         EXPECT_FALSE(fallida.leido);
         EXPECT_EQ(fallida.motivo.toStdString(), e.motivo);
         EXPECT_EQ(listas.LstTou, listasLlenas().LstTou);
@@ -301,8 +294,7 @@ TEST_F(FicheroFabrica, APickedFileLoadsThroughHisLinkAndWhatCannotBeReadIsToldWi
         const MensajeFichero m = MensajeLectura(fallida, otra, marcado);
         EXPECT_TRUE(m.error);
         EXPECT_EQ(m.texto.toStdString(), "L078 " + otra.toStdString() + "\r\n" + e.motivo);
-        ASSERT_TRUE(QFile::remove(otra) || QDir(otra).removeRecursively());
-    }
+    });
 }
 
 TEST_F(FicheroFabrica, AFailedSaveLeavesTheOldFile)

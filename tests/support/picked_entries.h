@@ -5,9 +5,11 @@
 // And a watch on a pipe that frees a read left waiting on it, so a test of a
 // read that should never wait fails instead of hanging.
 #include "platform/files.h"
+#include "support/planted_entries.h"
 
 #include <QFile>
 #include <QString>
+#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <chrono>
@@ -107,5 +109,17 @@ private:
     bool soltada_ = false;
     std::thread hilo_;
 };
+
+// Runs `cargar` once for each entry of EntradasNoLegibles put at `ruta`
+// (ConCadaEntrada), with the pipe there watched: a load that waited on it fails
+// the test instead of hanging it.
+inline void ConCadaEntradaNoLegible(const QString& ruta, const std::function<void(const EntradaElegida&)>& cargar)
+{
+    ConCadaEntrada<EntradaElegida>(EntradasNoLegibles(), ruta, [&](const EntradaElegida& e, const QString&) {
+        TuberiaVigilada vigilada(ruta);
+        cargar(e);
+        EXPECT_FALSE(vigilada.Soltada()) << "the load waited on a pipe";
+    });
+}
 
 }  // namespace quelvo::test

@@ -73,13 +73,14 @@ inline std::vector<EntradaPlantada> EntradasPlantadas()
     };
 }
 
-// Runs `caso` once for each entry of EntradasPlantadas put at `ruta` (a link
-// leads into a folder of the run's own, `destino`), under a trace naming it, and
-// takes the entry away after each.
-inline void ConCadaEntradaPlantada(const QString& ruta,
-                                   const std::function<void(const EntradaPlantada&, const QString& destino)>& caso)
+// Runs `caso` once for each of `entradas` (each with its `nombre` and its
+// `plantar`) put at `ruta` (a link leads into a folder of the run's own,
+// `destino`), under a trace naming it, and takes the entry away after each.
+template <typename Entrada>
+void ConCadaEntrada(const std::vector<Entrada>& entradas, const QString& ruta,
+                    const std::function<void(const Entrada&, const QString& destino)>& caso)
 {
-    for (const EntradaPlantada& e : EntradasPlantadas()) {
+    for (const Entrada& e : entradas) {
         SCOPED_TRACE(e.nombre);
         QTemporaryDir fuera;
         ASSERT_TRUE(fuera.isValid());
@@ -88,6 +89,13 @@ inline void ConCadaEntradaPlantada(const QString& ruta,
         caso(e, destino);
         ASSERT_TRUE(QFile::remove(ruta) || QDir(ruta).removeRecursively());
     }
+}
+
+// ConCadaEntrada for each entry of EntradasPlantadas.
+inline void ConCadaEntradaPlantada(const QString& ruta,
+                                   const std::function<void(const EntradaPlantada&, const QString& destino)>& caso)
+{
+    ConCadaEntrada(EntradasPlantadas(), ruta, caso);
 }
 
 // A folder that the users of its group share: group-writable, with its
