@@ -43,7 +43,8 @@ QString groupStepAdvice(GroupStep step, const QString& user, const QString& grou
 {
     switch (step) {
     case GroupStep::Join:
-        return texts.joinGroup.isEmpty() ? QString() : texts.joinGroup.arg(user, group, groupJoinCommand(group, user));
+        return texts.joinGroup.isEmpty() ? QString()
+                                         : texts.joinGroup.arg(user, group, groupJoinCommand(group, user));
     case GroupStep::LogInAgain:
         return texts.logInAgain.isEmpty() ? QString() : texts.logInAgain.arg(user, group);
     case GroupStep::None:

@@ -334,8 +334,7 @@ TEST_F(DayTablesDialog, WhatCannotBeReadAtThePickedNameIsToldWithTheReasonAndLea
             dlg.Cmd[0]->click();
             ASSERT_EQ(dialogs.messages.size(), 1u);
             EXPECT_EQ(dialogs.messages[0].icon, BoxIcon::Critical);
-            EXPECT_EQ(dialogs.messages[0].text.toStdString(),
-                      "L078 " + ruta.toStdString() + "\r\n" + e.motivo);
+            EXPECT_EQ(dialogs.messages[0].text.toStdString(), "L078 " + ruta.toStdString() + "\r\n" + e.motivo);
             std::vector<QStringList> despues;
             for (auto* l : dlg.LstTou)
                 despues.push_back(test::Textos(l));
