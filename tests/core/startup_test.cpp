@@ -543,34 +543,18 @@ TEST_F(Startup, ASettingsFileClosedToAUserOutsideTheGroupIsToldWhatLetsHimIn)
         GTEST_SKIP() << dir_.why();
     const quelvo::test::UsuarioDePrueba quien;
     ASSERT_TRUE(quien.ok);
-    const QString& usuario = quien.usuario;
-    const QString& grupo = quien.grupo;
-    const QString& grupoAjeno = quien.grupoAjeno;
-    const gid_t ajeno = quien.ajeno;
-    struct Caso {
-        const char* nombre;
-        bool otroUsuario;  // the file is root's, the program run as user nobody
-        gid_t carpeta;     // the folder's group (root's case; else the user's own)
-        gid_t fichero;     // the file's group (root's case)
-        mode_t modo;
-        std::function<bool()> preparar;
-        QString consejo;  // the box's last line; empty: none
-    };
-    const auto nadie = [] { return quelvo::test::becomeNobody(); };
-    // User nobody in a login whose only group is `ajeno`.
-    const auto nadieEnOtroGrupo = [ajeno] {
-        return ::setgroups(0, nullptr) == 0 && ::setgid(ajeno) == 0 && ::setuid(quelvo::test::kNobody) == 0;
-    };
-    const Caso casos[] = {
-        {"the group's file, for a user the group does not list", true, ajeno, ajeno, 0660, nadie,
-         QStringLiteral("Join 0: ") + usuario + QChar(' ') + grupoAjeno + QStringLiteral(" sudo usermod -aG ") +
-             grupoAjeno + QChar(' ') + usuario},
-        {"the group's file, for a user the group lists whose login lacks it", true, quelvo::test::kNoGroup,
-         quelvo::test::kNoGroup, 0660, nadieEnOtroGrupo, QStringLiteral("Again 0: ") + usuario + QChar(' ') + grupo},
-        {"a file closed to the group too", true, quelvo::test::kNoGroup, quelvo::test::kNoGroup, 0600, nadie, {}},
-        {"a file of another group than the folder's", true, quelvo::test::kNoGroup, ajeno, 0660, nadie, {}},
-        // The one case a user without privileges can make: his own file.
-        {"the user's own file closed to him", false, 0, 0, 0, [] { return true; }, {}},
+    // The box's last line, in the test language file's words (L686, L687).
+    const auto consejo = [&quien](const quelvo::test::CasoFicheroCerrado& c) {
+        switch (c.paso) {
+        case quelvo::platform::GroupStep::Join:
+            return QStringLiteral("Join 0: ") + quien.usuario + QChar(' ') + c.grupo +
+                   QStringLiteral(" sudo usermod -aG ") + c.grupo + QChar(' ') + quien.usuario;
+        case quelvo::platform::GroupStep::LogInAgain:
+            return QStringLiteral("Again 0: ") + quien.usuario + QChar(' ') + c.grupo;
+        case quelvo::platform::GroupStep::None:
+            break;
+        }
+        return QString();
     };
     const QString ini = root_ + QStringLiteral("quelvo.INI");
     const QByteArray c8 = QFile::encodeName(dir_.path());
@@ -579,7 +563,7 @@ TEST_F(Startup, ASettingsFileClosedToAUserOutsideTheGroupIsToldWhatLetsHimIn)
     ASSERT_EQ(::chmod(QFile::encodeName(root_ + QStringLiteral("LANG")).constData(), 0755), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(root_ + QStringLiteral("LANG/IDIOMA00.TXT")).constData(), 0644), 0);
     hooks_.lineaComando = QStringLiteral("x");
-    for (const Caso& c : casos) {
+    for (const quelvo::test::CasoFicheroCerrado& c : quelvo::test::CasosFicheroCerrado(quien)) {
         SCOPED_TRACE(c.nombre);
         if (c.otroUsuario != root)
             continue;  // only root can be another user; root is refused no file of his own
@@ -592,8 +576,8 @@ TEST_F(Startup, ASettingsFileClosedToAUserOutsideTheGroupIsToldWhatLetsHimIn)
         QString esperado = QStringLiteral("Error al iniciar el programa") + kCrLf +
                            QStringLiteral("Fichero Inicio no utilizable ") + ini + QStringLiteral(": ") +
                            QString::fromLocal8Bit(std::strerror(EACCES));
-        if (!c.consejo.isEmpty())
-            esperado += kCrLf + c.consejo;
+        if (c.paso != quelvo::platform::GroupStep::None)
+            esperado += kCrLf + consejo(c);
         std::string dicho;
         const auto r = quelvo::test::runInChild(
             [&c] {

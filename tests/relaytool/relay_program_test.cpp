@@ -289,42 +289,26 @@ TEST_F(ProgramaTest, ASettingsFileClosedToTheUserIsToldWithoutRemovingIt)
     const bool root = ::geteuid() == 0;
     const quelvo::test::UsuarioDePrueba quien;
     ASSERT_TRUE(quien.ok);
-    const QString& usuario = quien.usuario;
-    const QString& grupo = quien.grupo;
-    const QString& grupoAjeno = quien.grupoAjeno;
-    const gid_t ajeno = quien.ajeno;
     const QString primera = QStringLiteral("The tool does not start: its settings file cannot be read.");
     const QString denegado = QString::fromLocal8Bit(std::strerror(EACCES));
-    struct Caso {
-        const char* nombre;
-        bool otroUsuario;  // the file is root's, the tool run as user nobody
-        gid_t carpeta;     // the folder's group (root's case; else the user's own)
-        gid_t fichero;     // the file's group (root's case)
-        mode_t modo;
-        std::function<bool()> preparar;
-        QString consejo;  // the last line; empty: none
+    // The box's last line.
+    const auto consejo = [&quien](const quelvo::test::CasoFicheroCerrado& c) {
+        switch (c.paso) {
+        case quelvo::platform::GroupStep::Join:
+            return QStringLiteral("The user ") + quien.usuario + QStringLiteral(" is not in the folder's group ") +
+                   c.grupo +
+                   QStringLiteral(", whose users share this folder: add the user to it, then log in again: sudo "
+                                  "usermod -aG ") +
+                   c.grupo + QChar(' ') + quien.usuario;
+        case quelvo::platform::GroupStep::LogInAgain:
+            return QStringLiteral("The user ") + quien.usuario + QStringLiteral(" is in the folder's group ") + c.grupo +
+                   QStringLiteral(", but this login is not yet: log out and in again.");
+        case quelvo::platform::GroupStep::None:
+            break;
+        }
+        return QString();
     };
-    const auto nadie = [] { return quelvo::test::becomeNobody(); };
-    // User nobody in a login whose only group is `ajeno`.
-    const auto nadieEnOtroGrupo = [ajeno] {
-        return ::setgroups(0, nullptr) == 0 && ::setgid(ajeno) == 0 && ::setuid(quelvo::test::kNobody) == 0;
-    };
-    const Caso casos[] = {
-        {"the group's file, for a user the group does not list", true, ajeno, ajeno, 0660, nadie,
-         QStringLiteral("The user ") + usuario + QStringLiteral(" is not in the folder's group ") + grupoAjeno +
-             QStringLiteral(", whose users share this folder: add the user to it, then log in again: sudo usermod "
-                            "-aG ") +
-             grupoAjeno + QChar(' ') + usuario},
-        {"the group's file, for a user the group lists whose login lacks it", true, quelvo::test::kNoGroup,
-         quelvo::test::kNoGroup, 0660, nadieEnOtroGrupo,
-         QStringLiteral("The user ") + usuario + QStringLiteral(" is in the folder's group ") + grupo +
-             QStringLiteral(", but this login is not yet: log out and in again.")},
-        {"a file closed to the group too", true, quelvo::test::kNoGroup, quelvo::test::kNoGroup, 0600, nadie, {}},
-        {"a file of another group than the folder's", true, quelvo::test::kNoGroup, ajeno, 0660, nadie, {}},
-        // The one case a user without privileges can make: his own file.
-        {"the user's own file closed to him", false, 0, 0, 0, [] { return true; }, {}},
-    };
-    for (const Caso& c : casos) {
+    for (const quelvo::test::CasoFicheroCerrado& c : quelvo::test::CasosFicheroCerrado(quien)) {
         SCOPED_TRACE(c.nombre);
         if (c.otroUsuario != root)
             continue;  // only root can be another user; root is refused no file of his own
@@ -351,8 +335,8 @@ TEST_F(ProgramaTest, ASettingsFileClosedToTheUserIsToldWithoutRemovingIt)
         ASSERT_EQ(::chmod(i8.constData(), c.modo), 0);
         QString esperado = primera + QStringLiteral("\r\nError reading settings ") + ini + QStringLiteral(": ") +
                            denegado;
-        if (!c.consejo.isEmpty())
-            esperado += QStringLiteral("\r\n") + c.consejo;
+        if (c.paso != quelvo::platform::GroupStep::None)
+            esperado += QStringLiteral("\r\n") + consejo(c);
         std::string dicho;
         const auto r = quelvo::test::runInChild(
             [&c] {
