@@ -25,38 +25,48 @@
 # The user's files staging delivers (settings, database) take the permissions of
 # the umask; in a folder its group may write, they are also readable and writable
 # by that group where they are in the folder's group (as its set-group-ID bit
-# makes them), as the programs make their own files there. Programs and program
-# data keep the permissions of the files delivered. A staging cut short leaves
-# a file under a name of the shape staging writes under (".<name>.<16 letters or
+# makes them), as the programs make their own files there; so is staging's own
+# record there, for the group to read. Programs and program data are delivered
+# with the permissions of the files delivered less the group's and others'
+# write, whatever the build's umask gave them. A staging cut short leaves a file
+# under a name of the shape staging writes under (".<name>.<16 letters or
 # digits>"): the next one removes it, or a link there (never what it leads to).
+#
+# A database delivered because DEST has none is new: what stands at its journals'
+# names (-journal, -wal, -shm) belonged to the one deleted, and SQLite would roll
+# it onto the new one, so it is removed (a regular file or a link, never what the
+# link leads to), and the output names each. Beside a database that is there,
+# its journals are its own and left alone.
+#
+# Paths are taken literally: a folder whose name holds a character a pattern
+# would read ([, ], *, ?) is looked in as named.
 
 # entry_kinds(<path>...): kind_<path> set, for each path, to what is at the path
 # itself, without following a link or opening anything: "regular file",
 # "directory", "symbolic link", "fifo", "socket", ..., or "" where there is
-# nothing. One look for all of them.
+# nothing; mode_<path> to its permissions (octal, as "755"). One look for all.
 function(entry_kinds)
-  execute_process(COMMAND env LC_ALL=C stat -c "%F|%n" -- ${ARGN} OUTPUT_VARIABLE lines ERROR_QUIET)
+  execute_process(COMMAND env LC_ALL=C stat -c "%F|%a|%n" -- ${ARGN} OUTPUT_VARIABLE lines ERROR_QUIET)
   foreach(path ${ARGN})
     set("kind_${path}" "" PARENT_SCOPE)
   endforeach()
   string(REPLACE "\n" ";" lines "${lines}")
   foreach(line ${lines})
-    if(line MATCHES "^([^|]+)\\|(.+)$")
+    if(line MATCHES "^([^|]+)\\|([0-7]+)\\|(.+)$")
       set(kind "${CMAKE_MATCH_1}")
       if(kind STREQUAL "regular empty file")
         set(kind "regular file")
       endif()
-      set("kind_${CMAKE_MATCH_2}" "${kind}" PARENT_SCOPE)
+      set("kind_${CMAKE_MATCH_3}" "${kind}" PARENT_SCOPE)
+      set("mode_${CMAKE_MATCH_3}" "${CMAKE_MATCH_2}" PARENT_SCOPE)
     endif()
   endforeach()
 endfunction()
 
-# real_folder(<folder>): a folder below DEST, whose own folder is real already,
-# made a real folder where it is missing or a link (the link is removed, not what
-# it leads to).
-function(real_folder path)
-  entry_kinds(${path})
-  set(kind "${kind_${path}}")
+# real_folder(<folder> <what is at it>): a folder below DEST, whose own folder is
+# real already, made a real folder where it is missing or a link (the link is
+# removed, not what it leads to).
+function(real_folder path kind)
   if(kind STREQUAL "symbolic link")
     file(REMOVE ${path})
     message(NOTICE "Replaced ${path}, which was a symbolic link, by a real folder.")
@@ -70,6 +80,13 @@ function(real_folder path)
   if(NOT kind STREQUAL "directory")
     message(FATAL_ERROR "Cannot stage into ${path}: it is a ${kind}, not a folder.")
   endif()
+endfunction()
+
+# literal_pattern(<path> <var>): path as a pattern that matches it alone, each
+# character a pattern reads ([, ], *, ?) in a class of its own.
+function(literal_pattern path var)
+  string(REGEX REPLACE "([][*?])" "[\\1]" escaped "${path}")
+  set(${var} "${escaped}" PARENT_SCOPE)
 endfunction()
 
 # temp_beside(<target> <var>): a new name in target's folder to write target under.
@@ -102,9 +119,36 @@ function(replace_with temp target kind what)
   endif()
 endfunction()
 
+# delivered_permissions(<octal mode> <var>): the permissions a delivered file
+# gets for a source of that mode: its owner's, and the group's and others' read
+# and execute, never their write.
+function(delivered_permissions mode var)
+  if(NOT mode MATCHES "^[0-7]+$")
+    message(FATAL_ERROR "Cannot stage: the permissions of a delivered file could not be read.")
+  endif()
+  string(PREPEND mode "00")
+  string(LENGTH "${mode}" length)
+  math(EXPR from "${length} - 3")
+  set(permissions "")
+  foreach(who OWNER GROUP WORLD)
+    string(SUBSTRING "${mode}" ${from} 1 digit)
+    math(EXPR from "${from} + 1")
+    foreach(bit_name "4;READ" "1;EXECUTE" "2;WRITE")
+      list(GET bit_name 0 bit)
+      list(GET bit_name 1 name)
+      math(EXPR set "${digit} & ${bit}")
+      if(set AND (who STREQUAL "OWNER" OR NOT name STREQUAL "WRITE"))
+        list(APPEND permissions ${who}_${name})
+      endif()
+    endforeach()
+  endforeach()
+  set(${var} ${permissions} PARENT_SCOPE)
+endfunction()
+
 # place_file(<source> <target> <what is at target>): a copy of source at target,
 # unless a regular file there holds the same bytes already (a running program is
-# not replaced needlessly).
+# not replaced needlessly). The copy takes source's permissions less the group's
+# and others' write (mode_<source>, from entry_kinds).
 function(place_file source target kind)
   if(kind STREQUAL "regular file")
     file(SHA256 ${source} wanted)
@@ -115,6 +159,12 @@ function(place_file source target kind)
   endif()
   temp_beside(${target} temp)
   file(COPY_FILE ${source} ${temp})
+  set(mode "${mode_${source}}")
+  if("${kind_${source}}" STREQUAL "symbolic link")
+    execute_process(COMMAND stat -L -c %a -- ${source} OUTPUT_VARIABLE mode OUTPUT_STRIP_TRAILING_WHITESPACE)
+  endif()
+  delivered_permissions("${mode}" permissions)
+  file(CHMOD ${temp} PERMISSIONS ${permissions})
   replace_with(${temp} ${target} "${kind}" "the delivered file")
 endfunction()
 
@@ -129,36 +179,54 @@ function(folder_of_group folder var)
   endif()
 endfunction()
 
-# users_copy(<source> <target> <var>): a new file beside target holding source's
-# bytes, its name in var. The shell makes it only where nothing is at its name
-# (noclobber: never through a link), with the user's umask. In a folder its group
-# may write, the group's read and write are let through the umask too, and kept
-# only where the file took the folder's group; else it is made again without.
+# users_copy(<source> <target> <var> [<group's bits> [TEXT]]): a new file beside
+# target in DEST holding source's bytes (with TEXT, source is the text itself, a
+# line end added), its name in var. The shell makes it only where nothing is at
+# its name (noclobber: never through a link), with the user's umask. In a folder
+# its group may write (dest_group: DEST's group, looked up once), the group's
+# bits (rw by default) are let through the umask too, and kept only where the
+# file took the folder's group; else it is made again without. Whether files made
+# in DEST take its group is found at the first file, and holds for the rest.
 # Nothing is changed on the file once made, so nothing can be changed through a
 # link put at its name meanwhile.
 function(users_copy source target var)
-  get_filename_component(folder ${target} DIRECTORY)
-  folder_of_group(${folder} group)
+  set(bits rw)
+  if(ARGC GREATER 3)
+    set(bits ${ARGV3})
+  endif()
+  set(from file)
+  if(ARGC GREATER 4)
+    set(from text)
+  endif()
+  get_property(takes_group GLOBAL PROPERTY dest_files_take_group)
   set(tries own)
-  if(NOT group STREQUAL "")
+  if(NOT dest_group STREQUAL "" AND NOT "${takes_group}" STREQUAL "no")
     set(tries group own)
   endif()
   foreach(share ${tries})
     temp_beside(${target} temp)
-    execute_process(COMMAND sh -c [[set -C; if [ "$3" = group ]; then umask g+rw; fi; cat -- "$1" > "$2"]]
-                            sh ${source} ${temp} ${share}
-                    RESULT_VARIABLE rc ERROR_VARIABLE err)
+    # The shell tells the group the file took where that is not known yet.
+    set(tell quiet)
+    if(share STREQUAL "group" AND "${takes_group}" STREQUAL "")
+      set(tell group)
+    endif()
+    execute_process(COMMAND sh -c [[set -C; if [ "$3" = group ]; then umask "g+$4"; fi
+                                    if [ "$5" = text ]; then printf '%s\n' "$1"; else cat -- "$1"; fi > "$2" &&
+                                    if [ "$6" = group ]; then stat -c %g -- "$2"; fi]]
+                            sh "${source}" ${temp} ${share} ${bits} ${from} ${tell}
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE got ERROR_VARIABLE err OUTPUT_STRIP_TRAILING_WHITESPACE)
     if(NOT rc EQUAL 0)
       file(REMOVE ${temp})
       message(FATAL_ERROR "Cannot stage ${target}: ${err}")
     endif()
-    if(share STREQUAL "own")
+    if(share STREQUAL "own" OR "${takes_group}" STREQUAL "yes")
       break()
     endif()
-    execute_process(COMMAND env LC_ALL=C stat -c "%g" -- ${temp} OUTPUT_VARIABLE got OUTPUT_STRIP_TRAILING_WHITESPACE)
-    if(got STREQUAL "${group}")
+    if(got STREQUAL "${dest_group}")
+      set_property(GLOBAL PROPERTY dest_files_take_group yes)
       break()
     endif()
+    set_property(GLOBAL PROPERTY dest_files_take_group no)
     file(REMOVE ${temp})
   endforeach()
   set(${var} ${temp} PARENT_SCOPE)
@@ -200,7 +268,8 @@ function(remove_leftovers)
     get_filename_component(folder ${target} DIRECTORY)
     get_filename_component(name ${target} NAME)
     if(NOT DEFINED "beside_${folder}")
-      file(GLOB "beside_${folder}" LIST_DIRECTORIES true "${folder}/.*")
+      literal_pattern(${folder} pattern)
+      file(GLOB "beside_${folder}" LIST_DIRECTORIES true "${pattern}/.*")
     endif()
     set(shape "^${random}$")
     if(name STREQUAL "quelvo.db")
@@ -236,7 +305,9 @@ endif()
 set(record_file ${DEST}/delivered.sha256)
 
 file(MAKE_DIRECTORY ${DEST})
-file(GLOB_RECURSE delivered RELATIVE ${SRC}/data ${SRC}/data/*)
+folder_of_group(${DEST} dest_group)
+literal_pattern(${SRC}/data pattern)
+file(GLOB_RECURSE delivered RELATIVE ${SRC}/data "${pattern}/*")
 list(REMOVE_ITEM delivered schema.sql seed.sql delivered-versions.sha256)
 string(REPLACE "|" ";" PROGRAMS "${PROGRAMS}")
 
@@ -251,8 +322,20 @@ foreach(rel ${delivered})
 endforeach()
 list(REMOVE_DUPLICATES folders)
 list(SORT folders)
+set(folder_paths "")
 foreach(folder ${folders})
-  real_folder(${DEST}/${folder})
+  list(APPEND folder_paths ${DEST}/${folder})
+endforeach()
+entry_kinds(${folder_paths})
+set(seen TRUE)
+foreach(path ${folder_paths})
+  if(NOT seen)  # a folder was made anew: what was seen below it is gone
+    entry_kinds(${path})
+  endif()
+  if(NOT "${kind_${path}}" STREQUAL "directory")
+    set(seen FALSE)
+  endif()
+  real_folder(${path} "${kind_${path}}")
 endforeach()
 
 # What is at each name staging writes.
@@ -267,13 +350,25 @@ foreach(p ${PROGRAMS})
   endif()
 endforeach()
 remove_leftovers(${targets})
-entry_kinds(${targets})
+set(journals ${DEST}/quelvo.db-journal ${DEST}/quelvo.db-wal ${DEST}/quelvo.db-shm)
+set(sources "")
+foreach(rel ${delivered})
+  list(APPEND sources ${SRC}/data/${rel})
+endforeach()
+entry_kinds(${targets} ${journals} ${sources} ${PROGRAMS})
 
 # "<sha256>  <path below data/>" lines: every delivered version, and what DEST got.
 file(STRINGS ${versions_file} delivered_versions)
 set(recorded "")
 if(kind_${record_file} STREQUAL "regular file")
-  file(STRINGS ${record_file} recorded)
+  execute_process(COMMAND cat -- ${record_file} RESULT_VARIABLE rc OUTPUT_VARIABLE recorded ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    string(REGEX REPLACE "^.*: ([^:\n]+)\n*$" "\\1" reason "${err}")
+    message(FATAL_ERROR "Cannot read ${record_file}: ${reason}. It is staging's record of what it delivered "
+                        "there: let this user read it (as its owner or root), or delete it and stage again.")
+  endif()
+  string(REGEX REPLACE "\n$" "" recorded "${recorded}")
+  string(REPLACE "\n" ";" recorded "${recorded}")
 elseif(kind_${record_file} STREQUAL "directory")
   message(FATAL_ERROR "Cannot stage ${record_file}: a folder is at its name.")
 endif()
@@ -311,8 +406,12 @@ foreach(rel ${delivered})
   place_file(${SRC}/data/${rel} ${target} "${kind}")
 endforeach()
 list(JOIN record "\n" record_text)
-temp_beside(${record_file} temp)
-file(WRITE ${temp} "${record_text}\n")
+if(dest_group STREQUAL "")
+  temp_beside(${record_file} temp)
+  file(WRITE ${temp} "${record_text}\n")
+else()
+  users_copy("${record_text}" ${record_file} temp r TEXT)
+endif()
 replace_with(${temp} ${record_file} "${kind_${record_file}}" "a new record")
 foreach(rel ${kept})
   message(NOTICE "Kept ${DEST}/${rel}: it was edited there, so the delivered version was not copied over it "
@@ -333,13 +432,20 @@ if(EXISTS ${SRC}/data/schema.sql)
     # built into an empty file made as the user's (sqlite3 would make its own
     # with no more than read for the group).
     users_copy(/dev/null ${DEST}/quelvo.db db)
-    # The shell reads each file on its standard input: a path in one of its dot
-    # commands would be split at blanks and quotes.
-    foreach(sql schema.sql seed.sql)
-      execute_process(COMMAND ${SQLITE3} -bail ${db} INPUT_FILE ${SRC}/data/${sql} RESULT_VARIABLE rc)
-      if(NOT rc EQUAL 0)
-        file(REMOVE ${db} ${db}-journal)
-        message(FATAL_ERROR "could not build quelvo.db from ${SRC}/data/${sql}")
+    # The statements go to the shell as its arguments, not as paths: a path in
+    # one of its dot commands would be split at blanks and quotes. Each starts on
+    # a new line, so that a leading comment ("-- ...") is not read as an option.
+    file(READ ${SRC}/data/schema.sql schema)
+    file(READ ${SRC}/data/seed.sql seed)
+    execute_process(COMMAND ${SQLITE3} -bail ${db} "\n${schema}" "\n${seed}" RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      file(REMOVE ${db} ${db}-journal)
+      message(FATAL_ERROR "could not build quelvo.db from ${SRC}/data/schema.sql and seed.sql")
+    endif()
+    foreach(journal ${journals})
+      if("${kind_${journal}}" STREQUAL "regular file" OR "${kind_${journal}}" STREQUAL "symbolic link")
+        file(REMOVE ${journal})
+        message(NOTICE "Removed ${journal}, left by the database that was deleted.")
       endif()
     endforeach()
     place_new(${db} ${DEST}/quelvo.db)

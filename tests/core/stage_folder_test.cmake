@@ -4,23 +4,34 @@
 # version delivered them. A link or a pipe at a name staging writes is replaced,
 # never written through or read.
 # Both the delivered data and the program folder lie below a path with a blank
-# and a non-ASCII letter, as a clone in "~/Mis proyectos" does.
+# and a non-ASCII letter, as a clone in "~/Mis proyectos" does, and characters a
+# pattern would read: staging takes paths literally.
 # Run with -DSRC=<source tree> -DWORK=<scratch folder>.
 file(REMOVE_RECURSE ${WORK})
-set(WORK "${WORK}/Mis proyectos ñ")
+set(WORK "${WORK}/Mis proyectos ñ [v2]*?")
 set(dest ${WORK}/stage)
 set(script ${SRC}/cmake/StageFolder.cmake)
 file(MAKE_DIRECTORY ${WORK})
 set(source ${WORK}/src)
-file(COPY ${SRC}/data DESTINATION ${source})
+# The delivered data as a clone made under umask 002 holds it (-rw-rw-r--).
+file(COPY ${SRC}/data DESTINATION ${source}
+     FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ GROUP_WRITE WORLD_READ)
 find_program(SQLITE3 sqlite3 REQUIRED)
 
+# literal(<path> <var>): path as a pattern that matches it alone.
+function(literal path var)
+  string(REGEX REPLACE "([][*?])" "[\\1]" escaped "${path}")
+  set(${var} "${escaped}" PARENT_SCOPE)
+endfunction()
+
 # run_staging(<program text> <source tree> <rc> <output>): one run of staging
-# into `dest`, with an executable program, under the umask `staging_umask` where
-# that is set; one that hangs is ended, and fails.
+# into `dest`, with an executable program as a build under umask 002 makes it
+# (-rwxrwxr-x), under the umask `staging_umask` where that is set; one that hangs
+# is ended, and fails.
 function(run_staging program_text source rc_var out_var)
   file(WRITE ${WORK}/quelvo "${program_text}")
-  file(CHMOD ${WORK}/quelvo PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
+  file(CHMOD ${WORK}/quelvo PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_WRITE GROUP_EXECUTE
+                                        WORLD_READ WORLD_EXECUTE)
   set(command ${CMAKE_COMMAND} -DSRC=${source} -DDEST=${dest} -DPROGRAMS=${WORK}/quelvo -P ${script})
   if(DEFINED staging_umask)
     set(command sh -c [[umask "$1" && shift && exec "$@"]] sh ${staging_umask} ${command})
@@ -104,7 +115,8 @@ endfunction()
 
 # snapshot(<folder> <var>): every entry below folder, with the bytes of each file.
 function(snapshot folder var)
-  file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE ${folder} ${folder}/*)
+  literal(${folder} pattern)
+  file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE ${folder} "${pattern}/*")
   set(got "")
   foreach(rel ${entries})
     if(IS_DIRECTORY ${folder}/${rel})
@@ -147,7 +159,8 @@ endfunction()
 # Every language file and display catalogue as delivered now is listed among the
 # delivered versions, so that staging refreshes it later.
 file(STRINGS ${SRC}/data/delivered-versions.sha256 versions)
-file(GLOB program_data RELATIVE ${SRC}/data ${SRC}/data/LANG/*)
+literal(${SRC}/data data_pattern)
+file(GLOB program_data RELATIVE ${SRC}/data "${data_pattern}/LANG/*")
 foreach(rel ${program_data})
   file(SHA256 ${SRC}/data/${rel} h)
   list(FIND versions "${h}  ${rel}" listed)
@@ -338,7 +351,7 @@ expect_replaced("directory" "symbolic link" LANG server)
 foreach(folder LANG server)
   expect_said("Replaced ${dest}/${folder}, which was a symbolic link, by a real folder.")
 endforeach()
-file(GLOB_RECURSE delivered RELATIVE ${SRC}/data ${SRC}/data/LANG/* ${SRC}/data/server/*)
+file(GLOB_RECURSE delivered RELATIVE ${SRC}/data "${data_pattern}/LANG/*" "${data_pattern}/server/*")
 foreach(f ${delivered})
   expect_same(${SRC}/data/${f} ${dest}/${f} "${f} below a folder that was a link")
 endforeach()
@@ -370,7 +383,8 @@ endif()
 file(REMOVE_RECURSE ${dest}/server/QuelvoBus.html)
 stage("program 8")
 expect_same(${SRC}/data/server/QuelvoBus.html ${dest}/server/QuelvoBus.html "the page once its name is free")
-file(GLOB_RECURSE left ${dest}/.* ${dest}/*/.*)
+literal(${dest} pattern)
+file(GLOB_RECURSE left "${pattern}/.*" "${pattern}/*/.*")
 if(left)
   message(FATAL_ERROR "staging left files it wrote under other names: ${left}")
 endif()
@@ -414,6 +428,73 @@ if(NOT said EQUAL expected)
   message(FATAL_ERROR "staging removed other entries than those it left; its output:\n${stage_output}")
 endif()
 
+# A store cut short leaves a hot journal beside the database, and the user then
+# deletes the database to get the delivered one back. What is at its journals'
+# names belonged to the deleted one: staging removes it (a link, never what it
+# leads to) and says so, so the new database opens with no record and whole, not
+# with the old one's pages rolled onto it. A pipe there is left. Beside a
+# database that is there, its journal is its own and stays.
+file(REMOVE ${dest}/quelvo.db)  # the link that led nowhere
+stage("program 9")
+query("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) INSERT INTO equipos (DESCRIPCION, DIRECCION) SELECT 'meter ' || i, i FROM n" filled)
+file(WRITE ${WORK}/cut_short.sql
+     "PRAGMA cache_size = 2;\nBEGIN;\nDELETE FROM equipos;\n.shell cp quelvo.db-journal ../hot-journal\nROLLBACK;\n")
+execute_process(COMMAND ${SQLITE3} quelvo.db INPUT_FILE ${WORK}/cut_short.sql WORKING_DIRECTORY ${dest}
+                RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0 OR NOT EXISTS ${WORK}/hot-journal)
+  message(FATAL_ERROR "no journal of a store under way could be kept")
+endif()
+file(REMOVE ${dest}/quelvo.db)
+file(COPY_FILE ${WORK}/hot-journal ${dest}/quelvo.db-journal)
+file(CREATE_LINK ${outside}/passwd ${dest}/quelvo.db-wal SYMBOLIC)
+execute_process(COMMAND mkfifo ${dest}/quelvo.db-shm RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cannot make a pipe at ${dest}/quelvo.db-shm")
+endif()
+stage_keeping(${outside} "where a journal's link led")
+foreach(f quelvo.db-journal quelvo.db-wal)
+  entry(${dest}/${f} got)
+  if(NOT got STREQUAL "")
+    message(FATAL_ERROR "the deleted database's ${f} is still there: [${got}]")
+  endif()
+  expect_said("Removed ${dest}/${f}, left by the database that was deleted.")
+endforeach()
+entry(${dest}/quelvo.db-shm got)
+if(NOT got MATCHES "^fifo ")
+  message(FATAL_ERROR "staging removed a pipe at the database's -shm: [${got}]")
+endif()
+file(REMOVE ${dest}/quelvo.db-shm)
+query("SELECT count(*) FROM equipos" meters)
+query("PRAGMA integrity_check" integrity)
+if(NOT meters STREQUAL "0" OR NOT integrity STREQUAL "ok")
+  message(FATAL_ERROR "the database delivered anew holds ${meters} meters, integrity [${integrity}]")
+endif()
+file(COPY_FILE ${WORK}/hot-journal ${dest}/quelvo.db-journal)
+stage("program 9")
+expect_same(${WORK}/hot-journal ${dest}/quelvo.db-journal "the journal of a database that is there")
+string(FIND "${stage_output}" "quelvo.db-journal" said)
+if(NOT said EQUAL -1)
+  message(FATAL_ERROR "staging spoke of the journal of a database that is there:\n${stage_output}")
+endif()
+file(REMOVE ${dest}/quelvo.db-journal)
+
+# Staging's record of what it delivered, where this user may not read it, stops
+# staging with its path, the reason and what to do; nothing is replaced.
+execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(uid EQUAL 0)
+  message(STATUS "a record this user may not read not tried: root reads any file")
+else()
+  file(CHMOD ${dest}/delivered.sha256 PERMISSIONS OWNER_WRITE)
+  run_staging("program 10" ${SRC} rc out)
+  execute_process(COMMAND chmod u+r -- ${dest}/delivered.sha256)
+  string(REGEX REPLACE "[ \n]+" " " out "${out}")
+  string(FIND "${out}" "Cannot read ${dest}/delivered.sha256: Permission denied. It is staging's record" at)
+  if(rc EQUAL 0 OR at EQUAL -1)
+    message(FATAL_ERROR "a record that cannot be read: staging ended with [${rc}]: ${out}")
+  endif()
+  expect_text(${dest}/quelvo "program 9" "the program after a record that cannot be read")
+endif()
+
 # users_modes(<mode> <group>): the user's files delivered last are regular files
 # of that mode ("-rw-rw-r--") and group (its number), and the settings files hold
 # the delivered bytes and the database its tables.
@@ -449,13 +530,13 @@ users_modes(-rw-r----- ${own_group})
 # A program folder shared by a group, made as the README does, whose user
 # deleted the settings files and the database to get the delivered ones back:
 # staged again, whatever the umask, they are writable by the folder's group and
-# in it (the set-group-ID bit gives it), as the programs make their files there.
-# The programs, language files and pictures keep their own permissions. Where the
-# bit is missing a new file keeps the group of the user who stages, and with it
-# the umask's permissions. Root shares the folder with a group of others (users,
+# in it (the set-group-ID bit gives it), as the programs make their files there,
+# and staging's record is readable by the group. The programs and language files
+# come without the group's and others' write, though the build and the clone gave
+# them that (umask 002). Where the bit is missing a new file keeps the group of
+# the user who stages, and with it the umask's permissions. Root shares the folder with a group of others (users,
 # 100 on most systems), a normal user with his own primary group, and without the
 # bit with another group of his if he has one.
-execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
 execute_process(COMMAND id -G OUTPUT_VARIABLE groups OUTPUT_STRIP_TRAILING_WHITESPACE)
 string(REPLACE " " ";" groups "${groups}")
 list(REMOVE_ITEM groups ${own_group})
@@ -469,9 +550,9 @@ else()
     list(GET groups 0 other_group)
   endif()
 endif()
-set(cases "g+s|022|-rw-rw-r--|${shared_group}|${shared_group}"
-          "g+s|077|-rw-rw----|${shared_group}|${shared_group}"
-          "g-s|022|-rw-r--r--|${other_group}|${own_group}")
+set(cases "g+s|022|-rw-rw-r--|${shared_group}|${shared_group}|-rw-r--r--"
+          "g+s|077|-rw-rw----|${shared_group}|${shared_group}|-rw-r-----"
+          "g-s|022|-rw-r--r--|${other_group}|${own_group}|-rw-r--r--")
 foreach(case ${cases})
   string(REPLACE "|" ";" case "${case}")
   list(GET case 0 bit)
@@ -479,13 +560,14 @@ foreach(case ${cases})
   list(GET case 2 mode)
   list(GET case 3 folder_group)
   list(GET case 4 file_group)
+  list(GET case 5 record_mode)
   if(NOT folder_group MATCHES "^[0-9]+$")
     message(STATUS "a group folder without the set-group-ID bit not tried: this user has no group "
                    "besides his primary one to give it")
     continue()
   endif()
   set(dest "${WORK}/group ${bit} ${staging_umask}")
-  stage("program 1")
+  stage("program 1" ${source})
   foreach(command "chgrp;-R;${folder_group};${dest}" "chmod;-R;g+rwX,o-rwx;${dest}" "chmod;g-w;${dest}/quelvo")
     execute_process(COMMAND ${command} RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)
@@ -498,13 +580,17 @@ foreach(case ${cases})
       message(FATAL_ERROR "cannot set the set-group-ID bit below ${dest}")
     endif()
   endif()
-  file(REMOVE ${dest}/quelvo.INI ${dest}/quelvorele.INI ${dest}/quelvo.db ${dest}/LANG/IDIOMA00.TXT)
-  stage("program 2")
+  file(REMOVE ${dest}/quelvo.INI ${dest}/quelvorele.INI ${dest}/quelvo.db ${dest}/LANG/IDIOMA00.TXT
+              ${dest}/delivered.sha256)
+  stage("program 2" ${source})
   users_modes(${mode} ${file_group})
-  foreach(f quelvo LANG/IDIOMA00.TXT)
+  foreach(f_mode "quelvo|-rwxr-xr-x" "LANG/IDIOMA00.TXT|-rw-r--r--" "delivered.sha256|${record_mode}")
+    string(REPLACE "|" ";" f_mode "${f_mode}")
+    list(GET f_mode 0 f)
+    list(GET f_mode 1 wanted)
     entry(${dest}/${f} got)
-    if(NOT got MATCHES "^regular file -....-")
-      message(FATAL_ERROR "${dest}: staging made ${f} writable by the group: [${got}]")
+    if(NOT got STREQUAL "regular file ${wanted}")
+      message(FATAL_ERROR "${dest}: staging delivered ${f} as [${got}], not [regular file ${wanted}]")
     endif()
   endforeach()
   expect_text(${dest}/quelvo "program 2" "the program refreshed in a group's folder")
