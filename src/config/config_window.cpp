@@ -1,5 +1,6 @@
 #include "config/config_window.h"
 
+#include "config/display_pages.h"
 #include "config/frame_stack.h"
 #include "config/table_summaries.h"
 #include "core/helpers.h"
@@ -176,6 +177,16 @@ void FrmConfig::Abrir(const QString& rutaImagen, const QString& descripcionModel
     show();
     raise();
     platform::processEvents();
+    // The status bits' texts come from the display catalogue: one that cannot
+    // be read leaves them empty at every read, said once in the window, as it
+    // first opens on it.
+    if (!catalogoAvisado_) {
+        const QString catalogo = enlace_.ficheroCatalogo ? enlace_.ficheroCatalogo() : QString();
+        if (const QString aviso = AvisoCatalogoIlegible(catalogo, enlace_.programa.textos); !aviso.isEmpty()) {
+            catalogoAvisado_ = true;
+            caja(platform::BoxIcon::Critical, aviso);
+        }
+    }
     if (enlace_.ocultarPrincipal)
         enlace_.ocultarPrincipal();
     operacion_.Ejecutar([this] { Intro(); });

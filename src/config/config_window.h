@@ -128,8 +128,9 @@ public:
     // --- Opening and reading ------------------------------------------------
     // Opens the window for the selected equipment, which it keeps until its next
     // opening: empties it, shows the frames of the model with the picture and the
-    // model's description, shows it, hides the main window and reads the meter
-    // (Intro).
+    // model's description, shows it, tells a display catalogue that cannot be
+    // read (the status bits' texts; once in the window), hides the main window
+    // and reads the meter (Intro).
     void Abrir(const QString& rutaImagen, const QString& descripcionModelo);
     // The opening's set-up without showing or reading (also used by Abrir).
     void PrepararApertura(const QString& rutaImagen, const QString& descripcionModelo);
@@ -354,6 +355,7 @@ private:
     // A close during a command hid the window and showed the main window already.
     bool ocultaAlCerrar_ = false;
     bool habilitado_ = false;  // the last `habilitar` of OnOffBotonesEtiquetas
+    bool catalogoAvisado_ = false;  // a catalogue file that cannot be read has been told in this window
     FrmTablasDias* tablasDias_ = nullptr;
     FrmCambioFechas* cambioFechas_ = nullptr;
     // The sender services of a window this one opens: to this opening's record.

@@ -94,10 +94,16 @@ bool Programa::Main(const QStringList& argumentos, bool sinPantalla)
         if (!falloAjustes.isEmpty()) {
             // Without its settings the run could reach the wrong line (a COM
             // number's device is named there): nothing is sent, the log says why
-            // and the run has failed, at once.
+            // and the run has failed, at once. A user kept out of the group's
+            // settings file is told what a start by hand tells him about his
+            // groups (in the log, or on standard error where he may not write it).
             g_.FalloAutomatico = true;
-            ventana_->EscribirLog(SelloTiempo() + g_.TituloPeticion + kSalto + QStringLiteral("   ") +
-                                  TextoAjustesIlegibles(g_.FicheroIni, falloAjustes));
+            QString entrada = SelloTiempo() + g_.TituloPeticion + kSalto + QStringLiteral("   ") +
+                              TextoAjustesIlegibles(g_.FicheroIni, falloAjustes);
+            if (const QString consejo = platform::folderGroupAdviceForThisUser(g_.FicheroIni, kTextosInstancia);
+                !consejo.isEmpty())
+                entrada += kSalto + QStringLiteral("   ") + consejo;
+            ventana_->EscribirLog(entrada);
             ventana_->FinalizarPeticion();
         } else if (!r.errores.isEmpty()) {
             g_.FalloAutomatico = true;

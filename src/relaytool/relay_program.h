@@ -26,6 +26,8 @@ QString TextoAjustesIlegibles(const QString& fichero, const QString& motivo);
 // (it holds the settings of the folder's other users): he is told to join the
 // folder's group, or to log in again, where that lets him in
 // (platform::folderGroupStepForThisUser), and nothing more where it does not.
+// An unattended run logs the same advice on a line of its own after
+// TextoAjustesIlegibles.
 QString TextoInicioSinAjustes(const QString& fichero, const QString& motivo);
 
 class Programa : public QObject {

@@ -2,6 +2,7 @@
 // every model into the window's fields and the shared tables, a read that fails
 // part-way, another model, a silent meter and a kind-5 meter.
 #include "config_window_fixture.h"
+#include "support/picked_entries.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -403,6 +404,42 @@ TEST_F(Ventana, AnotherModelOrAnUnknownCodeCloses)
         EXPECT_FALSE(v.isVisible());
         EXPECT_EQ(principalMostrado, 1);
     }
+}
+
+// The status bits' texts come from the display catalogue: one that cannot be
+// read (a pipe, a folder, a file too large at its name, or one reached through
+// the user's link) leaves them empty at every read. The window tells it once,
+// as it first opens, naming the file and why, never waits on it, and reads the
+// meter all the same.
+TEST_F(Ventana, ACatalogueThatCannotBeReadIsToldOnceInTheWindow)
+{
+    QTemporaryDir carpeta;
+    ASSERT_TRUE(carpeta.isValid());
+    const QString catalogo = carpeta.filePath(QStringLiteral("DISPLAY01.TXT"));
+    test::ConCadaEntradaNoLegible(catalogo, [&](const test::EntradaElegida& e) {
+        config::EnlaceConfig en = enlace();
+        en.ficheroCatalogo = [catalogo] { return catalogo; };
+        ventana.reset();
+        ventana = std::make_unique<FrmConfig>(std::move(en));
+        for (int vez = 1; vez <= 2; ++vez) {
+            SCOPED_TRACE(vez == 1 ? "first opening" : "second opening");
+            meter.clearLog();
+            test::ScriptedDialogs dialogos;
+            FrmConfig& v = abrir();
+            ASSERT_EQ(dialogos.messages.size(), vez == 1 ? 1u : 0u)
+                << dialogos.texts().join(QStringLiteral(" | ")).toStdString();
+            if (vez == 1) {
+                EXPECT_EQ(dialogos.messages[0].icon, platform::BoxIcon::Critical);
+                EXPECT_EQ(dialogos.messages[0].title, QStringLiteral("quelvo"));
+                EXPECT_EQ(dialogos.messages[0].text.toStdString(),
+                          (T(688) + QStringLiteral("\r\n") + catalogo + QStringLiteral(": ")).toStdString() + e.motivo);
+            }
+            EXPECT_EQ(meter.requestCount(), 1 + 3 + 1 + 4 + 20);
+            EXPECT_EQ(v.ModeloLeido, codigo);
+            EXPECT_EQ(v.Txt[caja::Direccion]->text(), QStringLiteral("1"));
+            v.CerrarVentana();
+        }
+    });
 }
 
 TEST_F(Ventana, SilentMeterShowsTwoBoxesAndCloses)

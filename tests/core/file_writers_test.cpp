@@ -14,6 +14,7 @@
 #include "readings/energy_list.h"
 #include "relaytool/tool_settings.h"
 #include "settings/settings_dialog.h"
+#include "support/child_process.h"
 #include "support/file_size_limit.h"
 #include "support/reachable_temp_dir.h"
 #include "web/web_exports.h"
@@ -25,10 +26,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <functional>
 #include <iostream>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -111,32 +110,6 @@ std::vector<Writer> writers()
         {"web CSV export", [](const QString& p) { return web::EscribirCsvWeb(p, QStringLiteral("date;value;tariff")); }},
         {"web tariff export", [](const QString& p) { return web::EscribirFicheroBinario(p, QByteArray(13, '\x01')); }},
     };
-}
-
-// Writes all of `texto` to a file of /proc; false otherwise.
-bool EscribirEnProc(const char* ruta, const QByteArray& texto)
-{
-    const int fd = ::open(ruta, O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool escrito = ::write(fd, texto.constData(), static_cast<size_t>(texto.size())) == texto.size();
-    ::close(fd);
-    return escrito;
-}
-
-// Gives the calling child a mount namespace of its own: root's, or for any
-// other user one inside a user namespace of his own (where the system allows
-// those), in which he is root over what he owns and may mount a memory file
-// system. False where neither can be had here.
-bool MontajesPropios()
-{
-    if (::geteuid() == 0)
-        return ::unshare(CLONE_NEWNS) == 0;
-    const QByteArray uid = QByteArray::number(::geteuid());
-    const QByteArray gid = QByteArray::number(::getegid());
-    return ::unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 && EscribirEnProc("/proc/self/setgroups", "deny") &&
-           EscribirEnProc("/proc/self/uid_map", "0 " + uid + " 1") &&
-           EscribirEnProc("/proc/self/gid_map", "0 " + gid + " 1");
 }
 
 }  // namespace
@@ -271,7 +244,7 @@ TEST(FileWriters, AFileThatMayNotBeWrittenGivesTheSystemsReason)
         {"read-only file system", EROFS, false,
          [&crear](const QString& carpeta, const QString& fichero) {
              const QByteArray c = QFile::encodeName(carpeta);
-             return MontajesPropios() && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+             return test::MontajesPropios() && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
                     ::mount("tmpfs", c.constData(), "tmpfs", 0, "size=64k") == 0 && crear(fichero) &&
                     ::mount(nullptr, c.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
          }},

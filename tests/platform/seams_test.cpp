@@ -23,12 +23,15 @@
 #include <fcntl.h>
 #include <functional>
 #include <grp.h>
+#include <iostream>
+#include <iterator>
 #include <memory>
 #include <pwd.h>
-#include <sched.h>
+#include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace quelvo;
 using test::ChildResult;
@@ -165,11 +168,13 @@ TEST(SingleInstance, AnEntryThatIsNoLockFileIsRefusedWithoutWaiting)
 // already, open to that group, keeps out only a user outside the group: he is
 // told to join it (the command with the group and user as a shell reads them),
 // or, listed in it since this login began, to log in again; never to give the
-// file a group it has.
+// file a group it has. The cases of another user run as root only (who alone
+// can be user nobody); the full file system is mounted in a mount namespace of
+// the copy's own, which any user has inside a user namespace of his own where
+// the system allows those.
 TEST(SingleInstance, ALockThatCannotServeIsToldWithWhatToDo)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "only root can be another user, or mount a file system";
+    const bool root = ::geteuid() == 0;
     const group* g = ::getgrgid(test::kNoGroup);
     ASSERT_NE(g, nullptr);
     const std::string grupo = g->gr_name;
@@ -183,11 +188,12 @@ TEST(SingleInstance, ALockThatCannotServeIsToldWithWhatToDo)
     const std::string nadie = pw->pw_name;
     struct Caso {
         const char* nombre;
-        gid_t grupo;     // the folder's group
+        gid_t grupo;  // the folder's group (as root; else the user's own)
         mode_t carpeta;
         mode_t cerrojo;  // a first copy, of a user whose umask is 077, leaves its lock so (0: none)
         std::function<bool(const QString&)> otra;  // prepares the other copy's process on the folder
         std::string esperado;                      // %L the lock, %F the folder, both quoted for a shell
+        bool otroUsuario = true;                   // the other copy is user nobody's
     };
     const auto nadieMas = [](const QString&) { return test::becomeNobody(); };
     // User nobody in a login whose only group is `ajeno`.
@@ -196,7 +202,7 @@ TEST(SingleInstance, ALockThatCannotServeIsToldWithWhatToDo)
     };
     const auto sinEntradas = [](const QString& carpeta) {
         const QByteArray c = QFile::encodeName(carpeta);
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        if (!test::MontajesPropios() || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             ::mount("tmpfs", c.constData(), "tmpfs", 0, "size=64k,nr_inodes=8") != 0)
             return false;
         for (int n = 0;; ++n) {
@@ -210,10 +216,10 @@ TEST(SingleInstance, ALockThatCannotServeIsToldWithWhatToDo)
     const Caso casos[] = {
         {"another user's lock, in a folder without its set-group-ID bit", test::kNoGroup, 0770, 0600, nadieMas,
          "unusable %l (" + denegado + ")\r\ngive " + grupo + " %L\r\nset-group-ID %F"},
-        {"another user's lock closed to the group, in a folder with its set-group-ID bit", test::kNoGroup, 02770,
-         0600, nadieMas, "unusable %l (" + denegado + ")\r\ngive " + grupo + " %L"},
+        {"another user's lock closed to the group, in a folder with its set-group-ID bit", test::kNoGroup, 02770, 0600,
+         nadieMas, "unusable %l (" + denegado + ")\r\ngive " + grupo + " %L"},
         {"a file system with no free entry", test::kNoGroup, 02770, 0, sinEntradas,
-         "unusable %l (" + std::string(std::strerror(ENOSPC)) + ")\r\nmend"},
+         "unusable %l (" + std::string(std::strerror(ENOSPC)) + ")\r\nmend", false},
         // Others may look in the folder, not write it.
         {"the group's lock, for a user the group does not list", ajeno, 02775, 0660, nadieMas,
          "unusable %l (" + denegado + ")\r\njoin " + nadie + " " + grupoAjeno + ": sudo usermod -aG " + grupoAjeno +
@@ -221,17 +227,26 @@ TEST(SingleInstance, ALockThatCannotServeIsToldWithWhatToDo)
         {"the group's lock, for a user the group lists whose login lacks it", test::kNoGroup, 02775, 0660,
          nadieEnOtroGrupo, "unusable %l (" + denegado + ")\r\nagain " + nadie + " " + grupo},
     };
+    std::vector<std::string> saltados;  // the cases that cannot run here, and why
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
+        if (c.otroUsuario && !root) {
+            saltados.push_back(std::string(c.nombre) + ": only root can be another user");
+            continue;
+        }
         const test::ReachableTempDir raiz(0755);
         ASSERT_TRUE(raiz.isValid());
-        if (!raiz.reachable())
-            GTEST_SKIP() << raiz.why();
+        if (c.otroUsuario && !raiz.reachable()) {
+            saltados.push_back(std::string(c.nombre) + ": " + raiz.why());
+            continue;
+        }
         // A folder name a shell reads only quoted.
         const QString carpeta = raiz.filePath(QStringLiteral("quelvo de Ana's"));
         const QByteArray c8 = QFile::encodeName(carpeta);
         ASSERT_EQ(::mkdir(c8.constData(), 0700), 0);
-        ASSERT_EQ(::chown(c8.constData(), static_cast<uid_t>(-1), c.grupo), 0);
+        if (root) {
+            ASSERT_EQ(::chown(c8.constData(), static_cast<uid_t>(-1), c.grupo), 0);
+        }
         ASSERT_EQ(::chmod(c8.constData(), c.carpeta), 0);
         const QString cerrojo = QDir(carpeta).filePath(QStringLiteral("quelvo.lock"));
         if (c.cerrojo != 0) {
@@ -258,9 +273,24 @@ TEST(SingleInstance, ALockThatCannotServeIsToldWithWhatToDo)
         poner("%L", citado(cerrojo));
         poner("%F", citado(carpeta));
         std::string dicho;
-        EXPECT_EQ(OtraCopia(carpeta, [&] { return c.otra(carpeta); }, &dicho), ChildResult::False);
+        const ChildResult r = OtraCopia(
+            carpeta, [&] { return c.otra(carpeta); }, &dicho);
+        if (r == ChildResult::Unprepared && !root) {
+            saltados.push_back(std::string(c.nombre) +
+                               ": no mount namespace of this user's own can be had here (no user namespace allowed)");
+            continue;
+        }
+        EXPECT_EQ(r, ChildResult::False);
         EXPECT_EQ(dicho, esperado);
     }
+    if (saltados.size() == std::size(casos)) {
+        std::string porQue;
+        for (const std::string& s : saltados)
+            porQue += (porQue.empty() ? "" : "; ") + s;
+        GTEST_SKIP() << porQue;
+    }
+    for (const std::string& s : saltados)
+        std::cout << "[ SKIPPED ] " << s << "\n";
 }
 
 // A program folder this user may read but not write, with no lock file in it: the

@@ -44,7 +44,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <map>
 #include <grp.h>
@@ -283,7 +285,9 @@ TEST_F(ProgramaTest, ASettingsFileThatCannotBeReadIsToldAndNothingIsSaved)
 // is the folder's group's, open to that group, and he is kept out only for not
 // being in it, he is told to join the group (with the command) or, listed in
 // it since this login began, to log in again; where the group would not let
-// him in either, only what is wrong. The file is left as it was.
+// him in either, only what is wrong. An unattended run logs the same advice
+// after the reason: in the log file, or, where he may not write it, on
+// standard error among the entries the log missed. The file is left as it was.
 TEST_F(ProgramaTest, ASettingsFileClosedToTheUserIsToldWithoutRemovingIt)
 {
     const bool root = ::geteuid() == 0;
@@ -354,6 +358,74 @@ TEST_F(ProgramaTest, ASettingsFileClosedToTheUserIsToldWithoutRemovingIt)
             &dicho);
         EXPECT_EQ(r, quelvo::test::ChildResult::True) << dicho;
         EXPECT_EQ(dicho, esperado.toStdString());
+
+        // The unattended run's entry, its time stamp masked.
+        QStringList entrada{QStringLiteral("<stamp>") + kTituloSinCaption,
+                            QStringLiteral("   Error reading settings ") + ini + QStringLiteral(": ") + denegado};
+        if (c.paso != quelvo::platform::GroupStep::None)
+            entrada << QStringLiteral("   ") + consejo(c);
+        const QString log = QDir(carpeta).filePath(QStringLiteral("quelvorele Log.txt"));
+        const QString separador = QStringLiteral("\n-- standard error --\n");
+        for (const bool logAbierto : {false, true}) {
+            SCOPED_TRACE(logAbierto ? "a log file everyone may write" : "no log file yet");
+            QFile::remove(log);
+            if (logAbierto) {
+                QFile f(log);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.close();
+                ASSERT_EQ(::chmod(QFile::encodeName(log).constData(), 0666), 0);
+            }
+            std::string salida;
+            const auto desatendida = quelvo::test::runInChild(
+                [&c] {
+                    ::alarm(20);
+                    return c.preparar();
+                },
+                [&carpeta, &log, &separador](std::string& texto) {
+                    // Standard error into a pipe of the child's own, read once the run is over.
+                    int canal[2];
+                    if (::pipe2(canal, O_NONBLOCK | O_CLOEXEC) != 0 || ::dup2(canal[1], STDERR_FILENO) < 0)
+                        return false;
+                    Programa p(carpeta);
+                    const bool corre = p.Main(
+                        {QStringLiteral("EQUIPMENT=1,CONNECTION=TCPIP,IP=127.0.0.1,PORT=502,DATA=L2:OFF")});
+                    std::fflush(stderr);
+                    QByteArray errores;
+                    char b[4096];
+                    for (ssize_t n; (n = ::read(canal[0], b, sizeof(b))) > 0;)
+                        errores.append(b, n);
+                    QFile f(log);
+                    const QByteArray registro = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+                    texto = (QString::fromLatin1(registro) + separador + QString::fromLocal8Bit(errores)).toStdString();
+                    return !corre && p.Terminado() && p.CodigoSalida() == 1;
+                },
+                &salida);
+            EXPECT_EQ(desatendida, quelvo::test::ChildResult::True) << salida;
+            const QString dichoDesatendida = QString::fromStdString(salida);
+            const QString registro = dichoDesatendida.section(separador, 0, 0);
+            QStringList errores = dichoDesatendida.section(separador, 1).split(QChar('\n'));
+            for (QString& l : errores)
+                l.replace(kSello, QStringLiteral("<stamp>"));
+            const QString fallo = QStringLiteral("Error writing log ") + log + QStringLiteral(": ");
+            if (logAbierto || !registro.isEmpty()) {
+                QStringList lineas = registro.split(QStringLiteral("\r\n"));
+                for (QString& l : lineas)
+                    l.replace(kSello, QStringLiteral("<stamp>"));
+                EXPECT_EQ(lineas.join(QChar('|')).toStdString(),
+                          (entrada + QStringList{QString()}).join(QChar('|')).toStdString());
+                EXPECT_TRUE(errores.filter(fallo).isEmpty()) << errores.join(QChar('|')).toStdString();
+            } else {
+                // The log could not be written: standard error says so, then holds the entry.
+                const auto i = std::find_if(errores.cbegin(), errores.cend(),
+                                            [&fallo](const QString& l) { return l.startsWith(fallo); }) -
+                               errores.cbegin();
+                ASSERT_LT(i, errores.size()) << errores.join(QChar('|')).toStdString();
+                EXPECT_EQ(errores.mid(i + 1, entrada.size()).join(QChar('|')).toStdString(),
+                          entrada.join(QChar('|')).toStdString())
+                    << errores.join(QChar('|')).toStdString();
+            }
+        }
+
         ASSERT_EQ(::chmod(i8.constData(), 0600), 0);
         QFile f(ini);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));

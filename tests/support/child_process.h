@@ -4,9 +4,11 @@
 // process. The child reports its Boolean result through its exit status and may
 // hand back a text (what it saw) for the test's messages; it leaves through _exit,
 // so nothing of the parent's state is torn down twice.
+#include <fcntl.h>
 #include <functional>
 #include <grp.h>
 #include <ostream>
+#include <sched.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,6 +34,32 @@ inline constexpr gid_t kNoGroup = 65534;
 inline bool becomeNobody()
 {
     return geteuid() == 0 && setgroups(0, nullptr) == 0 && setgid(kNoGroup) == 0 && setuid(kNobody) == 0;
+}
+
+// Writes all of `texto` to a file of /proc; false otherwise.
+inline bool EscribirEnProc(const char* ruta, const std::string& texto)
+{
+    const int fd = open(ruta, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool escrito = write(fd, texto.data(), texto.size()) == static_cast<ssize_t>(texto.size());
+    close(fd);
+    return escrito;
+}
+
+// A `prepare` step: gives the child a mount namespace of its own: root's, or
+// for any other user one inside a user namespace of his own (where the system
+// allows those), in which he is root over what he owns and may mount a memory
+// file system. False where neither can be had here.
+inline bool MontajesPropios()
+{
+    if (geteuid() == 0)
+        return unshare(CLONE_NEWNS) == 0;
+    const std::string uid = std::to_string(geteuid());
+    const std::string gid = std::to_string(getegid());
+    return unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 && EscribirEnProc("/proc/self/setgroups", "deny") &&
+           EscribirEnProc("/proc/self/uid_map", "0 " + uid + " 1") &&
+           EscribirEnProc("/proc/self/gid_map", "0 " + gid + " 1");
 }
 
 // `prepare` runs first in the child (false: Unprepared), then `step`, whose text
