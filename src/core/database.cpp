@@ -115,21 +115,6 @@ QStringList FicherosDelMotor(const QString& base)
     return {base, base + QStringLiteral("-journal"), base + QStringLiteral("-wal"), base + QStringLiteral("-shm")};
 }
 
-// What stands at the name of one of the engine's files and is not a regular
-// file it can open (a pipe, which would hold the engine's open waiting for a
-// writer; a folder; a socket; in a folder others may write, a link another user
-// put there): the first such entry named, with why, in brackets. Looked at
-// before the engine opens anything, never waiting; empty when each is a regular
-// file or missing.
-QString EntradaNoUtilizable(const QString& base)
-{
-    for (const QString& f : FicherosDelMotor(base)) {
-        if (const QString fallo = platform::regularFileFault(f); !fallo.isEmpty())
-            return QStringLiteral(" (") + f + QStringLiteral(": ") + fallo + QLatin1Char(')');
-    }
-    return {};
-}
-
 // In a folder others may write, a link at the name of one of the engine's files
 // (planted by another user, to make this one's program write where it leads):
 // the link named, with the system's words for a link refused, in brackets. The
@@ -194,6 +179,24 @@ QString TextoError(const ErrorBaseDatos& e)
 QString TextoConMotivo(const QString& aviso, const ErrorBaseDatos& error)
 {
     return aviso + kSaltoLinea + TextoError(error);
+}
+
+std::optional<ErrorBaseDatos> EntradaNoUtilizable(const QString& fichero, FicheroBaseDatos cual)
+{
+    const bool elegido = cual == FicheroBaseDatos::Elegido;
+    // The engine names the journals of a database reached through links after
+    // the file the links lead to.
+    const QString real = elegido ? QFileInfo(fichero).canonicalFilePath() : QString();
+    QStringList ficheros = FicherosDelMotor(real.isEmpty() ? fichero : real);
+    ficheros[0] = fichero;
+    for (const QString& f : ficheros) {
+        const QString fallo = elegido ? platform::pickedFileFault(f) : platform::regularFileFault(f);
+        if (!fallo.isEmpty())
+            return ErrorBaseDatos{QString::number(SQLITE_CANTOPEN),
+                                  QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)) + QStringLiteral(" (") + f +
+                                      QStringLiteral(": ") + fallo + QLatin1Char(')')};
+    }
+    return std::nullopt;
 }
 
 // ---------------------------------------------------------------- Transaccion
@@ -297,8 +300,8 @@ BaseDatosEquipos::~BaseDatosEquipos()
 ResultadoBaseDatos BaseDatosEquipos::abrir(const QString& fichero)
 {
     cerrar();
-    if (const QString entrada = EntradaNoUtilizable(fichero); !entrada.isEmpty())
-        return {ErrorBaseDatos{QString::number(SQLITE_CANTOPEN), QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)) + entrada}};
+    if (const std::optional<ErrorBaseDatos> entrada = EntradaNoUtilizable(fichero))
+        return {*entrada};
     if (!QFileInfo(fichero).isFile())
         return {motivo(QStringLiteral("no existe el fichero ") + fichero)};
     ErrorBaseDatos error;

@@ -100,6 +100,25 @@ sqlite3* ManejadorSqlite(const QSqlDatabase& db);
 // SQL driver reports them.
 ErrorBaseDatos ErrorSqlite(sqlite3* db, int rc);
 
+// Whose database file the engine is to open: the program's own, beside it, or
+// one the user picked in a dialog (a database to import).
+enum class FicheroBaseDatos { DelPrograma, Elegido };
+
+// What stands at the name of the database `fichero` or of a journal the engine
+// keeps beside it (-journal, -wal, -shm) and is not a regular file it can open
+// (a pipe, which would hold the engine's open waiting for a writer; a folder; a
+// socket): the engine's refusal to open (SQLITE_CANTOPEN), its text followed by
+// the first such entry named, with why, in brackets. Looked at before the
+// engine opens anything, never waiting; nothing when each is a regular file or
+// missing. The program's own database is looked at as the files beside the
+// program (platform::regularFileFault: in a folder others may write, a link is
+// refused too); a picked one as a picked file (platform::pickedFileFault:
+// through the user's links), its journals where the engine keeps them, beside
+// the file his links lead to. Not for a database this process has open (the
+// files are opened and closed again).
+std::optional<ErrorBaseDatos> EntradaNoUtilizable(const QString& fichero,
+                                                  FicheroBaseDatos cual = FicheroBaseDatos::DelPrograma);
+
 // Undoes savepoint `nombre` of connection `db`: rolls back to it and releases
 // it. Where SQLite refuses either (after a damaged file was read it refuses to
 // release, that is commit, the outermost savepoint, and keeps the transaction

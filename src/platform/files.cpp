@@ -9,9 +9,12 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace quelvo::platform {
 
@@ -168,6 +171,69 @@ bool reemplazarSinSeguirEnlaces(const QString& carpeta, const QString& nombre, c
 
 }  // namespace
 
+namespace {
+
+// Calls `leer` with a buffer that grows while the system finds it too small (a
+// group of many members): what it returned, ERANGE once the buffer stopped
+// growing.
+template <typename Leer>
+int conBufferSuficiente(Leer leer)
+{
+    std::vector<char> buffer(16384);
+    for (;;) {
+        const int r = leer(buffer);
+        if (r != ERANGE || buffer.size() >= (std::size_t{1} << 24))
+            return r;
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+// Whether `gid` is the private group of user `owner`: his primary group, whose
+// member list names nobody but him, and no other account's primary group. False
+// where the system cannot tell.
+bool grupoPrivado(uid_t owner, gid_t gid)
+{
+    QByteArray nombre;
+    const int rp = conBufferSuficiente([&](std::vector<char>& buffer) {
+        passwd pw {};
+        passwd* hallado = nullptr;
+        const int r = ::getpwuid_r(owner, &pw, buffer.data(), buffer.size(), &hallado);
+        if (r == 0 && hallado && pw.pw_gid == gid && pw.pw_name)
+            nombre = pw.pw_name;
+        return r;
+    });
+    if (rp != 0 || nombre.isEmpty())
+        return false;
+    bool soloEl = false;
+    const int rg = conBufferSuficiente([&](std::vector<char>& buffer) {
+        group g {};
+        group* hallado = nullptr;
+        const int r = ::getgrgid_r(gid, &g, buffer.data(), buffer.size(), &hallado);
+        soloEl = r == 0 && hallado;
+        for (char** m = soloEl ? g.gr_mem : nullptr; m && *m; ++m)
+            soloEl = soloEl && nombre == *m;
+        return r;
+    });
+    if (rg != 0 || !soloEl)
+        return false;
+    ::setpwent();
+    while (const passwd* otro = ::getpwent()) {
+        if (otro->pw_gid == gid && otro->pw_uid != owner) {
+            soloEl = false;
+            break;
+        }
+    }
+    ::endpwent();
+    return soloEl;
+}
+
+}  // namespace
+
+bool groupMayWriteFolder(unsigned mode, unsigned owner, unsigned gid)
+{
+    return (mode & S_IWGRP) != 0 && !grupoPrivado(owner, gid);
+}
+
 bool othersMayWrite(const QString& folder)
 {
     struct stat st {};
@@ -175,7 +241,8 @@ bool othersMayWrite(const QString& folder)
         return false;
     // Another user's folder (a member of the group may have put his own in
     // place of one of the program folder's) is his to fill.
-    return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 || (st.st_uid != ::geteuid() && st.st_uid != 0);
+    return (st.st_mode & S_IWOTH) != 0 || (st.st_uid != ::geteuid() && st.st_uid != 0) ||
+           groupMayWriteFolder(st.st_mode, st.st_uid, st.st_gid);
 }
 
 bool writeFileReplacing(const QString& path, const QByteArray& bytes, QString* reason)
@@ -310,12 +377,28 @@ SmallFile readSmallFile(const QString& path, qint64 maxBytes)
     return leerAcotado(path, banderasJuntoAlPrograma(path), maxBytes);
 }
 
-QString regularFileFault(const QString& path)
+namespace {
+
+// Why the entry at `path`, opened with `flags` as abrirRegular opens it, is not
+// a regular file; empty for one, and when nothing is there.
+QString faltaDeRegular(const QString& path, int flags)
 {
     SmallFile r;
     struct stat st {};
-    const Descriptor f(abrirRegular(path, banderasJuntoAlPrograma(path), st, r));
+    const Descriptor f(abrirRegular(path, flags, st, r));
     return r.fault;
+}
+
+}  // namespace
+
+QString regularFileFault(const QString& path)
+{
+    return faltaDeRegular(path, banderasJuntoAlPrograma(path));
+}
+
+QString pickedFileFault(const QString& path)
+{
+    return faltaDeRegular(path, kAbrirSinEsperar);
 }
 
 PickedFile readPickedFile(const QString& path, qint64 maxBytes)
@@ -354,8 +437,9 @@ void shareWithFolderGroup(int fd, const QString& path)
     struct stat dir {};
     struct stat fichero {};
     struct stat entrada {};
-    if (::stat(QFile::encodeName(carpeta).constData(), &dir) != 0 || (dir.st_mode & S_IWGRP) == 0 ||
-        ::fstat(fd, &fichero) != 0 || !S_ISREG(fichero.st_mode) || fichero.st_gid != dir.st_gid)
+    if (::stat(QFile::encodeName(carpeta).constData(), &dir) != 0 ||
+        !groupMayWriteFolder(dir.st_mode, dir.st_uid, dir.st_gid) || ::fstat(fd, &fichero) != 0 ||
+        !S_ISREG(fichero.st_mode) || fichero.st_gid != dir.st_gid)
         return;
     // The file open is the one that stands at its name in that folder, not one
     // a link there leads to.

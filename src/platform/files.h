@@ -54,6 +54,12 @@ SmallFile readSmallFile(const QString& path, qint64 maxBytes = kSmallFileMax);
 // process holds locks on (an open database).
 QString regularFileFault(const QString& path);
 
+// regularFileFault for a file the user picked (a database to import), looked
+// at as readPickedFile looks: through his links wherever it lies, never
+// waiting. Empty for a regular file, and when nothing is there (nor where his
+// link leads).
+QString pickedFileFault(const QString& path);
+
 // A file the user picked in a dialog, as read by readPickedFile: its bytes, or
 // why it was not read.
 struct PickedFile {
@@ -72,31 +78,42 @@ struct PickedFile {
 // "Permission denied"), else "not a regular file".
 PickedFile readPickedFile(const QString& path, qint64 maxBytes = kSmallFileMax);
 
-// Whether users other than this one may write in the folder: its group or
-// everyone (a program folder shared by a group, /tmp), or its owner when that
-// is another user than this one and not root (a member of a group may have put
-// a folder of his own in place of one of the program folder's). Whatever stands
-// at a file's name there may have been put by one of them. False for a folder
-// that cannot be looked at.
+// Whether the group of a folder (its permission bits `mode`, its owner and its
+// group `gid`) lets users other than its owner write in it: the group may write
+// it and is not the owner's private group. A private group is the owner's
+// primary group, whose member list names nobody but him and which is no other
+// account's primary group (the group of one's own that many systems give each
+// user): such a folder, group-writable as umask 002 leaves it, is its owner's
+// own. Where the accounts cannot be looked up, a group that may write counts as
+// shared.
+bool groupMayWriteFolder(unsigned mode, unsigned owner, unsigned gid);
+
+// Whether users other than this one may write in the folder: everyone (/tmp),
+// or its group (a program folder shared by a group) as groupMayWriteFolder
+// says, or its owner when that is another user than this one and not root (a
+// member of a group may have put a folder of his own in place of one of the
+// program folder's). Whatever stands at a file's name there may have been put
+// by one of them. False for a folder that cannot be looked at.
 bool othersMayWrite(const QString& folder);
 
 // The folder of the running program, ending in '/'.
 QString programFolder();
 
 // Names the program folder. When its group may write it (a program folder
-// shared by the users of a group), the files this process creates from now on in
-// it or below it (through writeFileReplacing, appendToFile and the one-copy
-// check's lock) take that group's read and write permission whatever the user's
-// umask, so the other users' copies can still write them. Files created anywhere
-// else keep the user's umask: the process's umask never changes.
+// shared by the users of a group, as groupMayWriteFolder says), the files this
+// process creates from now on in it or below it (through writeFileReplacing,
+// appendToFile and the one-copy check's lock) take that group's read and write
+// permission whatever the user's umask, so the other users' copies can still
+// write them. Files created anywhere else keep the user's umask: the process's
+// umask never changes.
 void shareNewFilesWithFolderGroup(const QString& folder);
 
 // Gives the file this process has just created at `path`, open as `fd`, its
 // group's read and write when it lies in the folder named above or below it, in
-// a folder its group may write, and belongs to that folder's group (the folder's
-// set-group-ID bit gives it). Only a regular file that is itself the entry at
-// `path` (not one reached through a link) is changed; anything else is left as
-// it is.
+// a folder its group may write (groupMayWriteFolder), and belongs to that
+// folder's group (the folder's set-group-ID bit gives it). Only a regular file
+// that is itself the entry at `path` (not one reached through a link) is
+// changed; anything else is left as it is.
 void shareWithFolderGroup(int fd, const QString& path);
 
 }  // namespace quelvo::platform

@@ -31,8 +31,8 @@ GroupStep folderGroupStepForThisUser(const QString& path, QString* group, bool* 
     struct stat carpeta {};
     struct stat fichero {};
     if (::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &carpeta) != 0 ||
-        (carpeta.st_mode & S_IWGRP) == 0 || ::lstat(ruta.constData(), &fichero) != 0 ||
-        !S_ISREG(fichero.st_mode) || fichero.st_gid != carpeta.st_gid)
+        !groupMayWriteFolder(carpeta.st_mode, carpeta.st_uid, carpeta.st_gid) ||
+        ::lstat(ruta.constData(), &fichero) != 0 || !S_ISREG(fichero.st_mode) || fichero.st_gid != carpeta.st_gid)
         return GroupStep::None;
     // The file is the group's already, and the group may use it: the user is
     // not in it (or this login is not yet).
@@ -135,7 +135,7 @@ bool SingleInstance::acquire()
             // set-group-ID bit.
             struct stat carpeta {};
             if (error == EACCES && ::stat(QFile::encodeName(folder_).constData(), &carpeta) == 0 &&
-                (carpeta.st_mode & S_IWGRP) != 0) {
+                groupMayWriteFolder(carpeta.st_mode, carpeta.st_uid, carpeta.st_gid)) {
                 // The file is the group's already, and the group may use it:
                 // the user is not in it (or this login is not yet).
                 refusal_.groupStep = folderGroupStepForThisUser(path_, &refusal_.group);

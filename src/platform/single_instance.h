@@ -24,9 +24,9 @@ struct InstanceRefusal {
     QString entry;   // the lock's path
     QString system;  // the system's words for what failed (Unusable)
     QString folder;  // the program folder
-    // The lock file is there, the folder's group may write the folder, and this
-    // user may not open the file: the folder's group (its name, or its number)
-    // is to be given it.
+    // The lock file is there, the folder's group may write the folder (a group
+    // shared with others: groupMayWriteFolder), and this user may not open the
+    // file: the folder's group (its name, or its number) is to be given it.
     QString group;
     // The folder's group may write it but the folder lacks its set-group-ID bit,
     // so the files made there take their maker's group instead.
@@ -52,11 +52,12 @@ struct InstanceTexts {
 // For a file in a program folder that the system refuses this user (EACCES on
 // opening it for reading): whether joining the folder's group (Join), or
 // logging in again (LogInAgain), would let him in. Only where the folder's group
-// may write the folder, the file is that group's already and
-// groupStepForThisUser finds the group is what keeps him out; `group` then
-// receives the group's name (or number). None for a file he may open, for
-// anything but a regular file at `path` (a link is not followed) and wherever
-// a group would not help: the file is to be mended by its owner or root.
+// may write the folder (groupMayWriteFolder: not its owner's private group),
+// the file is that group's already and groupStepForThisUser finds the group is
+// what keeps him out; `group` then receives the group's name (or number). None
+// for a file he may open, for anything but a regular file at `path` (a link is
+// not followed) and wherever a group would not help: the file is to be mended
+// by its owner or root.
 // `denied` (when given) receives whether the system refuses him the file.
 GroupStep folderGroupStepForThisUser(const QString& path, QString* group = nullptr, bool* denied = nullptr);
 

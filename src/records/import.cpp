@@ -193,14 +193,20 @@ public:
 
     void abrir(const QString& fichero)
     {
+        // Nothing at its name, nor where the user's link leads.
         const QFileInfo info(fichero);
-        if (!info.isFile())
+        if (!info.exists())
             fallar(core::TextoIdioma(kTextoNoExisteFichero));
         const char* propia = sqlite3_db_filename(db_, "main");
         if (propia && *propia && QFileInfo(QString::fromUtf8(propia)).canonicalFilePath() == info.canonicalFilePath()) {
             esquema_ = "main";
             return;
         }
+        // What the engine would wait on or cannot open as a file, at the picked
+        // name or at a journal's, is told before it opens anything.
+        const auto entrada = core::EntradaNoUtilizable(fichero, core::FicheroBaseDatos::Elegido);
+        if (entrada)
+            throw FalloImportacion{*entrada};
         Sentencia adjuntar(db_, QByteArray("ATTACH DATABASE ? AS ") + kAlias + ';');
         adjuntar.Texto(1, QUrl::fromLocalFile(info.absoluteFilePath()).toEncoded() + "?mode=ro");
         adjuntar.Ejecutar();

@@ -5,14 +5,18 @@
 // without regard to letter case in every alphabet, as the record search does) are
 // skipped; the others get new ids and their stored rows follow them.
 //
-// The source file is opened read-only. The whole import is one transaction and
-// each record is copied with its rows in a savepoint of its own: a failure stops
-// the import, names the stage it was in and the record at fault, and leaves that
-// record out, while the records copied before it are kept (a record that cannot
-// be read names the reading of the records as its stage, not the record before
-// it). A table or column missing from the source is no record's fault: the
-// failure then names the stage alone, and its reason the source file after the
-// table or column.
+// The source file is opened read-only, through the user's links. Nothing at its
+// name is told as a missing file (L650); what stands at its name or at the name
+// of a journal of it (-journal, -wal, -shm) and is not a regular file (a pipe, a
+// folder, a socket) is told with its name and why before SQLite opens anything,
+// never waited on (core::EntradaNoUtilizable), and nothing is imported. The
+// whole import is one transaction and each record is copied with its rows in a
+// savepoint of its own: a failure stops the import, names the stage it was in
+// and the record at fault, and leaves that record out, while the records copied
+// before it are kept (a record that cannot be read names the reading of the
+// records as its stage, not the record before it). A table or column missing
+// from the source is no record's fault: the failure then names the stage alone,
+// and its reason the source file after the table or column.
 // When the final commit fails nothing is kept, and the import reports that
 // failure; so it goes when SQLite, having read a damaged page of the source,
 // refuses to commit. Whatever the failure, the

@@ -64,6 +64,8 @@ TEST(FicheroLog, ALinkInTheGroupsFolderIsNotWrittenThrough)
         SCOPED_TRACE(destinoExiste ? "to a file of the user's" : "to a file not there yet");
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
+        if (const quelvo::test::GrupoCompartido grupo = quelvo::test::GrupoDeCarpetaCompartida(); !grupo.ok())
+            GTEST_SKIP() << grupo.porQue;
         ASSERT_TRUE(quelvo::test::HacerCarpetaDelGrupo(dir.path()));
         const quelvo::test::FicheroDelUsuario perfil(destinoExiste);
         const QString ruta = dir.filePath(kNombreLog);

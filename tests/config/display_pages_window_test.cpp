@@ -195,6 +195,8 @@ TEST_F(DisplayPagesWindow, ACatalogueThatCannotBeReadIsToldAsTheWindowLoads)
 {
     QTemporaryDir carpeta;
     ASSERT_TRUE(carpeta.isValid());
+    if (const quelvo::test::GrupoCompartido grupo = quelvo::test::GrupoDeCarpetaCompartida(); !grupo.ok())
+        GTEST_SKIP() << grupo.porQue;
     ASSERT_TRUE(test::HacerCarpetaDelGrupo(carpeta.path()));
     const QString catalogo = carpeta.filePath(QStringLiteral("DISPLAY01.TXT"));
     const auto caso = [&](const std::string& motivo) {

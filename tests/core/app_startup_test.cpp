@@ -90,6 +90,8 @@ TEST(ProgramStartup, WhatStandsAtTheDatabasesOrAJournalsNameInTheGroupsFolderEnd
     ASSERT_TRUE(carpeta.ok()) << carpeta.error().toStdString();
     const QString root = carpeta.raiz();
     ASSERT_TRUE(core::EscribirIniFichero(QStringLiteral("I"), QStringLiteral("N"), QStringLiteral("1"), carpeta.ini()));
+    if (const quelvo::test::GrupoCompartido grupo = quelvo::test::GrupoDeCarpetaCompartida(); !grupo.ok())
+        GTEST_SKIP() << grupo.porQue;
     ASSERT_TRUE(test::HacerCarpetaDelGrupo(root));
     for (const QString& nombre : {QStringLiteral("quelvo.db-journal"), QStringLiteral("quelvo.db-wal"),
                                  QStringLiteral("quelvo.db-shm"), QStringLiteral("quelvo.db")}) {
@@ -136,6 +138,8 @@ TEST(ProgramStartup, AJournalLeftByAStoreCutShortIsRolledBackAtStart)
     ASSERT_TRUE(carpeta.ok()) << carpeta.error().toStdString();
     const QString root = carpeta.raiz();
     ASSERT_TRUE(core::EscribirIniFichero(QStringLiteral("I"), QStringLiteral("N"), QStringLiteral("1"), carpeta.ini()));
+    if (const quelvo::test::GrupoCompartido grupo = quelvo::test::GrupoDeCarpetaCompartida(); !grupo.ok())
+        GTEST_SKIP() << grupo.porQue;
     ASSERT_TRUE(test::HacerCarpetaDelGrupo(root));
     const QString base = root + QStringLiteral("quelvo.db");
     const qint64 tamanoAntes = QFileInfo(base).size();

@@ -496,6 +496,8 @@ TEST(BaseDatosCompartida, ALinkAtTheDatabaseOrItsJournalIsNeverWrittenThrough)
         SCOPED_TRACE(c.nombre);
         BaseDatosPrueba bd;
         ASSERT_TRUE(bd.ok()) << bd.error().toStdString();
+        if (const quelvo::test::GrupoCompartido grupo = quelvo::test::GrupoDeCarpetaCompartida(); !grupo.ok())
+            GTEST_SKIP() << grupo.porQue;
         ASSERT_TRUE(quelvo::test::HacerCarpetaDelGrupo(bd.carpeta()));
         const QString entrada = bd.fichero() + QLatin1String(c.sufijo);
         const quelvo::test::FicheroDelUsuario perfil(c.destinoExiste);

@@ -468,6 +468,8 @@ TEST_F(Startup, ALockAnotherUserLeftClosedIsToldWithWhatToDo)
 // settings file is followed as before.
 TEST_F(Startup, WhatStandsAtASettingsOrLanguageFilesNameInTheGroupsFolderIsNeverReadThrough)
 {
+    if (const quelvo::test::GrupoCompartido grupo = quelvo::test::GrupoDeCarpetaCompartida(); !grupo.ok())
+        GTEST_SKIP() << grupo.porQue;
     // As a group's folder is set up: every folder in it the group's to write.
     ASSERT_TRUE(quelvo::test::HacerCarpetaDelGrupo(dir_.path()));
     ASSERT_TRUE(quelvo::test::HacerCarpetaDelGrupo(root_ + QStringLiteral("LANG")));
@@ -618,6 +620,8 @@ TEST_F(Startup, LanguageFileThatFailsToLoad)
 // file and why, never waiting on the pipe.
 TEST_F(Startup, ALanguagePickedWhoseFileCannotBeReadIsToldWithWhy)
 {
+    if (const quelvo::test::GrupoCompartido grupo = quelvo::test::GrupoDeCarpetaCompartida(); !grupo.ok())
+        GTEST_SKIP() << grupo.porQue;
     ASSERT_TRUE(quelvo::test::HacerCarpetaDelGrupo(dir_.path()));
     ASSERT_TRUE(quelvo::test::HacerCarpetaDelGrupo(root_ + QStringLiteral("LANG")));
     const QString fichero = root_ + QStringLiteral("LANG/IDIOMA03.TXT");

@@ -320,6 +320,8 @@ TEST_F(Fabrica, ACatalogueThatCannotBeReadIsToldOnceInTheWindow)
 {
     QTemporaryDir carpeta;
     ASSERT_TRUE(carpeta.isValid());
+    if (const quelvo::test::GrupoCompartido grupo = quelvo::test::GrupoDeCarpetaCompartida(); !grupo.ok())
+        GTEST_SKIP() << grupo.porQue;
     ASSERT_TRUE(HacerCarpetaDelGrupo(carpeta.path()));
     const QString catalogo = carpeta.filePath(QStringLiteral("DISPLAY01.TXT"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(catalogo).constData(), 0666), 0);

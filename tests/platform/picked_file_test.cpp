@@ -69,12 +69,19 @@ TEST(PickedFile, ReadThroughTheUsersLinksWhereverItLiesAndNothingElseIsRead)
         casos.emplace_back(e.nombre, Entrada{e.nombre, e.plantar, e.motivo});
     const std::pair<const char*, mode_t> carpetas[] = {
         {"a folder everyone may write", 01777}, {"a group's folder", 02770}, {"a folder of the user's own", 0700}};
+    const quelvo::test::GrupoCompartido grupo = quelvo::test::GrupoDeCarpetaCompartida();
     for (const auto& [carpeta, modo] : carpetas) {
+        if (modo == 02770 && !grupo.ok())
+            continue;  // left out, said below
         for (const auto& [nombre, e] : casos) {
             SCOPED_TRACE(std::string(carpeta) + ", " + nombre);
             QTemporaryDir dir, fuera;
             ASSERT_TRUE(dir.isValid() && fuera.isValid());
-            ASSERT_EQ(::chmod(c(dir.path()).constData(), modo), 0);
+            if (modo == 02770) {
+                ASSERT_TRUE(quelvo::test::HacerCarpetaDelGrupo(dir.path(), modo));
+            } else {
+                ASSERT_EQ(::chmod(c(dir.path()).constData(), modo), 0);
+            }
             ASSERT_EQ(othersMayWrite(dir.path()), modo != 0700);
             const QString ruta = dir.filePath(QStringLiteral("tablas.ini"));
             ASSERT_TRUE(e.plantar(ruta, fuera.filePath(QStringLiteral("destino.ini"))));
@@ -93,6 +100,8 @@ TEST(PickedFile, ReadThroughTheUsersLinksWhereverItLiesAndNothingElseIsRead)
     EXPECT_TRUE(nada.missing);
     EXPECT_FALSE(nada.read());
     EXPECT_EQ(nada.fault.toStdString(), std::strerror(ENOENT));
+    if (!grupo.ok())
+        GTEST_SKIP() << "the group's folder left out: " << grupo.porQue;
 }
 
 // The bound is the one given: a file that size is read whole, one byte more is not.

@@ -87,10 +87,15 @@ TEST(SingleInstance, OneCopyPerProgramFolderWhoeverRunsIt)
     const bool root = ::geteuid() == 0;
     if (root && !dir.reachable())
         GTEST_SKIP() << dir.why();
-    // A program folder shared by a group (here nobody's): its set-group-ID bit
-    // gives the files made there the folder's group.
+    // A program folder shared by a group (as root nobody's; for another user a
+    // group of his that others may be in, where he has one): its set-group-ID
+    // bit gives the files made there the folder's group. Where he has none, the
+    // folder is of his own group alone, his own: the lock keeps his umask.
+    const bool delGrupo = root || test::GrupoDeCarpetaCompartida().ok();
     if (root) {
         ASSERT_EQ(::chown(carpeta.constData(), static_cast<uid_t>(-1), test::kNoGroup), 0);
+    } else if (delGrupo) {
+        ASSERT_TRUE(test::HacerCarpetaDelGrupo(dir.path()));
     }
     ASSERT_EQ(::chmod(carpeta.constData(), 02770), 0);
     platform::shareNewFilesWithFolderGroup(dir.path());
@@ -101,7 +106,7 @@ TEST(SingleInstance, OneCopyPerProgramFolderWhoeverRunsIt)
     platform::shareNewFilesWithFolderGroup(QString());
     ASSERT_TRUE(obtenida);
     EXPECT_EQ(primera->path(), dir.filePath(QStringLiteral("quelvo.lock")));
-    EXPECT_EQ(Permisos(primera->path()), 0660u);
+    EXPECT_EQ(Permisos(primera->path()), delGrupo ? 0660u : 0600u);
 
     auto segunda = std::make_unique<platform::SingleInstance>(dir.path(), QStringLiteral("quelvo"));
     EXPECT_FALSE(segunda->acquire());

@@ -1,27 +1,41 @@
 // Files the programs create in their folder, when that folder is shared by the
 // users of a group: a settings file replaced or created and a log appended to stay
 // writable for the group whatever the login's umask; a folder of one user's own
-// changes nothing, and files written outside the program folder keep the umask.
+// (also one that umask 002 left writable by a group of his own that no one else
+// is in) changes nothing, and files written outside the program folder keep the
+// umask.
 // In a folder others may write, what another user put at a file's name is never
 // written through.
 #include "platform/files.h"
 #include "platform/ini_file.h"
+#include "platform/single_instance.h"
 #include "support/child_process.h"
 #include "support/planted_entries.h"
+#include "support/reachable_temp_dir.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <grp.h>
+#include <pwd.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace quelvo::platform;
+using quelvo::test::GrupoCompartido;
+using quelvo::test::GrupoDeCarpetaCompartida;
+using quelvo::test::HacerCarpetaDelGrupo;
 
 namespace {
 
@@ -49,6 +63,14 @@ bool CrearComoPrograma(const QString& programa, const QString& destino, mode_t m
            quelvo::test::ChildResult::True;
 }
 
+// Gives the folder `modo`: a group's folder (`delGrupo`) of a group that other
+// users may be in (HacerCarpetaDelGrupo), any other as it was made. True when
+// done.
+bool DarModo(const QString& carpeta, mode_t modo, bool delGrupo)
+{
+    return delGrupo ? HacerCarpetaDelGrupo(carpeta, modo) : ::chmod(QFile::encodeName(carpeta).constData(), modo) == 0;
+}
+
 }  // namespace
 
 TEST(SharedFolder, FilesCreatedInAGroupsFolderStayWritableForTheGroup)
@@ -56,13 +78,17 @@ TEST(SharedFolder, FilesCreatedInAGroupsFolderStayWritableForTheGroup)
     struct Caso {
         const char* nombre;
         mode_t carpeta;
+        bool delGrupo;
         mode_t ficheros;
     };
-    for (const Caso& c : {Caso{"group's folder", 02775, 0664}, Caso{"one user's folder", 0755, 0644}}) {
+    const GrupoCompartido grupo = GrupoDeCarpetaCompartida();
+    for (const Caso& c : {Caso{"group's folder", 02775, true, 0664}, Caso{"one user's folder", 0755, false, 0644}}) {
         SCOPED_TRACE(c.nombre);
+        if (c.delGrupo && !grupo.ok())
+            continue;  // left out, said below
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
-        ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), c.carpeta), 0);
+        ASSERT_TRUE(DarModo(dir.path(), c.carpeta, c.delGrupo));
         ASSERT_TRUE(CrearComoPrograma(dir.path(), dir.path()));
         EXPECT_EQ(Permisos(dir.filePath(QStringLiteral("quelvo.INI"))), c.ficheros);
         EXPECT_EQ(Permisos(dir.filePath(QStringLiteral("QuelvoNet.log"))), c.ficheros);
@@ -71,6 +97,8 @@ TEST(SharedFolder, FilesCreatedInAGroupsFolderStayWritableForTheGroup)
         ASSERT_TRUE(CrearComoPrograma(dir.path(), dir.path()));
         EXPECT_EQ(Permisos(dir.filePath(QStringLiteral("quelvo.INI"))), c.ficheros);
     }
+    if (!grupo.ok())
+        GTEST_SKIP() << "the group's folder left out: " << grupo.porQue;
 }
 
 // A user whose umask keeps his files to himself (077), with the program folder
@@ -80,24 +108,28 @@ TEST(SharedFolder, FilesCreatedInAGroupsFolderStayWritableForTheGroup)
 // process's umask stays his.
 TEST(SharedFolder, FilesWrittenElsewhereKeepTheUsersUmask)
 {
+    const GrupoCompartido grupo = GrupoDeCarpetaCompartida();
+    if (!grupo.ok())
+        GTEST_SKIP() << grupo.porQue;
     QTemporaryDir programa;
     ASSERT_TRUE(programa.isValid());
-    ASSERT_EQ(::chmod(QFile::encodeName(programa.path()).constData(), 02770), 0);
+    ASSERT_TRUE(HacerCarpetaDelGrupo(programa.path()));
     struct Caso {
         const char* nombre;
         mode_t carpeta;
+        bool delGrupo;
         bool delPrograma;  // the program folder itself, else a folder elsewhere
         mode_t ficheros;
     };
-    for (const Caso& c : {Caso{"the group's program folder", 02770, true, 0660},
-                          Caso{"a program folder of one user's own", 0700, true, 0600},
-                          Caso{"a folder of the user's own", 0700, false, 0600},
-                          Caso{"a folder everyone may write", 01777, false, 0600},
-                          Caso{"another group's folder", 02770, false, 0600}}) {
+    for (const Caso& c : {Caso{"the group's program folder", 02770, true, true, 0660},
+                          Caso{"a program folder of one user's own", 0700, false, true, 0600},
+                          Caso{"a folder of the user's own", 0700, false, false, 0600},
+                          Caso{"a folder everyone may write", 01777, false, false, 0600},
+                          Caso{"another group's folder", 02770, true, false, 0600}}) {
         SCOPED_TRACE(c.nombre);
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
-        ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), c.carpeta), 0);
+        ASSERT_TRUE(DarModo(dir.path(), c.carpeta, c.delGrupo));
         ASSERT_TRUE(CrearComoPrograma(c.delPrograma ? dir.path() : programa.path(), dir.path(), 077));
         EXPECT_EQ(Permisos(dir.filePath(QStringLiteral("quelvo.INI"))), c.ficheros);
         EXPECT_EQ(Permisos(dir.filePath(QStringLiteral("QuelvoNet.log"))), c.ficheros);
@@ -133,21 +165,25 @@ TEST(SharedFolder, ALinkAtAFilesNameIsNeverWrittenThrough)
     struct Carpeta {
         const char* nombre;
         mode_t modo;
+        bool delGrupo;
         bool seguido;  // the link is followed there
     };
     const Carpeta carpetas[] = {
-        {"the group's folder", 02770, false},
-        {"a folder everyone may write", 0777, false},
-        {"a folder of the user's own", 0700, true},
+        {"the group's folder", 02770, true, false},
+        {"a folder everyone may write", 0777, false, false},
+        {"a folder of the user's own", 0700, false, true},
     };
+    const GrupoCompartido grupo = GrupoDeCarpetaCompartida();
     for (const Carpeta& c : carpetas) {
+        if (c.delGrupo && !grupo.ok())
+            continue;  // left out, said below
         for (const Escritor& e : escritores) {
             for (const bool destinoExiste : {true, false}) {
                 SCOPED_TRACE(std::string(c.nombre) + ", " + e.nombre +
                              (destinoExiste ? ", to a file of the user's" : ", to a file not there yet"));
                 QTemporaryDir dir;
                 ASSERT_TRUE(dir.isValid());
-                ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), c.modo), 0);
+                ASSERT_TRUE(DarModo(dir.path(), c.modo, c.delGrupo));
                 const quelvo::test::FicheroDelUsuario perfil(destinoExiste);
                 const QString ruta = dir.filePath(QLatin1String(e.fichero));
                 ASSERT_TRUE(QFile::link(perfil.ruta(), ruta));
@@ -172,6 +208,8 @@ TEST(SharedFolder, ALinkAtAFilesNameIsNeverWrittenThrough)
             }
         }
     }
+    if (!grupo.ok())
+        GTEST_SKIP() << "the group's folder left out: " << grupo.porQue;
 }
 
 // A file opened through a link at a name in the group's folder is not that
@@ -180,10 +218,12 @@ TEST(SharedFolder, ALinkAtAFilesNameIsNeverWrittenThrough)
 // group.
 TEST(SharedFolder, OnlyTheFileAtItsNameInTheFolderIsOpenedToTheGroup)
 {
+    if (const GrupoCompartido grupo = GrupoDeCarpetaCompartida(); !grupo.ok())
+        GTEST_SKIP() << grupo.porQue;
     QTemporaryDir dir, fuera;
     ASSERT_TRUE(dir.isValid() && fuera.isValid());
     const QByteArray carpeta = QFile::encodeName(dir.path());
-    ASSERT_EQ(::chmod(carpeta.constData(), 02770), 0);
+    ASSERT_TRUE(HacerCarpetaDelGrupo(dir.path()));
     struct stat st {};
     ASSERT_EQ(::stat(carpeta.constData(), &st), 0);
     const auto crear = [&st](const QString& ruta) {
@@ -261,12 +301,15 @@ TEST(SharedFolder, OnlyASmallRegularFileIsReadAndNothingElseIsWaitedOn)
          },
          std::strerror(EFBIG), std::strerror(EFBIG)},
     };
+    const GrupoCompartido grupo = GrupoDeCarpetaCompartida();
     for (const auto& [carpeta, modo] : {std::pair{"the group's folder", 02770}, std::pair{"the user's own", 0700}}) {
+        if (modo != 0700 && !grupo.ok())
+            continue;  // left out, said below
         for (const Entrada& e : entradas) {
             SCOPED_TRACE(std::string(carpeta) + ", " + e.nombre);
             QTemporaryDir dir;
             ASSERT_TRUE(dir.isValid());
-            ASSERT_EQ(::chmod(c(dir.path()).constData(), static_cast<mode_t>(modo)), 0);
+            ASSERT_TRUE(DarModo(dir.path(), static_cast<mode_t>(modo), modo != 0700));
             const QString ruta = dir.filePath(QStringLiteral("quelvo.INI"));
             ASSERT_TRUE(e.plantar(ruta));
             const std::string esperado = modo == 0700 ? e.enPropia : e.enGrupo;
@@ -299,4 +342,217 @@ TEST(SharedFolder, OnlyASmallRegularFileIsReadAndNothingElseIsWaitedOn)
     EXPECT_TRUE(nada.usable());
     EXPECT_TRUE(nada.bytes.isEmpty());
     EXPECT_EQ(regularFileFault(fuera.filePath(QStringLiteral("missing.INI"))), QString());
+    if (!grupo.ok())
+        GTEST_SKIP() << "the group's folder left out: " << grupo.porQue;
+}
+
+namespace {
+
+// Whether group `gid` is user `nombre`'s (`uid`) own, as the systems that give
+// each user a group of his own make it: his primary group, no other user listed
+// in it, no other account's primary group.
+bool GrupoSoloSuyo(const std::string& nombre, uid_t uid, gid_t gid)
+{
+    const group* g = ::getgrgid(gid);
+    if (!g)
+        return false;
+    for (char** m = g->gr_mem; m && *m; ++m) {
+        if (nombre != *m)
+            return false;
+    }
+    bool solo = true;
+    ::setpwent();
+    while (const passwd* otro = ::getpwent())
+        solo = solo && (otro->pw_gid != gid || otro->pw_uid == uid);
+    ::endpwent();
+    return solo;
+}
+
+// Accounts made for a test (root alone may), removed with the object, the last
+// made first, and any group of theirs left behind after them.
+class CuentasDePaso {
+public:
+    CuentasDePaso() = default;
+    CuentasDePaso(const CuentasDePaso&) = delete;
+    CuentasDePaso& operator=(const CuentasDePaso&) = delete;
+    ~CuentasDePaso()
+    {
+        while (!usuarios_.empty())
+            Quitar(usuarios_.back());
+        for (const QString& g : grupos_) {
+            if (::getgrnam(g.toLocal8Bit().constData()))
+                QProcess::execute(QStringLiteral("groupdel"), {g});
+        }
+    }
+
+    // Makes user `nombre` with useradd's `opciones` (no home); true when made.
+    bool Hacer(const QString& nombre, const QStringList& opciones)
+    {
+        const QStringList sinCasa{QStringLiteral("-M"), QStringLiteral("-s"), QStringLiteral("/usr/sbin/nologin")};
+        if (QProcess::execute(QStringLiteral("useradd"), sinCasa + opciones + QStringList{nombre}) != 0)
+            return false;
+        usuarios_ << nombre;
+        grupos_ << nombre;  // the group of his own, where one was made
+        return true;
+    }
+
+    void Quitar(const QString& nombre)
+    {
+        QProcess::execute(QStringLiteral("userdel"), {nombre});
+        usuarios_.removeAll(nombre);
+    }
+
+private:
+    QStringList usuarios_;
+    QStringList grupos_;
+};
+
+}  // namespace
+
+// A folder of one's own that umask 002 leaves group-writable (drwxrwxr-x) for
+// its owner's own group, which no one else is in, is his own: his link at a
+// settings file's name there is read and written through, and a file the
+// programs make there keeps his umask. Once the group is another user's too
+// (listed as a member of it, or as his primary group) the same folder is
+// shared: the link is refused, and a file made there is opened to the group;
+// another user kept out of a file of the owner's is told to join the group only
+// then. As root, the owner and the others are accounts made for the test; any
+// other user is the owner himself, his own group used where it is his alone and
+// a group of his that others may be in for a shared folder.
+TEST(SharedFolder, AFolderOfItsOwnersOwnGroupIsHisAndOneOfAGroupWithOtherMembersIsShared)
+{
+    const bool root = ::geteuid() == 0;
+    const std::string enlace = std::strerror(ELOOP);
+    quelvo::test::ReachableTempDir base(0755);
+    ASSERT_TRUE(base.isValid());
+    if (root && !base.reachable())
+        GTEST_SKIP() << base.why();
+    CuentasDePaso cuentas;
+    const QString sufijo = QString::number(::getpid());
+    const QString dueno = QStringLiteral("quelvo-own-") + sufijo;
+    uid_t uid = ::geteuid();
+    gid_t propio = ::getegid();
+    std::string nombre;
+    if (root) {
+        ASSERT_TRUE(cuentas.Hacer(dueno, {QStringLiteral("--user-group")}));
+        const passwd* pw = ::getpwnam(dueno.toLocal8Bit().constData());
+        ASSERT_NE(pw, nullptr);
+        uid = pw->pw_uid;
+        propio = pw->pw_gid;
+        nombre = pw->pw_name;
+    } else {
+        const passwd* pw = ::getpwuid(uid);
+        ASSERT_NE(pw, nullptr);
+        propio = pw->pw_gid;
+        nombre = pw->pw_name;
+    }
+    const GrupoCompartido compartido = GrupoDeCarpetaCompartida();
+    struct Caso {
+        const char* nombre;
+        std::function<std::string()> preparar;  // why not here, or empty once made
+        bool compartida;
+    };
+    const std::vector<Caso> casos = {
+        {"his own group, which no one else is in",
+         [&]() -> std::string {
+             if (root || GrupoSoloSuyo(nombre, uid, propio))
+                 return {};
+             return "user " + nombre + "'s primary group has other users: he has no group of his own";
+         },
+         false},
+        {"a group with other members",
+         [&]() -> std::string {
+             if (root) {
+                 // Another user listed in the owner's group.
+                 return cuentas.Hacer(QStringLiteral("quelvo-mem-") + sufijo,
+                                      {QStringLiteral("--user-group"), QStringLiteral("-G"), dueno})
+                            ? std::string()
+                            : "useradd failed";
+             }
+             if (!compartido.ok())
+                 return compartido.porQue;
+             propio = compartido.gid;
+             return {};
+         },
+         true},
+        {"a group that is another account's primary group",
+         [&]() -> std::string {
+             if (!root)
+                 return "needs root, to make the other account";
+             cuentas.Quitar(QStringLiteral("quelvo-mem-") + sufijo);
+             const QStringList opciones{QStringLiteral("-N"), QStringLiteral("-g"), dueno};
+             return cuentas.Hacer(QStringLiteral("quelvo-pri-") + sufijo, opciones) ? std::string() : "useradd failed";
+         },
+         true},
+    };
+    std::string omitidos;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        if (const std::string porQue = c.preparar(); !porQue.empty()) {
+            omitidos += std::string(omitidos.empty() ? "" : "; ") + c.nombre + ": " + porQue;
+            continue;
+        }
+        // The folder as umask 002 leaves it, with the owner's file outside it.
+        const QString carpeta = base.filePath(QStringLiteral("programa-%1").arg(c.compartida));
+        const QString fuera = base.filePath(QStringLiteral("fuera-%1").arg(c.compartida));
+        const QString perfil = QDir(fuera).filePath(QStringLiteral("perfil.INI"));
+        for (const QString& f : {carpeta, fuera})
+            ASSERT_TRUE(QDir().mkdir(f));
+        ASSERT_TRUE(QFile(perfil).open(QIODevice::WriteOnly));
+        for (const QString& f : {carpeta, fuera, perfil}) {
+            const gid_t grupo = f == carpeta ? propio : static_cast<gid_t>(-1);
+            ASSERT_EQ(::chown(QFile::encodeName(f).constData(), uid, grupo), 0);
+        }
+        // With its set-group-ID bit where it is shared, so that the files made
+        // there take its group as well where it is not the owner's primary one.
+        ASSERT_EQ(::chmod(QFile::encodeName(carpeta).constData(), c.compartida ? 02775 : 0775), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(fuera).constData(), 0700), 0);
+        const QString fichero = QDir(carpeta).filePath(QStringLiteral("quelvo.INI"));
+        const QString log = QDir(carpeta).filePath(QStringLiteral("QuelvoNet.log"));
+        // What the owner's programs do there, under umask 022 (a later login,
+        // an unattended run): told as one line.
+        const auto comoDueno = [&] {
+            return !root || (::initgroups(nombre.c_str(), propio) == 0 && ::setgid(propio) == 0 && ::setuid(uid) == 0);
+        };
+        const auto enLaCarpeta = [&](std::string& texto) {
+            ::umask(022);
+            QFile::link(perfil, fichero);
+            shareNewFilesWithFolderGroup(carpeta);
+            QString motivo;
+            const bool escrito = iniWrite(fichero, QStringLiteral("I"), QStringLiteral("N"), QStringLiteral("01"),
+                                          &motivo);
+            appendToFile(log, "run\r\n");
+            char modo[8];
+            std::snprintf(modo, sizeof(modo), "%04o", static_cast<unsigned>(Permisos(log)));
+            texto = std::string(othersMayWrite(carpeta) ? "shared" : "own") +
+                    ", read: " + readSmallFile(fichero).fault.toStdString() +
+                    ", written: " + (escrito ? std::string("yes") : motivo.toStdString()) + ", log " + modo;
+            return true;
+        };
+        std::string visto;
+        ASSERT_EQ(quelvo::test::runInChild(comoDueno, enLaCarpeta, &visto), quelvo::test::ChildResult::True);
+        EXPECT_EQ(visto, c.compartida ? "shared, read: " + enlace + ", written: " + enlace + ", log 0664"
+                                      : "own, read: , written: yes, log 0644");
+        if (root) {
+            // A file of the owner's that his group may read and write, which
+            // user nobody (in none of his groups) may not open.
+            const QString suyo = QDir(carpeta).filePath(QStringLiteral("quelvorele.INI"));
+            ASSERT_TRUE(QFile(suyo).open(QIODevice::WriteOnly));
+            ASSERT_EQ(::chown(QFile::encodeName(suyo).constData(), uid, propio), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(suyo).constData(), 0660), 0);
+            const auto aviso = [&suyo](std::string& texto) {
+                QString grupo;
+                texto = folderGroupStepForThisUser(suyo, &grupo) == GroupStep::Join ? "join " + grupo.toStdString()
+                                                                                    : "no advice";
+                return true;
+            };
+            ASSERT_EQ(quelvo::test::runInChild(quelvo::test::becomeNobody, aviso, &visto),
+                      quelvo::test::ChildResult::True);
+            EXPECT_EQ(visto, c.compartida ? "join " + dueno.toStdString() : "no advice");
+        }
+        QDir(carpeta).removeRecursively();
+        QDir(fuera).removeRecursively();
+    }
+    if (!omitidos.empty())
+        GTEST_SKIP() << "left out: " << omitidos;
 }

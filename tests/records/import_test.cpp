@@ -4,6 +4,7 @@
 #include "core/stores.h"
 #include "support/fixtures/test_database.h"
 #include "records/main_window.h"
+#include "support/picked_entries.h"
 #include "support/scripted_dialogs.h"
 
 #include <QDir>
@@ -13,9 +14,17 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
 
 using namespace quelvo;
 using namespace quelvo::records;
@@ -641,6 +650,95 @@ TEST_F(Import, FilesThatAreNoDatabaseOfThisKind)
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM equipos")), 1);
     }
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/missing.db")));
+}
+
+// The database the user picks is his choice, read through his links, also in a
+// folder others may write. What stands at its name or at the name of a journal
+// of it (beside the file his link leads to, where SQLite keeps them) and is not
+// a regular file (a pipe nobody writes to, also through a link; a folder; a
+// socket) is told at once with its name and why, never waited on, and nothing
+// is imported; the connection stays as it was.
+TEST_F(Import, WhatStandsAtThePickedNameOrAJournalsIsToldWithItsNameAndNeverWaitedOn)
+{
+    ASSERT_GT(source_.anadirEquipo(ficha("Picked", "7", 1, "C", "N"), 1), 0);
+    const auto c = [](const QString& ruta) { return QFile::encodeName(ruta); };
+    const auto tuberia = [c](const QString& ruta) { return ::mkfifo(c(ruta).constData(), 0666) == 0; };
+    struct Entrada {
+        const char* nombre;
+        std::function<bool(const QString& ruta, const QString& fuera)> plantar;
+        std::string motivo;
+        bool tuberia;  // an open of it could wait
+    };
+    const std::string irregular = "not a regular file";
+    const Entrada entradas[] = {
+        {"a pipe", [&](const QString& r, const QString&) { return tuberia(r); }, irregular, true},
+        {"a link to a pipe",
+         [&](const QString& r, const QString& fuera) { return tuberia(fuera) && QFile::link(fuera, r); }, irregular,
+         true},
+        {"a folder", [c](const QString& r, const QString&) { return ::mkdir(c(r).constData(), 0777) == 0; },
+         std::strerror(EISDIR), false},
+        {"a socket", [](const QString& r, const QString&) { return test::SocketAbandonado(r); }, std::strerror(ENXIO),
+         false},
+    };
+    // The picked name itself, or the file his link there leads to: SQLite keeps
+    // the journals beside the file.
+    for (const bool porEnlace : {false, true}) {
+        for (const char* sufijo : {"", "-journal", "-wal", "-shm"}) {
+            for (const Entrada& e : entradas) {
+                if (porEnlace && !*sufijo)
+                    continue;  // a link to what cannot be read: the entries above
+                SCOPED_TRACE(std::string(porEnlace ? "through his link, " : "") + "at the name" + sufijo + ": " +
+                             e.nombre);
+                QTemporaryDir suya, compartida, fuera;
+                ASSERT_TRUE(suya.isValid() && compartida.isValid() && fuera.isValid());
+                ASSERT_EQ(::chmod(c(compartida.path()).constData(), 01777), 0);
+                const QString real = suya.filePath(QStringLiteral("old.db"));
+                ASSERT_TRUE(QFile::copy(source_.fichero(), real));
+                QString elegido = real;
+                if (porEnlace) {
+                    elegido = compartida.filePath(QStringLiteral("old.db"));
+                    ASSERT_TRUE(QFile::link(real, elegido));
+                }
+                const QString ruta = (*sufijo ? QFileInfo(real).canonicalFilePath() : elegido) + QLatin1String(sufijo);
+                if (!*sufijo) {
+                    ASSERT_TRUE(QFile::remove(ruta));
+                }
+                ASSERT_TRUE(e.plantar(ruta, fuera.filePath(QStringLiteral("target"))));
+
+                std::optional<test::TuberiaVigilada> vigilada;
+                if (e.tuberia)
+                    vigilada.emplace(ruta);
+                const ResultadoImportacion r = ImportarFichasDesde(elegido, target_.db());
+                if (vigilada) {
+                    EXPECT_FALSE(vigilada->Soltada()) << "the import waited on a pipe";
+                }
+                ASSERT_TRUE(r.fallo);
+                EXPECT_EQ(core::TextoError(*r.fallo).toStdString(),
+                          "14 unable to open database file (" + ruta.toStdString() + ": " + e.motivo + ")");
+                EXPECT_EQ(r.etapa, QStringLiteral("[%-L562-?]"));
+                EXPECT_EQ(r.importados, 0);
+                EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM equipos")), 1);
+                EXPECT_TRUE(noTransactionOpen());
+                EXPECT_TRUE(attached(target_.db()).isEmpty());
+            }
+        }
+    }
+
+    // His link to the database itself, in a folder others may write, imports
+    // it; a link of his that leads nowhere is a file that does not exist.
+    QTemporaryDir compartida;
+    ASSERT_TRUE(compartida.isValid());
+    ASSERT_EQ(::chmod(c(compartida.path()).constData(), 01777), 0);
+    const QString nada = compartida.filePath(QStringLiteral("gone.db"));
+    ASSERT_TRUE(QFile::link(source_.carpeta() + QStringLiteral("/gone.db"), nada));
+    const ResultadoImportacion perdido = ImportarFichasDesde(nada, target_.db());
+    ASSERT_TRUE(perdido.fallo);
+    EXPECT_EQ(core::TextoError(*perdido.fallo), QStringLiteral("[%-L650-?]"));
+    const QString enlace = compartida.filePath(QStringLiteral("old.db"));
+    ASSERT_TRUE(QFile::link(source_.fichero(), enlace));
+    const ResultadoImportacion r = ImportarFichasDesde(enlace, target_.db());
+    EXPECT_FALSE(r.fallo) << core::TextoError(*r.fallo).toStdString();
+    EXPECT_EQ(r.importados, 1);
 }
 
 TEST_F(Import, CommandShowsBoxesAndSelectsTheFirstRow)

@@ -263,6 +263,8 @@ TEST_F(ProgramaTest, AnEntryAtTheLocksNameIsToldNotAskedAbout)
 // file and the reason, and ends without saving anything over it.
 TEST_F(ProgramaTest, ASettingsFileThatCannotBeReadIsToldAndNothingIsSaved)
 {
+    if (const quelvo::test::GrupoCompartido grupo = quelvo::test::GrupoDeCarpetaCompartida(); !grupo.ok())
+        GTEST_SKIP() << grupo.porQue;
     ASSERT_TRUE(quelvo::test::HacerCarpetaDelGrupo(dir.path()));
     quelvo::test::ConCadaEntradaPlantada(Ini(), [&](const quelvo::test::EntradaPlantada& e, const QString& destino) {
         dialogs.messages.clear();
@@ -1236,6 +1238,8 @@ TEST(RelayToolProcess, LinksInTheGroupsFolderAreNeverWrittenThrough)
         SCOPED_TRACE(destinosExisten ? "links to the user's files" : "links to files not there yet");
         QTemporaryDir carpeta;
         ASSERT_TRUE(carpeta.isValid());
+        if (const quelvo::test::GrupoCompartido grupo = quelvo::test::GrupoDeCarpetaCompartida(); !grupo.ok())
+            GTEST_SKIP() << grupo.porQue;
         ASSERT_TRUE(quelvo::test::HacerCarpetaDelGrupo(carpeta.path()));
         const QString log = carpeta.filePath(QStringLiteral("quelvorele Log.txt"));
         const QString ini = carpeta.filePath(QStringLiteral("quelvorele.INI"));
@@ -1280,6 +1284,8 @@ TEST(RelayToolProcess, WhatStandsAtTheSettingsFilesNameEndsTheRunAtOnce)
     const quint16 puerto = meter.listenTcpRtu();
     QTemporaryDir carpeta;
     ASSERT_TRUE(carpeta.isValid());
+    if (const quelvo::test::GrupoCompartido grupo = quelvo::test::GrupoDeCarpetaCompartida(); !grupo.ok())
+        GTEST_SKIP() << grupo.porQue;
     ASSERT_TRUE(quelvo::test::HacerCarpetaDelGrupo(carpeta.path()));
     const QString programa = carpeta.filePath(QStringLiteral("quelvorele"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVORELE_EXE), programa));

@@ -2,7 +2,8 @@
 // What another user of a shared program folder may put at the name of a file
 // the programs use there: entries that are no regular file (a pipe, a link to a
 // file outside the folder, a link to nothing, a folder, a socket), and a link to
-// a file of the user who runs the programs (his shell profile).
+// a file of the user who runs the programs (his shell profile). And the folder
+// itself, made one that the users of a group share.
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -10,9 +11,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <grp.h>
+#include <pwd.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -98,11 +102,70 @@ inline void ConCadaEntradaPlantada(const QString& ruta,
     ConCadaEntrada(EntradasPlantadas(), ruta, caso);
 }
 
-// A folder that the users of its group share: group-writable, with its
-// set-group-ID bit. True when done.
-inline bool HacerCarpetaDelGrupo(const QString& carpeta)
+// The group a test gives a folder that the users of a group share: one that
+// other users than its owner may be in, so that the programs count the folder
+// as shared (a group of one's own, which umask 002 leaves group-writable,
+// would make it its owner's own). For root, group daemon (root's own group has
+// no other member on most systems, and user nobody is in neither); for another
+// user, a group of his login other than his primary group, or that primary
+// group where it lists other members. `porQue` says why there is none here (a
+// user whose only group is his own): what needs one is then left out, saying so.
+struct GrupoCompartido {
+    gid_t gid = 0;
+    std::string porQue;
+    bool ok() const { return porQue.empty(); }
+};
+
+inline GrupoCompartido GrupoDeCarpetaCompartida()
 {
-    return ::chmod(QFile::encodeName(carpeta).constData(), 02770) == 0;
+    GrupoCompartido r;
+    if (::geteuid() == 0) {
+        const group* daemon = ::getgrnam("daemon");
+        if (daemon)
+            r.gid = daemon->gr_gid;
+        else
+            r.porQue = "this system has no group daemon to share a folder with";
+        return r;
+    }
+    const passwd* pw = ::getpwuid(::geteuid());
+    if (!pw) {
+        r.porQue = "this user has no account to look his groups up in";
+        return r;
+    }
+    const std::string usuario = pw->pw_name;
+    const gid_t primario = pw->pw_gid;
+    std::vector<gid_t> grupos(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
+    grupos.resize(static_cast<std::size_t>(std::max(::getgroups(static_cast<int>(grupos.size()), grupos.data()), 0)));
+    for (const gid_t g : grupos) {
+        if (g != primario) {
+            r.gid = g;
+            return r;
+        }
+    }
+    if (const group* propio = ::getgrgid(primario)) {
+        for (char** m = propio->gr_mem; m && *m; ++m) {
+            if (usuario != *m) {
+                r.gid = primario;
+                return r;
+            }
+        }
+    }
+    r.porQue = "user " + usuario +
+               "'s only group is his own, with no other member: a folder shared by a group needs a group of his "
+               "that others may be in";
+    return r;
+}
+
+// A folder that the users of its group share: group-writable, with its
+// set-group-ID bit, of GrupoDeCarpetaCompartida's group. True when done; false
+// also where there is no such group here (a test asks GrupoDeCarpetaCompartida
+// first and skips, saying why).
+inline bool HacerCarpetaDelGrupo(const QString& carpeta, mode_t modo = 02770)
+{
+    const GrupoCompartido grupo = GrupoDeCarpetaCompartida();
+    const QByteArray c = QFile::encodeName(carpeta);
+    return grupo.ok() && ::chown(c.constData(), static_cast<uid_t>(-1), grupo.gid) == 0 &&
+           ::chmod(c.constData(), modo) == 0;
 }
 
 // A file of the user who runs the programs, outside the shared folder (his
