@@ -21,8 +21,16 @@ USER_COPY=""
 USER_TMPDIR=""
 
 ensure_test_user() {
-  id -u "$TEST_USER" >/dev/null 2>&1 && return 0
-  useradd --create-home --user-group --shell /bin/bash --comment "$TEST_USER_MARK" "$TEST_USER"
+  if ! id -u "$TEST_USER" >/dev/null 2>&1; then
+    useradd --create-home --user-group --shell /bin/bash --comment "$TEST_USER_MARK" "$TEST_USER"
+  fi
+  # The suite's account is also in group users (where there is one), a group
+  # others may be in: a folder of his own group, which has no other member,
+  # counts as his own, so the tests of a folder that a group shares need another.
+  if test_user_is_the_suites && getent group users >/dev/null && ! id -nG "$TEST_USER" | grep -qw users; then
+    usermod -aG users "$TEST_USER"
+  fi
+  return 0
 }
 
 # Whether the test user's account is one the suite made (it carries the mark).
