@@ -169,53 +169,28 @@ bool reemplazarSinSeguirEnlaces(const QString& carpeta, const QString& nombre, c
     return true;
 }
 
-}  // namespace
-
-namespace {
-
-// Calls `leer` with a buffer that grows while the system finds it too small (a
-// group of many members): what it returned, ERANGE once the buffer stopped
-// growing.
-template <typename Leer>
-int conBufferSuficiente(Leer leer)
-{
-    std::vector<char> buffer(16384);
-    for (;;) {
-        const int r = leer(buffer);
-        if (r != ERANGE || buffer.size() >= (std::size_t{1} << 24))
-            return r;
-        buffer.resize(buffer.size() * 2);
-    }
-}
-
 // Whether `gid` is the private group of user `owner`: his primary group, whose
 // member list names nobody but him, and no other account's primary group. False
-// where the system cannot tell.
+// where the system cannot tell (a group too large for the buffer has other
+// members anyway).
 bool grupoPrivado(uid_t owner, gid_t gid)
 {
-    QByteArray nombre;
-    const int rp = conBufferSuficiente([&](std::vector<char>& buffer) {
-        passwd pw {};
-        passwd* hallado = nullptr;
-        const int r = ::getpwuid_r(owner, &pw, buffer.data(), buffer.size(), &hallado);
-        if (r == 0 && hallado && pw.pw_gid == gid && pw.pw_name)
-            nombre = pw.pw_name;
-        return r;
-    });
-    if (rp != 0 || nombre.isEmpty())
+    std::vector<char> buffer(16384);
+    passwd pw {};
+    passwd* cuenta = nullptr;
+    if (::getpwuid_r(owner, &pw, buffer.data(), buffer.size(), &cuenta) != 0 || !cuenta || pw.pw_gid != gid ||
+        !pw.pw_name)
         return false;
-    bool soloEl = false;
-    const int rg = conBufferSuficiente([&](std::vector<char>& buffer) {
-        group g {};
-        group* hallado = nullptr;
-        const int r = ::getgrgid_r(gid, &g, buffer.data(), buffer.size(), &hallado);
-        soloEl = r == 0 && hallado;
-        for (char** m = soloEl ? g.gr_mem : nullptr; m && *m; ++m)
-            soloEl = soloEl && nombre == *m;
-        return r;
-    });
-    if (rg != 0 || !soloEl)
+    const QByteArray nombre = pw.pw_name;
+    group g {};
+    group* grupo = nullptr;
+    if (::getgrgid_r(gid, &g, buffer.data(), buffer.size(), &grupo) != 0 || !grupo)
         return false;
+    for (char** m = g.gr_mem; m && *m; ++m) {
+        if (nombre != *m)
+            return false;
+    }
+    bool soloEl = true;
     ::setpwent();
     while (const passwd* otro = ::getpwent()) {
         if (otro->pw_gid == gid && otro->pw_uid != owner) {
